@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quorvel needs to build and test. Safe to run again.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git ca-certificates curl
+  clang libclang-rt-14-dev
+  # core libraries
+  nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libssl-dev
+  libhowardhinnant-date-dev tzdata libasio-dev libspdlog-dev libfmt-dev
+  libsecret-1-dev libglib2.0-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libical-dev
+  # real servers and services for integration tests
+  php-cli php-sqlite3 php-xml php-mbstring php-sabre-dav radicale apache2-utils
+  gnome-keyring dbus dbus-x11 libsecret-tools stunnel4 openssl
+  procps psmisc
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

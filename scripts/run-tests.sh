@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test.
+# Usage: scripts/run-tests.sh [--sanitize]   (BUILD_DIR overrides the build folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sanitize=OFF
+build_dir=${BUILD_DIR:-build}
+if [ "${1:-}" = "--sanitize" ]; then sanitize=ON; build_dir=${BUILD_DIR:-build-sanitize}; fi
+
+bash scripts/install-deps.sh
+bash scripts/build.sh "$build_dir" -DQUORVEL_SANITIZE=$sanitize
+
+# Services some tests talk to (a private D-Bus session with a keyring) are started by this wrapper
+# when it exists; the test servers themselves are CTest fixtures.
+jobs=$(nproc)
+if [ -x scripts/with-test-session.sh ]; then
+  exec scripts/with-test-session.sh ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+fi
+exec ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
