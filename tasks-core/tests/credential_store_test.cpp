@@ -50,7 +50,8 @@ TEST(CredentialStoreTest, WriteReadReplaceRemove) {
   EXPECT_EQ(store.entries().size(), 3u);
 
   ASSERT_TRUE(store.remove("Quorvel", kAccount).ok());
-  for (const auto& gone : {failure_of(store.read("Quorvel", kAccount)), failure_of(store.remove("Quorvel", kAccount))}) {
+  for (const auto& gone :
+       {failure_of(store.read("Quorvel", kAccount)), failure_of(store.remove("Quorvel", kAccount))}) {
     EXPECT_TRUE(gone.is(CoreError::Kind::NotFound));
     EXPECT_EQ(core_error_message(gone), "no matching entry was found in the keyring");
   }
@@ -185,7 +186,9 @@ TEST(CredentialStoreTest, StorePasswordKeysByAccountTextAndPrefixesFailures) {
   store.set_failure(Op::Write, CoreError::internal("the keyring cannot be used: no session bus"));
   Status refused = store_password(store, "alice", "https://h/cal/", secret);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(core_error_message(refused.error()), "Could not store the password: the keyring cannot be used: no session bus");
+  EXPECT_EQ(core_error_message(refused.error()),
+            "Could not store the password: the keyring cannot be used: no session bus");
   EXPECT_EQ(refused.error().text.find(secret), std::string::npos);
-  EXPECT_EQ(store.entries().at({"Quorvel", "alice@https://h/cal/"}), " spaced pw ") << "a failed write keeps the old one";
+  EXPECT_EQ(store.entries().at({"Quorvel", "alice@https://h/cal/"}), " spaced pw ")
+      << "a failed write keeps the old one";
 }

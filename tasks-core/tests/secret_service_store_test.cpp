@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clock.hpp"
@@ -247,6 +248,34 @@ TEST_F(SecretServiceStoreTest, EntriesAreKeyedByServiceAndWholeAccountText) {
   EXPECT_TRUE(failure_of(store_.read("Quorvel", foreign)).is(CoreError::Kind::NotFound));
   EXPECT_TRUE(failure_of(store_.remove("Quorvel", foreign)).is(CoreError::Kind::NotFound));
   EXPECT_EQ(run_process({"secret-tool", "lookup", "service", "Quorvel", "account", foreign}).out, "foreign secret");
+}
+
+TEST_F(SecretServiceStoreTest, CallsFromSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4, kRounds = 5;
+  std::vector<std::string> accounts;
+  for (int t = 0; t < kThreads; ++t) {
+    accounts.push_back(account("thread" + std::to_string(t)));
+    created_.emplace_back("Quorvel", accounts.back());
+  }
+  std::vector<std::string> problems(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds && problems[t].empty(); ++round) {
+        const std::string secret = "secret " + std::to_string(t) + "/" + std::to_string(round);
+        Status written = store_.write("Quorvel", accounts[t], secret);
+        Result<std::string> read = store_.read("Quorvel", accounts[t]);
+        if (!written.ok()) problems[t] = "write: " + core_error_message(written.error());
+        else if (value_of(read) != secret) problems[t] = "read back: " + value_of(read);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(problems[t], "") << "thread " << t;
+    const std::string last = "secret " + std::to_string(t) + "/" + std::to_string(kRounds - 1);
+    EXPECT_EQ(value_of(store_.read("Quorvel", accounts[t])), last);
+  }
 }
 
 // Without a reachable keyring every call fails, and never as "no entry". Runs in a child process
