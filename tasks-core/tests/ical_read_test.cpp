@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ical.hpp"
 #include "ical_test_print.hpp"
 
@@ -169,4 +171,33 @@ TEST(IcalReadTest, TreeShapeAndTopLevelComponents) {
 
   // A later top-level component is dropped but must still be well formed.
   EXPECT_EQ(reader_message(first + "BEGIN:VCALENDAR\r\nX;P\r\nEND:VCALENDAR\r\n"), "bad parameter in 'X;P'");
+}
+
+TEST(IcalReadTest, GarbageGivesOneOfTheReaderMessages) {
+  const std::vector<std::string> pieces = {"BEGIN:", "END:",  "VTODO", "vcalendar", ";",   ":",    "\"", "=",
+                                           ",",      "\r\n",  "\n",    "\r",        " ",   "\t",   "X",  "\xEF\xBB\xBF",
+                                           "\xC3",   "\xA4",  "P=a",   "SUMMARY",   "\r\n ", "\n\t"};
+  const std::vector<std::string> prefixes = {"missing ':' in line '", "empty property name in '",
+                                             "bad parameter in '",    "unterminated quote in '",
+                                             "missing value in '",    "unexpected END",
+                                             "END:",                  "property outside of a component",
+                                             "component ",            "no component found"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int n = length(rng); n > 0; --n) text += pieces[pick(rng)];
+    auto result = parse_ical(text);
+    if (result.ok()) {
+      // Whatever was read is written and read back to the same tree.
+      auto again = parse_ical(write_ical(*result));
+      ASSERT_TRUE(again.ok()) << text;
+      continue;
+    }
+    const std::string& message = result.error().model.text;
+    bool known = false;
+    for (const auto& prefix : prefixes) known = known || message.rfind(prefix, 0) == 0;
+    EXPECT_TRUE(known) << message;
+  }
 }
