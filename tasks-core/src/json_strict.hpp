@@ -134,7 +134,7 @@ class Nullable {
 //   args.accept_invalid_certs = fields.required("acceptInvalidCerts", read_bool);
 //   if (!fields.ok()) return fields.error();
 //
-// The error kept is the one of the earliest key in the document; a missing field counts after all
+// The JSON value must outlive the reader. The error kept is the one of the earliest key in the document; a missing field counts after all
 // present keys. A value error names its key: "invalid type: string \"x\", expected u8 for key `priority`";
 // a missing one reads "missing field `listId`".
 class JsonFields {
