@@ -14,16 +14,6 @@ namespace tasks_core {
 
 namespace {
 
-// Length of the Unicode white-space character at `i` of UTF-8 text, or 0 when there is none there.
-std::size_t white_space_at(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return ((b >= 0x09 && b <= 0x0D) || b == 0x20) ? 1 : 0;
-  std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (len == 1 || i + len > s.size()) return 0;
-  // trim() knows the white-space set; a character is white space when trimming removes it entirely.
-  return trim(s.substr(i, len)).empty() ? len : 0;
-}
-
 std::string read_quoted(std::string_view s, std::size_t& i) {
   std::string value;
   ++i;  // opening quote
