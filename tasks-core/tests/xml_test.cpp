@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "dav/xml.hpp"
 
 using namespace tasks_core;
@@ -320,4 +323,100 @@ TEST(XmlTest, LargeMultigetAnswer) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->text.find("BEGIN:VCALENDAR\nVERSION:2.0\n"), 0u);
   EXPECT_NE(data->text.find("SUMMARY:Buy milk & bread\n"), std::string::npos);
+}
+
+namespace {
+
+std::string read_data(const std::string& name) {
+  std::ifstream in(std::string(QUORVEL_TEST_DATA) + "/dav/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<MultistatusResponse> read_multistatus(const std::string& name) {
+  auto records = parse_multistatus(read_data(name));
+  EXPECT_TRUE(records.ok()) << name << ": " << (records.ok() ? "" : records.error().text);
+  return records.ok() ? std::move(records).value() : std::vector<MultistatusResponse>();
+}
+
+// The names of the privileges in a privilege set, as {namespace}name.
+std::string privileges(const Element& set) {
+  std::string out;
+  for (const auto& privilege : set.children) {
+    for (const auto& p : privilege.children) out += "{" + p.namespace_uri + "}" + p.name + " ";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Answers captured from the two test servers (sabre/dav 1.8 as Baikal runs it, and Radicale).
+TEST(XmlTest, RealServerAnswers) {
+  for (const char* server : {"baikal", "radicale"}) {
+    SCOPED_TRACE(server);
+    const bool baikal = std::string(server) == "baikal";
+    const auto principal = read_multistatus(std::string(server) + "-principal.xml");
+    ASSERT_EQ(principal.size(), 1u);
+    EXPECT_EQ(principal[0].href, baikal ? "/dav.php/" : "/");
+    const Element* cup = child_element(principal[0].props, "DAV:", "current-user-principal");
+    ASSERT_NE(cup, nullptr);
+    EXPECT_EQ(child_text(cup->children, "DAV:", "href"), baikal ? "/dav.php/principals/alice/" : "/alice/");
+    EXPECT_EQ(child_element(principal[0].props, kCal, "calendar-home-set"), nullptr);  // its propstat was 404
+
+    const auto collections = read_multistatus(std::string(server) + "-collections.xml");
+    ASSERT_EQ(collections.size(), baikal ? 4u : 3u);
+    const auto& tasks = collections[1];
+    EXPECT_EQ(tasks.href, baikal ? "/dav.php/calendars/alice/tasks/" : "/alice/tasks/");
+    EXPECT_EQ(child_text(tasks.props, "DAV:", "displayname"), "Tasks");
+    EXPECT_EQ(child_text(tasks.props, "http://apple.com/ns/ical/", "calendar-color"), "#3b82f6ff");
+    EXPECT_EQ(child_text(tasks.props, "http://apple.com/ns/ical/", "calendar-order"), "1");
+    const Element* type = child_element(tasks.props, "DAV:", "resourcetype");
+    ASSERT_NE(type, nullptr);
+    EXPECT_NE(child_element(type->children, kCal, "calendar"), nullptr);
+    const Element* comps = child_element(tasks.props, kCal, "supported-calendar-component-set");
+    ASSERT_NE(comps, nullptr);
+    ASSERT_EQ(comps->children.size(), 1u);
+    EXPECT_EQ(comps->children[0].attributes, (std::vector<std::pair<std::string, std::string>>{{"name", "VTODO"}}));
+    const Element* privs = child_element(tasks.props, "DAV:", "current-user-privilege-set");
+    ASSERT_NE(privs, nullptr);
+    const auto& events = collections[2];
+    EXPECT_EQ(child_text(events.props, "DAV:", "displayname"), "Events");
+    if (baikal) {
+      EXPECT_EQ(child_text(tasks.props, "http://calendarserver.org/ns/", "getctag"), "2");
+      EXPECT_EQ(child_element(tasks.props, "DAV:", "sync-token"), nullptr);  // 404 in this server
+      // The rebound "d" prefix: read-free-busy is a CalDAV privilege.
+      EXPECT_EQ(privileges(*privs).find("{urn:ietf:params:xml:ns:caldav}read-free-busy {DAV:}write "), 0u);
+      EXPECT_EQ(child_text(collections[0].props, "DAV:", "displayname"), std::nullopt);
+    } else {
+      EXPECT_EQ(child_text(tasks.props, "http://calendarserver.org/ns/", "getctag")->front(), '"');
+      EXPECT_EQ(child_text(tasks.props, "DAV:", "sync-token")->rfind("http://radicale.org/ns/sync/", 0), 0u);
+      EXPECT_EQ(privileges(*privs), "{DAV:}read {DAV:}all {DAV:}write {DAV:}write-properties {DAV:}write-content ");
+    }
+
+    const auto etags = read_multistatus(std::string(server) + "-etags.xml");
+    ASSERT_EQ(etags.size(), 1u);
+    const auto etag = child_text(etags[0].props, "DAV:", "getetag");
+    ASSERT_TRUE(etag.has_value());
+    EXPECT_EQ(etag->front(), '"');
+
+    const auto objects = read_multistatus(std::string(server) + "-multiget.xml");
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].href, etags[0].href);
+    EXPECT_EQ(child_text(objects[0].props, "DAV:", "getetag"), etag);
+    const Element* data = child_element(objects[0].props, kCal, "calendar-data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text.rfind("BEGIN:VCALENDAR\nVERSION:2.0\n", 0), 0u) << data->text;  // CR LF read as LF
+    EXPECT_NE(data->text.find("\nSUMMARY:Buy milk & bread <today>\n"), std::string::npos);
+    EXPECT_EQ(data->text.find('\r'), std::string::npos);
+  }
+
+  const std::string refused = read_data("baikal-412.xml");
+  auto tree = parse_xml_tree(refused);
+  ASSERT_TRUE(tree.ok());
+  EXPECT_TRUE(tree->is("DAV:", "error"));
+  EXPECT_EQ(child_text(tree->children, "http://sabredav.org/ns", "message"),
+            "An If-None-Match header was specified, but the ETag matched (or * was specified).");
+  auto as_multistatus = parse_multistatus(refused);
+  ASSERT_FALSE(as_multistatus.ok());
+  EXPECT_EQ(as_multistatus.error().text, "expected multistatus, got <error>");
 }
