@@ -70,16 +70,18 @@ TEST(XmlTest, NamespaceScopingAndUnboundPrefixes) {
   EXPECT_TRUE(set.children[1].children[0].is(kCal, "read-free-busy"));
   EXPECT_TRUE(set.children[2].children[0].is("DAV:", "write"));  // the rebinding ended with its element
 
-  const Element odd = must_parse("<x:a xmlns=\"DAV:\"><b/><y:c/><d xmlns=\"\"/><e:f:g/><xml:h/></x:a>");
+  const Element odd =
+      must_parse("<x:a xmlns=\"DAV:\" xmlns:=\"urn:x\"><b/><y:c/><d xmlns=\"\"/><e:f:g/><xml:h/><:i/></x:a>");
   EXPECT_EQ(odd.namespace_uri, "");
   EXPECT_EQ(odd.name, "a");
-  ASSERT_EQ(odd.children.size(), 5u);
+  ASSERT_EQ(odd.children.size(), 6u);
   EXPECT_TRUE(odd.children[0].is("DAV:", "b"));
   EXPECT_TRUE(odd.children[1].is("", "c"));
   EXPECT_EQ(child_element(odd.children, "DAV:", "c"), nullptr);
   EXPECT_TRUE(odd.children[2].is("", "d"));
   EXPECT_TRUE(odd.children[3].is("", "f:g"));  // the local name is what follows the first colon
   EXPECT_TRUE(odd.children[4].is("http://www.w3.org/XML/1998/namespace", "h"));
+  EXPECT_TRUE(odd.children[5].is("", "i"));  // an empty prefix is bound to nothing
 
   EXPECT_NE(error_of("<a xmlns:xml=\"urn:x\"/>").find("xml"), std::string::npos);
   EXPECT_NE(error_of("<a xmlns:xmlns=\"urn:x\"/>").find("xmlns"), std::string::npos);

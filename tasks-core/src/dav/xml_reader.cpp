@@ -337,7 +337,8 @@ std::optional<CoreError> Reader::read_tag() {
     const std::size_t colon = a.qname.find(':');
     const std::string_view local = colon == std::string_view::npos ? a.qname : a.qname.substr(colon + 1);
     const bool is_default_decl = a.qname == "xmlns";
-    const bool is_prefix_decl = colon != std::string_view::npos && a.qname.substr(0, colon) == "xmlns";
+    const bool is_prefix_decl =
+        colon != std::string_view::npos && a.qname.substr(0, colon) == "xmlns" && !local.empty();
     if (is_default_decl || is_prefix_decl) {
       const std::string_view prefix = is_default_decl ? std::string_view() : local;
       if (prefix == "xmlns") return fail("the prefix xmlns cannot be declared");
@@ -360,7 +361,7 @@ std::optional<CoreError> Reader::read_tag() {
   } else {
     const std::string_view prefix = qname.substr(0, colon);
     element.name.assign(qname.substr(colon + 1));
-    if (const std::string* uri = lookup(prefix)) {
+    if (const std::string* uri = prefix.empty() ? nullptr : lookup(prefix)) {
       element.namespace_uri = *uri;
     } else if (prefix == "xml") {
       element.namespace_uri.assign(kXmlNamespace);
