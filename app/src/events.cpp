@@ -1,0 +1,41 @@
+#include "events.hpp"
+
+namespace quorvel {
+
+bool valid_event_name(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '/' || c == ':' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+tasks_core::Status RecordingEventSink::emit(const std::string& name, const nlohmann::ordered_json& payload) {
+  if (!valid_event_name(name)) return tasks_core::CoreError::internal("invalid event name: " + name);
+  std::lock_guard lock(mutex_);
+  events_.push_back({name, payload});
+  return {};
+}
+
+std::vector<RecordingEventSink::Event> RecordingEventSink::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+std::vector<RecordingEventSink::Event> RecordingEventSink::named(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Event> out;
+  for (const auto& e : events_) {
+    if (e.name == name) out.push_back(e);
+  }
+  return out;
+}
+
+void RecordingEventSink::clear() {
+  std::lock_guard lock(mutex_);
+  events_.clear();
+}
+
+}  // namespace quorvel

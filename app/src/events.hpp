@@ -1,0 +1,43 @@
+// Events from the native side to the web UI: the sink the shell implements, and a recorder for tests.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "result.hpp"
+
+namespace quorvel {
+
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  // Sends `name` with `payload` to every open window. The name may hold only letters, digits and
+  // "-", "/", ":", "_"; an invalid name is refused with an error value.
+  virtual tasks_core::Status emit(const std::string& name, const nlohmann::ordered_json& payload) = 0;
+};
+
+bool valid_event_name(const std::string& name);
+
+// Keeps every emitted event, in order, for tests.
+class RecordingEventSink : public EventSink {
+ public:
+  struct Event {
+    std::string name;
+    nlohmann::ordered_json payload;
+  };
+
+  tasks_core::Status emit(const std::string& name, const nlohmann::ordered_json& payload) override;
+  std::vector<Event> events() const;
+  std::vector<Event> named(const std::string& name) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+};
+
+}  // namespace quorvel

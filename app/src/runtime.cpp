@@ -1,0 +1,46 @@
+#include "runtime.hpp"
+
+#include <exception>
+
+#include <asio/steady_timer.hpp>
+
+#include <cstdio>
+
+namespace quorvel {
+
+namespace {
+void run_guarded(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "background task failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "background task failed\n");
+  }
+}
+}  // namespace
+
+Runtime::Runtime(std::size_t workers, std::size_t blocking_threads)
+    : workers_(workers), blocking_(blocking_threads) {}
+
+Runtime::~Runtime() { shutdown(); }
+
+void Runtime::spawn(std::function<void()> task) {
+  asio::post(workers_, [task = std::move(task)] { run_guarded(task); });
+}
+
+void Runtime::spawn_after(std::chrono::steady_clock::duration delay, std::function<void()> task) {
+  auto timer = std::make_shared<asio::steady_timer>(workers_.get_executor(), delay);
+  timer->async_wait([timer, task = std::move(task)](const std::error_code& ec) {
+    if (!ec) run_guarded(task);
+  });
+}
+
+void Runtime::shutdown() {
+  workers_.stop();
+  blocking_.stop();
+  workers_.join();
+  blocking_.join();
+}
+
+}  // namespace quorvel

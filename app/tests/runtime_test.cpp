@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "events.hpp"
+#include "runtime.hpp"
+#include "watch_flag.hpp"
+
+using namespace quorvel;
+using namespace std::chrono_literals;
+
+TEST(RuntimeTest, SpawnDelayedAndBlockingWork) {
+  Runtime runtime(2, 1);
+  WatchFlag spawned, delayed;
+  runtime.spawn([&] { spawned.set(); });
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<std::chrono::steady_clock::duration> waited{};
+  runtime.spawn_after(20ms, [&] {
+    waited = std::chrono::steady_clock::now() - start;
+    delayed.set();
+  });
+  EXPECT_TRUE(spawned.wait_for(5s));
+  EXPECT_TRUE(delayed.wait_for(5s));
+  EXPECT_GE(waited.load(), 20ms) << "a delayed task must not run early";
+  auto answer = runtime.run_blocking([] { return 42; });
+  EXPECT_EQ(answer.get(), 42);
+  auto failing = runtime.run_blocking([]() -> int { throw std::runtime_error("boom"); });
+  EXPECT_THROW(failing.get(), std::runtime_error);
+  runtime.spawn([] { throw std::runtime_error("escaped"); });  // must not end the process
+  WatchFlag after;
+  runtime.spawn([&] { after.set(); });
+  EXPECT_TRUE(after.wait_for(5s));
+}
+
+TEST(RuntimeTest, WatchFlagWakesEveryWaiter) {
+  WatchFlag flag;
+  EXPECT_FALSE(flag.wait_for(1ms));
+  std::atomic<int> woken{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 4; ++i) waiters.emplace_back([&] { woken += flag.wait_for(10s) ? 1 : 0; });
+  flag.set();
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(woken.load(), 4);
+  EXPECT_TRUE(WatchFlag(true).is_set());
+}
+
+TEST(EventSinkTest, NamesAreChecked) {
+  RecordingEventSink sink;
+  for (const char* good : {"sync-status", "snapshot", "a/b:c_d"}) EXPECT_TRUE(sink.emit(good, nullptr).ok());
+  for (const char* bad : {"", "sync status", "x.y", "\xC3\xA4"}) EXPECT_FALSE(sink.emit(bad, nullptr).ok());
+  EXPECT_EQ(sink.events().size(), 3u);
+  EXPECT_EQ(sink.named("snapshot").size(), 1u);
+}
