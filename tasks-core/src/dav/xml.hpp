@@ -20,8 +20,9 @@ inline constexpr std::string_view kCalDavNamespace = "urn:ietf:params:xml:ns:cal
 inline constexpr std::size_t kXmlMaxDepth = 256;               // nested elements
 inline constexpr std::size_t kXmlMaxNamespaceBindings = 256;   // declarations in scope at once
 
-// One element of a parsed document. Copies are deep; destruction is iterative, so a tree of any
-// depth can be dropped without exhausting the stack.
+// One element of a parsed document. Destruction is iterative, so a tree of any depth can be dropped
+// without exhausting the stack; copies are deep and recursive (parsed trees are at most
+// kXmlMaxDepth deep).
 struct Element {
   std::string namespace_uri;  // URI bound to the element's prefix (or the default); empty when unbound
   std::string name;           // local name: the tag name after its first colon
