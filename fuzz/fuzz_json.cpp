@@ -1,0 +1,63 @@
+// Fuzzes the strict JSON reader, its writer and the typed value readers.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.hpp"
+#include "json_strict.hpp"
+
+using namespace tasks_core;
+
+namespace {
+
+void read_as_everything(const JsonValue& value) {
+  (void)read_string(value);
+  (void)read_bool(value);
+  (void)read_u8(value);
+  (void)read_u16(value);
+  (void)read_u32(value);
+  (void)read_u64(value);
+  (void)read_i32(value);
+  (void)read_i64(value);
+  (void)read_f64(value);
+  (void)read_string_list(value);
+  (void)read_unit_variant(value, "enum TaskStatus", {"needsAction", "completed", "inProcess", "cancelled"});
+  (void)json_unexpected(value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  Result<JsonValue> value = parse_json_strict(text);
+  if (!value) {
+    FUZZ_CHECK(value.error().kind == CoreError::Kind::Invalid, "reader errors are Invalid");
+    FUZZ_CHECK(!value.error().text.empty(), "reader errors say what is wrong");
+    return 0;
+  }
+
+  // What was read is written and reads back to the same value, compact and indented.
+  for (int indent : {-1, 2}) {
+    const std::string written = to_json_text(*value, indent);
+    Result<JsonValue> again = parse_json_strict(written);
+    FUZZ_CHECK(again.ok(), "written JSON reads again");
+    FUZZ_CHECK(*again == *value, "written JSON reads to the same value");
+  }
+
+  read_as_everything(*value);
+  if (value->is_object() || value->is_array()) {
+    int budget = 64;
+    for (const JsonValue& element : *value) {
+      if (--budget < 0) break;
+      read_as_everything(element);
+    }
+  }
+  JsonFields fields(*value, "struct Fuzzed");
+  (void)fields.optional("summary", read_string);
+  (void)fields.nullable("priority", read_u8);
+  (void)fields.value_or("sortOrder", read_i64, std::int64_t{0});
+  (void)fields.required("listId", read_string);
+  (void)fields.status();
+  return 0;
+}
