@@ -7,6 +7,7 @@
 #include "dates.hpp"
 #include "ical.hpp"
 #include "model/reminders.hpp"
+#include "model/task_edit.hpp"
 #include "store/history.hpp"
 #include "text.hpp"
 
@@ -45,16 +46,16 @@ Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch&
   auto list = writable_list(store, live->entry.list_id);
   if (!list.ok()) return list.error();
 
-  const auto now_point = now();
+  const Instant now_instant = Instant::from_time_point(now());
   auto calendar = parse_ical(live->entry.ics);
   if (!calendar.ok()) return calendar.error();
   auto index = find_vtodo(*calendar);
   if (!index) return CoreError::from_model(ModelError::no_task());
   Component& vtodo = calendar->components[*index];
-  auto advanced = apply_task_patch(vtodo, patch, now_point);
+  auto advanced = apply_task_patch(vtodo, patch, now_instant);
   if (!advanced.ok()) return advanced.error();
 
-  const std::string stamp = utc_stamp(now_point);
+  const std::string stamp = utc_stamp(now_instant);
   set_property(vtodo, Property{"LAST-MODIFIED", {}, stamp});
   set_property(vtodo, Property{"DTSTAMP", {}, stamp});
   std::string new_ics = write_ical(*calendar);
@@ -103,7 +104,7 @@ Result<Task> add_task(Store& store, std::string_view list_id, const NewTask& new
 
   auto uid = new_uid();
   if (!uid.ok()) return uid.error();
-  auto text = new_task_calendar(*uid, new_task, now());
+  auto text = new_task_calendar(*uid, new_task, Instant::from_time_point(now()));
   if (!text.ok()) return text.error();
   const std::string href = std::string(list_id) + *uid + ".ics";
   auto check = task_from_entry(href, list->id, *text, true);
