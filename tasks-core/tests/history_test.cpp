@@ -185,3 +185,20 @@ TEST_F(HistoryFixture, HistoryOfListsReadableVersionsNewestFirst) {
   store.entries.erase(key);
   EXPECT_TRUE(history_of(store, href).empty());
 }
+
+TEST_F(HistoryFixture, HistoryJsonKeepsItsKeyOrder) {
+  store.history[key] = {Version{"2025-01-01T00:00:00Z", VersionSource::Earlier, vtodo("t", "first")},
+                        Version{"2025-01-02T00:00:00Z", VersionSource::Elsewhere, vtodo("t", "second")}};
+  const nlohmann::ordered_json json = history_to_json(history_of(store, href));
+  ASSERT_TRUE(json.is_array());
+  ASSERT_EQ(json.size(), 2u);
+  std::vector<std::string> keys;
+  for (const auto& [name, value] : json[0].items()) keys.push_back(name);
+  EXPECT_EQ(keys, (std::vector<std::string>{"at", "source", "task"}));
+  EXPECT_EQ(json[0]["at"], "2025-01-02T00:00:00Z");
+  EXPECT_EQ(json[0]["source"], "elsewhere");
+  EXPECT_EQ(json[1]["source"], "earlier");
+  EXPECT_EQ(json[0]["task"], task_to_json(history_of(store, href)[0].task));
+  EXPECT_EQ(json[1]["task"]["summary"], "first");
+  EXPECT_EQ(history_to_json({}).dump(), "[]");
+}

@@ -406,9 +406,9 @@ TEST_F(FamilyFixture, AFailedCheckTakesNoTokenAndChangesNothing) {
     EXPECT_EQ(core_error_message(failure_of(tombstone_tasks(store, c.ids))), c.message);
     expect_same_store(store, before);
   }
-  EXPECT_EQ(value_of(tombstone_tasks(store, {href_in(kWork, "u")})), 1u);
+  EXPECT_EQ(ok_value(tombstone_tasks(store, {href_in(kWork, "u")})), 1u);
   // An empty list of ids still stores a batch under the next token.
-  EXPECT_EQ(value_of(tombstone_tasks(store, {})), 2u);
+  EXPECT_EQ(ok_value(tombstone_tasks(store, {})), 2u);
   EXPECT_TRUE(store.undo.at(2).empty());
   EXPECT_TRUE(restore_deleted(store, 2).ok());
 }
@@ -419,7 +419,7 @@ TEST_F(LocalOpsTest, OnlyTheNewest20DeletionsCanBeUndone) {
     hrefs.push_back(href_in(kWork, "t" + std::to_string(i)));
     put_entry(store, hrefs.back(), kWork, vtodo("t" + std::to_string(i), "T"));
   }
-  for (int i = 0; i < 21; ++i) EXPECT_EQ(value_of(tombstone_tasks(store, {hrefs[i]})), std::uint64_t(i + 1));
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(ok_value(tombstone_tasks(store, {hrefs[i]})), std::uint64_t(i + 1));
   EXPECT_EQ(store.undo.size(), 20u);
 
   const Store before = store;

@@ -70,6 +70,16 @@ inline std::string href_in(std::string_view list_id, std::string_view uid) {
   return std::string(list_id) + std::string(uid) + ".ics";
 }
 
+// The value of a result that should have succeeded; a default value (and a failed test) otherwise.
+template <class T>
+T ok_value(const Result<T>& result) {
+  if (!result.ok()) {
+    ADD_FAILURE() << "unexpected failure: " << result.error();
+    return T{};
+  }
+  return result.value();
+}
+
 // Every field of two stores, the derived tasks included (hash-map order plays no part).
 inline void expect_same_store(const Store& a, const Store& b) {
   EXPECT_EQ(a.lists, b.lists);

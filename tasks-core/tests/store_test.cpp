@@ -118,12 +118,12 @@ TEST(WritableListTest, MissingReadOnlyAndWritable) {
     if (c.error) {
       EXPECT_EQ(failure_of(list), *c.error) << c.id;
     } else {
-      EXPECT_EQ(value_of(list).id, c.id);
+      EXPECT_EQ(ok_value(list).id, c.id);
     }
   }
   // The first list of an id answers.
   store.lists.push_back(task_list(kHome, "Second Home", true));
-  EXPECT_EQ(value_of(writable_list(store, kHome)).name, "Home");
+  EXPECT_EQ(ok_value(writable_list(store, kHome)).name, "Home");
 }
 
 TEST(ReindexEntryTest, FollowsEntryStateAndLogsUnreadableTextEachTime) {

@@ -14,17 +14,16 @@ namespace {
 constexpr std::string_view kEntryStateNames[] = {"synced", "created", "modified", "deleted"};
 constexpr std::string_view kVersionSourceNames[] = {"created", "here", "elsewhere", "earlier"};
 
-void link(std::unordered_map<std::string, std::unordered_set<std::string>>& index, const std::string& value,
-          const std::string& key) {
-  index[value].insert(key);
-}
+using KeyIndex = std::unordered_multimap<std::string, std::string>;
 
-void unlink_from(std::unordered_map<std::string, std::unordered_set<std::string>>& index,
-                 const std::string& value, const std::string& key) {
-  auto it = index.find(value);
-  if (it == index.end()) return;
-  it->second.erase(key);
-  if (it->second.empty()) index.erase(it);
+void unlink_from(KeyIndex& index, const std::string& value, const std::string& key) {
+  auto [first, last] = index.equal_range(value);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == key) {
+      index.erase(it);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -72,8 +71,8 @@ void TaskMap::put(const std::string& key, Task task) {
     it = tasks_.emplace(key, std::move(task)).first;
   }
   const Task& stored = it->second;
-  if (stored.parent_uid) link(by_parent_, *stored.parent_uid, key);
-  link(by_uid_, stored.uid, key);
+  if (stored.parent_uid) by_parent_.emplace(*stored.parent_uid, key);
+  by_uid_.emplace(stored.uid, key);
 }
 
 bool TaskMap::erase(const std::string& key) {
@@ -91,16 +90,16 @@ void TaskMap::clear() {
 }
 
 std::vector<std::string> TaskMap::children_of(const std::string& uid) const {
-  auto it = by_parent_.find(uid);
-  if (it == by_parent_.end()) return {};
-  return {it->second.begin(), it->second.end()};
+  std::vector<std::string> keys;
+  auto [first, last] = by_parent_.equal_range(uid);
+  for (auto it = first; it != last; ++it) keys.push_back(it->second);
+  return keys;
 }
 
 bool TaskMap::has_uid_in_list(const std::string& uid, const std::string& list_id) const {
-  auto it = by_uid_.find(uid);
-  if (it == by_uid_.end()) return false;
-  for (const std::string& key : it->second) {
-    const Task* task = find(key);
+  auto [first, last] = by_uid_.equal_range(uid);
+  for (auto it = first; it != last; ++it) {
+    const Task* task = find(it->second);
     if (task != nullptr && task->list_id == list_id) return true;
   }
   return false;

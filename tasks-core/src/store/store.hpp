@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -141,8 +140,9 @@ class TaskMap {
   void unlink(const std::string& key, const Task& task);
 
   Map tasks_;
-  std::unordered_map<std::string, std::unordered_set<std::string>> by_parent_;
-  std::unordered_map<std::string, std::unordered_set<std::string>> by_uid_;
+  // parent UID -> key of a child, and UID -> key of a task holding it: one pair per task.
+  std::unordered_multimap<std::string, std::string> by_parent_;
+  std::unordered_multimap<std::string, std::string> by_uid_;
 };
 
 // The whole local copy of one account. One per process, behind the application state's mutex.
