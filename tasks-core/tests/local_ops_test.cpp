@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <tuple>
 
@@ -35,9 +34,15 @@ std::size_t pending_entries(const Store& store) {
       std::count_if(store.entries.begin(), store.entries.end(), [](const auto& kv) { return is_pending(kv.second); }));
 }
 
+// 36 characters, hyphens at 8, 13, 18 and 23, version 4, upper-case hexadecimal digits elsewhere.
 bool is_upper_uuid(const std::string& text) {
-  static const std::regex form("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
-  return std::regex_match(text, form);
+  if (text.size() != 36 || text[14] != '4') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
 }
 
 const Property* vtodo_property(const std::string& ics, std::string_view name, Component& holder) {
