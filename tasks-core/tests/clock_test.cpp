@@ -26,7 +26,8 @@ TEST(ClockSeamTest, LocalZoneOverrideAndLookupByNameOnly) {
   }
   EXPECT_NE(local_zone(), nullptr);
   EXPECT_NE(find_zone("US/Eastern"), nullptr);
-  for (const char* bad : {"", "../../etc/localtime", "/etc/localtime", "Not/AZone", "europe/berlin"}) {
+  for (const char* bad : {"", "../../etc/localtime", "/etc/localtime", "Not/AZone", "europe/berlin", "localtime",
+                          "posix/Europe/Berlin"}) {
     EXPECT_EQ(find_zone(bad), nullptr) << bad;
   }
 }
