@@ -3,6 +3,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
@@ -86,7 +87,11 @@ class ScriptedHttpServer {
   using Handler = std::function<ScriptedReply(const ServedRequest&)>;
 
   explicit ScriptedHttpServer(Handler handler, bool tls = false) : handler_(std::move(handler)) {
-    if (tls) setup_tls();
+    if (tls) {
+      // A client that hangs up while the server writes must not end the test process.
+      std::signal(SIGPIPE, SIG_IGN);
+      setup_tls();
+    }
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) throw std::runtime_error("socket failed");
     int one = 1;

@@ -132,7 +132,7 @@ Result<DavResponse> dav_request(const DavClient& client, std::string_view method
 
     DavResponse response;
     response.status = answer.status;
-    response.body = decode_response_body(answer.body, answer.headers);
+    response.body = decode_response_body(std::move(answer.body), answer.headers);
     response.headers = std::move(answer.headers);
     response.url = std::move(current);
     return response;

@@ -81,7 +81,7 @@ std::optional<std::string_view> reason_phrase(std::uint16_t status);
 
 // Decodes an answer body by the charset of its Content-Type (WHATWG labels, UTF-8 when there is
 // none or it is unknown); a byte order mark overrides the header. Never fails.
-std::string decode_response_body(std::string_view bytes, const HttpHeaders& headers);
+std::string decode_response_body(std::string bytes, const HttpHeaders& headers);
 
 // The charset parameter of a Content-Type value, when the value reads as a media type.
 std::optional<std::string> media_type_charset(std::string_view content_type);

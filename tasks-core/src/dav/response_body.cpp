@@ -74,12 +74,20 @@ std::optional<std::string> media_type_charset(std::string_view value) {
   return charset;
 }
 
-std::string decode_response_body(std::string_view bytes, const HttpHeaders& headers) {
+std::string decode_response_body(std::string bytes, const HttpHeaders& headers) {
   Encoding encoding = Encoding::Utf8;
   if (const std::string* content_type = headers.first("Content-Type")) {
     if (auto charset = media_type_charset(*content_type)) {
       encoding = encoding_for_label(*charset).value_or(Encoding::Utf8);
     }
+  }
+  // The usual case, valid UTF-8 without a byte order mark, keeps the bytes without a copy.
+  const bool utf16_mark = bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0);
+  const bool utf8_mark = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if ((encoding == Encoding::Utf8 || utf8_mark) && !utf16_mark) {
+    if (utf8_mark) bytes.erase(0, 3);
+    if (is_valid_utf8(bytes)) return bytes;
+    return lossy_utf8(bytes);
   }
   return decode_with_bom(bytes, encoding);
 }
