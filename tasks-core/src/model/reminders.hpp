@@ -33,7 +33,7 @@ struct Reminder {
     bool operator==(const Absolute&) const = default;
   };
 
-  std::variant<Relative, Absolute> value;
+  std::variant<Relative, Absolute> value = Relative{};
 
   static Reminder relative(std::int64_t offset, Related related) { return {Relative{offset, related}}; }
   static Reminder absolute(std::string at) { return {Absolute{std::move(at)}}; }
