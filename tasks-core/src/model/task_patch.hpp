@@ -42,20 +42,20 @@ class Patch {
 // An edit of one task. Plain optionals are keep-or-set fields; Patch fields can also clear.
 // Texts are kept as given: dates and rules are read when the patch is applied.
 struct TaskPatch {
-  std::optional<std::string> summary;
-  Patch<std::string> description;
-  std::optional<TaskStatus> status;
-  std::optional<std::uint8_t> priority;  // 0 clears; above 9 is stored as 9
-  Patch<std::string> due;
-  Patch<std::string> start;
-  std::optional<std::vector<std::string>> categories;
-  Patch<std::string> parent_uid;
-  Patch<std::string> rrule;
-  std::optional<std::int64_t> sort_order;
-  std::optional<std::vector<Reminder>> reminders;
-  Patch<std::string> planned;
-  Patch<std::uint32_t> planned_minutes;  // 0 clears
-  Patch<std::string> snoozed_until;
+  std::optional<std::string> summary{};
+  Patch<std::string> description{};
+  std::optional<TaskStatus> status{};
+  std::optional<std::uint8_t> priority{};  // 0 clears; above 9 is stored as 9
+  Patch<std::string> due{};
+  Patch<std::string> start{};
+  std::optional<std::vector<std::string>> categories{};
+  Patch<std::string> parent_uid{};
+  Patch<std::string> rrule{};
+  std::optional<std::int64_t> sort_order{};
+  std::optional<std::vector<Reminder>> reminders{};
+  Patch<std::string> planned{};
+  Patch<std::uint32_t> planned_minutes{};  // 0 clears
+  Patch<std::string> snoozed_until{};
 
   bool operator==(const TaskPatch&) const = default;
 };
@@ -63,16 +63,16 @@ struct TaskPatch {
 // The create request of a task. A new task always starts as needs-action, without planned start,
 // planned duration or snooze time.
 struct NewTask {
-  std::string summary;
-  std::optional<std::string> description;
-  std::optional<std::uint8_t> priority;
-  std::optional<std::string> due;
-  std::optional<std::string> start;
-  std::vector<std::string> categories;
-  std::optional<std::string> parent_uid;
-  std::optional<std::string> rrule;
-  std::optional<std::int64_t> sort_order;
-  std::vector<Reminder> reminders;
+  std::string summary{};
+  std::optional<std::string> description{};
+  std::optional<std::uint8_t> priority{};
+  std::optional<std::string> due{};
+  std::optional<std::string> start{};
+  std::vector<std::string> categories{};
+  std::optional<std::string> parent_uid{};
+  std::optional<std::string> rrule{};
+  std::optional<std::int64_t> sort_order{};
+  std::vector<Reminder> reminders{};
 
   bool operator==(const NewTask&) const = default;
 };
