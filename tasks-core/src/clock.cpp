@@ -53,6 +53,8 @@ std::chrono::system_clock::time_point now() {
 
 const date::time_zone* find_zone(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
+  // The zone folder's "localtime" entry is the machine's own setting, not a zone name.
+  if (name == "localtime") return nullptr;
   try {
     return date::locate_zone(name);
   } catch (const std::exception&) {
