@@ -22,6 +22,10 @@ namespace platform {
 // The operating system's description of an error with its code: "Permission denied (os error 13)".
 std::string os_error_text(std::error_code error);
 
+// The whole content of a file. A missing file (or folder on the way) is CoreError::NotFound, any
+// other failure CoreError::Storage; both carry os_error_text.
+Result<std::string> read_file_bytes(const std::filesystem::path& path);
+
 // Writes `bytes` to a new file at `path`, replacing a file already there, and flushes it to the disk
 // before returning. Failures are CoreError::Storage with os_error_text.
 Status write_file_flushed(const std::filesystem::path& path, std::string_view bytes, FileAccess access);

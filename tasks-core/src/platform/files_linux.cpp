@@ -39,6 +39,27 @@ std::string os_error_text(std::error_code error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
+Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    const int code = errno;
+    if (code == ENOENT) return CoreError::not_found(os_error_text(std::error_code(code, std::system_category())));
+    return errno_error(code);
+  }
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);  // a folder answers EISDIR here
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 Status write_file_flushed(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
   // A file left there earlier is removed rather than truncated: the new file then never inherits
   // wider permissions, and a link placed at that name is never followed.

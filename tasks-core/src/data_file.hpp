@@ -1,13 +1,18 @@
-// Replacing a file of the data folder in one step: write a temporary file, flush it, rename it over the target.
+// The files of the data folder: reading one whole, and replacing one in a single step (temporary file, flush, rename).
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/files.hpp"
 #include "result.hpp"
 
 namespace tasks_core {
+
+// The whole file. A missing file is CoreError::NotFound, any other failure (no access, a folder,
+// an I/O error) CoreError::Storage; both carry the operating system's description.
+Result<std::string> read_file(const std::filesystem::path& path);
 
 // The temporary file of a target: its extension replaced by "tmp" ("settings.json" gives
 // "settings.tmp"; "notes" gives "notes.tmp"; "x.tmp" gives "x.tmp.tmp" so that the two never coincide).

@@ -1,4 +1,4 @@
-#include "atomic_file.hpp"
+#include "data_file.hpp"
 
 #include <mutex>
 #include <string>
@@ -68,6 +68,8 @@ std::string lock_key(const std::filesystem::path& path) {
 CoreError storage_error(const std::error_code& ec) { return CoreError::storage(platform::os_error_text(ec)); }
 
 }  // namespace
+
+Result<std::string> read_file(const std::filesystem::path& path) { return platform::read_file_bytes(path); }
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   std::filesystem::path temp = target;

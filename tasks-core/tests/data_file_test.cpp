@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "atomic_file.hpp"
+#include "data_file.hpp"
 #include "temp_folder.hpp"
 
 using namespace tasks_core;
@@ -34,6 +34,31 @@ TEST(TemporaryPath, ReplacesTheExtensionWithTmp) {
       {"/data/scratch.tmp", "/data/scratch.tmp.tmp"},
   };
   for (const auto& [target, temp] : cases) EXPECT_EQ(temporary_path_for(target), temp) << target;
+}
+
+TEST(ReadFile, TellsAMissingFileFromOtherFailures) {
+  TempFolder dir;
+  write_file_text(dir / "data.json", std::string("a\0b", 3));
+  Result<std::string> read = read_file(dir / "data.json");
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(*read, std::string("a\0b", 3));
+
+  struct Case {
+    fs::path path;
+    CoreError::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {dir / "missing.json", CoreError::Kind::NotFound},
+      {dir / "no-folder" / "missing.json", CoreError::Kind::NotFound},
+      {dir.path(), CoreError::Kind::Storage},                  // a folder
+      {dir / "data.json" / "below", CoreError::Kind::Storage},  // a file on the way
+  };
+  for (const Case& c : cases) {
+    Result<std::string> r = read_file(c.path);
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.error().kind, c.kind) << c.path;
+    EXPECT_NE(r.error().text.find("(os error "), std::string::npos) << r.error().text;
+  }
 }
 
 TEST(WriteAtomic, CreatesMissingFoldersAndLeavesNoTemporaryFile) {
