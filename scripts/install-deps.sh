@@ -13,7 +13,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libical-dev
   # real servers and services for integration tests
-  php-cli php-sqlite3 php-xml php-mbstring php-sabre-dav radicale apache2-utils
+  php-cli php-sqlite3 php-xml php-mbstring php-sabre-dav radicale apache2-utils python3
   gnome-keyring dbus dbus-x11 libsecret-tools stunnel4 openssl
   procps psmisc
 )

@@ -4,7 +4,7 @@
 
 #include <asio/steady_timer.hpp>
 
-#include <cstdio>
+#include "log.hpp"
 
 namespace quorvel {
 
@@ -13,9 +13,9 @@ void run_guarded(const std::function<void()>& task) {
   try {
     task();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "background task failed: %s\n", e.what());
+    tasks_core::log_error("quorvel_lib", "background task failed: {}", e.what());
   } catch (...) {
-    std::fprintf(stderr, "background task failed\n");
+    tasks_core::log_error("quorvel_lib", "background task failed");
   }
 }
 }  // namespace

@@ -138,6 +138,13 @@ std::string_view trim_end(std::string_view text) {
   return text.substr(0, end);
 }
 
+std::size_t white_space_at(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return 0;
+  char32_t cp = 0;
+  const std::size_t len = valid_sequence_length(text, i, &cp);
+  return (len != 0 && is_white_space(cp)) ? len : 0;
+}
+
 std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
 std::string_view trim_ascii(std::string_view text) {

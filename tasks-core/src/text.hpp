@@ -21,6 +21,9 @@ bool ascii_istarts_with(std::string_view text, std::string_view prefix);
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
+// Length in bytes of the Unicode White_Space character starting at byte `i` of UTF-8 text; 0 when
+// the character there is not white space (or `i` is past the end).
+std::size_t white_space_at(std::string_view text, std::size_t i);
 // Removes only ASCII white space (space, tab, CR, LF, FF, VT).
 std::string_view trim_ascii(std::string_view text);
 

@@ -2,7 +2,6 @@
 
 #include <date/tz.h>
 
-#include <regex>
 
 #include "clock.hpp"
 
@@ -33,8 +32,17 @@ TEST(ClockSeamTest, LocalZoneOverrideAndLookupByNameOnly) {
 }
 
 TEST(ClockSeamTest, UuidV4FormAndSeam) {
-  const std::regex upper("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
-  EXPECT_TRUE(std::regex_match(uuid_v4(true), upper));
+  const std::string id = uuid_v4(true);
+  ASSERT_EQ(id.size(), 36u);
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      EXPECT_EQ(id[i], '-');
+    } else {
+      EXPECT_TRUE((id[i] >= '0' && id[i] <= '9') || (id[i] >= 'A' && id[i] <= 'F')) << id;
+    }
+  }
+  EXPECT_EQ(id[14], '4');
+  EXPECT_NE(std::string("89AB").find(id[19]), std::string::npos);
   EXPECT_NE(uuid_v4(true), uuid_v4(true));
   {
     ScopedRandom zeros([](std::uint8_t* out, std::size_t n) {

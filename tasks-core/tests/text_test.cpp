@@ -25,6 +25,12 @@ TEST(TextTest, TrimUnicodeWhiteSpace) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(std::string(trim(c.in)), c.out) << c.in;
+  EXPECT_EQ(white_space_at("a\xE3\x80\x80", 1), 3u);
+  EXPECT_EQ(white_space_at("\t", 0), 1u);
+  EXPECT_EQ(white_space_at("a", 0), 0u);
+  EXPECT_EQ(white_space_at("\xE2\x80\x8B", 0), 0u);
+  EXPECT_EQ(white_space_at("\xC2", 0), 0u);
+  EXPECT_EQ(white_space_at(" ", 1), 0u);
 }
 
 TEST(TextTest, LossyUtf8ReplacesMaximalSubparts) {
