@@ -23,7 +23,9 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target);
 // the new content is in place afterwards, also after a crash or power loss. Writes that share a
 // temporary file (several threads saving one file) run one after another. Runs on the caller's
 // thread. Failures are CoreError::Storage with the operating system's description; after a failed
-// rename the temporary file may stay behind, and the next write replaces it.
+// rename the temporary file may stay behind, and the next write replaces it. A failure to flush the
+// folder is reported too, although the new content is then already in place: the caller's retry
+// writes the same bytes again.
 Status write_atomic(const std::filesystem::path& target, std::string_view bytes,
                     FileAccess access = FileAccess::Normal);
 
