@@ -1,0 +1,43 @@
+#include "dav/request_bodies.hpp"
+
+namespace tasks_core {
+
+void append_xml_escaped(std::string& out, std::string_view text) {
+  std::size_t clean_from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string_view replacement;
+    switch (text[i]) {
+      case '&': replacement = "&amp;"; break;
+      case '<': replacement = "&lt;"; break;
+      case '>': replacement = "&gt;"; break;
+      case '"': replacement = "&quot;"; break;
+      case '\'': replacement = "&apos;"; break;
+      case '\r': replacement = "&#13;"; break;
+      default: continue;
+    }
+    out.append(text.substr(clean_from, i - clean_from));
+    out.append(replacement);
+    clean_from = i + 1;
+  }
+  out.append(text.substr(clean_from));
+}
+
+std::string multiget_body(const std::vector<std::string>& hrefs) {
+  constexpr std::string_view kOpen = "  <d:href>";
+  constexpr std::string_view kClose = "</d:href>\n";
+  constexpr std::string_view kEnd = "</c:calendar-multiget>";
+  std::size_t size = kMultigetPrefix.size() + kEnd.size();
+  for (const auto& href : hrefs) size += kOpen.size() + href.size() + kClose.size() + 8;
+  std::string body;
+  body.reserve(size);
+  body.append(kMultigetPrefix);
+  for (const auto& href : hrefs) {
+    body.append(kOpen);
+    append_xml_escaped(body, href);
+    body.append(kClose);
+  }
+  body.append(kEnd);
+  return body;
+}
+
+}  // namespace tasks_core

@@ -1,0 +1,37 @@
+// The operating-system file calls of the core: flushed writes, owner-only files and folder flushes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "result.hpp"
+
+namespace tasks_core {
+
+// Who may read a file the core creates.
+enum class FileAccess : std::uint8_t {
+  Normal,     // the usual permissions for new files
+  OwnerOnly,  // the user alone (files holding secrets)
+};
+
+namespace platform {
+
+// The operating system's description of an error with its code: "Permission denied (os error 13)".
+std::string os_error_text(std::error_code error);
+
+// The whole content of a file. A missing file (or folder on the way) is CoreError::NotFound, any
+// other failure CoreError::Storage; both carry os_error_text.
+Result<std::string> read_file_bytes(const std::filesystem::path& path);
+
+// Writes `bytes` to a new file at `path`, replacing a file already there, and flushes it to the disk
+// before returning. Failures are CoreError::Storage with os_error_text.
+Status write_file_flushed(const std::filesystem::path& path, std::string_view bytes, FileAccess access);
+
+// Flushes the folder's own entries (a rename into it) to the disk. Failures are CoreError::Storage.
+Status flush_folder(const std::filesystem::path& folder);
+
+}  // namespace platform
+}  // namespace tasks_core

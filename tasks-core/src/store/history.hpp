@@ -1,0 +1,37 @@
+// The version history of each task: recording versions (merging quick edits, at most 25) and listing them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store/store.hpp"
+
+namespace tasks_core {
+
+// One element of a task's history as the UI receives it.
+struct HistoryEntry {
+  std::string at;
+  VersionSource source = VersionSource::Here;
+  Task task;
+};
+
+// Records `new_ics` as the key's newest version, unless the key has no entry, the text does not
+// read as a task, or its content equals the last version. A key without history is first seeded
+// with `old_ics` as an "earlier" version when that differs. An edit made here less than 180
+// seconds after the last "created" or "here" version replaces that version's text instead.
+// Keeps the newest kMaxVersions. Changes neither the revision nor the dirty flag.
+void record_version(Store& store, const std::string& key, VersionSource source,
+                    const std::optional<std::string>& old_ics, const std::string& new_ics);
+
+// The readable versions of a task id, newest first, each read with the entry's current href and
+// list id; empty for an id without entry or history.
+std::vector<HistoryEntry> history_of(const Store& store, std::string_view id);
+
+// A history as the UI receives it: an array of {"at", "source", "task"} objects in the given order.
+nlohmann::ordered_json history_to_json(const std::vector<HistoryEntry>& entries);
+
+}  // namespace tasks_core

@@ -1,0 +1,266 @@
+#include "store/local_ops.hpp"
+
+#include <unordered_set>
+#include <utility>
+
+#include "clock.hpp"
+#include "dates.hpp"
+#include "ical.hpp"
+#include "model/reminders.hpp"
+#include "model/task_edit.hpp"
+#include "store/history.hpp"
+#include "text.hpp"
+
+namespace tasks_core {
+
+namespace {
+
+// A UID can name a resource as it is when it is made only of ASCII letters and digits, "-", "_",
+// "." and "@".
+bool is_safe_resource_name(std::string_view uid) {
+  if (uid.empty()) return false;
+  for (char c : uid) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.' || c == '@';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool holds_live_entry(const Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  return it != store.entries.end() && is_live(it->second);
+}
+
+// One object of a move: where it is and where it goes.
+struct MoveStep {
+  std::string key;
+  std::string new_href;
+};
+
+}  // namespace
+
+Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch& patch) {
+  auto live = find_live_entry(store, id);
+  if (!live.ok()) return live.error();
+  auto list = writable_list(store, live->entry.list_id);
+  if (!list.ok()) return list.error();
+
+  const Instant now_instant = Instant::from_time_point(now());
+  auto calendar = parse_ical(live->entry.ics);
+  if (!calendar.ok()) return calendar.error();
+  auto index = find_vtodo(*calendar);
+  if (!index) return CoreError::from_model(ModelError::no_task());
+  Component& vtodo = calendar->components[*index];
+  auto advanced = apply_task_patch(vtodo, patch, now_instant);
+  if (!advanced.ok()) return advanced.error();
+
+  const std::string stamp = utc_stamp(now_instant);
+  set_property(vtodo, Property{"LAST-MODIFIED", {}, stamp});
+  set_property(vtodo, Property{"DTSTAMP", {}, stamp});
+  std::string new_ics = write_ical(*calendar);
+
+  const std::string& key = live->key;
+  const EntryState new_state =
+      live->entry.state == EntryState::Synced ? EntryState::Modified : live->entry.state;
+  // The new text is read before anything changes, so that the edit either happens whole or not at all.
+  auto task = task_from_entry(live->entry.href, live->entry.list_id, new_ics, new_state != EntryState::Synced);
+  if (!task.ok()) return task.error();
+
+  record_version(store, key, VersionSource::Here, live->entry.ics, new_ics);
+  Entry& entry = store.entries.at(key);
+  entry.version = take_version_stamp(store);
+  entry.ics = std::move(new_ics);
+  entry.state = new_state;
+  store.tasks.put(key, task.value());  // the task reindex_entry would read from the new text
+  ++store.revision;
+  store.dirty = true;
+  return EditResult{std::move(task).value(), std::move(advanced).value()};
+}
+
+std::string put_local_entry(Store& store, const std::string& href, const std::string& list_id, const std::string& ics) {
+  std::string key = task_key(href);
+  const std::uint64_t stamp = take_version_stamp(store);
+  Entry entry{href, list_id, std::nullopt, ics, EntryState::Created, stamp};
+  auto it = store.entries.find(key);
+  if (it != store.entries.end()) {
+    if (it->second.state == EntryState::Deleted && it->second.etag) {
+      // The object still exists on the server: the pending deletion becomes a pending replacement.
+      entry.etag = std::move(it->second.etag);
+      entry.state = EntryState::Modified;
+    }
+    it->second = std::move(entry);
+  } else {
+    store.entries.emplace(key, std::move(entry));
+  }
+  reindex_entry(store, key);
+  return key;
+}
+
+Result<Task> add_task(Store& store, std::string_view list_id, const NewTask& new_task) {
+  if (trim(new_task.summary).empty()) return CoreError::invalid("A task needs a title");
+  auto list = writable_list(store, list_id);
+  if (!list.ok()) return list.error();
+
+  auto uid = new_uid();
+  if (!uid.ok()) return uid.error();
+  auto text = new_task_calendar(*uid, new_task, Instant::from_time_point(now()));
+  if (!text.ok()) return text.error();
+  const std::string href = std::string(list_id) + *uid + ".ics";
+  auto check = task_from_entry(href, list->id, *text, true);
+  if (!check.ok()) return check.error();
+
+  const std::string key = put_local_entry(store, href, list->id, *text);
+  record_version(store, key, VersionSource::Created, std::nullopt, *text);
+  ++store.revision;
+  store.dirty = true;
+  const Task* task = store.tasks.find(key);
+  return task != nullptr ? *task : check.value();
+}
+
+std::vector<std::string> subtree_ids(const Store& store, const std::string& key) {
+  std::vector<std::string> result{key};
+  std::unordered_set<std::string> listed{key};
+  std::unordered_set<std::string> seen_uids;
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    const Task* task = store.tasks.find(result[i]);
+    if (task == nullptr || !seen_uids.insert(task->uid).second) continue;
+    for (std::string& child : store.tasks.children_of(task->uid)) {
+      if (listed.insert(child).second) result.push_back(std::move(child));
+    }
+  }
+  return result;
+}
+
+Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::string>& ids) {
+  std::vector<std::string> keys;
+  std::unordered_set<std::string> listed;
+  for (const std::string& id : ids) {
+    auto live = find_live_entry(store, id);
+    if (!live.ok()) return live.error();
+    auto list = writable_list(store, live->entry.list_id);
+    if (!list.ok()) return list.error();
+    for (std::string& key : subtree_ids(store, live->key)) {
+      if (listed.insert(key).second) keys.push_back(std::move(key));
+    }
+  }
+
+  UndoBatch batch;
+  for (const std::string& key : keys) {
+    const std::uint64_t stamp = take_version_stamp(store);
+    auto it = store.entries.find(key);
+    if (it == store.entries.end()) continue;
+    batch.emplace_back(key, it->second);
+    it->second.state = EntryState::Deleted;
+    it->second.version = stamp;
+    reindex_entry(store, key);
+  }
+
+  const std::uint64_t token = store.next_undo_token++;
+  store.undo.emplace(token, std::move(batch));
+  while (store.undo.size() > kMaxUndoBatches) store.undo.erase(store.undo.begin());
+  ++store.revision;
+  store.dirty = true;
+  return token;
+}
+
+Status restore_deleted(Store& store, std::uint64_t token) {
+  auto node = store.undo.extract(token);
+  if (node.empty()) return CoreError::not_found("Nothing to undo");
+  for (auto& [key, saved] : node.mapped()) {
+    const std::uint64_t stamp = take_version_stamp(store);
+    auto it = store.entries.find(key);
+    if (it == store.entries.end()) {
+      // The push already deleted the object on the server: it is created there again.
+      store.entries.emplace(key, Entry{saved.href, saved.list_id, std::nullopt, saved.ics, EntryState::Created, stamp});
+    } else if (!is_live(it->second)) {
+      it->second = std::move(saved);
+      it->second.version = stamp;
+    }
+    reindex_entry(store, key);
+  }
+  ++store.revision;
+  store.dirty = true;
+  return {};
+}
+
+Status move_subtree(Store& store, std::string_view id, std::string_view target_list_id) {
+  auto live = find_live_entry(store, id);
+  if (!live.ok()) return live.error();
+  if (live->entry.list_id == target_list_id) return {};
+  auto source = writable_list(store, live->entry.list_id);
+  if (!source.ok()) return source.error();
+  auto target_list = writable_list(store, target_list_id);
+  if (!target_list.ok()) return target_list.error();
+  const std::string& target = target_list->id;
+
+  // The moved task names its resource and carries the parent link checked below, so an object
+  // that does not read as a task is not moved.
+  if (!store.tasks.contains(live->key)) {
+    auto unreadable = task_from_entry(live->entry.href, live->entry.list_id, live->entry.ics, is_pending(live->entry));
+    if (!unreadable.ok()) return unreadable.error();
+    return task_gone_error();
+  }
+
+  // Plan every object's new href first, so that nothing changes unless all of them can be named.
+  // A name already held by a live object of the store (or planned for an earlier object of this
+  // move) is never reused: that object would be replaced and its unpushed work and history lost.
+  std::vector<MoveStep> steps;
+  std::unordered_set<std::string> planned_keys;
+  for (std::string& key : subtree_ids(store, live->key)) {
+    auto it = store.entries.find(key);
+    if (it == store.entries.end() || it->second.list_id == target) continue;
+    const Task* task = store.tasks.find(key);
+    std::string name;
+    if (task != nullptr && is_safe_resource_name(task->uid)) {
+      name = task->uid;
+    } else {
+      auto uid = new_uid();
+      if (!uid.ok()) return uid.error();
+      name = std::move(uid).value();
+    }
+    std::string new_href = target + name + ".ics";
+    for (int attempt = 0; holds_live_entry(store, task_key(new_href)) || planned_keys.count(task_key(new_href)) != 0;
+         ++attempt) {
+      if (attempt == 8) return CoreError::internal("Could not find a free name for the moved task");
+      auto uid = new_uid();
+      if (!uid.ok()) return uid.error();
+      new_href = target + *uid + ".ics";
+    }
+    planned_keys.insert(task_key(new_href));
+    steps.push_back(MoveStep{std::move(key), std::move(new_href)});
+  }
+
+  std::optional<std::string> moved_href;
+  for (const MoveStep& step : steps) {
+    const std::uint64_t stamp = take_version_stamp(store);
+    Entry& old_entry = store.entries.at(step.key);
+    old_entry.state = EntryState::Deleted;
+    old_entry.version = stamp;
+    const std::string text = old_entry.ics;
+    reindex_entry(store, step.key);
+
+    const std::string new_key = put_local_entry(store, step.new_href, target, text);
+    auto history_it = store.history.find(step.key);
+    if (history_it != store.history.end()) {
+      std::vector<Version> versions = std::move(history_it->second);
+      store.history.erase(history_it);
+      store.history[new_key] = std::move(versions);
+    }
+    if (step.key == live->key) moved_href = step.new_href;
+  }
+  ++store.revision;
+  store.dirty = true;
+
+  if (!moved_href) return task_gone_error();
+  const Task* moved = store.tasks.find(task_key(*moved_href));
+  if (moved != nullptr && moved->parent_uid && !list_has_uid(store, *moved->parent_uid, target)) {
+    TaskPatch clear_parent;
+    clear_parent.parent_uid = Patch<std::string>::clear();
+    auto edited = edit_task(store, *moved_href, clear_parent);
+    if (!edited.ok()) return edited.error();
+  }
+  return {};
+}
+
+}  // namespace tasks_core

@@ -1,0 +1,53 @@
+// Local task operations on the store: edit, create, delete with subtasks, undo a deletion, move to another list.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.hpp"
+#include "store/store.hpp"
+#include "model/task_patch.hpp"
+
+namespace tasks_core {
+
+// The result of an edit: the task as it now is, and the new due text when completing a repeating
+// task moved it on to its next occurrence.
+struct EditResult {
+  Task task;
+  std::optional<std::string> advanced_to;
+};
+
+// Applies a patch to a task's stored object, stamps LAST-MODIFIED and DTSTAMP, records a "here"
+// version, marks a synced object modified. Fails, changing nothing, when the task is gone, its list
+// is gone or read-only, or the stored text or a date of the patch cannot be read.
+Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch& patch);
+
+// Stores a new local object under the task key of `href` with a fresh version stamp: created
+// without an entity tag, or, over a tombstone that still has one, modified with that tag (the
+// deletion becomes a replacement). Answers the key. Leaves revision, dirty flag and history alone.
+std::string put_local_entry(Store& store, const std::string& href, const std::string& list_id, const std::string& ics);
+
+// Creates a task in a list: refuses a blank title ("A task needs a title") before the list checks.
+Result<Task> add_task(Store& store, std::string_view list_id, const NewTask& task);
+
+// The key, then every descendant breadth-first (children in any list), each key once.
+std::vector<std::string> subtree_ids(const Store& store, const std::string& key);
+
+// Deletes the tasks of the given ids with all their descendants as tombstones and keeps what they
+// were in an undo batch; answers its token. Only the given ids are checked; the first failing check
+// wins and nothing changes.
+Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::string>& ids);
+
+// Brings back the entries of one deletion. NotFound "Nothing to undo" for an unknown, used or
+// dropped token.
+Status restore_deleted(Store& store, std::uint64_t token);
+
+// Moves a task with its descendants to another list: each moved object is deleted in its old list
+// and created in the target, its history following it; a task whose parent stays behind loses its
+// parent link. Moving to the task's own list changes nothing.
+Status move_subtree(Store& store, std::string_view id, std::string_view target_list_id);
+
+}  // namespace tasks_core

@@ -1,0 +1,172 @@
+#include "store/store.hpp"
+
+#include <algorithm>
+
+#include "clock.hpp"
+#include "dates.hpp"
+#include "log.hpp"
+#include "text.hpp"
+
+namespace tasks_core {
+
+namespace {
+
+constexpr std::string_view kEntryStateNames[] = {"synced", "created", "modified", "deleted"};
+constexpr std::string_view kVersionSourceNames[] = {"created", "here", "elsewhere", "earlier"};
+
+using KeyIndex = std::unordered_multimap<std::string, std::string>;
+
+void unlink_from(KeyIndex& index, const std::string& value, const std::string& key) {
+  auto [first, last] = index.equal_range(value);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == key) {
+      index.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view entry_state_name(EntryState state) {
+  return kEntryStateNames[static_cast<std::size_t>(state)];
+}
+
+std::optional<EntryState> entry_state_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kEntryStateNames); ++i) {
+    if (kEntryStateNames[i] == name) return static_cast<EntryState>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view version_source_name(VersionSource source) {
+  return kVersionSourceNames[static_cast<std::size_t>(source)];
+}
+
+std::optional<VersionSource> version_source_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kVersionSourceNames); ++i) {
+    if (kVersionSourceNames[i] == name) return static_cast<VersionSource>(i);
+  }
+  return std::nullopt;
+}
+
+// ---- TaskMap ----
+
+const Task* TaskMap::find(const std::string& key) const {
+  auto it = tasks_.find(key);
+  return it == tasks_.end() ? nullptr : &it->second;
+}
+
+void TaskMap::unlink(const std::string& key, const Task& task) {
+  if (task.parent_uid) unlink_from(by_parent_, *task.parent_uid, key);
+  unlink_from(by_uid_, task.uid, key);
+}
+
+void TaskMap::put(const std::string& key, Task task) {
+  auto it = tasks_.find(key);
+  if (it != tasks_.end()) {
+    unlink(key, it->second);
+    it->second = std::move(task);
+  } else {
+    it = tasks_.emplace(key, std::move(task)).first;
+  }
+  const Task& stored = it->second;
+  if (stored.parent_uid) by_parent_.emplace(*stored.parent_uid, key);
+  by_uid_.emplace(stored.uid, key);
+}
+
+bool TaskMap::erase(const std::string& key) {
+  auto it = tasks_.find(key);
+  if (it == tasks_.end()) return false;
+  unlink(key, it->second);
+  tasks_.erase(it);
+  return true;
+}
+
+void TaskMap::clear() {
+  tasks_.clear();
+  by_parent_.clear();
+  by_uid_.clear();
+}
+
+std::vector<std::string> TaskMap::children_of(const std::string& uid) const {
+  std::vector<std::string> keys;
+  auto [first, last] = by_parent_.equal_range(uid);
+  for (auto it = first; it != last; ++it) keys.push_back(it->second);
+  return keys;
+}
+
+bool TaskMap::has_uid_in_list(const std::string& uid, const std::string& list_id) const {
+  auto [first, last] = by_uid_.equal_range(uid);
+  for (auto it = first; it != last; ++it) {
+    const Task* task = find(it->second);
+    if (task != nullptr && task->list_id == list_id) return true;
+  }
+  return false;
+}
+
+// ---- shared operations ----
+
+std::string task_key(std::string_view href) { return lossy_utf8(percent_decode(href)); }
+
+std::uint64_t take_version_stamp(Store& store) { return ++store.next_version; }
+
+std::string utc_time_text(std::chrono::system_clock::time_point at) {
+  Instant instant = Instant::from_time_point(at);
+  instant.nanos = 0;
+  return format_rfc3339(instant);
+}
+
+CoreError task_gone_error() { return CoreError::not_found("This task no longer exists"); }
+
+Result<LiveEntry> find_live_entry(const Store& store, std::string_view id) {
+  std::string key = task_key(id);
+  auto it = store.entries.find(key);
+  if (it == store.entries.end() || !is_live(it->second)) return task_gone_error();
+  return LiveEntry{std::move(key), it->second};
+}
+
+Result<TaskList> writable_list(const Store& store, std::string_view list_id) {
+  auto it = std::find_if(store.lists.begin(), store.lists.end(),
+                         [&](const TaskList& list) { return list.id == list_id; });
+  if (it == store.lists.end()) return CoreError::not_found("This list no longer exists");
+  if (it->read_only) return CoreError::invalid("\u201C" + it->name + "\u201D is read-only");
+  return *it;
+}
+
+void reindex_entry(Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  if (it == store.entries.end() || !is_live(it->second)) {
+    store.tasks.erase(key);
+    return;
+  }
+  const Entry& entry = it->second;
+  auto task = task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
+  if (!task.ok()) {
+    log_warn(log_target::store, "skipping unreadable task {}: {}", entry.href,
+             model_error_message(task.error().model));
+    store.tasks.erase(key);
+    return;
+  }
+  store.tasks.put(key, std::move(task).value());
+}
+
+bool list_has_uid(const Store& store, const std::string& uid, const std::string& list_id) {
+  return store.tasks.has_uid_in_list(uid, list_id);
+}
+
+void cache_events(Store& store, const std::string& from, const std::string& to, std::vector<CalEvent> events) {
+  std::erase_if(store.events, [&](const CachedEvents& range) { return range.from == from && range.to == to; });
+  store.events.push_back(CachedEvents{from, to, utc_time_text(now()), std::move(events)});
+  if (store.events.size() > kMaxCachedRanges) store.events.erase(store.events.begin());
+  store.dirty = true;
+}
+
+CachedLookup lookup_cached_events(const Store& store, std::string_view from, std::string_view to) {
+  for (const CachedEvents& range : store.events) {
+    if (range.from == from && range.to == to) return CachedLookup{range.events, range.fetched_at};
+  }
+  return {};
+}
+
+}  // namespace tasks_core

@@ -1,0 +1,210 @@
+// The local store of one account: its records, the task-key rule, the derived task index and the small shared store operations.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "events.hpp"
+#include "result.hpp"
+#include "model/task.hpp"
+
+namespace tasks_core {
+
+// Limits of the store.
+inline constexpr std::size_t kMaxCachedRanges = 31;
+inline constexpr std::size_t kMaxUndoBatches = 20;
+inline constexpr std::size_t kMaxVersions = 25;
+// Two edits made here less than this many seconds apart share one version.
+inline constexpr std::int64_t kVersionMergeSeconds = 180;
+
+// The synchronisation state of a stored object. The numbers order the push (highest first).
+enum class EntryState : std::uint8_t { Synced = 0, Created = 1, Modified = 2, Deleted = 3 };
+
+// "synced", "created", "modified", "deleted".
+std::string_view entry_state_name(EntryState state);
+std::optional<EntryState> entry_state_from_name(std::string_view name);
+
+// One stored calendar object, tombstones included.
+struct Entry {
+  std::string href;                 // exactly as the server gave it or as we made it
+  std::string list_id;              // the id of its task list
+  std::optional<std::string> etag;  // the server's entity tag of the copy last received or stored
+  std::string ics;                  // the whole iCalendar text (a tombstone keeps its last text)
+  EntryState state = EntryState::Synced;
+  std::uint64_t version = 0;        // stamp of the last local write; 0 for a copy from the server
+
+  bool operator==(const Entry&) const = default;
+};
+
+inline bool is_live(const Entry& entry) { return entry.state != EntryState::Deleted; }
+inline bool is_pending(const Entry& entry) { return entry.state != EntryState::Synced; }
+
+// One calendar collection that accepts tasks.
+struct TaskList {
+  std::string id;  // the collection's href as the server gave it
+  std::string name;
+  std::optional<std::string> color;
+  std::optional<std::int64_t> order;
+  bool read_only = false;
+  std::optional<std::string> ctag;  // of the contents last merged
+
+  bool operator==(const TaskList&) const = default;
+};
+
+// The signed-in account. Never holds the password.
+struct Account {
+  std::string server_url;
+  std::string username;
+  std::string principal_url;
+  std::string home_url;
+  bool accept_invalid_certs = false;
+
+  bool operator==(const Account&) const = default;
+};
+
+// One cached range of the calendar view.
+struct CachedEvents {
+  std::string from;        // as the caller asked for it
+  std::string to;          // as the caller asked for it
+  std::string fetched_at;  // "%Y-%m-%dT%H:%M:%SZ"
+  std::vector<CalEvent> events;
+};
+
+// The saved entries of one deletion, each (task key, entry as it was just before), in order.
+using UndoBatch = std::vector<std::pair<std::string, Entry>>;
+
+// One open synchronisation conflict, kept under the task key of its href.
+struct Conflict {
+  std::string href;
+  std::string list_id;
+  std::string at;                    // when it arose, "%Y-%m-%dT%H:%M:%SZ"
+  std::optional<std::string> local;  // the refused local text; none for a refused deletion
+  bool remote_deleted = false;       // the server no longer has the object
+  bool awaiting = false;             // the server's copy has not been fetched yet
+
+  bool operator==(const Conflict&) const = default;
+};
+
+// Where a recorded version came from.
+enum class VersionSource : std::uint8_t { Created = 0, Here = 1, Elsewhere = 2, Earlier = 3 };
+
+// "created", "here", "elsewhere", "earlier".
+std::string_view version_source_name(VersionSource source);
+std::optional<VersionSource> version_source_from_name(std::string_view name);
+
+// One recorded state of a task: its whole iCalendar text at that moment.
+struct Version {
+  std::string at;  // "%Y-%m-%dT%H:%M:%SZ"; an "earlier" version may carry the task's own LAST-MODIFIED
+  VersionSource source = VersionSource::Here;
+  std::string ics;
+
+  bool operator==(const Version&) const = default;
+};
+
+// The tasks read from the live entries, by task key, with lookups of the children of a UID and of
+// the tasks holding a UID. Every change goes through put/erase/clear, which keep those lookups in
+// step. Iteration order is not defined.
+class TaskMap {
+ public:
+  using Map = std::unordered_map<std::string, Task>;
+  using const_iterator = Map::const_iterator;
+
+  const Task* find(const std::string& key) const;
+  bool contains(const std::string& key) const { return tasks_.count(key) != 0; }
+  std::size_t size() const { return tasks_.size(); }
+  bool empty() const { return tasks_.empty(); }
+  const_iterator begin() const { return tasks_.begin(); }
+  const_iterator end() const { return tasks_.end(); }
+
+  // Stores the task under the key, replacing one already there.
+  void put(const std::string& key, Task task);
+  // Removes the task of the key; false when there was none.
+  bool erase(const std::string& key);
+  void clear();
+
+  // The keys of the tasks whose parent UID equals `uid` byte for byte, in no particular order.
+  std::vector<std::string> children_of(const std::string& uid) const;
+  // True when some task has this UID and this list id, both byte for byte.
+  bool has_uid_in_list(const std::string& uid, const std::string& list_id) const;
+
+ private:
+  void unlink(const std::string& key, const Task& task);
+
+  Map tasks_;
+  // parent UID -> key of a child, and UID -> key of a task holding it: one pair per task.
+  std::unordered_multimap<std::string, std::string> by_parent_;
+  std::unordered_multimap<std::string, std::string> by_uid_;
+};
+
+// The whole local copy of one account. One per process, behind the application state's mutex.
+struct Store {
+  std::vector<TaskList> lists;             // the server's order
+  std::vector<CachedEvents> events;        // oldest first, at most kMaxCachedRanges when added
+  std::optional<std::filesystem::path> path;  // where the cache file is saved
+  std::optional<Account> account;
+  std::optional<std::string> last_sync;    // RFC 3339, UTC, whole seconds
+  std::unordered_map<std::string, Entry> entries;  // by task key; the persisted truth
+  TaskMap tasks;                           // by task key; derived from the live entries
+  std::map<std::uint64_t, UndoBatch> undo;  // by token; never persisted
+  std::unordered_map<std::string, Conflict> conflicts;            // by task key
+  std::unordered_map<std::string, std::vector<Version>> history;  // by task key, oldest first
+  std::uint64_t revision = 1;         // raised by every change the UI must see
+  std::uint64_t next_version = 1;     // raised before each stamp; the stamp takes the new value
+  std::uint64_t next_undo_token = 1;  // the token of the next deletion
+  bool dirty = false;                 // holds changes the cache file does not have yet
+};
+
+// The key of every store map: the href percent-decoded, then read as UTF-8 with each invalid
+// sequence replaced by U+FFFD.
+std::string task_key(std::string_view href);
+
+// Raises the version counter and answers the new value: the stamp of one local write.
+std::uint64_t take_version_stamp(Store& store);
+
+// The time as "%Y-%m-%dT%H:%M:%SZ" in UTC (fraction dropped).
+std::string utc_time_text(std::chrono::system_clock::time_point at);
+
+// The live entry of a task id (an href as the UI names the task), with its key.
+struct LiveEntry {
+  std::string key;
+  Entry entry;
+};
+// NotFound "This task no longer exists" for an unknown id or a tombstone.
+Result<LiveEntry> find_live_entry(const Store& store, std::string_view id);
+
+// The list that a local change may touch: NotFound "This list no longer exists" when no list has
+// the id (byte for byte), Invalid "“{name}” is read-only" when it is read-only.
+Result<TaskList> writable_list(const Store& store, std::string_view list_id);
+
+// Rebuilds the task of the key from its entry: none for a missing entry, a tombstone or a text
+// that does not read (logged). Changes neither the revision nor the dirty flag.
+void reindex_entry(Store& store, const std::string& key);
+
+// NotFound "This task no longer exists".
+CoreError task_gone_error();
+
+// True when a task of the store has this UID and this list id, both byte for byte.
+bool list_has_uid(const Store& store, const std::string& uid, const std::string& list_id);
+
+// Caches the events of one calendar-view range (replacing the same from/to texts), stamped now,
+// keeping at most kMaxCachedRanges after the addition. Sets the dirty flag only.
+void cache_events(Store& store, const std::string& from, const std::string& to, std::vector<CalEvent> events);
+
+// The events of the first cached range with exactly these texts and its fetch time; empty and
+// none when no such range is cached.
+struct CachedLookup {
+  std::vector<CalEvent> events;
+  std::optional<std::string> fetched_at;
+};
+CachedLookup lookup_cached_events(const Store& store, std::string_view from, std::string_view to);
+
+}  // namespace tasks_core
