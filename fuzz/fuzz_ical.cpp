@@ -1,12 +1,16 @@
 // Fuzzes the iCalendar reader: whatever reads must write back to text that reads to the same tree.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "dates.hpp"
+#include "events.hpp"
 #include "fuzz_check.hpp"
 #include "ical.hpp"
+#include "json_strict.hpp"
+#include "model/task.hpp"
 
 using namespace tasks_core;
 
@@ -49,9 +53,21 @@ void read_values(const Component& component, int& budget) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Result<Component> tree = parse_ical(text);
+  Result<Task> task = task_from_entry("/cal/tasks/a.ics", "/cal/tasks/", text, false);
   if (!tree) {
     FUZZ_CHECK(tree.error().kind == CoreError::Kind::Model, "reader errors are model errors");
+    FUZZ_CHECK(!task.ok(), "no task from text the reader refuses");
     return 0;
+  }
+  FUZZ_CHECK(task.ok() == find_vtodo(*tree).has_value(), "a task exactly when there is a VTODO");
+  if (task) (void)to_json_text(task_to_json(*task));
+
+  // Events of all time; each reads back from its JSON form.
+  for (const CalEvent& event : events_from_objects(*tree, "/cal/work/b.ics", "/cal/work/", std::string("#3366ff"),
+                                                   Instant{std::numeric_limits<std::int64_t>::min(), 0},
+                                                   Instant{std::numeric_limits<std::int64_t>::max(), 0})) {
+    Result<CalEvent> back = cal_event_from_json(cal_event_to_json(event));
+    FUZZ_CHECK(back.ok() && *back == event, "an event reads back from its JSON");
   }
 
   const std::string written = write_ical(*tree);

@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "events.hpp"
 #include "fuzz_check.hpp"
 #include "json_strict.hpp"
+#include "settings.hpp"
 
 using namespace tasks_core;
 
@@ -30,6 +32,12 @@ void read_as_everything(const JsonValue& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The settings file: what reads is written to text that reads to the same settings.
+  if (Result<Settings> settings = settings_from_json(text)) {
+    Result<Settings> again = settings_from_json(settings_to_json(*settings));
+    FUZZ_CHECK(again.ok() && *again == *settings, "settings read back from their own text");
+  }
+
   Result<JsonValue> value = parse_json_strict(text);
   if (!value) {
     FUZZ_CHECK(value.error().kind == CoreError::Kind::Invalid, "reader errors are Invalid");
@@ -53,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       read_as_everything(element);
     }
   }
+  if (Result<CalEvent> event = cal_event_from_json(*value)) {
+    Result<CalEvent> again = cal_event_from_json(cal_event_to_json(*event));
+    FUZZ_CHECK(again.ok() && *again == *event, "an event reads back from its JSON");
+  }
+
   JsonFields fields(*value, "struct Fuzzed");
   (void)fields.optional("summary", read_string);
   (void)fields.nullable("priority", read_u8);

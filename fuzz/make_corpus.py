@@ -61,6 +61,12 @@ def ical():
         "RECURRENCE-ID:20240301\r\nUID:1\r\nEND:VTODO\r\nBEGIN:VTODO\r\nUID:1\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"
         "BEGIN:VCALENDAR\r\nX-SECOND:1\r\nEND:VCALENDAR\r\n",
         "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nEND:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e1\r\nSUMMARY:Meeting\r\nLOCATION:Room 1\r\n"
+        "DTSTART;TZID=Europe/Berlin:20240315T100000\r\nDTEND;TZID=Europe/Berlin:20240315T110000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nSUMMARY:Day\r\nDTSTART;VALUE=DATE:20240316\r\nDURATION:P2D\r\nEND:VEVENT\r\n"
+        "BEGIN:vevent\r\nSTATUS:CANCELLED\r\nDTSTART:20240315T080000Z\r\nEND:vevent\r\n"
+        "BEGIN:VEVENT\r\nRECURRENCE-ID:20240315T090000Z\r\nDTSTART:20240315T090000Z\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n",
         "BEGIN:VTODO\r\nSUMM\r\n ARY\r\nEND:VTODO\r\n",
     ]
     for text in samples:
@@ -107,6 +113,11 @@ def json_corpus():
         "\"lists\":[{\"id\":\"l\",\"name\":\"Tasks\",\"color\":\"#ff0000\",\"syncToken\":null}]}],"
         "\"tasks\":[{\"uid\":\"u\",\"summary\":\"K\u00e4se\",\"due\":\"2024-05-01T09:00:00Z\",\"etag\":\"\\\"1\\\"\"}]}",
         "true", "null", "\"text\"",
+        "{\n  \"closeToTray\": false,\n  \"reminders\": true,\n  \"defaultReminder\": -900,\n"
+        "  \"quickAddShortcut\": null,\n  \"trayHintShown\": true\n}",
+        "{\"id\":\"/c/x.ics#20240315T090000Z\",\"calendarId\":\"/c/\",\"title\":\"Busy\","
+        "\"start\":\"2024-03-15T09:00:00Z\",\"end\":\"2024-03-15T10:00:00Z\",\"allDay\":false,"
+        "\"location\":null,\"color\":\"#ff0000\"}",
     ]
     for text in samples:
         write("json", short_hash(text), text)
@@ -188,6 +199,34 @@ def url():
         write("url", short_hash(text), text)
 
 
+# --- Text decoding ------------------------------------------------------------------------------
+ENCODINGS = ["Utf8", "Ibm866", "Iso8859_2", "Iso8859_3", "Iso8859_4", "Iso8859_5", "Iso8859_6", "Iso8859_7",
+             "Iso8859_8", "Iso8859_8I", "Iso8859_10", "Iso8859_13", "Iso8859_14", "Iso8859_15", "Iso8859_16",
+             "Koi8R", "Koi8U", "Macintosh", "Windows874", "Windows1250", "Windows1251", "Windows1252",
+             "Windows1253", "Windows1254", "Windows1255", "Windows1256", "Windows1257", "Windows1258",
+             "XMacCyrillic", "Gbk", "Gb18030", "Big5", "EucJp", "Iso2022Jp", "ShiftJis", "EucKr", "Replacement",
+             "Utf16Be", "Utf16Le", "XUserDefined"]
+
+
+def charset():
+    clear("charset")
+    samples = [
+        ("Utf8", b"caf\xc3\xa9 a\xffb\xe2\x82"), ("Windows1252", b"\x80\x81\xe9"),
+        ("Utf16Le", b"a\0\xac\x20\x3d\xd8\x00\xde\x3d\xd8a\0b"), ("Utf16Be", b"\0a\x20\xac"),
+        ("XUserDefined", b"a\x80"), ("Koi8R", b"\xe1\xe2"), ("ShiftJis", b"\x82\xa0\x82"),
+        ("Windows1251", b"\xc1"), ("Gbk", b"\xb0\xa1\xb0"), ("Gb18030", b"\x81\x30\x81\x30\xb0\xa1"),
+        ("Big5", b"\xa4\x40\x87\x40"), ("EucJp", b"\xa4\xa2\x8f\xa2\xaf"),
+        ("Iso2022Jp", b"\x1b$B$\"\x1b(B\x1b(J\\\x1b$@"), ("EucKr", b"\xb0\xa1\xc8"),
+        ("Iso8859_16", b"\xa4\x80"), ("Windows1255", b"\xe0\xd0"), ("Utf8", b"\xef\xbb\xbfx\xc3\xa9"),
+        ("Utf8", b"\xff\xfeh\0i\0"), ("Windows1252", b"\xfe\xff\0h\0i"), ("Replacement", b"anything"),
+    ]
+    for name, data in samples:
+        content = bytes([ENCODINGS.index(name)]) + data
+        write("charset", short_hash(content), content)
+    for label in ["utf-8", "  UTF8\t", "iso-8859-1", "unicodefffe", "koi8-ru", "x-user-defined", "csiso2022kr"]:
+        write("charset", short_hash(label), label)
+
+
 if __name__ == "__main__":
     ical()
     xml()
@@ -195,3 +234,4 @@ if __name__ == "__main__":
     rrule()
     auth()
     url()
+    charset()
