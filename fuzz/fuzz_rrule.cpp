@@ -95,7 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(next->value.kind() == anchor.kind(), "the occurrence keeps the anchor's kind");
     const chr::year_month_day found = local_date(next->value);
     FUZZ_CHECK(found >= not_before, "the occurrence is not before the earliest allowed date");
-    FUZZ_CHECK(found > anchor_date, "the occurrence comes after the anchor");
+    FUZZ_CHECK(date_to_utc(next->value) > date_to_utc(anchor), "the occurrence comes after the anchor");
+    // Its local date is normally later too, but a UTC anchor moved into a calendar day its zone
+    // skipped entirely (Pacific/Apia on 2011-12-30) has that wall-clock time read as if it were UTC,
+    // which lands later on the anchor's own local day.
+    FUZZ_CHECK(found >= anchor_date, "the occurrence's local date is not before the anchor's");
     const std::optional<RecurrenceRule> kept = parse_rrule(next->rule_text);
     FUZZ_CHECK(kept, "the rule text to keep is readable");
     if (rule->count) {

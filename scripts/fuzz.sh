@@ -54,7 +54,8 @@ run_one() {
   local status=0
   # shellcheck disable=SC2086
   "$build_dir/fuzz/fuzz_$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=25 \
-    -rss_limit_mb=2048 -max_len="$(max_len "$target")" -artifact_prefix="$artifacts" -print_final_stats=1 \
+    -rss_limit_mb=2048 -max_len="$(max_len "$target")" -use_value_profile=1 -artifact_prefix="$artifacts" \
+    -print_final_stats=1 \
     ${FUZZ_ARGS:-} >"$log" 2>&1 || status=$?
   local execs
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
