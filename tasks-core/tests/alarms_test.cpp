@@ -266,6 +266,24 @@ TEST_F(RemindersTest, ATaskSnoozedFromTheEditorRemindsAtItsSnoozeTimeOnly) {
   EXPECT_EQ(uids_of(check("2024-05-01T09:00:00Z").due), std::vector<std::string>{"a"});
 }
 
+TEST_F(RemindersTest, RemindersReadFromStoredAlarms) {
+  state_.since = at("2024-04-01T00:00:00Z");
+  const std::string ics =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:pay-rent\r\nSUMMARY:Pay rent\r\n"
+      "DUE;TZID=Europe/Berlin:20240501T100000\r\nLAST-MODIFIED:20240430T120000Z\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=END:-PT15M\r\nEND:VALARM\r\n"
+      "BEGIN:VALARM\r\nACTION:EMAIL\r\nTRIGGER;RELATED=END:-PT5M\r\nEND:VALARM\r\n"
+      "END:VTODO\r\nEND:VCALENDAR\r\n";
+  Result<Task> t = task_from_entry("/cal/home/pay-rent.ics", "/cal/home/", ics, false);
+  ASSERT_TRUE(t.ok());
+  put(*t);
+  EXPECT_TRUE(check("2024-05-01T07:44:59Z").due.empty());
+  DueReminders r = check("2024-05-01T07:56:00Z");  // 09:56 local; the e-mail alarm is not a reminder
+  ASSERT_EQ(r.due.size(), 1u);
+  EXPECT_EQ(r.due[0], (DueReminder{"pay-rent", "/cal/home/pay-rent.ics", "Pay rent", "Due today at 10:00 \u00B7 Home"}));
+  EXPECT_EQ(keys_of(state_.fired), std::vector<std::string>{"pay-rent@1714549500"});
+}
+
 TEST_F(RemindersTest, SnoozeLengthsAndReplacement) {
   const Instant now = at("2024-05-01T07:00:00Z");
   struct Case {
