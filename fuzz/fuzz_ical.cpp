@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "alarms.hpp"
 #include "dates.hpp"
 #include "events.hpp"
 #include "fuzz_check.hpp"
@@ -60,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(task.ok() == find_vtodo(*tree).has_value(), "a task exactly when there is a VTODO");
-  if (task) (void)to_json_text(task_to_json(*task));
+  if (task) {
+    (void)to_json_text(task_to_json(*task));
+    for (const Reminder& reminder : task->reminders) (void)reminder_fire_time(reminder, *task);
+    (void)reminder_notification(*task, {}, Instant{1714550400, 0});
+  }
 
   // Events of all time; each reads back from its JSON form.
   for (const CalEvent& event : events_from_objects(*tree, "/cal/work/b.ics", "/cal/work/", std::string("#3366ff"),
