@@ -9,18 +9,18 @@
 
 namespace tasks_core {
 
-struct CacheFile {
+struct CacheBytes {
   std::filesystem::path path;
   std::string bytes;
 };
 
-inline std::optional<CacheFile> serialize_cache(Store& store) {
+inline std::optional<CacheBytes> serialize_cache(Store& store) {
   if (!store.dirty || !store.path) return std::nullopt;
   store.dirty = false;
   std::string bytes = "{\"entries\":" + std::to_string(store.entries.size()) + "}";
-  return CacheFile{*store.path, std::move(bytes)};
+  return CacheBytes{*store.path, std::move(bytes)};
 }
 
-inline void mark_cache_unsaved(Store& store) { store.dirty = true; }
+inline void mark_cache_write_failed(Store& store) { store.dirty = true; }
 
 }  // namespace tasks_core

@@ -19,7 +19,7 @@ void save_task(const App& app) {
   std::lock_guard saving(state.save_lock);
   state.save_scheduled.store(false);
 
-  std::optional<tasks_core::CacheFile> file;
+  std::optional<tasks_core::CacheBytes> file;
   {
     auto store = state.store.lock();
     file = tasks_core::serialize_cache(*store);
@@ -45,7 +45,7 @@ void save_task(const App& app) {
   // save (or the save at exit) writes it instead of finding the store clean.
   if (!written) {
     auto store = state.store.lock();
-    tasks_core::mark_cache_unsaved(*store);
+    tasks_core::mark_cache_write_failed(*store);
   }
 }
 
