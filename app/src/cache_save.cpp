@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "cache_file_stand_in.hpp"
+#include "store/cache_file.hpp"
 #include "log.hpp"
 #include "state.hpp"
 
