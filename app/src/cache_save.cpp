@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "store/cache_file.hpp"
 #include "log.hpp"
 #include "state.hpp"
+#include "store/cache_file.hpp"
 
 namespace quorvel {
 
