@@ -219,6 +219,11 @@ Result<JsonValue> parse_json_strict(std::string_view text) {
   if (!ok || builder.error) {
     return CoreError::invalid(builder.error ? *builder.error : std::string("expected value at line 1 column 1"));
   }
+  // The tokenizer takes a NUL byte for the end of the input. Inside a string it is refused as a
+  // control character, so after a value that read it can only follow the root value: trailing text.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return CoreError::invalid("trailing characters " + location(text, nul + 1));
+  }
   return std::move(builder.root);
 }
 
