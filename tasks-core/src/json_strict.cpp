@@ -58,6 +58,7 @@ std::string describe_syntax_error(std::string_view what) {
     return "invalid escape";
   }
   if (contains(what, "invalid number") || contains(what, "invalid literal; last read: '-")) return "invalid number";
+  if (contains(what, "number overflow")) return "number out of range";
   if (context == "object key") return "key must be a string";
   if (context == "object separator") return "expected `:`";
   if (context == "object") return "expected `,` or `}`";

@@ -89,6 +89,7 @@ TEST(JsonStrictTest, RefusesWhatLenientParsersAccept) {
       {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
       {"\"\xFF\"", "invalid unicode code point at line 1 column 2"},
       {"1.", "invalid number at line 1 column 2"},
+      {"[1e999]", "number out of range at line 1 column 6"},
       // Found by fuzzing: a NUL byte ended the input, so whatever followed it was never looked at.
       {std::string("2\0{n \x86", 6), "trailing characters at line 1 column 2"},
       {std::string("{}\n \0", 5), "trailing characters at line 2 column 2"},
