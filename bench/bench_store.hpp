@@ -1,0 +1,23 @@
+// A store filled with the corpus, as the benchmarks of store operations start from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "corpus.hpp"
+#include "store/store.hpp"
+
+namespace quorvel::bench {
+
+// The lists the corpus is spread over, round robin.
+inline const std::vector<std::string>& bench_list_ids() {
+  static const std::vector<std::string> ids = {"/dav.php/calendars/bench/tasks/", "/dav.php/calendars/bench/work/",
+                                               "/dav.php/calendars/bench/home/"};
+  return ids;
+}
+
+// A store with the account, the three lists and every corpus object as a synced entry with an
+// entity tag, its tasks indexed. Answers the hrefs in corpus order.
+tasks_core::Store filled_store(const Corpus& data, std::vector<std::string>* hrefs = nullptr);
+
+}  // namespace quorvel::bench
