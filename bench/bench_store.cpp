@@ -33,4 +33,27 @@ Store filled_store(const Corpus& data, std::vector<std::string>* hrefs) {
   return store;
 }
 
+Store used_store(const Corpus& data, const std::string& path) {
+  Store store = filled_store(data);
+  std::uint64_t stamp = 0;
+  std::size_t i = 0;
+  for (auto& [key, entry] : store.entries) {
+    if (i % 5 == 0) {
+      store.history[key] = {Version{"2025-02-01T09:00:00Z", VersionSource::Created, entry.ics},
+                            Version{"2025-02-20T17:30:00Z", VersionSource::Here, entry.ics}};
+    }
+    if (i % 50 == 0) {
+      entry.state = EntryState::Modified;
+      entry.version = ++stamp;
+      reindex_entry(store, key);
+    }
+    ++i;
+  }
+  store.next_version = stamp + 1;
+  store.last_sync = "2025-03-01T08:00:00Z";
+  store.path = path;
+  store.dirty = true;
+  return store;
+}
+
 }  // namespace quorvel::bench

@@ -20,4 +20,9 @@ inline const std::vector<std::string>& bench_list_ids() {
 // entity tag, its tasks indexed. Answers the hrefs in corpus order.
 tasks_core::Store filled_store(const Corpus& data, std::vector<std::string>* hrefs = nullptr);
 
+// filled_store as a cache file holds it after some use: every fifth task with a version history
+// of two versions, every fiftieth entry edited here and not yet pushed, a last synchronisation
+// time. The store is marked dirty and saves to `path`.
+tasks_core::Store used_store(const Corpus& data, const std::string& path);
+
 }  // namespace quorvel::bench

@@ -1,5 +1,7 @@
 #include "process_stats.hpp"
 
+#include <time.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -17,6 +19,12 @@ double peak_rss_mib() {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double cpu_seconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void print_figure(std::string_view key, double value) {

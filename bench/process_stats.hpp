@@ -12,6 +12,9 @@ double peak_rss_mib();
 // Seconds of wall time since `start`.
 double seconds_since(std::chrono::steady_clock::time_point start);
 
+// CPU time this process has used so far, in seconds (user and system).
+double cpu_seconds();
+
 // Prints one "key<TAB>value" line on standard output: the form the benchmark script collects.
 void print_figure(std::string_view key, double value);
 

@@ -91,11 +91,18 @@ def main():
     load_json = None
     if get("cache/open_store.ms") is not None and get("cache/snapshot_json.ms") is not None:
         load_json = get("cache/open_store.ms") + get("cache/snapshot_json.ms")
-    row("cache load + snapshot JSON", load_json, "{:.1f} ms", "< 150 ms", lambda x: x < 150)
-    row("  same, one cold run in its own process", get("cache.load_json.ms"), "{:.1f} ms", "< 150 ms",
+    row("cache load + snapshot JSON (warm, repeated)", load_json, "{:.1f} ms", "< 150 ms", lambda x: x < 150)
+    row("  same, once in a fresh process: wall time", get("cache.load_json.ms"), "{:.1f} ms", "< 150 ms",
         lambda x: x < 150)
-    row("  peak RSS of that process", get("cache.load_json.rss_mib"), "{:.1f} MiB", "< 60 MB", lambda x: x * 1.048576 < 60)
-    row("open_store + serialize_cache, peak RSS", get("cache.serialize.rss_mib"), "{:.1f} MiB")
+    row("  same, once in a fresh process: CPU time", get("cache.load_json.cpu_ms"), "{:.1f} ms", "< 150 ms",
+        lambda x: x < 150)
+    row("  peak RSS of that process", get("cache.load_json.rss_mib"), "{:.1f} MiB", "< 60 MB",
+        lambda x: x * 1.048576 < 60)
+    row("serialize_cache once in a fresh process: wall time", get("cache.serialize.ms"), "{:.1f} ms")
+    row("  CPU time", get("cache.serialize.cpu_ms"), "{:.1f} ms")
+    row("  peak RSS of that process (open_store first)", get("cache.serialize.rss_mib"), "{:.1f} MiB")
+    row("cache file size", get("cache.file_mib"), "{:.1f} MiB")
+    row("snapshot JSON size", get("cache.snapshot_json_mib"), "{:.1f} MiB")
     row("benchmark process doing nothing, peak RSS", get("idle.rss_mib"), "{:.1f} MiB")
 
     section("Synchronisation, 5,000 tasks on the Baikal-like server")
@@ -118,6 +125,7 @@ def main():
     row("  requests", get("sync.nochange.requests"), "{:.0f}", "1", lambda x: x == 1, missing=not_built)
     row("core requests of a first sync (no run_sync)", get("core.first.s"), "{:.3f} s")
     row("  requests (with the Digest challenge)", get("core.first.requests"), "{:.0f}")
+    row("  CPU time of the client", get("core.first.cpu_s"), "{:.3f} s")
     row("  ratio to bare server time", (get("core.first.s") / bare_first) if get("core.first.s") and bare_first
         else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3)
     row("  peak RSS", get("core.first.rss_mib"), "{:.1f} MiB", "< 40 MB", lambda x: x * 1.048576 < 40)

@@ -82,6 +82,7 @@ int measure_core_requests(const ServerDetails& server) {
 
   // First run: the store is empty, so the collection is fetched whole in one query.
   long requests_before = accepted_connections(server.log_file);
+  const double cpu_start = cpu_seconds();
   auto start = std::chrono::steady_clock::now();
   auto client = build_http_client(*base, Credentials{server.user, server.password}, false);
   if (!client.ok()) return report_failure("building the client", client.error()), 1;
@@ -108,6 +109,7 @@ int measure_core_requests(const ServerDetails& server) {
     reindex_entry(store, key);
   }
   const double first_seconds = seconds_since(start);
+  const double first_cpu = cpu_seconds() - cpu_start;
   const long first_requests = accepted_connections(server.log_file) - requests_before;
   const double first_rss = peak_rss_mib();
 
@@ -128,6 +130,7 @@ int measure_core_requests(const ServerDetails& server) {
   print_figure("core.first.objects", static_cast<double>(store.tasks.size()));
   print_figure("core.first.s", first_seconds);
   print_figure("core.first.requests", static_cast<double>(first_requests));
+  print_figure("core.first.cpu_s", first_cpu);
   print_figure("core.first.rss_mib", first_rss);
   print_figure("core.nochange.s", nochange_seconds);
   print_figure("core.nochange.requests", static_cast<double>(nochange_requests));
