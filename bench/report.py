@@ -123,13 +123,13 @@ def main():
     row("no-change sync (run_sync)", get("sync.nochange.s"), "{:.3f} s", "<= 0.085 s (20x under 1.7 s)",
         lambda x: x <= 0.085, missing=not_built)
     row("  requests", get("sync.nochange.requests"), "{:.0f}", "1", lambda x: x == 1, missing=not_built)
-    row("core requests of a first sync (no run_sync)", get("core.first.s"), "{:.3f} s")
+    row("core half of a first sync (requests + merge)", get("core.first.s"), "{:.3f} s")
     row("  requests (with the Digest challenge)", get("core.first.requests"), "{:.0f}")
     row("  CPU time of the client", get("core.first.cpu_s"), "{:.3f} s")
     row("  ratio to bare server time", (get("core.first.s") / bare_first) if get("core.first.s") and bare_first
         else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3)
     row("  peak RSS", get("core.first.rss_mib"), "{:.1f} MiB", "< 40 MB", lambda x: x * 1.048576 < 40)
-    row("core requests of a no-change sync", get("core.nochange.s"), "{:.3f} s", "<= 0.085 s",
+    row("core half of a no-change sync", get("core.nochange.s"), "{:.3f} s", "<= 0.085 s",
         lambda x: x <= 0.085)
     row("  requests", get("core.nochange.requests"), "{:.0f}", "1", lambda x: x == 1)
 

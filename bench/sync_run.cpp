@@ -6,8 +6,11 @@
 #include <map>
 #include <string_view>
 
+#include "dav/calendar_records.hpp"
 #include "dav/requests.hpp"
 #include "process_stats.hpp"
+#include "store/remote_merge.hpp"
+#include "store/server_ops.hpp"
 #include "store/store.hpp"
 
 namespace quorvel::bench {
@@ -32,12 +35,44 @@ void report_failure(std::string_view what, const CoreError& error) {
   std::fprintf(stderr, "%.*s failed: %s\n", static_cast<int>(what.size()), what.data(), core_error_message(error).c_str());
 }
 
-// The collection of the listing whose path is the path of `url`.
-const RemoteCalendar* find_collection(const std::vector<RemoteCalendar>& calendars, const Url& url) {
-  for (const RemoteCalendar& calendar : calendars) {
-    if (calendar.href == url.path()) return &calendar;
+// The server half of a synchronisation run, with nothing to push: the collection listing, then for
+// each stale list an entity-tag listing and multigets of what changed (or one full query for a
+// list without entries), each merged into the store, and the run stamped. Answers the number of
+// objects downloaded.
+Result<std::size_t> sync_pass(const DavClient& client, const Url& home, Store& store) {
+  auto calendars = list_calendars(client, home);
+  if (!calendars.ok()) return calendars.error();
+  std::vector<std::string> notices;
+  const std::vector<StaleList> stale = apply_remote_calendars(store, *calendars, notices);
+  std::size_t downloaded = 0;
+  for (const StaleList& list : stale) {
+    auto url = home.resolve(list.href);
+    if (!url.ok()) return url.error();
+    std::vector<ListedObject> listing;
+    std::vector<FetchedObject> objects;
+    if (list.has_entries) {
+      auto etags = list_object_etags(client, *url);
+      if (!etags.ok()) return etags.error();
+      for (const MultistatusResponse& response : *etags) {
+        if (response.status && (*response.status < 200 || *response.status > 299)) continue;
+        std::string path = href_path(response.href);
+        if (href_key(path) == href_key(url->path())) continue;
+        listing.push_back(ListedObject{std::move(path), child_text(response.props, "DAV:", "getetag")});
+      }
+      auto fetched = fetch_objects_in_chunks(client, *url, hrefs_to_fetch(store, list.href, listing));
+      if (!fetched.ok()) return fetched.error();
+      objects = std::move(fetched).value();
+    } else {
+      auto fetched = fetch_all_objects(client, *url);
+      if (!fetched.ok()) return fetched.error();
+      objects = std::move(fetched).value();
+      for (const FetchedObject& object : objects) listing.push_back(ListedObject{object.href, object.etag});
+    }
+    downloaded += objects.size();
+    apply_remote_objects(store, list.href, listing, objects, list.ctag);
   }
-  return nullptr;
+  mark_synced(store);
+  return downloaded;
 }
 
 }  // namespace
@@ -74,56 +109,34 @@ bool read_server_details(const std::string& env_file, ServerDetails& out) {
 int measure_core_requests(const ServerDetails& server) {
   auto base = Url::parse(server.base_url);
   auto home = Url::parse(server.calendar_home_url);
-  auto tasks = Url::parse(server.tasks_url);
-  if (!base.ok() || !home.ok() || !tasks.ok()) {
+  if (!base.ok() || !home.ok()) {
     std::fprintf(stderr, "the server's URLs do not read\n");
     return 1;
   }
+  auto client = build_http_client(*base, Credentials{server.user, server.password}, false);
+  if (!client.ok()) return report_failure("building the client", client.error()), 1;
 
-  // First run: the store is empty, so the collection is fetched whole in one query.
+  Store store;
+  // First pass: the store is empty, so every task list is new and fetched whole in one query.
   long requests_before = accepted_connections(server.log_file);
   const double cpu_start = cpu_seconds();
   auto start = std::chrono::steady_clock::now();
-  auto client = build_http_client(*base, Credentials{server.user, server.password}, false);
-  if (!client.ok()) return report_failure("building the client", client.error()), 1;
-  auto calendars = list_calendars(**client, *home);
-  if (!calendars.ok()) return report_failure("listing the collections", calendars.error()), 1;
-  const RemoteCalendar* collection = find_collection(*calendars, *tasks);
-  if (collection == nullptr) {
-    std::fprintf(stderr, "the listing has no collection %s\n", tasks->path().c_str());
-    return 1;
-  }
-  const std::optional<std::string> first_ctag = collection->ctag;
-  auto objects = fetch_all_objects(**client, *tasks);
-  if (!objects.ok()) return report_failure("fetching the objects", objects.error()), 1;
-  Store store;
-  TaskList list;
-  list.id = collection->href;
-  list.name = collection->name;
-  list.ctag = first_ctag;
-  store.lists.push_back(list);
-  store.entries.reserve(objects->size());
-  for (FetchedObject& object : *objects) {
-    const std::string key = task_key(object.href);
-    store.entries[key] = Entry{object.href, list.id, std::move(object.etag), std::move(object.ics), EntryState::Synced, 0};
-    reindex_entry(store, key);
-  }
+  auto fetched = sync_pass(**client, *home, store);
+  if (!fetched.ok()) return report_failure("the first pass", fetched.error()), 1;
   const double first_seconds = seconds_since(start);
   const double first_cpu = cpu_seconds() - cpu_start;
   const long first_requests = accepted_connections(server.log_file) - requests_before;
   const double first_rss = peak_rss_mib();
 
-  // Second run, nothing changed: the collection listing alone, its tag compared with the stored one.
+  // Second pass, nothing changed on the server: the collection listing alone.
   requests_before = accepted_connections(server.log_file);
   start = std::chrono::steady_clock::now();
-  auto again = list_calendars(**client, *home);
-  if (!again.ok()) return report_failure("listing the collections again", again.error()), 1;
-  const RemoteCalendar* same = find_collection(*again, *tasks);
-  const bool unchanged = same != nullptr && same->ctag && same->ctag == first_ctag;
+  auto refetched = sync_pass(**client, *home, store);
+  if (!refetched.ok()) return report_failure("the second pass", refetched.error()), 1;
   const double nochange_seconds = seconds_since(start);
   const long nochange_requests = accepted_connections(server.log_file) - requests_before;
-  if (!unchanged) {
-    std::fprintf(stderr, "the collection tag changed between the two runs\n");
+  if (*refetched != 0) {
+    std::fprintf(stderr, "the second pass fetched %zu objects; the server changed meanwhile\n", *refetched);
     return 1;
   }
 

@@ -1,4 +1,4 @@
-// Synchronisation measurements against a running test server: the core's requests, and the hook for the whole run.
+// Synchronisation measurements against a running test server: the core's half of a run, and the hook for the whole run.
 #pragma once
 
 #include <string>
@@ -18,9 +18,10 @@ struct ServerDetails {
 // Reads a server.env file; false (with a message on standard error) when a detail is missing.
 bool read_server_details(const std::string& env_file, ServerDetails& out);
 
-// The requests of a first synchronisation of the task collection through the core (collection
-// listing, one full query, the objects stored and indexed), then those of a synchronisation that
-// finds the collection tag unchanged, with the same client. Prints core.first.* and
+// The server half of the synchronisation run through the core's requests and store operations
+// (collection listing, merge of the calendars, one full query for each new list, merge of the
+// objects, stamp), first into an empty store, then again with nothing changed on the server, with
+// the same client. Nothing to push, no status, events or locks. Prints core.first.* and
 // core.nochange.* figures. Answers the process exit code.
 int measure_core_requests(const ServerDetails& server);
 
