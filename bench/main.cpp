@@ -11,6 +11,7 @@
 namespace quorvel::bench {
 void register_codec_benchmarks();
 void register_store_benchmarks();
+void register_cache_benchmarks();
 }  // namespace quorvel::bench
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
 
   quorvel::bench::register_codec_benchmarks();
   quorvel::bench::register_store_benchmarks();
+  quorvel::bench::register_cache_benchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

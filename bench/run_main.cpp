@@ -1,5 +1,8 @@
 // Whole-process measurements, one per run so that each peak memory figure is its own:
 //   quorvel-bench-run idle                       the process with nothing done (baseline memory)
+//   quorvel-bench-run cache-write FILE           writes the cache file of a used 10,000-task store
+//   quorvel-bench-run cache-load FILE            open_store of it, then the snapshot JSON
+//   quorvel-bench-run cache-serialize FILE       open_store of it, then serialize_cache
 //   quorvel-bench-run bodies DIR                 writes the request bodies the core sends, for curl
 //   quorvel-bench-run core-sync SERVER_ENV       the core's synchronisation requests, first and no-change
 //   quorvel-bench-run sync-run SERVER_ENV        the program's synchronisation run (when built)
@@ -10,6 +13,7 @@
 #include <string_view>
 
 #include "dav/request_bodies.hpp"
+#include "cache_run.hpp"
 #include "process_stats.hpp"
 #include "sync_run.hpp"
 
@@ -19,7 +23,8 @@ using namespace quorvel::bench;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: quorvel-bench-run idle | bodies DIR | core-sync SERVER_ENV | sync-run SERVER_ENV\n");
+               "usage: quorvel-bench-run idle | cache-write FILE | cache-load FILE | cache-serialize FILE\n"
+               "       | bodies DIR | core-sync SERVER_ENV | sync-run SERVER_ENV\n");
   return 2;
 }
 
@@ -49,6 +54,9 @@ int main(int argc, char** argv) {
     print_figure("idle.rss_mib", peak_rss_mib());
     return 0;
   }
+  if (mode == "cache-write" && argc == 3) return write_cache_file(argv[2]);
+  if (mode == "cache-load" && argc == 3) return measure_cache_load(argv[2]);
+  if (mode == "cache-serialize" && argc == 3) return measure_cache_serialize(argv[2]);
   if (mode == "bodies" && argc == 3) return write_bodies(argv[2]);
   if ((mode == "core-sync" || mode == "sync-run") && argc == 3) {
     ServerDetails server;

@@ -30,6 +30,12 @@ echo "bench: codec, store and cache benchmarks" >&2
 
 # Whole-process figures: each run is a process of its own, so its peak memory is its own.
 "$bin/quorvel-bench-run" idle >>"$results/process.tsv"
+cache_file="$results/tasks-cache.json"
+"$bin/quorvel-bench-run" cache-write "$cache_file" >>"$results/process.tsv"
+for _ in $(seq "$repeat"); do
+  "$bin/quorvel-bench-run" cache-load "$cache_file" >>"$results/process.tsv"
+  "$bin/quorvel-bench-run" cache-serialize "$cache_file" >>"$results/process.tsv"
+done
 
 if [ "${BENCH_SYNC:-1}" != 0 ]; then
   servers="$results/servers"
