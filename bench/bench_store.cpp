@@ -6,7 +6,7 @@ namespace quorvel::bench {
 
 using namespace tasks_core;
 
-Store filled_store(const Corpus& data, std::vector<std::string>* hrefs) {
+Store filled_store(const std::vector<CalendarObject>& objects, std::vector<std::string>* hrefs) {
   Store store;
   store.account = Account{"http://127.0.0.1:8080/dav.php", "bench", "/dav.php/principals/bench/",
                           "/dav.php/calendars/bench/", false};
@@ -20,9 +20,9 @@ Store filled_store(const Corpus& data, std::vector<std::string>* hrefs) {
     list.ctag = "42";
     store.lists.push_back(std::move(list));
   }
-  store.entries.reserve(data.objects.size());
-  for (std::size_t i = 0; i < data.objects.size(); ++i) {
-    const CalendarObject& object = data.objects[i];
+  store.entries.reserve(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const CalendarObject& object = objects[i];
     const std::string& list_id = ids[i % ids.size()];
     std::string href = list_id + object.uid + ".ics";
     const std::string key = task_key(href);
@@ -33,8 +33,8 @@ Store filled_store(const Corpus& data, std::vector<std::string>* hrefs) {
   return store;
 }
 
-Store used_store(const Corpus& data, const std::string& path) {
-  Store store = filled_store(data);
+Store used_store(const std::vector<CalendarObject>& objects, const std::string& path) {
+  Store store = filled_store(objects);
   std::uint64_t stamp = 0;
   std::size_t i = 0;
   for (auto& [key, entry] : store.entries) {

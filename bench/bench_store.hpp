@@ -1,4 +1,4 @@
-// A store filled with the corpus, as the benchmarks of store operations start from.
+// A store filled with generated objects, as the benchmarks of store operations start from.
 #pragma once
 
 #include <string>
@@ -16,13 +16,13 @@ inline const std::vector<std::string>& bench_list_ids() {
   return ids;
 }
 
-// A store with the account, the three lists and every corpus object as a synced entry with an
-// entity tag, its tasks indexed. Answers the hrefs in corpus order.
-tasks_core::Store filled_store(const Corpus& data, std::vector<std::string>* hrefs = nullptr);
+// A store with the account, the three lists and every object as a synced entry with an entity
+// tag, its tasks indexed. Answers the hrefs in the objects' order.
+tasks_core::Store filled_store(const std::vector<CalendarObject>& objects, std::vector<std::string>* hrefs = nullptr);
 
 // filled_store as a cache file holds it after some use: every fifth task with a version history
 // of two versions, every fiftieth entry edited here and not yet pushed, a last synchronisation
 // time. The store is marked dirty and saves to `path`.
-tasks_core::Store used_store(const Corpus& data, const std::string& path);
+tasks_core::Store used_store(const std::vector<CalendarObject>& objects, const std::string& path);
 
 }  // namespace quorvel::bench

@@ -21,7 +21,7 @@ class CacheFile {
     dir_ = std::filesystem::temp_directory_path() / ("quorvel-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     path_ = dir_ / std::string(kCacheFileName);
-    Store store = used_store(corpus(), path_.string());
+    Store store = used_store(corpus().objects, path_.string());
     ok_ = save_cache(store).ok();
   }
   ~CacheFile() {
@@ -57,7 +57,7 @@ void open_cache(benchmark::State& state) {
 }
 
 void serialize(benchmark::State& state) {
-  Store store = used_store(corpus(), "/nonexistent/never-written.json");
+  Store store = used_store(corpus().objects, "/nonexistent/never-written.json");
   std::int64_t bytes = 0;
   for (auto _ : state) {
     store.dirty = true;
@@ -70,7 +70,7 @@ void serialize(benchmark::State& state) {
 }
 
 void snapshot_json(benchmark::State& state) {
-  Store store = used_store(corpus(), "/nonexistent/never-written.json");
+  Store store = used_store(corpus().objects, "/nonexistent/never-written.json");
   std::int64_t bytes = 0;
   for (auto _ : state) {
     std::string json = snapshot_to_json(snapshot_of_store(store));

@@ -83,7 +83,7 @@ def main():
     row("write only: ours", get("ical/write/objects/ours.mbps"), "{:.1f} MB/s")
     row("write only: libical", get("ical/write/objects/libical.mbps"), "{:.1f} MB/s")
 
-    section("Store and cache, 10,000 tasks")
+    section("Store and cache, 10,000 generated tasks (realistic unless said)")
     row("one edit (edit_task, revision raised)", get("store/edit.ms"), "{:.3f} ms", "< 2 ms", lambda x: x < 2)
     row("open_store of the cache file", get("cache/open_store.ms"), "{:.1f} ms")
     row("serialize_cache", get("cache/serialize_cache.ms"), "{:.1f} ms")
@@ -103,6 +103,12 @@ def main():
     row("  peak RSS of that process (open_store first)", get("cache.serialize.rss_mib"), "{:.1f} MiB")
     row("cache file size", get("cache.file_mib"), "{:.1f} MiB")
     row("snapshot JSON size", get("cache.snapshot_json_mib"), "{:.1f} MiB")
+    row("simple tasks (~300 B each, no history): load + JSON, wall", get("cache.simple.load_json.ms"), "{:.1f} ms",
+        "< 150 ms", lambda x: x < 150)
+    row("  CPU time", get("cache.simple.load_json.cpu_ms"), "{:.1f} ms", "< 150 ms", lambda x: x < 150)
+    row("  peak RSS", get("cache.simple.load_json.rss_mib"), "{:.1f} MiB", "< 60 MB", lambda x: x * 1.048576 < 60)
+    row("  serialize_cache, CPU time", get("cache.simple.serialize.cpu_ms"), "{:.1f} ms")
+    row("  cache file size", get("cache.simple.file_mib"), "{:.1f} MiB")
     row("benchmark process doing nothing, peak RSS", get("idle.rss_mib"), "{:.1f} MiB")
 
     section("Synchronisation, 5,000 tasks on the Baikal-like server")

@@ -1,8 +1,9 @@
 // Whole-process measurements, one per run so that each peak memory figure is its own:
 //   quorvel-bench-run idle                       the process with nothing done (baseline memory)
-//   quorvel-bench-run cache-write FILE           writes the cache file of a used 10,000-task store
-//   quorvel-bench-run cache-load FILE            open_store of it, then the snapshot JSON
-//   quorvel-bench-run cache-serialize FILE       open_store of it, then serialize_cache
+//   quorvel-bench-run cache-write FILE KIND      writes the cache file of a used 10,000-task store
+//   quorvel-bench-run cache-load FILE KIND       open_store of it, then the snapshot JSON
+//   quorvel-bench-run cache-serialize FILE KIND  open_store of it, then serialize_cache
+//     (KIND: realistic, the generated objects, or simple, the test server's kind of objects)
 //   quorvel-bench-run bodies DIR                 writes the request bodies the core sends, for curl
 //   quorvel-bench-run core-sync SERVER_ENV       the core's synchronisation requests, first and no-change
 //   quorvel-bench-run sync-run SERVER_ENV        the program's synchronisation run (when built)
@@ -23,7 +24,7 @@ using namespace quorvel::bench;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: quorvel-bench-run idle | cache-write FILE | cache-load FILE | cache-serialize FILE\n"
+               "usage: quorvel-bench-run idle | cache-write|cache-load|cache-serialize FILE realistic|simple\n"
                "       | bodies DIR | core-sync SERVER_ENV | sync-run SERVER_ENV\n");
   return 2;
 }
@@ -54,9 +55,14 @@ int main(int argc, char** argv) {
     print_figure("idle.rss_mib", peak_rss_mib());
     return 0;
   }
-  if (mode == "cache-write" && argc == 3) return write_cache_file(argv[2]);
-  if (mode == "cache-load" && argc == 3) return measure_cache_load(argv[2]);
-  if (mode == "cache-serialize" && argc == 3) return measure_cache_serialize(argv[2]);
+  if ((mode == "cache-write" || mode == "cache-load" || mode == "cache-serialize") && argc == 4) {
+    const std::string_view kind_name = argv[3];
+    if (kind_name != "realistic" && kind_name != "simple") return usage();
+    const CacheKind kind = kind_name == "simple" ? CacheKind::Simple : CacheKind::Realistic;
+    if (mode == "cache-write") return write_cache_file(argv[2], kind);
+    if (mode == "cache-load") return measure_cache_load(argv[2], kind);
+    return measure_cache_serialize(argv[2], kind);
+  }
   if (mode == "bodies" && argc == 3) return write_bodies(argv[2]);
   if ((mode == "core-sync" || mode == "sync-run") && argc == 3) {
     ServerDetails server;

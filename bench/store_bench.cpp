@@ -27,7 +27,7 @@ std::vector<TaskPatch> edit_mix() {
 
 void store_edit(benchmark::State& state) {
   std::vector<std::string> hrefs;
-  Store store = filled_store(corpus(), &hrefs);
+  Store store = filled_store(corpus().objects, &hrefs);
   const std::vector<TaskPatch> patches = edit_mix();
   std::size_t i = 0;
   for (auto _ : state) {

@@ -279,6 +279,31 @@ std::vector<CalendarObject> generate_objects(std::size_t count, std::uint64_t se
   return objects;
 }
 
+std::vector<CalendarObject> generate_simple_objects(std::size_t count) {
+  std::vector<CalendarObject> objects;
+  objects.reserve(count);
+  for (std::size_t n = 1; n <= count; ++n) {
+    char uid[32];
+    std::snprintf(uid, sizeof uid, "simple-%06zu", n);
+    std::string ics(kHead);
+    ics.append("BEGIN:VTODO\r\nUID:").append(uid);
+    ics.append("\r\nDTSTAMP:20260101T090000Z\r\nCREATED:20260101T090000Z\r\nLAST-MODIFIED:20260101T090000Z\r\n");
+    ics.append("SUMMARY:Simple task ").append(std::to_string(n)).append("\r\n");
+    if (n % 3 == 0) ics.append("DUE;VALUE=DATE:202601").append(two_digits(1 + static_cast<unsigned>(n % 28))).append("\r\n");
+    if (n % 4 == 1) ics.append("PRIORITY:").append(std::to_string(1 + 4 * (n / 4 % 3))).append("\r\n");
+    if (n % 7 == 0) ics.append("DESCRIPTION:Notes for task ").append(std::to_string(n)).append(": Grüße\\, café ✓\r\n");
+    if (n % 11 == 0) ics.append("CATEGORIES:home,errands\r\n");
+    if (n % 5 == 0) {
+      ics.append("STATUS:COMPLETED\r\nCOMPLETED:20260102T120000Z\r\nPERCENT-COMPLETE:100\r\n");
+    } else {
+      ics.append("STATUS:NEEDS-ACTION\r\n");
+    }
+    ics.append("END:VTODO\r\n").append(kTail);
+    objects.push_back(CalendarObject{uid, std::move(ics)});
+  }
+  return objects;
+}
+
 std::string join_calendar(const std::vector<CalendarObject>& objects) {
   std::string out(kHead);
   for (const Zone& zone : kZones) out.append(zone.definition);

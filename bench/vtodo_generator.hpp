@@ -23,6 +23,11 @@ struct CalendarObject {
 // for byte.
 std::vector<CalendarObject> generate_objects(std::size_t count, std::uint64_t seed = 20250301);
 
+// `count` simple calendar objects, as the test server's seeding writes them (a summary; some with
+// a due day, a priority, a short description, categories; every fifth completed): about 300
+// octets each, against about 800 for generate_objects.
+std::vector<CalendarObject> generate_simple_objects(std::size_t count);
+
 // The to-dos of the given objects in one VCALENDAR (the zone definitions written once).
 std::string join_calendar(const std::vector<CalendarObject>& objects);
 

@@ -30,11 +30,13 @@ echo "bench: codec, store and cache benchmarks" >&2
 
 # Whole-process figures: each run is a process of its own, so its peak memory is its own.
 "$bin/quorvel-bench-run" idle >>"$results/process.tsv"
-cache_file="$results/tasks-cache.json"
-"$bin/quorvel-bench-run" cache-write "$cache_file" >>"$results/process.tsv"
-for _ in $(seq "$repeat"); do
-  "$bin/quorvel-bench-run" cache-load "$cache_file" >>"$results/process.tsv"
-  "$bin/quorvel-bench-run" cache-serialize "$cache_file" >>"$results/process.tsv"
+for kind in realistic simple; do
+  cache_file="$results/tasks-cache-$kind.json"
+  "$bin/quorvel-bench-run" cache-write "$cache_file" "$kind" >>"$results/process.tsv"
+  for _ in $(seq "$repeat"); do
+    "$bin/quorvel-bench-run" cache-load "$cache_file" "$kind" >>"$results/process.tsv"
+    "$bin/quorvel-bench-run" cache-serialize "$cache_file" "$kind" >>"$results/process.tsv"
+  done
 done
 
 if [ "${BENCH_SYNC:-1}" != 0 ]; then
