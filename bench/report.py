@@ -110,6 +110,7 @@ def main():
     row("  serialize_cache, CPU time", get("cache.simple.serialize.cpu_ms"), "{:.1f} ms")
     row("  cache file size", get("cache.simple.file_mib"), "{:.1f} MiB")
     row("benchmark process doing nothing, peak RSS", get("idle.rss_mib"), "{:.1f} MiB")
+    row("this machine: first writes to 64 MiB of fresh memory", get("machine.touch_64mib.ms"), "{:.1f} ms")
 
     section("Synchronisation, 5,000 tasks on the Baikal-like server")
     row("curl: PROPFIND Depth 1, entity tags", get("curl.etag_propfind.s"), "{:.3f} s")

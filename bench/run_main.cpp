@@ -1,5 +1,7 @@
 // Whole-process measurements, one per run so that each peak memory figure is its own:
 //   quorvel-bench-run idle                       the process with nothing done (baseline memory)
+//   quorvel-bench-run touch                      first writes to 64 MiB of fresh memory (this machine's
+//                                                page-fault cost, which a fresh process pays for its data)
 //   quorvel-bench-run cache-write FILE KIND      writes the cache file of a used 10,000-task store
 //   quorvel-bench-run cache-load FILE KIND       open_store of it, then the snapshot JSON
 //   quorvel-bench-run cache-serialize FILE KIND  open_store of it, then serialize_cache
@@ -8,7 +10,9 @@
 //   quorvel-bench-run core-sync SERVER_ENV       the core's synchronisation requests, first and no-change
 //   quorvel-bench-run sync-run SERVER_ENV        the program's synchronisation run (when built)
 // Figures go to standard output as "key<TAB>value" lines.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -24,7 +28,7 @@ using namespace quorvel::bench;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: quorvel-bench-run idle | cache-write|cache-load|cache-serialize FILE realistic|simple\n"
+               "usage: quorvel-bench-run idle | touch | cache-write|cache-load|cache-serialize FILE realistic|simple\n"
                "       | bodies DIR | core-sync SERVER_ENV | sync-run SERVER_ENV\n");
   return 2;
 }
@@ -46,6 +50,17 @@ int write_bodies(const std::string& dir) {
   return ok ? 0 : 1;
 }
 
+int touch_fresh_memory() {
+  constexpr std::size_t kBytes = std::size_t{64} << 20;
+  const auto start = std::chrono::steady_clock::now();
+  auto* memory = static_cast<volatile char*>(std::malloc(kBytes));
+  if (memory == nullptr) return 1;
+  for (std::size_t i = 0; i < kBytes; i += 4096) memory[i] = 1;
+  print_figure("machine.touch_64mib.ms", seconds_since(start) * 1000);
+  std::free(const_cast<char*>(memory));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +78,7 @@ int main(int argc, char** argv) {
     if (mode == "cache-load") return measure_cache_load(argv[2], kind);
     return measure_cache_serialize(argv[2], kind);
   }
+  if (mode == "touch" && argc == 2) return touch_fresh_memory();
   if (mode == "bodies" && argc == 3) return write_bodies(argv[2]);
   if ((mode == "core-sync" || mode == "sync-run") && argc == 3) {
     ServerDetails server;

@@ -30,6 +30,7 @@ echo "bench: codec, store and cache benchmarks" >&2
 
 # Whole-process figures: each run is a process of its own, so its peak memory is its own.
 "$bin/quorvel-bench-run" idle >>"$results/process.tsv"
+for _ in $(seq "$repeat"); do "$bin/quorvel-bench-run" touch >>"$results/process.tsv"; done
 for kind in realistic simple; do
   cache_file="$results/tasks-cache-$kind.json"
   "$bin/quorvel-bench-run" cache-write "$cache_file" "$kind" >>"$results/process.tsv"
