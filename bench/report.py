@@ -133,6 +133,9 @@ def main():
     row("core half of a first sync (requests + merge)", get("core.first.s"), "{:.3f} s")
     row("  requests (with the Digest challenge)", get("core.first.requests"), "{:.0f}")
     row("  CPU time of the client", get("core.first.cpu_s"), "{:.3f} s")
+    row("  of the time: collection listing", get("core.first.listing_s"), "{:.3f} s")
+    row("  of the time: full query, answer read and parsed", get("core.first.download_s"), "{:.3f} s")
+    row("  of the time: store merge", get("core.first.merge_s"), "{:.3f} s")
     row("  ratio to bare server time", (get("core.first.s") / bare_first) if get("core.first.s") and bare_first
         else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3)
     row("  peak RSS", get("core.first.rss_mib"), "{:.1f} MiB", "< 40 MB", lambda x: x * 1.048576 < 40)

@@ -38,14 +38,25 @@ void report_failure(std::string_view what, const CoreError& error) {
 // The server half of a synchronisation run, with nothing to push: the collection listing, then for
 // each stale list an entity-tag listing and multigets of what changed (or one full query for a
 // list without entries), each merged into the store, and the run stamped. Answers the number of
-// objects downloaded.
-Result<std::size_t> sync_pass(const DavClient& client, const Url& home, Store& store) {
+// objects downloaded, and adds where the time went to `times`.
+struct PassTimes {
+  double listing = 0;   // the collection listing, answer read
+  double download = 0;  // entity-tag listings and object downloads, answers read
+  double merge = 0;     // the store's operations
+};
+
+Result<std::size_t> sync_pass(const DavClient& client, const Url& home, Store& store, PassTimes& times) {
+  auto start = std::chrono::steady_clock::now();
   auto calendars = list_calendars(client, home);
   if (!calendars.ok()) return calendars.error();
+  times.listing += seconds_since(start);
+  start = std::chrono::steady_clock::now();
   std::vector<std::string> notices;
   const std::vector<StaleList> stale = apply_remote_calendars(store, *calendars, notices);
   std::size_t downloaded = 0;
+  times.merge += seconds_since(start);
   for (const StaleList& list : stale) {
+    start = std::chrono::steady_clock::now();
     auto url = home.resolve(list.href);
     if (!url.ok()) return url.error();
     std::vector<ListedObject> listing;
@@ -69,9 +80,14 @@ Result<std::size_t> sync_pass(const DavClient& client, const Url& home, Store& s
       for (const FetchedObject& object : objects) listing.push_back(ListedObject{object.href, object.etag});
     }
     downloaded += objects.size();
+    times.download += seconds_since(start);
+    start = std::chrono::steady_clock::now();
     apply_remote_objects(store, list.href, listing, objects, list.ctag);
+    times.merge += seconds_since(start);
   }
+  start = std::chrono::steady_clock::now();
   mark_synced(store);
+  times.merge += seconds_since(start);
   return downloaded;
 }
 
@@ -121,7 +137,8 @@ int measure_core_requests(const ServerDetails& server) {
   long requests_before = accepted_connections(server.log_file);
   const double cpu_start = cpu_seconds();
   auto start = std::chrono::steady_clock::now();
-  auto fetched = sync_pass(**client, *home, store);
+  PassTimes first_times;
+  auto fetched = sync_pass(**client, *home, store, first_times);
   if (!fetched.ok()) return report_failure("the first pass", fetched.error()), 1;
   const double first_seconds = seconds_since(start);
   const double first_cpu = cpu_seconds() - cpu_start;
@@ -131,7 +148,8 @@ int measure_core_requests(const ServerDetails& server) {
   // Second pass, nothing changed on the server: the collection listing alone.
   requests_before = accepted_connections(server.log_file);
   start = std::chrono::steady_clock::now();
-  auto refetched = sync_pass(**client, *home, store);
+  PassTimes nochange_times;
+  auto refetched = sync_pass(**client, *home, store, nochange_times);
   if (!refetched.ok()) return report_failure("the second pass", refetched.error()), 1;
   const double nochange_seconds = seconds_since(start);
   const long nochange_requests = accepted_connections(server.log_file) - requests_before;
@@ -144,6 +162,9 @@ int measure_core_requests(const ServerDetails& server) {
   print_figure("core.first.s", first_seconds);
   print_figure("core.first.requests", static_cast<double>(first_requests));
   print_figure("core.first.cpu_s", first_cpu);
+  print_figure("core.first.listing_s", first_times.listing);
+  print_figure("core.first.download_s", first_times.download);
+  print_figure("core.first.merge_s", first_times.merge);
   print_figure("core.first.rss_mib", first_rss);
   print_figure("core.nochange.s", nochange_seconds);
   print_figure("core.nochange.requests", static_cast<double>(nochange_requests));
