@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "events.hpp"
+#include "event_sink.hpp"
 #include "runtime.hpp"
 #include "watch_flag.hpp"
 

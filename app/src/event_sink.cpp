@@ -1,4 +1,4 @@
-#include "events.hpp"
+#include "event_sink.hpp"
 
 namespace quorvel {
 
