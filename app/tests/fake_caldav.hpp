@@ -77,6 +77,11 @@ class FakeCalDav {
     Calendar* calendar = calendar_of(path);
     if (calendar != nullptr && calendar->objects.erase(path) != 0) ++calendar->ctag;
   }
+  // Raises a calendar's ctag without changing its objects.
+  void touch(const std::string& calendar_path) {
+    std::lock_guard lock(mutex_);
+    ++calendars_[calendar_path].ctag;
+  }
   std::optional<Object> object(const std::string& path) {
     std::lock_guard lock(mutex_);
     Calendar* calendar = calendar_of(path);
