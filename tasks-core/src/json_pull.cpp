@@ -149,6 +149,7 @@ bool JsonPull::begin_array(std::string_view expected) { return open('[', expecte
 bool JsonPull::separator(char closing, bool& more) {
   more = false;
   if (failed_) return false;
+  if (started_.empty()) return fail("no open object or array");
   const bool object = closing == '}';
   skip_space();
   if (pos_ >= text_.size()) return syntax_error(object ? "EOF while parsing an object" : "EOF while parsing a list");

@@ -3,6 +3,7 @@
 #include "json_text.hpp"
 #include "model/task_json_text.hpp"
 #include "store/record_json.hpp"
+#include "store/server_ops.hpp"
 
 namespace tasks_core {
 
@@ -47,9 +48,7 @@ Snapshot snapshot_of_store(const Store& store) {
   snapshot.tasks.reserve(store.tasks.size());
   for (const auto& [key, task] : store.tasks) snapshot.tasks.push_back(task);
   snapshot.last_sync = store.last_sync;
-  for (const auto& [key, entry] : store.entries) {
-    if (entry.state != EntryState::Synced) ++snapshot.pending;
-  }
+  snapshot.pending = pending_count(store);
   snapshot.conflicts = sort_conflict_views(conflict_views(store));
   return snapshot;
 }
