@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "state.hpp"
+#include "store/server_ops.hpp"
 
 namespace quorvel {
 
@@ -35,19 +36,11 @@ nlohmann::ordered_json sync_status_to_json(const SyncStatus& status) {
   return out;
 }
 
-std::uint64_t count_pending(const tasks_core::Store& store) {
-  std::uint64_t pending = 0;
-  for (const auto& [key, entry] : store.entries) {
-    if (tasks_core::is_pending(entry)) ++pending;
-  }
-  return pending;
-}
-
 SyncStatus initial_sync_status(const tasks_core::Store& store) {
   SyncStatus status;
   status.state = store.account ? SyncState::Idle : SyncState::SignedOut;
   status.last_sync = store.last_sync;
-  status.pending = count_pending(store);
+  status.pending = tasks_core::pending_count(store);
   return status;
 }
 
@@ -76,7 +69,7 @@ void publish_status(const App& app, Choose&& choose) {
   {
     auto store = state.store.lock();
     last_sync = store->last_sync;
-    pending = count_pending(*store);
+    pending = tasks_core::pending_count(*store);
   }
 
   SyncStatus next;

@@ -45,9 +45,6 @@ struct SyncStatus {
 // {"state", "message", "lastSync", "pending"} in this order; null for a missing message or time.
 nlohmann::ordered_json sync_status_to_json(const SyncStatus& status);
 
-// The number of stored entries whose state is not synced, tombstones included.
-std::uint64_t count_pending(const tasks_core::Store& store);
-
 // The status the program starts with: "signed-out" without an account, else "idle"; no message;
 // the store's last synchronisation time and pending count.
 SyncStatus initial_sync_status(const tasks_core::Store& store);
