@@ -173,15 +173,17 @@ int measure_core_requests(const ServerDetails& server) {
 
 int measure_sync_run(const ServerDetails& server) {
   (void)server;
-  // HOOK: the program's synchronisation run (run_sync in app/src) is not built yet. When it lands,
-  // build the application state with an empty store and a connection for `server` (its client,
-  // calendar home and account), then:
-  //   1. time one run_sync (first run: every list is new and fetched whole), and count the
-  //      requests with accepted_connections() around it; print sync.first.s,
-  //      sync.first.requests, sync.first.rss_mib (peak_rss_mib() right after it);
-  //   2. time a second run_sync on the same state (no change on the server: one collection
+  // HOOK: the program's synchronisation run (quorvel::run_sync(const App&), app/src/sync_run.hpp)
+  // is not on main yet. When it lands: link quorvel-bench-run with quorvel-lib, build an App (state
+  // with an empty store and an account for `server`, a Runtime, an event sink that drops events, a
+  // memory credential store), set state().client to a Connection of a client built as in
+  // measure_core_requests and the calendar home, mark the password loaded, then:
+  //   1. time one run_sync (first run: every list is new and fetched whole), count the requests
+  //      with accepted_connections() around it, and print sync.first.s, sync.first.requests and
+  //      sync.first.rss_mib (peak_rss_mib() right after it);
+  //   2. time a second run_sync on the same App (nothing changed on the server: one collection
   //      listing) and print sync.nochange.s and sync.nochange.requests.
-  // scripts/bench.sh already runs this mode and the report shows these figures once printed.
+  // scripts/bench.sh already runs this mode, and the table shows these figures once printed.
   std::fprintf(stderr, "sync-run: the program's synchronisation run is not available yet\n");
   return 3;
 }

@@ -5,42 +5,17 @@
 # Usage: scripts/bench.sh
 #   BUILD_DIR=dir  build folder (default build-bench)
 #   BENCH_SYNC=0   skip the measurements against the Baikal-like test server
-#   BENCH_REPEAT=N repetitions of each measurement (default 3; the table shows medians)
+#   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
 # The raw figures stay in BUILD_DIR/bench-results/ (gbench.json, *.tsv, table.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build_dir=${BUILD_DIR:-build-bench}
-repeat=${BENCH_REPEAT:-3}
-[[ "$repeat" =~ ^[1-9][0-9]*$ ]] || { echo "bench: BENCH_REPEAT must be a positive number" >&2; exit 2; }
 
-bash scripts/install-deps.sh >&2
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
-  -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_SANITIZE=OFF >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target quorvel-bench quorvel-bench-run >&2
-
-bin="$root/$build_dir/bench"
-results="$root/$build_dir/bench-results"
-rm -rf "$results"
-mkdir -p "$results"
-
-echo "bench: codec, store and cache benchmarks" >&2
-"$bin/quorvel-bench" --benchmark_repetitions="$repeat" --benchmark_report_aggregates_only=true \
-  --benchmark_out="$results/gbench.json" --benchmark_out_format=json >&2
-
-# Whole-process figures: each run is a process of its own, so its peak memory is its own.
-"$bin/quorvel-bench-run" idle >>"$results/process.tsv"
-for _ in $(seq "$repeat"); do "$bin/quorvel-bench-run" touch >>"$results/process.tsv"; done
-for kind in realistic simple; do
-  cache_file="$results/tasks-cache-$kind.json"
-  "$bin/quorvel-bench-run" cache-write "$cache_file" "$kind" >>"$results/process.tsv"
-  for _ in $(seq "$repeat"); do
-    "$bin/quorvel-bench-run" cache-load "$cache_file" "$kind" >>"$results/process.tsv"
-    "$bin/quorvel-bench-run" cache-serialize "$cache_file" "$kind" >>"$results/process.tsv"
-  done
-done
-
-if [ "${BENCH_SYNC:-1}" != 0 ]; then
+# The measurements against the Baikal-like test server (run by the main part below as
+# "bench.sh --sync BIN RESULTS REPEAT"): starts the server with 5,000 tasks, times the bare requests
+# with curl and the core's synchronisation, then stops the server.
+if [ "${1:-}" = --sync ]; then
+  bin=$2 results=$3 repeat=$4
   servers="$results/servers"
   curl_config="$servers/curl.conf"
   stop_server() {
@@ -72,9 +47,11 @@ if [ "${BENCH_SYNC:-1}" != 0 ]; then
     echo "${out#* }"
   }
   measure_curl() {
-    printf 'curl.etag_propfind.s\t%s\n' "$(curl_time PROPFIND 1 "$tasks_url" etag-propfind.xml)"
-    printf 'curl.collection.s\t%s\n' "$(curl_time PROPFIND 1 "$home_url" collection-query.xml)"
-    printf 'curl.full_query.s\t%s\n' "$(curl_time REPORT 1 "$tasks_url" full-query.xml)"
+    local etags collection full
+    etags=$(curl_time PROPFIND 1 "$tasks_url" etag-propfind.xml)
+    collection=$(curl_time PROPFIND 1 "$home_url" collection-query.xml)
+    full=$(curl_time REPORT 1 "$tasks_url" full-query.xml)
+    printf 'curl.etag_propfind.s\t%s\ncurl.collection.s\t%s\ncurl.full_query.s\t%s\n' "$etags" "$collection" "$full"
   }
   echo "bench: synchronisation requests" >&2
   measure_curl >/dev/null  # warms the server's caches for everyone alike
@@ -86,6 +63,43 @@ if [ "${BENCH_SYNC:-1}" != 0 ]; then
     # 3: the program's synchronisation run is not built yet; the table says so.
     [ "$status" = 0 ] || [ "$status" = 3 ] || exit "$status"
   done
+  exit 0
+fi
+
+build_dir=${BUILD_DIR:-build-bench}
+repeat=${BENCH_REPEAT:-5}
+[[ "$repeat" =~ ^[1-9][0-9]*$ ]] || { echo "bench: BENCH_REPEAT must be a positive number" >&2; exit 2; }
+
+bash scripts/install-deps.sh >&2
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+  -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_SANITIZE=OFF >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" --target quorvel-bench quorvel-bench-run >&2
+
+bin="$root/$build_dir/bench"
+results="$root/$build_dir/bench-results"
+rm -rf "$results"
+mkdir -p "$results"
+
+echo "bench: codec, store and cache benchmarks" >&2
+"$bin/quorvel-bench" --benchmark_repetitions="$repeat" --benchmark_report_aggregates_only=true \
+  --benchmark_out="$results/gbench.json" --benchmark_out_format=json >&2
+
+# Whole-process figures: each run is a process of its own, so its peak memory is its own.
+"$bin/quorvel-bench-run" idle >>"$results/process.tsv"
+for _ in $(seq "$repeat"); do "$bin/quorvel-bench-run" touch >>"$results/process.tsv"; done
+for kind in realistic simple; do
+  cache_file="$results/tasks-cache-$kind.json"
+  "$bin/quorvel-bench-run" cache-write "$cache_file" "$kind" >>"$results/process.tsv"
+  for _ in $(seq "$repeat"); do
+    "$bin/quorvel-bench-run" cache-load "$cache_file" "$kind" >>"$results/process.tsv"
+    "$bin/quorvel-bench-run" cache-serialize "$cache_file" "$kind" >>"$results/process.tsv"
+  done
+done
+
+if [ "${BENCH_SYNC:-1}" != 0 ]; then
+  # In a shell of its own, so that a server that does not start costs only these rows.
+  bash "$root/scripts/bench.sh" --sync "$bin" "$results" "$repeat" ||
+    echo "bench: the synchronisation measurements failed (see above); the table marks them not measured" >&2
 fi
 
 {
