@@ -1,6 +1,5 @@
 #include "sign_in.hpp"
 
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -88,6 +87,7 @@ tasks_core::Status commit_sign_in(const App& app, SignInPlan plan) {
   // Until the password is kept nothing has changed; from here on nothing can fail.
   if (auto kept = store_password(app, account.username, account.home_url, plan.password); !kept.ok()) return kept;
 
+  auto connection = std::make_shared<const Connection>(Connection{std::move(plan.client), std::move(plan.home)});
   std::optional<Identity> replaced;
   {
     auto store = state.store.lock();
@@ -96,10 +96,12 @@ tasks_core::Status commit_sign_in(const App& app, SignInPlan plan) {
       replaced = Identity{store->account->username, store->account->home_url};
     }
     tasks_core::set_account(*store, account);
+    // In the same hold, so that nobody finds the new account with the old connection (a push of the
+    // new account's changes to the old server) while the old password is being forgotten.
+    store_client(state, std::move(connection));
   }
   if (replaced) forget_replaced_identity(app, *replaced);
 
-  store_client(state, std::make_shared<const Connection>(Connection{std::move(plan.client), std::move(plan.home)}));
   state.credentials_ready.set();
   return {};
 }
