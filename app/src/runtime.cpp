@@ -37,9 +37,11 @@ void Runtime::spawn_after(std::chrono::steady_clock::duration delay, std::functi
 }
 
 void Runtime::shutdown() {
+  // Workers first: a running task may still be waiting for blocking work it handed off, which must
+  // get to run before the blocking pool stops.
   workers_.stop();
-  blocking_.stop();
   workers_.join();
+  blocking_.stop();
   blocking_.join();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "event_sink.hpp"
@@ -51,4 +52,24 @@ TEST(EventSinkTest, NamesAreChecked) {
   for (const char* bad : {"", "sync status", "x.y", "\xC3\xA4"}) EXPECT_FALSE(sink.emit(bad, nullptr).ok());
   EXPECT_EQ(sink.events().size(), 3u);
   EXPECT_EQ(sink.named("snapshot").size(), 1u);
+}
+
+// A worker waiting for blocking work it handed off keeps shutdown waiting until that work has run,
+// instead of the blocking pool stopping under it.
+TEST(RuntimeTest, ShutdownLetsHandedOffBlockingWorkFinish) {
+  Runtime runtime(1, 1);
+  WatchFlag release, waiting;
+  auto first = runtime.run_blocking([&] { release.wait_for(10s); });  // occupies the blocking thread
+  std::atomic<int> answer{0};
+  runtime.spawn([&] {
+    auto handed_off = runtime.run_blocking([] { return 7; });  // queued behind `first`
+    waiting.set();
+    answer = handed_off.get();
+  });
+  ASSERT_TRUE(waiting.wait_for(5s));
+  auto stopped = std::async(std::launch::async, [&] { runtime.shutdown(); });
+  std::this_thread::sleep_for(20ms);  // let shutdown begin before the blocking thread frees up
+  release.set();
+  ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready) << "shutdown hangs";
+  EXPECT_EQ(answer.load(), 7);
 }

@@ -155,6 +155,8 @@ std::string_view trim_ascii(std::string_view text) {
   return text.substr(b, e - b);
 }
 
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i) { return valid_sequence_length(text, i); }
+
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     std::size_t len = valid_sequence_length(bytes, i);

@@ -28,6 +28,9 @@ std::size_t white_space_at(std::string_view text, std::size_t i);
 std::string_view trim_ascii(std::string_view text);
 
 bool is_valid_utf8(std::string_view bytes);
+// Length in bytes of the valid UTF-8 sequence starting at byte `i` (which must be inside the text);
+// 0 when the bytes there are not one.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
 // Decodes bytes as UTF-8, replacing each maximal invalid subpart with one U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 

@@ -46,17 +46,26 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
     if (code == ENOENT) return CoreError::not_found(os_error_text(std::error_code(code, std::system_category())));
     return errno_error(code);
   }
-  std::string bytes;
-  char buffer[16384];
+  // Read straight into the result, sized from the file's length (one byte more, so that the end
+  // is seen without growing); a file that grows meanwhile is still read whole.
+  struct stat info {};
+  std::size_t expected = 0;
+  if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    expected = static_cast<std::size_t>(info.st_size);
+  }
+  std::string bytes(expected > 0 ? expected + 1 : 16384, '\0');
+  std::size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_error(errno);  // a folder answers EISDIR here
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  bytes.resize(used);
   return bytes;
 }
 

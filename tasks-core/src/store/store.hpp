@@ -161,6 +161,9 @@ struct Store {
   std::uint64_t next_version = 1;     // raised before each stamp; the stamp takes the new value
   std::uint64_t next_undo_token = 1;  // the token of the next deletion
   bool dirty = false;                 // holds changes the cache file does not have yet
+  // Set (to the reason) when the cache file at `path` exists but could not be read, or could not be
+  // moved aside after it failed to parse: no save replaces that file during this run.
+  std::optional<std::string> cache_write_refused;
 };
 
 // The key of every store map: the href percent-decoded, then read as UTF-8 with each invalid

@@ -1,0 +1,17 @@
+// The debounced cache save: one write of tasks-cache.json shortly after the first store change of a burst.
+#pragma once
+
+namespace quorvel {
+
+class App;
+
+// Starts a save task unless one is already waiting; that one will write the newest state. Never
+// waits; may be called from any thread, with or without the store's mutex.
+void schedule_save(const App& app);
+
+// The body of the save task: after the save delay, takes `save_lock`, serialises the store under
+// its mutex and writes the file on the blocking pool, outside the store's mutex. A failed write is
+// logged and leaves the store marked unsaved, so the next save (or the save at exit) writes it.
+void save_task(const App& app);
+
+}  // namespace quorvel

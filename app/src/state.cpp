@@ -1,0 +1,74 @@
+#include "state.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include "data_file.hpp"
+
+namespace quorvel {
+
+namespace {
+
+[[noreturn]] void missing_part(const char* what) {
+  std::fprintf(stderr, "quorvel: the application handle was built without %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+AppState::AppState(std::filesystem::path dir, tasks_core::Store opened, tasks_core::Settings loaded,
+                   SteadyClock::time_point started)
+    : data_dir(std::move(dir)),
+      settings_path(data_dir / kSettingsFileName),
+      reminder_state_path(data_dir / kReminderStateFileName),
+      credentials_ready(!opened.account.has_value()),
+      sync_status(std::in_place, initial_sync_status(opened)),
+      last_credential_retry(std::in_place, started),
+      settings(std::in_place, std::move(loaded)) {
+  *store.lock() = std::move(opened);
+}
+
+std::shared_ptr<AppState> make_app_state(std::filesystem::path data_dir, tasks_core::Store store,
+                                         tasks_core::Settings settings, SteadyClock::time_point started) {
+  return std::make_shared<AppState>(std::move(data_dir), std::move(store), std::move(settings), started);
+}
+
+std::shared_ptr<AppState> load_app_state(const std::filesystem::path& data_dir, SteadyClock::time_point started) {
+  tasks_core::Store store = tasks_core::open_store(data_dir / tasks_core::kCacheFileName);
+  tasks_core::Settings settings = tasks_core::load_settings(data_dir / kSettingsFileName);
+  return make_app_state(data_dir, std::move(store), std::move(settings), started);
+}
+
+std::shared_ptr<const Connection> current_connection(const AppState& state) {
+  std::shared_lock read(state.client_lock);
+  return state.client;
+}
+
+App::App(std::shared_ptr<AppState> state, Runtime& runtime, std::shared_ptr<EventSink> events,
+         std::shared_ptr<tasks_core::CredentialStore> credentials, AppOptions options)
+    : state_(std::move(state)) {
+  if (!state_) missing_part("the application state");
+  if (!events) missing_part("an event sink");
+  if (!credentials) missing_part("a credential store");
+  services_ = std::make_shared<const Services>(Services{&runtime, std::move(events), std::move(credentials),
+                                                        std::move(options.timings), std::move(options.write_file)});
+}
+
+tasks_core::Status App::emit(std::string_view name, const nlohmann::ordered_json& payload) const {
+  try {
+    return services_->events->emit(std::string(name), payload);
+  } catch (const std::exception& e) {
+    return tasks_core::CoreError::internal(e.what());
+  } catch (...) {
+    return tasks_core::CoreError::internal("the event could not be sent");
+  }
+}
+
+tasks_core::Status App::write_file(const std::filesystem::path& path, std::string_view bytes) const {
+  if (services_->write_file) return services_->write_file(path, bytes);
+  return tasks_core::write_atomic(path, bytes);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,166 @@
+// The application state shared by every command and background task, the delays they use, and the application handle that reaches them.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "credentials/credential_store.hpp"
+#include "event_sink.hpp"
+#include "guarded.hpp"
+#include "result.hpp"
+#include "runtime.hpp"
+#include "settings.hpp"
+#include "store/cache_file.hpp"
+#include "store/store.hpp"
+#include "sync_status.hpp"
+#include "watch_flag.hpp"
+
+namespace quorvel {
+
+// The signed-in account's client and calendar-home URL (defined with the credentials module).
+struct Connection;
+
+// The files of the application data folder besides the cache file (tasks_core::kCacheFileName).
+inline constexpr std::string_view kSettingsFileName = "settings.json";
+inline constexpr std::string_view kReminderStateFileName = "reminders.json";
+inline constexpr std::string_view kCredentialsFileName = "credentials.json";
+inline constexpr std::string_view kDevSecretsFileName = "dev-secrets.json";
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Every delay of the background work, and the monotonic clock, so that tests can shorten them.
+struct Timings {
+  // From the first local change of a burst to its push.
+  SteadyClock::duration push_delay = std::chrono::milliseconds(300);
+  // From the first store change of a burst to its cache write.
+  SteadyClock::duration save_delay = std::chrono::milliseconds(250);
+  // How long a synchronisation run waits for the stored password to be loaded.
+  SteadyClock::duration credential_wait = std::chrono::seconds(120);
+  // Least time between two password reloads made by synchronisation runs.
+  SteadyClock::duration credential_retry_interval = std::chrono::seconds(300);
+  // The monotonic clock; steady_clock::now when empty.
+  std::function<SteadyClock::time_point()> monotonic_clock;
+
+  SteadyClock::time_point monotonic_now() const {
+    return monotonic_clock ? monotonic_clock() : SteadyClock::now();
+  }
+};
+
+// Writes one file of the data folder in a single step; the debounced cache save goes through it.
+using FileWriter = std::function<tasks_core::Status(const std::filesystem::path&, std::string_view)>;
+
+// The one state of the process, built once at start-up and shared until the end.
+//
+// Lock order: `sync_lock` or `save_lock` first, then `store`. The blocking mutexes are never held
+// across a network or disk wait. `sync_status` is never held together with `store`.
+struct AppState {
+  AppState(std::filesystem::path data_dir, tasks_core::Store store, tasks_core::Settings settings,
+           SteadyClock::time_point started);
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // The application data folder; the data files lie in it. Reading them does not create it.
+  const std::filesystem::path data_dir;
+  const std::filesystem::path settings_path;        // data_dir / "settings.json"
+  const std::filesystem::path reminder_state_path;  // data_dir / "reminders.json"
+
+  // The one store. Every store operation runs while it is held.
+  Guarded<tasks_core::Store> store;
+
+  // The connection of the signed-in account; none at start. Readers copy the handle and release
+  // the lock at once (current_connection); it is replaced only by the credentials module.
+  mutable std::shared_mutex client_lock;
+  std::shared_ptr<const Connection> client;
+
+  // True once the stored password has been loaded (or there is none to load); never reset.
+  WatchFlag credentials_ready;
+
+  // Guard no data: one holder at a time, taken before `store`. `sync_lock` serialises every
+  // synchronisation run, push, list command and sign-out; `save_lock` every cache save.
+  std::mutex sync_lock;
+  std::mutex save_lock;
+
+  // The held synchronisation status, replaced whole by set_sync_status.
+  Guarded<SyncStatus> sync_status;
+  // Held by set_sync_status from before it counts the store until its event is out, so that the
+  // events go out in the order the records were made. Taken before `store`.
+  std::mutex sync_status_order;
+
+  // When a synchronisation run last reloaded the password; the start instant at first.
+  Guarded<std::optional<SteadyClock::time_point>> last_credential_retry;
+
+  // A push, and a cache save, is waiting to run.
+  std::atomic<bool> push_scheduled{false};
+  std::atomic<bool> save_scheduled{false};
+
+  // The user's settings.
+  Guarded<tasks_core::Settings> settings;
+};
+
+// The state as the start-up builds it from the opened store and the loaded settings: status
+// "signed-out" without an account, else "idle", with the store's last synchronisation time and
+// pending count; `credentials_ready` set unless the store holds an account; the last password
+// reload at `started`.
+std::shared_ptr<AppState> make_app_state(std::filesystem::path data_dir, tasks_core::Store store,
+                                         tasks_core::Settings settings, SteadyClock::time_point started);
+
+// The state as the start-up builds it from the data folder: the store from its cache file
+// (open_store) and the settings from settings.json (defaults when missing or unreadable), then as
+// make_app_state. Creates nothing on the disk.
+std::shared_ptr<AppState> load_app_state(const std::filesystem::path& data_dir, SteadyClock::time_point started);
+
+// A counted reference to the current connection, or none; the lock is released on return.
+std::shared_ptr<const Connection> current_connection(const AppState& state);
+
+// What an App is built with besides the state.
+struct AppOptions {
+  Timings timings;
+  FileWriter write_file;  // write_atomic when empty
+};
+
+// The application handle: the one state, the runtime, the event emission and the keyring. Cheap
+// to copy into tasks and threads. The runtime is not owned: whoever builds the handle keeps the
+// runtime alive until it has been shut down.
+class App {
+ public:
+  // Every part is required; a missing one is a programming fault that stops the program.
+  App(std::shared_ptr<AppState> state, Runtime& runtime, std::shared_ptr<EventSink> events,
+      std::shared_ptr<tasks_core::CredentialStore> credentials, AppOptions options = {});
+
+  AppState& state() const { return *state_; }
+  const std::shared_ptr<AppState>& shared_state() const { return state_; }
+  Runtime& runtime() const { return *services_->runtime; }
+  tasks_core::CredentialStore& credentials() const { return *services_->credentials; }
+  const Timings& timings() const { return services_->timings; }
+
+  // Sends an event to every window. An invalid name, a payload that cannot be sent or a failing
+  // sink gives an error value; no exception leaves.
+  tasks_core::Status emit(std::string_view name, const nlohmann::ordered_json& payload) const;
+
+  // Writes a data file in one step (write_atomic unless the handle was built with another writer).
+  tasks_core::Status write_file(const std::filesystem::path& path, std::string_view bytes) const;
+
+ private:
+  struct Services {
+    Runtime* runtime;
+    std::shared_ptr<EventSink> events;
+    std::shared_ptr<tasks_core::CredentialStore> credentials;
+    Timings timings;
+    FileWriter write_file;
+  };
+
+  std::shared_ptr<AppState> state_;
+  std::shared_ptr<const Services> services_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,111 @@
+#include "store/cache_file.hpp"
+
+#include <exception>
+#include <system_error>
+
+#include "data_file.hpp"
+#include "log.hpp"
+#include "platform/files.hpp"
+#include "store/cache_format.hpp"
+
+namespace tasks_core {
+
+namespace {
+
+// Fills an empty store from the file's records, in the order that makes later records win.
+void fill_store(Store& store, Persisted&& persisted) {
+  store.account = std::move(persisted.account);
+  store.lists = std::move(persisted.lists);
+  store.last_sync = std::move(persisted.last_sync);
+
+  for (Conflict& conflict : persisted.conflicts) {
+    std::string key = task_key(conflict.href);
+    store.conflicts.insert_or_assign(std::move(key), std::move(conflict));
+  }
+  store.events = std::move(persisted.events);
+
+  for (auto& [href, versions] : persisted.history) {
+    store.history.insert_or_assign(task_key(href), std::move(versions));
+  }
+
+  store.entries.reserve(persisted.entries.size());
+  for (Entry& entry : persisted.entries) {
+    // A stamp at the very top of the range leaves the counter there rather than wrapping to 0.
+    const std::uint64_t after = entry.version == UINT64_MAX ? UINT64_MAX : entry.version + 1;
+    if (after > store.next_version) store.next_version = after;
+    std::string key = task_key(entry.href);
+    auto [it, inserted] = store.entries.insert_or_assign(std::move(key), std::move(entry));
+    reindex_entry(store, it->first);
+  }
+}
+
+std::string refusal_reason(const std::filesystem::path& path, std::string_view what) {
+  return "the cache file " + path.string() + " " + std::string(what) + "; it is kept as it is and not saved over";
+}
+
+}  // namespace
+
+Store open_store(const std::filesystem::path& path) {
+  Store store;
+  store.path = path;
+
+  Result<std::string> bytes = read_file(path);
+  if (!bytes.ok()) {
+    if (bytes.error().is(CoreError::Kind::NotFound)) return store;
+    // The user's data may well be in there: never replace it with this run's empty store.
+    log_error(log_target::store, "cache {} cannot be read ({}); changes of this run are not saved to it",
+              path.string(), bytes.error().text);
+    store.cache_write_refused = refusal_reason(path, "could not be read (" + bytes.error().text + ")");
+    return store;
+  }
+
+  Result<Persisted> persisted = parse_cache_text(*bytes);
+  if (!persisted.ok()) {
+    log_warn(log_target::store, "cache {} is unreadable ({}); starting fresh", path.string(), persisted.error().text);
+    std::filesystem::path aside = path;
+    aside.replace_extension("corrupt.json");
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+      const std::string reason = platform::os_error_text(ec);
+      log_error(log_target::store, "cache {} could not be moved aside to {} ({}); changes of this run are not saved to it",
+                path.string(), aside.string(), reason);
+      store.cache_write_refused = refusal_reason(path, "could not be moved aside (" + reason + ")");
+    }
+    return store;
+  }
+
+  fill_store(store, std::move(persisted).value());
+  return store;
+}
+
+std::optional<CacheBytes> serialize_cache(Store& store) {
+  if (!store.dirty || !store.path || store.cache_write_refused) return std::nullopt;
+  store.dirty = false;
+  if (store.entries.empty()) {
+    store.history.clear();
+  } else {
+    std::erase_if(store.history, [&](const auto& item) { return store.entries.count(item.first) == 0; });
+  }
+  try {
+    return CacheBytes{*store.path, cache_text_of_store(store)};
+  } catch (const std::exception& e) {
+    // Only running out of memory gets here; the changes stay marked for the next save.
+    log_error(log_target::store, "failed to serialize cache: {}", e.what());
+    store.dirty = true;
+    return std::nullopt;
+  }
+}
+
+void mark_cache_write_failed(Store& store) { store.dirty = true; }
+
+Status save_cache(Store& store) {
+  if (store.cache_write_refused && store.dirty && store.path) return CoreError::storage(*store.cache_write_refused);
+  std::optional<CacheBytes> taken = serialize_cache(store);
+  if (!taken) return {};
+  Status written = write_atomic(taken->path, taken->bytes);
+  if (!written.ok()) mark_cache_write_failed(store);
+  return written;
+}
+
+}  // namespace tasks_core

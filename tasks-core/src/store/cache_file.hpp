@@ -1,0 +1,45 @@
+// The cache file tasks-cache.json: building the store from it at start-up, and saving a changed store into it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "result.hpp"
+#include "store/store.hpp"
+
+namespace tasks_core {
+
+inline constexpr std::string_view kCacheFileName = "tasks-cache.json";
+
+// The bytes of one save and where they go.
+struct CacheBytes {
+  std::filesystem::path path;
+  std::string bytes;
+};
+
+// The store kept in the file at `path` (which every later save writes). Never fails:
+// - no file: an empty store, nothing logged;
+// - a file that cannot be read (no access, a folder, an I/O error): an empty store, logged, and
+//   the file is kept from every save of this run (Store.cache_write_refused);
+// - a file that does not parse: logged as "cache {path} is unreadable ({reason}); starting fresh",
+//   moved aside to the same name with the extension "corrupt.json" (replacing an older one), and
+//   an empty store; when the move fails, the file is kept from every save of this run as well.
+// Revision, version counter and undo token start afresh; the store is clean.
+Store open_store(const std::filesystem::path& path);
+
+// Takes the bytes of a save when the store has changes and a path: clears the dirty flag and drops
+// the history of tasks without an entry (in the store itself). Nothing, and no change, for a clean
+// store, a store without a path, or one whose file is kept from saves.
+std::optional<CacheBytes> serialize_cache(Store& store);
+
+// A write of bytes taken by serialize_cache failed: marks the store dirty again so that the next
+// save writes its data even when nothing changes meanwhile.
+void mark_cache_write_failed(Store& store);
+
+// serialize_cache and write_atomic in one step. A failed write answers the CoreError::Storage of
+// write_atomic and leaves the store dirty. A store whose file is kept from saves answers
+// CoreError::Storage (with the reason) while it has changes, without touching the disk.
+Status save_cache(Store& store);
+
+}  // namespace tasks_core

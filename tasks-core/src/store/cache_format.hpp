@@ -1,0 +1,43 @@
+// The layout of the cache file: its records read strictly from the JSON text, and a store written into it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "result.hpp"
+#include "store/store.hpp"
+
+namespace tasks_core {
+
+// The content of the cache file as read, in file order.
+struct Persisted {
+  std::uint32_t schema = 0;  // read, never compared
+  std::optional<Account> account;
+  std::vector<TaskList> lists;
+  std::vector<Entry> entries;
+  std::optional<std::string> last_sync;
+  std::vector<Conflict> conflicts;
+  std::vector<CachedEvents> events;
+  // (entry href as written, versions), in file order; a repeated href is kept each time.
+  std::vector<std::pair<std::string, std::vector<Version>>> history;
+};
+
+inline constexpr std::uint32_t kCacheSchema = 1;
+
+// Reads the cache file's text. Keys may come in any order and unknown keys are skipped whatever
+// they hold; a listed key given twice, a missing required key, a value of the wrong type (null
+// where none is allowed, a fraction, an integer out of range, an unknown state or source), and
+// anything that is not JSON refuse the whole text with CoreError::Invalid, whose text says what
+// and where ("missing field `href` at line 1 column 58").
+Result<Persisted> parse_cache_text(std::string_view text);
+
+// The cache file's bytes for a store: compact, entries and conflicts sorted by href (byte order),
+// the history under the href of each key's entry (keys without an entry are left out, ordered by
+// href). Throws only when memory runs out.
+std::string cache_text_of_store(const Store& store);
+
+}  // namespace tasks_core

@@ -1,0 +1,104 @@
+#include "store/conflicts.hpp"
+
+#include <algorithm>
+
+#include "store/history.hpp"
+#include "store/local_ops.hpp"
+
+namespace tasks_core {
+
+namespace {
+
+CoreError settled_error() { return CoreError::not_found("This conflict was already settled"); }
+
+// The conflict goes; the UI and the cache file must both see it.
+void finish_settlement(Store& store, const std::string& key) {
+  store.conflicts.erase(key);
+  ++store.revision;
+  store.dirty = true;
+}
+
+// Keeping the local side. Answers true when the settlement is complete already (the deletion ran
+// and did its own bookkeeping), false when the conflict still has to be removed.
+Result<bool> keep_mine(Store& store, const std::string& key, const Conflict& conflict) {
+  auto entry = store.entries.find(key);
+  if (entry == store.entries.end()) {
+    if (!conflict.local) return false;  // deleted here, gone there: nothing left to do
+    auto list = writable_list(store, conflict.list_id);
+    if (!list.ok()) return list.error();
+    put_local_entry(store, conflict.href, conflict.list_id, *conflict.local);
+    return false;
+  }
+
+  if (!conflict.local) {
+    // A tombstone already carries the local deletion, which stands as it is.
+    if (!is_live(entry->second)) return false;
+    // The deletion checks everything before it changes anything, so a refusal keeps the conflict.
+    auto deleted = tombstone_tasks(store, {conflict.href});
+    if (!deleted.ok()) return deleted.error();
+    store.conflicts.erase(key);
+    return true;
+  }
+
+  auto list = writable_list(store, conflict.list_id);
+  if (!list.ok()) return list.error();
+  record_version(store, key, VersionSource::Here, entry->second.ics, *conflict.local);
+  Entry& stored = store.entries.at(key);
+  stored.version = take_version_stamp(store);
+  stored.ics = *conflict.local;
+  // The entity tag stays: the push sends our text as the replacement of the copy it names.
+  stored.state = EntryState::Modified;
+  reindex_entry(store, key);
+  return false;
+}
+
+}  // namespace
+
+Status settle_conflict(Store& store, std::string_view id, const Resolution& resolution) {
+  const std::string key = task_key(id);
+  auto found = store.conflicts.find(key);
+  if (found == store.conflicts.end()) return settled_error();
+  // A copy: the operations below may change the maps.
+  const Conflict conflict = found->second;
+
+  if (std::holds_alternative<Resolution::Merge>(resolution.value)) {
+    auto edited = edit_task(store, conflict.href, std::get<Resolution::Merge>(resolution.value).patch);
+    if (!edited.ok()) return edited.error();
+  } else if (std::holds_alternative<Resolution::Mine>(resolution.value)) {
+    auto kept = keep_mine(store, key, conflict);
+    if (!kept.ok()) return kept.error();
+    if (*kept) return {};
+  }
+  finish_settlement(store, key);
+  return {};
+}
+
+std::vector<ConflictView> conflict_views(const Store& store) {
+  std::vector<ConflictView> views;
+  for (const auto& [key, conflict] : store.conflicts) {
+    if (conflict.awaiting) continue;
+    std::optional<Task> mine;
+    if (conflict.local) {
+      auto task = task_from_entry(conflict.href, conflict.list_id, *conflict.local, false);
+      if (task.ok()) mine = std::move(task).value();
+    }
+    std::optional<Task> theirs;
+    if (!conflict.remote_deleted) {
+      if (const Task* task = store.tasks.find(key)) theirs = *task;
+    }
+    if (!mine && !theirs) continue;
+    views.push_back(ConflictView{conflict.href, conflict.list_id, std::move(mine), std::move(theirs), conflict.at});
+  }
+  return views;
+}
+
+std::vector<ConflictView> sort_conflict_views(std::vector<ConflictView> views) {
+  // std::string compares its bytes as unsigned values, a prefix first.
+  std::sort(views.begin(), views.end(), [](const ConflictView& a, const ConflictView& b) {
+    if (a.at != b.at) return a.at < b.at;
+    return a.id < b.id;
+  });
+  return views;
+}
+
+}  // namespace tasks_core

@@ -1,0 +1,232 @@
+#include "store/remote_merge.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_set>
+#include <utility>
+
+#include "log.hpp"
+#include "store/history.hpp"
+
+namespace tasks_core {
+
+namespace {
+
+// Index of the first list whose id equals `href` byte for byte or as a task key.
+std::optional<std::size_t> matching_list(const std::vector<TaskList>& lists, const std::vector<std::string>& list_keys,
+                                         const std::string& href, const std::string& href_key) {
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    if (lists[i].id == href || list_keys[i] == href_key) return i;
+  }
+  return std::nullopt;
+}
+
+// Gives the entries, conflicts and saved undo entries of list `from` the list id `to`.
+void move_list_contents(Store& store, const std::string& from, const std::string& to) {
+  for (auto& [key, entry] : store.entries) {
+    if (entry.list_id != from) continue;
+    entry.list_id = to;
+    reindex_entry(store, key);
+  }
+  for (auto& [key, conflict] : store.conflicts) {
+    if (conflict.list_id == from) conflict.list_id = to;
+  }
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [key, entry] : batch) {
+      if (entry.list_id == from) entry.list_id = to;
+    }
+  }
+}
+
+// The summary of an entry read as a pending task; empty when the text does not read.
+std::string entry_title(const Entry& entry) {
+  auto task = task_from_entry(entry.href, entry.list_id, entry.ics, true);
+  return task.ok() ? task.value().summary : std::string();
+}
+
+bool lists_differ(const std::vector<TaskList>& a, const std::vector<TaskList>& b) {
+  if (a.size() != b.size()) return true;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].id != b[i].id || a[i].name != b[i].name || a[i].color != b[i].color || a[i].order != b[i].order ||
+        a[i].read_only != b[i].read_only) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when a settled-looking conflict no longer stands: a local deletion whose object is gone
+// here too, or a local text with the same content as the task now stored.
+bool conflict_resolved(const Store& store, const std::string& key, const Conflict& conflict) {
+  const Task* task = store.tasks.find(key);
+  if (!conflict.local) return task == nullptr && store.entries.count(key) == 0;
+  if (task == nullptr) return false;
+  auto local = task_from_entry(conflict.href, conflict.list_id, *conflict.local, false);
+  return local.ok() && same_task_content(local.value(), *task);
+}
+
+}  // namespace
+
+std::string vanished_list_notice(std::string_view title) {
+  const std::string name = title.empty() ? std::string("A task") : "\u201C" + std::string(title) + "\u201D";
+  return name + " could not be saved because its list no longer exists.";
+}
+
+std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<RemoteCalendar>& calendars,
+                                              std::vector<std::string>& notices) {
+  std::vector<const RemoteCalendar*> kept;
+  for (const RemoteCalendar& calendar : calendars) {
+    if (calendar.todo) kept.push_back(&calendar);
+  }
+
+  std::vector<std::string> list_keys;
+  list_keys.reserve(store.lists.size());
+  for (const TaskList& list : store.lists) list_keys.push_back(task_key(list.id));
+
+  std::vector<std::optional<std::size_t>> matches;
+  matches.reserve(kept.size());
+  for (const RemoteCalendar* calendar : kept) {
+    matches.push_back(matching_list(store.lists, list_keys, calendar->href, task_key(calendar->href)));
+  }
+
+  // A list matched only through its task key takes the calendar's href as its id; its contents
+  // follow it, unless some calendar still carries the old id itself.
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (!matches[i]) continue;
+    const std::string& old_id = store.lists[*matches[i]].id;
+    const std::string& new_id = kept[i]->href;
+    if (old_id == new_id) continue;
+    const bool old_id_kept = std::any_of(kept.begin(), kept.end(),
+                                         [&](const RemoteCalendar* calendar) { return calendar->href == old_id; });
+    if (!old_id_kept) move_list_contents(store, old_id, new_id);
+  }
+
+  std::unordered_set<std::string> entry_list_ids;
+  for (const auto& [key, entry] : store.entries) entry_list_ids.insert(entry.list_id);
+
+  std::vector<StaleList> stale;
+  std::vector<TaskList> new_lists;
+  new_lists.reserve(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const RemoteCalendar& calendar = *kept[i];
+    const TaskList* local = matches[i] ? &store.lists[*matches[i]] : nullptr;
+    const bool is_stale = local == nullptr || !local->ctag || !calendar.ctag || *local->ctag != *calendar.ctag;
+    if (is_stale) stale.push_back(StaleList{calendar.href, calendar.ctag, entry_list_ids.count(calendar.href) != 0});
+
+    TaskList list;
+    list.id = calendar.href;
+    list.name = calendar.name;
+    list.color = calendar.color;
+    list.order = calendar.order;
+    list.read_only = calendar.read_only;
+    if (local != nullptr) list.ctag = local->ctag;
+    new_lists.push_back(std::move(list));
+  }
+
+  std::unordered_set<std::string> new_ids;
+  for (const TaskList& list : new_lists) new_ids.insert(list.id);
+
+  // Entries of lists that are gone. Local work among them is reported, never dropped silently.
+  std::vector<std::pair<std::string, std::string>> lost;  // (key, title) of each pending entry removed
+  for (auto it = store.entries.begin(); it != store.entries.end();) {
+    if (new_ids.count(it->second.list_id) != 0) {
+      ++it;
+      continue;
+    }
+    if (is_pending(it->second)) {
+      lost.emplace_back(it->first, entry_title(it->second));
+      log_warn(log_target::store, "dropping unsaved change to {}: its list {} no longer exists", it->second.href,
+               it->second.list_id);
+    }
+    store.tasks.erase(it->first);
+    it = store.entries.erase(it);
+  }
+  std::sort(lost.begin(), lost.end());
+  for (const auto& [key, title] : lost) notices.push_back(vanished_list_notice(title));
+
+  std::erase_if(store.conflicts, [&](const auto& item) { return new_ids.count(item.second.list_id) == 0; });
+
+  if (lists_differ(store.lists, new_lists)) ++store.revision;
+  store.lists = std::move(new_lists);
+  store.dirty = true;
+  return stale;
+}
+
+std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& list_id,
+                                        const std::vector<ListedObject>& listing) {
+  std::vector<std::string> hrefs;
+  for (const ListedObject& item : listing) {
+    auto it = store.entries.find(task_key(item.href));
+    if (it == store.entries.end()) {
+      hrefs.push_back(item.href);
+      continue;
+    }
+    const Entry& entry = it->second;
+    if (is_pending(entry)) continue;
+    const bool current = entry.list_id == list_id && entry.etag && item.etag && *entry.etag == *item.etag;
+    if (!current) hrefs.push_back(item.href);
+  }
+  return hrefs;
+}
+
+void apply_remote_objects(Store& store, const std::string& list_id, const std::vector<ListedObject>& listing,
+                          const std::vector<FetchedObject>& objects, const std::optional<std::string>& ctag) {
+  bool changed = false;
+
+  for (const FetchedObject& object : objects) {
+    const std::string key = task_key(object.href);
+    auto existing = store.entries.find(key);
+    if (existing != store.entries.end() && is_pending(existing->second)) continue;
+
+    auto conflict = store.conflicts.find(key);
+    if (conflict != store.conflicts.end()) conflict->second.awaiting = false;
+
+    std::optional<std::string> old_ics;
+    if (existing != store.entries.end()) {
+      if (existing->second.ics == object.ics && existing->second.etag == object.etag) continue;
+      old_ics = existing->second.ics;
+    }
+
+    store.entries[key] = Entry{object.href, list_id, object.etag, object.ics, EntryState::Synced, 0};
+    reindex_entry(store, key);
+    if (old_ics && *old_ics != object.ics) record_version(store, key, VersionSource::Elsewhere, old_ics, object.ics);
+    changed = true;
+  }
+
+  // Synced entries of this list that the server no longer lists were deleted there.
+  std::unordered_set<std::string> listed;
+  for (const ListedObject& item : listing) listed.insert(task_key(item.href));
+  for (auto it = store.entries.begin(); it != store.entries.end();) {
+    const Entry& entry = it->second;
+    if (entry.list_id != list_id || is_pending(entry) || listed.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    auto conflict = store.conflicts.find(it->first);
+    if (conflict != store.conflicts.end()) {
+      conflict->second.remote_deleted = true;
+      conflict->second.awaiting = false;
+    }
+    store.tasks.erase(it->first);
+    it = store.entries.erase(it);
+    changed = true;
+  }
+
+  auto list = std::find_if(store.lists.begin(), store.lists.end(), [&](const TaskList& l) { return l.id == list_id; });
+  if (list != store.lists.end()) list->ctag = ctag;
+
+  for (auto it = store.conflicts.begin(); it != store.conflicts.end();) {
+    const Conflict& conflict = it->second;
+    if (!conflict.awaiting && !conflict.remote_deleted && conflict_resolved(store, it->first, conflict)) {
+      it = store.conflicts.erase(it);
+      ++store.revision;
+    } else {
+      ++it;
+    }
+  }
+
+  if (changed) ++store.revision;
+  store.dirty = true;
+}
+
+}  // namespace tasks_core

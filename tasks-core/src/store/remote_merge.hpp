@@ -1,0 +1,58 @@
+// Merging the server's view into the store: its task calendars, what to download of one collection, and the downloaded objects.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dav/records.hpp"
+#include "store/store.hpp"
+
+namespace tasks_core {
+
+// One task list whose objects a synchronisation run must fetch.
+struct StaleList {
+  std::string href;                 // the collection's href exactly as the server gave it (the list's id)
+  std::optional<std::string> ctag;  // the server's ctag, none when it gave none
+  bool has_entries = false;         // some stored entry names `href` as its list, byte for byte
+
+  bool operator==(const StaleList&) const = default;
+};
+
+// One object of the server's listing of a collection: its href and entity tag as listed.
+struct ListedObject {
+  std::string href;
+  std::optional<std::string> etag;
+
+  bool operator==(const ListedObject&) const = default;
+};
+
+// The notice about a local change whose list is gone: "“{title}” could not be saved because its
+// list no longer exists.", or "A task could not ..." for an empty title.
+std::string vanished_list_notice(std::string_view title);
+
+// Replaces the lists with the task calendars of the server's listing (event-only calendars are
+// left out), in the server's order, and answers those whose objects must be fetched, in that order.
+// A local list matches a calendar by id, byte for byte or as task keys; a list matched only as a
+// task key takes the calendar's href as its id together with its entries, conflicts and the
+// entries of undo batches. Entries and conflicts of lists that are gone are removed; for each
+// pending entry removed that way, the vanished-list notice is appended to `notices` (ordered by
+// task key) and a warning is logged, so that unpushed work is never lost silently.
+std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<RemoteCalendar>& calendars,
+                                              std::vector<std::string>& notices);
+
+// The hrefs of the listing to download, exactly as listed and in listing order: those without an
+// entry, and those whose synced entry lies in another list, lacks an etag on either side or changed.
+// A pending entry is never fetched. Changes nothing.
+std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& list_id,
+                                        const std::vector<ListedObject>& listing);
+
+// Merges the downloaded objects of one collection and stores its new ctag: objects whose entry is
+// pending are skipped; new and changed ones are stored as synced (a changed text recorded as an
+// "elsewhere" version); synced entries of the list missing from the listing are removed (their
+// conflict marked deleted on the server); conflicts whose two sides now agree are removed.
+void apply_remote_objects(Store& store, const std::string& list_id, const std::vector<ListedObject>& listing,
+                          const std::vector<FetchedObject>& objects, const std::optional<std::string>& ctag);
+
+}  // namespace tasks_core

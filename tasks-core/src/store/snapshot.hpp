@@ -1,0 +1,32 @@
+// The snapshot: the whole store as the UI sees it (account, lists, tasks, pending count, shown conflicts), and its JSON text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/conflicts.hpp"
+#include "store/store.hpp"
+
+namespace tasks_core {
+
+// An independent copy: it does not change when the store changes afterwards.
+struct Snapshot {
+  std::uint64_t revision = 0;
+  std::optional<Account> account;
+  std::vector<TaskList> lists;  // the store's order, without ctags
+  std::vector<Task> tasks;      // in no particular order
+  std::optional<std::string> last_sync;
+  std::uint64_t pending = 0;    // entries not synced, tombstones included
+  std::vector<ConflictView> conflicts;  // ordered by at, then id
+};
+
+// Copies the store's state. Changes nothing.
+Snapshot snapshot_of_store(const Store& store);
+
+// One compact JSON object with the keys revision, account, lists, tasks, lastSync, pending and
+// conflicts, in this order.
+std::string snapshot_to_json(const Snapshot& snapshot);
+
+}  // namespace tasks_core
