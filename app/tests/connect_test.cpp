@@ -7,6 +7,7 @@
 #include "app_fixture.hpp"
 #include "connection.hpp"
 #include "fake_caldav_site.hpp"
+#include "log.hpp"
 #include "sign_in.hpp"
 #include "state.hpp"
 #include "sync_status.hpp"
@@ -130,4 +131,32 @@ TEST(ConnectTest, TheCommandsArgumentsAreReadStrictlyBeforeAnythingRuns) {
       app.app, R"({"args":{"serverUrl":")" + address + R"(","username":"alice","password":"pw","extra":[1]}})");
   ASSERT_TRUE(answer.ok()) << error_text(answer);
   EXPECT_FALSE(app.state().store.lock()->account->accept_invalid_certs);
+}
+
+TEST(ConnectTest, NoPasswordReachesTheLogOrTheStoredAccount) {
+  for (auto target : {"tasks_core", "quorvel_lib"}) tasks_core::set_log_level(target, tasks_core::LogLevel::Trace);
+  tasks_core::LogCapture log;
+  FakeCalDavSite site;
+  serve_account(site);
+  // The typed path answers nothing, its dav.php hangs up (a debug line naming the address), and
+  // the well-known path leads to the service.
+  site.set("/x/dav.php/", ScriptedReply::with(ScriptedReply::Action::Close));
+  site.set("/.well-known/caldav", ScriptedReply::redirect(301, "/dav.php/"));
+  TestApp app;
+
+  const std::string typed = "http://alice:typed-secret@" + site.origin().substr(7) + "/x";
+  const auto answer = connect(app.app, app.state(), ConnectArgs{typed, "alice", "real-secret", false});
+  tasks_core::reset_log_levels();
+  ASSERT_TRUE(answer.ok()) << error_text(answer);
+
+  EXPECT_EQ(app.state().store.lock()->account->server_url, site.url("/x"));
+  EXPECT_EQ(answer->find("typed-secret"), std::string::npos);
+  EXPECT_EQ(answer->find("real-secret"), std::string::npos);
+  const auto lines = log.lines();
+  EXPECT_FALSE(lines.empty()) << "the debug lines were written";
+  for (const auto& line : lines) {
+    for (const char* secret : {"typed-secret", "real-secret", "Authorization"}) {
+      EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in: " << line;
+    }
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,22 +191,37 @@ TEST(SignInTest, SigningInAgainKeepsOrReplacesTheLocalDataByIdentity) {
 TEST(SignInTest, APasswordThatCannotBeKeptChangesNothing) {
   FakeCalDavSite site;
   serve_alice(site);
-  const auto before = account_of("bob", "https://old.example/calendars/bob/");
-  TestApp app(store_of(before));
-  auto old_connection = std::make_shared<const Connection>();
-  store_client(app.state(), old_connection);
-  app.keyring->set_failure(MemoryCredentialStore::Operation::Write, CoreError::internal("the keyring is locked"));
+  struct Case {
+    const char* name;
+    std::string username;
+    std::optional<CoreError> keyring_failure;
+    std::string expected;  // a prefix of the error text
+  };
+  const Case cases[] = {
+      {"a locked keyring", "alice", CoreError::internal("the keyring is locked"),
+       "Could not store the password: the keyring is locked"},
+      {"an account text longer than the keyring takes", std::string(600, 'a'), std::nullopt,
+       "Could not store the password: "},
+  };
+  for (const auto& c : cases) {
+    const auto before = account_of("bob", "https://old.example/calendars/bob/");
+    TestApp app(store_of(before));
+    auto old_connection = std::make_shared<const Connection>();
+    store_client(app.state(), old_connection);
+    app.keyring->set_failure(MemoryCredentialStore::Operation::Write, c.keyring_failure);
 
-  auto plan = plan_sign_in(args_for(site.url("/")));
-  ASSERT_TRUE(plan.ok()) << error_text(plan);
-  const auto status = commit_sign_in(app.app, std::move(plan).value());
-  EXPECT_EQ(error_text(status), "Could not store the password: the keyring is locked");
+    auto plan = plan_sign_in(args_for(site.url("/"), c.username));
+    ASSERT_TRUE(plan.ok()) << error_text(plan);
+    const auto text = error_text(commit_sign_in(app.app, std::move(plan).value()));
+    EXPECT_EQ(text.rfind(c.expected, 0), 0u) << c.name << " gave " << text;
 
-  EXPECT_EQ(app.state().store.lock()->account, before);
-  EXPECT_EQ(app.state().store.lock()->entries.size(), 1u);
-  EXPECT_EQ(current_connection(app.state()), old_connection);
-  EXPECT_FALSE(app.state().credentials_ready.is_set());
-  EXPECT_EQ(app.keyring->calls(MemoryCredentialStore::Operation::Remove), 0);
+    EXPECT_EQ(app.state().store.lock()->account, before) << c.name;
+    EXPECT_EQ(app.state().store.lock()->entries.size(), 1u) << c.name;
+    EXPECT_EQ(current_connection(app.state()), old_connection) << c.name;
+    EXPECT_FALSE(app.state().credentials_ready.is_set()) << c.name;
+    EXPECT_TRUE(app.keyring->entries().empty()) << c.name;
+    EXPECT_EQ(app.keyring->calls(MemoryCredentialStore::Operation::Remove), 0) << c.name;
+  }
 }
 
 TEST(SignInTest, AMistypedPathOnAServerWithoutCalDavAtItsRootFindsNoService) {
