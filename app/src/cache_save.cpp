@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "cache_file_stand_in.hpp"
 #include "log.hpp"
 #include "state.hpp"
+#include "store/cache_file.hpp"
 
 namespace quorvel {
 

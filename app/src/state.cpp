@@ -35,6 +35,12 @@ std::shared_ptr<AppState> make_app_state(std::filesystem::path data_dir, tasks_c
   return std::make_shared<AppState>(std::move(data_dir), std::move(store), std::move(settings), started);
 }
 
+std::shared_ptr<AppState> load_app_state(const std::filesystem::path& data_dir, SteadyClock::time_point started) {
+  tasks_core::Store store = tasks_core::open_store(data_dir / tasks_core::kCacheFileName);
+  tasks_core::Settings settings = tasks_core::load_settings(data_dir / kSettingsFileName);
+  return make_app_state(data_dir, std::move(store), std::move(settings), started);
+}
+
 std::shared_ptr<const Connection> current_connection(const AppState& state) {
   std::shared_lock read(state.client_lock);
   return state.client;

@@ -21,6 +21,7 @@
 #include "result.hpp"
 #include "runtime.hpp"
 #include "settings.hpp"
+#include "store/cache_file.hpp"
 #include "store/store.hpp"
 #include "sync_status.hpp"
 #include "watch_flag.hpp"
@@ -30,8 +31,7 @@ namespace quorvel {
 // The signed-in account's client and calendar-home URL (defined with the credentials module).
 struct Connection;
 
-// The files of the application data folder.
-inline constexpr std::string_view kCacheFileName = "tasks-cache.json";
+// The files of the application data folder besides the cache file (tasks_core::kCacheFileName).
 inline constexpr std::string_view kSettingsFileName = "settings.json";
 inline constexpr std::string_view kReminderStateFileName = "reminders.json";
 inline constexpr std::string_view kCredentialsFileName = "credentials.json";
@@ -117,6 +117,11 @@ struct AppState {
 // reload at `started`.
 std::shared_ptr<AppState> make_app_state(std::filesystem::path data_dir, tasks_core::Store store,
                                          tasks_core::Settings settings, SteadyClock::time_point started);
+
+// The state as the start-up builds it from the data folder: the store from its cache file
+// (open_store) and the settings from settings.json (defaults when missing or unreadable), then as
+// make_app_state. Creates nothing on the disk.
+std::shared_ptr<AppState> load_app_state(const std::filesystem::path& data_dir, SteadyClock::time_point started);
 
 // A counted reference to the current connection, or none; the lock is released on return.
 std::shared_ptr<const Connection> current_connection(const AppState& state);

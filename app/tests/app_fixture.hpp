@@ -113,7 +113,7 @@ class TestApp {
     change(*store);
   }
 
-  std::filesystem::path cache_path() const { return folder.path() / kCacheFileName; }
+  std::filesystem::path cache_path() const { return folder.path() / tasks_core::kCacheFileName; }
 
   tasks_core::TempFolder folder;
   Runtime runtime{4, 2};
@@ -124,7 +124,7 @@ class TestApp {
 
  private:
   std::shared_ptr<AppState> make_state(tasks_core::Store store) {
-    if (!store.path) store.path = folder.path() / kCacheFileName;
+    if (!store.path) store.path = folder.path() / tasks_core::kCacheFileName;
     return make_app_state(folder.path(), std::move(store), tasks_core::Settings{}, SteadyClock::now());
   }
   static AppOptions options(Timings timings, const std::shared_ptr<RecordingWriter>& writer) {

@@ -21,7 +21,7 @@ namespace {
 // The number of entries in a written cache file.
 std::size_t entries_in(const std::string& bytes) {
   const auto json = nlohmann::json::parse(bytes);
-  return json.at("entries").get<std::size_t>();
+  return json.at("entries").size();
 }
 
 void add_task(TestApp& t, int n) {

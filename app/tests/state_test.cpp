@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "app_fixture.hpp"
@@ -90,4 +91,34 @@ TEST(AppStateDeathTest, MissingStateStopsTheProgram) {
   EXPECT_DEATH(App(nullptr, runtime, std::make_shared<RecordingEventSink>(),
                    std::make_shared<tasks_core::MemoryCredentialStore>()),
                "application state");
+}
+
+TEST(AppStateTest, LoadsStoreAndSettingsFromTheDataFolder) {
+  tasks_core::TempFolder folder;
+  const auto dir = folder / "app.quorvel.desktop";
+  {
+    auto state = load_app_state(dir, SteadyClock::now());
+    EXPECT_EQ(current_sync_status(*state).state, SyncState::SignedOut);
+    EXPECT_TRUE(state->credentials_ready.is_set());
+    EXPECT_EQ(state->settings.copy(), tasks_core::Settings{});
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "loading creates nothing";
+  }
+
+  tasks_core::Store saved = store_with_account();
+  saved.path = dir / tasks_core::kCacheFileName;
+  saved.dirty = true;
+  ASSERT_TRUE(tasks_core::save_cache(saved).ok());
+  tasks_core::Settings settings;
+  settings.close_to_tray = false;
+  tasks_core::save_settings(dir / "settings.json", settings);
+
+  auto state = load_app_state(dir, SteadyClock::now());
+  EXPECT_EQ(sync_status_to_json(current_sync_status(*state)).dump(),
+            R"({"state":"idle","message":null,"lastSync":"2025-03-01T08:15:00Z","pending":3})");
+  EXPECT_FALSE(state->credentials_ready.is_set());
+  EXPECT_EQ(state->settings.copy(), settings);
+  const auto store = state->store.lock();
+  EXPECT_EQ(store->path, dir / tasks_core::kCacheFileName);
+  EXPECT_EQ(store->entries.size(), 4u);
+  EXPECT_FALSE(store->dirty);
 }
