@@ -302,6 +302,16 @@ TEST_F(SyncRunWaitTest, GoesOnWhenTheWaitRunsOut) {
   EXPECT_TRUE(run_sync(app.app).ok());
 }
 
+TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheSnapshotAndTheCacheOnly) {
+  server.add_calendar("work");
+  connect();
+  sync_on_launch(app.app);
+  ASSERT_TRUE(eventually([&] { return app.events->named("snapshot").size() == 1; }));
+  EXPECT_EQ(last("sync-status")["state"], "idle");
+  EXPECT_TRUE(app.writer->wait_for_writes(1));
+  EXPECT_TRUE(app.events->named("notices").empty());
+}
+
 TEST(SyncResultJson, KeepsTheKeyOrderAndWritesNullForNoError) {
   SyncResult result;
   result.notices = {"one", "two"};
