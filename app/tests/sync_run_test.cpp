@@ -2,6 +2,7 @@
 // downloads, failures part-way, early ends without a connection, and the answer of "sync_now".
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,6 +200,7 @@ struct StageFailure {
   const char* state;
   const char* message_start;
 };
+void PrintTo(const StageFailure& row, std::ostream* out) { *out << row.name; }
 
 class SyncRunFailureTest : public SyncRunTest, public ::testing::WithParamInterface<StageFailure> {};
 
@@ -242,6 +244,7 @@ struct EarlyEnd {
   const char* state;
   const char* error;
 };
+void PrintTo(const EarlyEnd& row, std::ostream* out) { *out << row.name; }
 
 class SyncRunEarlyEndTest : public SyncRunTest, public ::testing::WithParamInterface<EarlyEnd> {
  protected:
@@ -321,6 +324,7 @@ struct ReloadRow {
   const char* state;                           // the status the run ends with
   const char* error;                           // the run's error; none: success
 };
+void PrintTo(const ReloadRow& row, std::ostream* out) { *out << row.name; }
 
 class SyncRunReloadTest : public SyncRunTest, public ::testing::WithParamInterface<ReloadRow> {
  protected:
