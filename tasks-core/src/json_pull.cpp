@@ -1,5 +1,6 @@
 #include "json_pull.hpp"
 
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -258,9 +259,32 @@ bool JsonPull::parse_escape(std::string& out) {
   return true;
 }
 
+void JsonPull::reserve_for_escaped(std::string& out, std::size_t from) const {
+  // Up to the closing quotation mark: the first one after an even number of backslashes (or the
+  // end of the text). No escape decodes to more bytes than it is written with, so this length is
+  // enough for the whole string, and a text full of escapes (a calendar object's CRLFs) is not
+  // grown step by step.
+  const std::size_t size = text_.size();
+  std::size_t end = size;
+  for (std::size_t at = from; at < size;) {
+    const void* quote = std::memchr(text_.data() + at, '"', size - at);
+    if (quote == nullptr) break;
+    const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(quote) - text_.data());
+    std::size_t backslashes = 0;
+    while (q - backslashes > from && text_[q - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) {
+      end = q;
+      break;
+    }
+    at = q + 1;
+  }
+  out.reserve(out.size() + (end - from));
+}
+
 bool JsonPull::parse_string(std::string& out) {
   // At the opening quotation mark. Plain runs are copied in one piece.
   ++pos_;
+  const std::size_t start = pos_;
   std::size_t run = pos_;
   const std::size_t size = text_.size();
   while (pos_ < size) {
@@ -275,6 +299,7 @@ bool JsonPull::parse_string(std::string& out) {
       return true;
     }
     if (c == '\\') {
+      if (run == start) reserve_for_escaped(out, start);
       out.append(text_.data() + run, pos_ - run);
       if (!parse_escape(out)) return false;
       run = pos_;

@@ -60,6 +60,9 @@ Store open_store(const std::filesystem::path& path) {
   }
 
   Result<Persisted> persisted = parse_cache_text(*bytes);
+  // The file's text is not needed any more: its memory goes back before the tasks are built, so
+  // that the two never take room at the same time. (Assigning an empty string would keep it.)
+  std::string().swap(*bytes);
   if (!persisted.ok()) {
     log_warn(log_target::store, "cache {} is unreadable ({}); starting fresh", path.string(), persisted.error().text);
     std::filesystem::path aside = path;

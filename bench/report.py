@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table from the figures of one run.
+
+Usage: report.py RESULTS_DIR
+RESULTS_DIR holds gbench.json (Google Benchmark's JSON output, with repetitions) and any number of
+*.tsv files of "key<TAB>value" lines. A key given more than once (repeated runs) is read as the
+median of its values. Rows whose figures are missing say so instead of failing.
+"""
+import json
+import pathlib
+import statistics
+import sys
+
+
+def load(results):
+    values = {}
+    gbench = results / "gbench.json"
+    if gbench.exists():
+        runs = {}
+        for b in json.loads(gbench.read_text()).get("benchmarks", []):
+            if b.get("error_occurred"):
+                print(f"benchmark {b['name']} failed: {b.get('error_message')}", file=sys.stderr)
+                continue
+            if b.get("run_type") == "aggregate":
+                if b.get("aggregate_name") != "median":
+                    continue
+            name = b.get("run_name", b["name"])
+            runs[name] = b
+        for name, b in runs.items():
+            # CPU time in milliseconds whatever unit the benchmark printed: steadier than wall time on a
+            # busy machine, and the same for these single-threaded loops on an idle one.
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+            values[f"{name}.ms"] = b["cpu_time"] * scale
+            if "bytes_per_second" in b:
+                values[f"{name}.mbps"] = b["bytes_per_second"] / 1e6
+    lists = {}
+    for tsv in sorted(results.glob("*.tsv")):
+        for line in tsv.read_text().splitlines():
+            key, _, value = line.partition("\t")
+            try:
+                lists.setdefault(key, []).append(float(value))
+            except ValueError:
+                pass
+    for key, found in lists.items():
+        values[key] = statistics.median(found)
+    return values
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: report.py RESULTS_DIR")
+    v = load(pathlib.Path(sys.argv[1]))
+    rows = []  # (figure, value text, target text, met text)
+
+    def get(key):
+        return v.get(key)
+
+    def ratio(a, b):
+        x, y = get(a), get(b)
+        return x / y if x is not None and y else None
+
+    def row(figure, value, fmt, target="", check=None, missing="not measured"):
+        if value is None:
+            rows.append((figure, missing, target, "-" if not target else "?"))
+            return
+        met = "" if check is None else ("yes" if check(value) else "NO")
+        rows.append((figure, fmt.format(value), target, met))
+
+    def section(title):
+        rows.append((title, None, None, None))
+
+    section("iCalendar codec, 10,000 generated VTODOs")
+    row("parse + write, one object at a time: ours", get("ical/round_trip/objects/ours.mbps"), "{:.1f} MB/s")
+    row("parse + write, one object at a time: libical", get("ical/round_trip/objects/libical.mbps"), "{:.1f} MB/s")
+    row("  ratio ours / libical", ratio("ical/round_trip/objects/ours.mbps", "ical/round_trip/objects/libical.mbps"),
+        "{:.1f}x", ">= 3x", lambda x: x >= 3)
+    row("parse + write, one VCALENDAR: ours", get("ical/round_trip/calendar/ours.mbps"), "{:.1f} MB/s")
+    row("parse + write, one VCALENDAR: libical", get("ical/round_trip/calendar/libical.mbps"), "{:.1f} MB/s")
+    row("  ratio ours / libical", ratio("ical/round_trip/calendar/ours.mbps", "ical/round_trip/calendar/libical.mbps"),
+        "{:.1f}x", ">= 3x", lambda x: x >= 3)
+    row("parse only: ours", get("ical/parse/objects/ours.mbps"), "{:.1f} MB/s")
+    row("parse only: libical", get("ical/parse/objects/libical.mbps"), "{:.1f} MB/s")
+    row("write only: ours", get("ical/write/objects/ours.mbps"), "{:.1f} MB/s")
+    row("write only: libical", get("ical/write/objects/libical.mbps"), "{:.1f} MB/s")
+
+    section("Store and cache, 10,000 generated tasks (realistic unless said)")
+    row("one edit (edit_task, revision raised)", get("store/edit.ms"), "{:.3f} ms", "< 2 ms", lambda x: x < 2)
+    row("open_store of the cache file", get("cache/open_store.ms"), "{:.1f} ms")
+    row("serialize_cache", get("cache/serialize_cache.ms"), "{:.1f} ms")
+    row("snapshot_of_store + snapshot_to_json", get("cache/snapshot_json.ms"), "{:.1f} ms")
+    load_json = None
+    if get("cache/open_store.ms") is not None and get("cache/snapshot_json.ms") is not None:
+        load_json = get("cache/open_store.ms") + get("cache/snapshot_json.ms")
+    row("cache load + snapshot JSON (warm, repeated)", load_json, "{:.1f} ms", "< 150 ms", lambda x: x < 150)
+    row("  same, once in a fresh process: wall time", get("cache.load_json.ms"), "{:.1f} ms", "< 150 ms",
+        lambda x: x < 150)
+    row("  same, once in a fresh process: CPU time", get("cache.load_json.cpu_ms"), "{:.1f} ms", "< 150 ms",
+        lambda x: x < 150)
+    row("  peak RSS of that process", get("cache.load_json.rss_mib"), "{:.1f} MiB", "< 60 MB",
+        lambda x: x * 1.048576 < 60)
+    row("serialize_cache once in a fresh process: wall time", get("cache.serialize.ms"), "{:.1f} ms")
+    row("  CPU time", get("cache.serialize.cpu_ms"), "{:.1f} ms")
+    row("  peak RSS of that process (open_store first)", get("cache.serialize.rss_mib"), "{:.1f} MiB")
+    row("cache file size", get("cache.file_mib"), "{:.1f} MiB")
+    row("snapshot JSON size", get("cache.snapshot_json_mib"), "{:.1f} MiB")
+    row("simple tasks (~300 B each, no history): load + JSON, wall", get("cache.simple.load_json.ms"), "{:.1f} ms",
+        "< 150 ms", lambda x: x < 150)
+    row("  CPU time", get("cache.simple.load_json.cpu_ms"), "{:.1f} ms", "< 150 ms", lambda x: x < 150)
+    row("  peak RSS", get("cache.simple.load_json.rss_mib"), "{:.1f} MiB", "< 60 MB", lambda x: x * 1.048576 < 60)
+    row("  serialize_cache, CPU time", get("cache.simple.serialize.cpu_ms"), "{:.1f} ms")
+    row("  cache file size", get("cache.simple.file_mib"), "{:.1f} MiB")
+    row("benchmark process doing nothing, peak RSS", get("idle.rss_mib"), "{:.1f} MiB")
+    row("this machine: first writes to 64 MiB of fresh memory", get("machine.touch_64mib.ms"), "{:.1f} ms")
+
+    section("Synchronisation, 5,000 tasks on the Baikal-like server")
+    row("curl: PROPFIND Depth 1, entity tags", get("curl.etag_propfind.s"), "{:.3f} s")
+    row("curl: PROPFIND Depth 1, collection listing", get("curl.collection.s"), "{:.3f} s")
+    row("curl: calendar-query with data", get("curl.full_query.s"), "{:.3f} s")
+    bare_first = None
+    if get("curl.collection.s") is not None and get("curl.full_query.s") is not None:
+        bare_first = get("curl.collection.s") + get("curl.full_query.s")
+    row("curl: bare time of a first sync (listing + query)", bare_first, "{:.3f} s")
+    not_built = "not measured: run_sync not built yet"
+    row("first sync (run_sync)", get("sync.first.s"), "{:.3f} s", missing=not_built)
+    row("  requests", get("sync.first.requests"), "{:.0f}", missing=not_built)
+    row("  ratio to bare server time", (get("sync.first.s") / bare_first) if get("sync.first.s") and bare_first
+        else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3, missing=not_built)
+    row("  peak RSS", get("sync.first.rss_mib"), "{:.1f} MiB", "< 40 MB", lambda x: x * 1.048576 < 40,
+        missing=not_built)
+    row("no-change sync (run_sync)", get("sync.nochange.s"), "{:.3f} s", "<= 0.085 s (20x under 1.7 s)",
+        lambda x: x <= 0.085, missing=not_built)
+    row("  requests", get("sync.nochange.requests"), "{:.0f}", "1", lambda x: x == 1, missing=not_built)
+    row("core half of a first sync (requests + merge)", get("core.first.s"), "{:.3f} s")
+    row("  requests (with the Digest challenge)", get("core.first.requests"), "{:.0f}")
+    row("  CPU time of the client", get("core.first.cpu_s"), "{:.3f} s")
+    row("  of the time: collection listing", get("core.first.listing_s"), "{:.3f} s")
+    row("  of the time: full query, answer read and parsed", get("core.first.download_s"), "{:.3f} s")
+    row("  of the time: store merge", get("core.first.merge_s"), "{:.3f} s")
+    row("  ratio to bare server time", (get("core.first.s") / bare_first) if get("core.first.s") and bare_first
+        else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3)
+    row("  peak RSS", get("core.first.rss_mib"), "{:.1f} MiB", "< 40 MB", lambda x: x * 1.048576 < 40)
+    row("core half of a no-change sync", get("core.nochange.s"), "{:.3f} s", "<= 0.085 s",
+        lambda x: x <= 0.085)
+    row("  requests", get("core.nochange.requests"), "{:.0f}", "1", lambda x: x == 1)
+
+    widths = [max(len(r[i]) for r in rows if r[1] is not None) for i in range(4)]
+    widths = [max(w, len(h)) for w, h in zip(widths, ("figure", "value", "target", "met?"))]
+    line = "  ".join("{:<%d}" % w for w in widths)
+    print(line.format("figure", "value", "target", "met?"))
+    print(line.format(*("-" * w for w in widths)))
+    for r in rows:
+        if r[1] is None:
+            print(f"[{r[0]}]")
+        else:
+            print(line.format(*r))
+
+
+main()

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench/), runs them all and prints one table: figure,
+# value, target, met. Works on a fresh Debian 12 machine: installs what it needs first.
+#
+# Usage: scripts/bench.sh
+#   BUILD_DIR=dir  build folder (default build-bench)
+#   BENCH_SYNC=0   skip the measurements against the Baikal-like test server
+#   BENCH_REPEAT=N repetitions of each measurement (default 3; the table shows medians)
+# The raw figures stay in BUILD_DIR/bench-results/ (gbench.json, *.tsv, table.txt).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build_dir=${BUILD_DIR:-build-bench}
+repeat=${BENCH_REPEAT:-3}
+[[ "$repeat" =~ ^[1-9][0-9]*$ ]] || { echo "bench: BENCH_REPEAT must be a positive number" >&2; exit 2; }
+
+bash scripts/install-deps.sh >&2
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
+  -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_SANITIZE=OFF >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" --target quorvel-bench quorvel-bench-run >&2
+
+bin="$root/$build_dir/bench"
+results="$root/$build_dir/bench-results"
+rm -rf "$results"
+mkdir -p "$results"
+
+echo "bench: codec, store and cache benchmarks" >&2
+"$bin/quorvel-bench" --benchmark_repetitions="$repeat" --benchmark_report_aggregates_only=true \
+  --benchmark_out="$results/gbench.json" --benchmark_out_format=json >&2
+
+# Whole-process figures: each run is a process of its own, so its peak memory is its own.
+"$bin/quorvel-bench-run" idle >>"$results/process.tsv"
+for _ in $(seq "$repeat"); do "$bin/quorvel-bench-run" touch >>"$results/process.tsv"; done
+for kind in realistic simple; do
+  cache_file="$results/tasks-cache-$kind.json"
+  "$bin/quorvel-bench-run" cache-write "$cache_file" "$kind" >>"$results/process.tsv"
+  for _ in $(seq "$repeat"); do
+    "$bin/quorvel-bench-run" cache-load "$cache_file" "$kind" >>"$results/process.tsv"
+    "$bin/quorvel-bench-run" cache-serialize "$cache_file" "$kind" >>"$results/process.tsv"
+  done
+done
+
+if [ "${BENCH_SYNC:-1}" != 0 ]; then
+  servers="$results/servers"
+  curl_config="$servers/curl.conf"
+  stop_server() {
+    rm -f "$curl_config"
+    scripts/test-servers/fixture.sh cleanup baikal "$servers" >/dev/null 2>&1 || true
+  }
+  trap stop_server EXIT
+  echo "bench: starting the Baikal-like server with 5,000 tasks" >&2
+  scripts/test-servers/fixture.sh setup baikal "$servers" >&2
+  env_file="$servers/baikal.env"
+  scripts/test-servers/seed-tasks.sh "$env_file" tasks 5000 >&2
+  value() { grep -m1 "^$1=" "$env_file" | cut -d= -f2-; }
+  home_url=$(value DAV_CALENDAR_HOME_URL)
+  tasks_url=$(value DAV_TASKS_URL)
+  # The password goes to curl in a file readable by us only, never on a command line.
+  (umask 077; printf 'user = "%s:%s"\n' "$(value DAV_USER)" "$(value DAV_PASSWORD)" >"$curl_config")
+  "$bin/quorvel-bench-run" bodies "$servers"
+
+  # One request as curl makes it (Digest: a challenge, then the request): prints its seconds.
+  curl_time() {
+    local out
+    out=$(curl -s -o /dev/null -K "$curl_config" --digest -X "$1" -H "Depth: $2" \
+      -H 'Content-Type: application/xml; charset=utf-8' --data-binary "@$servers/$4" \
+      -w '%{http_code} %{time_total}' "$3")
+    if [ "${out%% *}" != 207 ]; then
+      echo "bench: curl $1 $3 answered ${out%% *}" >&2
+      return 1
+    fi
+    echo "${out#* }"
+  }
+  measure_curl() {
+    printf 'curl.etag_propfind.s\t%s\n' "$(curl_time PROPFIND 1 "$tasks_url" etag-propfind.xml)"
+    printf 'curl.collection.s\t%s\n' "$(curl_time PROPFIND 1 "$home_url" collection-query.xml)"
+    printf 'curl.full_query.s\t%s\n' "$(curl_time REPORT 1 "$tasks_url" full-query.xml)"
+  }
+  echo "bench: synchronisation requests" >&2
+  measure_curl >/dev/null  # warms the server's caches for everyone alike
+  for _ in $(seq "$repeat"); do
+    measure_curl >>"$results/curl.tsv"
+    "$bin/quorvel-bench-run" core-sync "$env_file" >>"$results/sync.tsv"
+    status=0
+    "$bin/quorvel-bench-run" sync-run "$env_file" >>"$results/sync.tsv" || status=$?
+    # 3: the program's synchronisation run is not built yet; the table says so.
+    [ "$status" = 0 ] || [ "$status" = 3 ] || exit "$status"
+  done
+fi
+
+{
+  echo "Quorvel benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+    "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "(medians of $repeat runs; codec, store and cache times are CPU time)"
+  echo
+  python3 bench/report.py "$results"
+} | tee "$results/table.txt"
