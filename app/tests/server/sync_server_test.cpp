@@ -340,13 +340,16 @@ TEST_P(SyncServerTest, AMoveWhoseNewObjectIsNotTakenKeepsTheTask) {
 }
 
 // An edit the server refuses is given up, but the task keeps its entity tag: an edit made after the
-// other client changed the object is still sent under If-Match, so it becomes a conflict.
+// other client changed the object is still sent under If-Match, so it becomes a conflict. (The
+// server's copy, asked for right after the refusal, does not come here, so the tag is the old one.)
 TEST_P(SyncServerTest, ARefusedEditKeepsLaterEditsConditional) {
   const std::string href = seeded(list_a, "refused-edit", "Original");
   sync_ok();
   std::atomic<bool> refuse{true};
   proxy->set_fault([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
-    if (refuse && request.method == "PUT") return ScriptedReply::answer(403);
+    if (!refuse) return std::nullopt;
+    if (request.method == "PUT") return ScriptedReply::answer(403);
+    if (request.method == "REPORT") return ScriptedReply::answer(503);
     return std::nullopt;
   });
 
@@ -358,7 +361,6 @@ TEST_P(SyncServerTest, ARefusedEditKeepsLaterEditsConditional) {
             nlohmann::ordered_json::array(
                 {"\u201CMine\u201D could not be saved: The server returned an error (403): Forbidden"}));
   EXPECT_EQ(pending(), 0u);
-  with_store([&](Store& s) { EXPECT_EQ(summary_of(s, href), "Original"); });
 
   refuse = false;
   ASSERT_EQ(other->put(href, vtodo_text("refused-edit", "Theirs")).status / 100, 2);
