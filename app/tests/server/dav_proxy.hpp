@@ -12,11 +12,11 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "dav/calendar_records.hpp"
 #include "dav/http_transport.hpp"
+#include "relay.hpp"
 #include "scripted_http_server.hpp"
 #include "text.hpp"
 
@@ -61,38 +61,11 @@ class DavProxy {
       if (auto reply = fault(request)) return *reply;
     }
 
-    tasks_core::HttpRequest forward;
-    forward.method = request.method;
-    forward.url = upstream_root_ + request.target;
-    for (const auto& [name, value] : request.headers) {
-      // The transport asks for compression itself and decodes the answer.
-      if (is_hop_header(name) || tasks_core::ascii_iequals(name, "Accept-Encoding")) continue;
-      forward.headers.add(name, value);
-    }
-    if (!request.body.empty() || request.method == "PUT") forward.body = request.body;
-    auto answer = transport_->perform(forward, [](std::uint16_t, const tasks_core::HttpHeaders&) { return true; });
-    if (auto* failure = std::get_if<tasks_core::TransportFailure>(&answer)) {
-      return ScriptedReply::answer(502, {}, failure->message);
-    }
-    auto& upstream = std::get<tasks_core::HttpAnswer>(answer);
-    ScriptedReply reply = ScriptedReply::answer(upstream.status);
-    for (const auto& [name, value] : upstream.headers.fields()) {
-      // The transport has already decoded a compressed body.
-      if (is_hop_header(name) || tasks_core::ascii_iequals(name, "Content-Encoding")) continue;
-      reply.headers.emplace_back(name, value);
-    }
-    reply.body = std::move(upstream.body);
-    if (request.method == "PROPFIND" && request.target == home_path_ && upstream.status == 207) {
+    ScriptedReply reply = relay_request(*transport_, upstream_root_ + request.target, request);
+    if (request.method == "PROPFIND" && request.target == home_path_ && reply.status == 207) {
       reply.body = only_shown(reply.body);
     }
     return reply;
-  }
-
-  static bool is_hop_header(const std::string& name) {
-    for (const char* hop : {"Host", "Content-Length", "Connection", "Keep-Alive", "Transfer-Encoding", "Expect"}) {
-      if (tasks_core::ascii_iequals(name, hop)) return true;
-    }
-    return false;
   }
 
   // The multistatus body without the responses of collections this test does not own.

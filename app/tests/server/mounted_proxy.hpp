@@ -8,10 +8,10 @@
 #include <regex>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "dav/http_transport.hpp"
+#include "relay.hpp"
 #include "scripted_http_server.hpp"
 #include "text.hpp"
 
@@ -36,44 +36,19 @@ class MountedProxy {
     using tasks_core::test::ScriptedReply;
     if (request.target.rfind(folder_ + "/", 0) != 0) return ScriptedReply::answer(404, {}, "Not found\n");
 
-    tasks_core::HttpRequest forward;
-    forward.method = request.method;
-    forward.url = upstream_root_ + request.target.substr(folder_.size());
-    for (const auto& [name, value] : request.headers) {
-      if (is_hop_header(name) || tasks_core::ascii_iequals(name, "Accept-Encoding")) continue;
-      forward.headers.add(name, value);
-    }
-    if (!request.body.empty() || request.method == "PUT") forward.body = request.body;
-    auto answer = transport_->perform(forward, [](std::uint16_t, const tasks_core::HttpHeaders&) { return true; });
-    if (auto* failure = std::get_if<tasks_core::TransportFailure>(&answer)) {
-      return ScriptedReply::answer(502, {}, failure->message);
-    }
-    auto& upstream = std::get<tasks_core::HttpAnswer>(answer);
-    ScriptedReply reply = ScriptedReply::answer(upstream.status);
-    for (const auto& [name, value] : upstream.headers.fields()) {
-      if (is_hop_header(name) || tasks_core::ascii_iequals(name, "Content-Encoding")) continue;
-      if (tasks_core::ascii_iequals(name, "Location") && value.rfind(server_path_, 0) == 0) {
-        reply.headers.emplace_back(name, folder_ + value);
-      } else {
-        reply.headers.emplace_back(name, value);
-      }
+    ScriptedReply reply = relay_request(*transport_, upstream_root_ + request.target.substr(folder_.size()), request);
+    for (auto& [name, value] : reply.headers) {
+      if (tasks_core::ascii_iequals(name, "Location") && value.rfind(server_path_, 0) == 0) value = folder_ + value;
     }
     // Every href the server writes is an absolute path below its own: put the folder in front.
     const std::regex href("(<([A-Za-z][A-Za-z0-9._-]*:)?href>\\s*)" + escaped(server_path_));
-    reply.body = std::regex_replace(upstream.body, href, "$1" + folder_ + server_path_);
+    reply.body = std::regex_replace(reply.body, href, "$1" + folder_ + server_path_);
     return reply;
   }
 
   static std::string escaped(const std::string& text) {
     static const std::regex special("[.^$|()\\[\\]{}*+?\\\\]");
     return std::regex_replace(text, special, "\\$&");
-  }
-
-  static bool is_hop_header(const std::string& name) {
-    for (const char* hop : {"Host", "Content-Length", "Connection", "Keep-Alive", "Transfer-Encoding", "Expect"}) {
-      if (tasks_core::ascii_iequals(name, hop)) return true;
-    }
-    return false;
   }
 
   std::string upstream_root_;
