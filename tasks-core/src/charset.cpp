@@ -308,24 +308,6 @@ const EncodingInfo& info_of(Encoding encoding) {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
-void append_code_point(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // Single-byte encodings decoded by our own tables: bytes below 0x80 are ASCII, the table gives
 // 0x80..0xFF.
 using HighTable = std::array<char16_t, 128>;
@@ -371,7 +353,7 @@ std::string decode_single_byte(std::string_view bytes, const HighTable& table) {
     if (b < 0x80) {
       out.push_back(ch);
     } else {
-      append_code_point(out, table[b - 0x80]);
+      append_utf8(out, table[b - 0x80]);
     }
   }
   return out;
@@ -385,7 +367,7 @@ std::string decode_x_user_defined(std::string_view bytes) {
     if (b < 0x80) {
       out.push_back(ch);
     } else {
-      append_code_point(out, 0xF780 + (b - 0x80));
+      append_utf8(out, 0xF780 + (b - 0x80));
     }
   }
   return out;
@@ -408,7 +390,7 @@ std::string decode_utf16(std::string_view bytes, bool big_endian) {
         const char16_t next = unit_at(i);
         if (next >= 0xDC00 && next <= 0xDFFF) {
           i += 2;
-          append_code_point(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (next - 0xDC00));
+          append_utf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (next - 0xDC00));
           continue;
         }
       }
@@ -416,7 +398,7 @@ std::string decode_utf16(std::string_view bytes, bool big_endian) {
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       out += kReplacement;  // a trail surrogate alone
     } else {
-      append_code_point(out, unit);
+      append_utf8(out, unit);
     }
   }
   if (i < bytes.size()) out += kReplacement;  // an odd byte at the end
@@ -443,7 +425,7 @@ std::string decode_with_icu(std::string_view bytes, const char* converter_name) 
       const char16_t unit = *p;
       if (pending_lead != 0) {
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-          append_code_point(out, 0x10000 + ((static_cast<char32_t>(pending_lead) - 0xD800) << 10) + (unit - 0xDC00));
+          append_utf8(out, 0x10000 + ((static_cast<char32_t>(pending_lead) - 0xD800) << 10) + (unit - 0xDC00));
           pending_lead = 0;
           continue;
         }
@@ -455,7 +437,7 @@ std::string decode_with_icu(std::string_view bytes, const char* converter_name) 
       } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
         out += kReplacement;
       } else {
-        append_code_point(out, unit);
+        append_utf8(out, unit);
       }
     }
   };

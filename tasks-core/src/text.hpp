@@ -33,6 +33,8 @@ bool is_valid_utf8(std::string_view bytes);
 std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
 // Decodes bytes as UTF-8, replacing each maximal invalid subpart with one U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
+// Appends the UTF-8 form of the code point `cp` (at most U+10FFFF; the caller checks).
+void append_utf8(std::string& out, char32_t cp);
 
 // Decodes %XX escapes (either hex case); a '%' not followed by two hex digits stays as it is.
 // The result is raw bytes (not checked for UTF-8).
