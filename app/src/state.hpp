@@ -17,6 +17,7 @@
 #include "credentials/credential_store.hpp"
 #include "event_sink.hpp"
 #include "guarded.hpp"
+#include "push_memory.hpp"
 #include "result.hpp"
 #include "runtime.hpp"
 #include "settings.hpp"
@@ -89,6 +90,9 @@ struct AppState {
   // synchronisation run, push, list command and sign-out; `save_lock` every cache save.
   std::mutex sync_lock;
   std::mutex save_lock;
+
+  // Carried from one push to the next; reached only while `sync_lock` is held.
+  PushMemory push_memory;
 
   // The held synchronisation status, replaced whole by set_sync_status.
   Guarded<SyncStatus> sync_status;

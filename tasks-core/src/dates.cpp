@@ -404,7 +404,10 @@ chr::year_month_day local_date(const DateValue& value) {
 }
 
 chr::local_seconds local_time(Instant at) {
-  return chr::local_seconds{chr::seconds{clamp_second(at.seconds) + offset_at(local_zone(), clamp_second(at.seconds))}};
+  // Clamped again after the offset: at the ends of the range the local time would otherwise fall in
+  // a year the calendar types cannot hold (32767-12-31T23:00Z is already 32768 east of UTC).
+  const std::int64_t utc = clamp_second(at.seconds);
+  return chr::local_seconds{chr::seconds{clamp_second(utc + offset_at(local_zone(), utc))}};
 }
 
 chr::year_month_day local_date(Instant at) {

@@ -44,6 +44,10 @@ struct Component {
 // Names of components, properties and parameters are compared without regard to ASCII case
 // (same length, equal after ASCII lower-casing) by every lookup below.
 
+// Components nested deeper than this fail to read ("components nested more than 256 deep"): the
+// tree's copies, comparisons, writer and teardown recurse once per level. Real objects nest three deep.
+inline constexpr std::size_t kIcalMaxDepth = 256;
+
 // Reads iCalendar text and answers its first top-level component. On failure the error is
 // CoreError::Kind::Model holding ModelError::Kind::InvalidIcal, whose `text` is the reader's own
 // message (for example "unexpected END"); nothing of a partly read tree is returned.

@@ -140,6 +140,9 @@ Result<Component> parse_ical(std::string_view text) {
     if (auto error = split_content_line(logical, content)) return std::move(*error);
 
     if (ascii_iequals(content.name, "BEGIN")) {
+      if (open.size() >= kIcalMaxDepth) {
+        return reader_error("components nested more than " + std::to_string(kIcalMaxDepth) + " deep");
+      }
       Component& component = open.emplace_back();
       component.name = ascii_upper(trim(content.value));
     } else if (ascii_iequals(content.name, "END")) {

@@ -134,6 +134,13 @@ struct UrlParts {
     return url;
   }
 
+  // With neither query nor fragment after it, an opaque path must not end in spaces: the parser
+  // trims them off the end of its input, so the serialisation would not read back to itself.
+  void strip_trailing_spaces_of_opaque_path() {
+    if (!opaque || query || fragment) return;
+    while (!opaque_path.empty() && opaque_path.back() == ' ') opaque_path.pop_back();
+  }
+
   void shorten_path() {
     if (scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
     if (!path.empty()) path.pop_back();
@@ -600,6 +607,7 @@ void Url::set_query(std::optional<std::string_view> query) {
     parts.query = std::string();
     Parser(parts, nullptr, true).run(clean_input(*query, false), State::Query);
   }
+  parts.strip_trailing_spaces_of_opaque_path();
   *this = parts.to_url();
 }
 
@@ -610,6 +618,7 @@ void Url::set_fragment(std::optional<std::string_view> fragment) {
     parts.fragment = std::string();
     Parser(parts, nullptr, true).run(clean_input(*fragment, false), State::Fragment);
   }
+  parts.strip_trailing_spaces_of_opaque_path();
   *this = parts.to_url();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -201,6 +203,21 @@ TEST_P(DatesInZone, LocalDatesOfValues) {
   EXPECT_EQ(local_date(iso("2024-03-15T23:30:00Z")), chr::year{2024} / 3 / 16);
   const auto local = local_time(date_to_utc(iso("2024-03-15T09:45:00")));
   EXPECT_EQ(local, chr::local_days{chr::year{2024} / 3 / 15} + chr::hours{9} + chr::minutes{45});
+}
+
+TEST(DatesTest, LocalDatesStayInRangeAtItsEnds) {
+  // Found by fuzzing: the last UTC second seen from a zone east of UTC used to give the year -32768
+  // (the year after 32767 wrapped around).
+  const DateValue last = DateValue::utc(Instant{std::numeric_limits<std::int64_t>::max(), 0});
+  const DateValue first = DateValue::utc(Instant{std::numeric_limits<std::int64_t>::min(), 0});
+  {
+    ScopedLocalZone zone("Pacific/Kiritimati");
+    EXPECT_EQ(local_date(last), chr::year{32767} / 12 / 31);
+  }
+  {
+    ScopedLocalZone zone("America/New_York");
+    EXPECT_EQ(local_date(first), chr::year{-32767} / 1 / 1);
+  }
 }
 
 TEST(DatesTest, StampsAndRfc3339) {

@@ -201,3 +201,18 @@ TEST(IcalReadTest, GarbageGivesOneOfTheReaderMessages) {
     EXPECT_TRUE(known) << message;
   }
 }
+
+TEST(IcalReadTest, DeepNestingFailsCleanly) {
+  const auto nested = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "BEGIN:A\r\n";
+    for (std::size_t i = 0; i < depth; ++i) text += "END:A\r\n";
+    return text;
+  };
+  // The deepest tree allowed reads, writes and reads back.
+  Component deepest = parse_ok(nested(kIcalMaxDepth));
+  EXPECT_EQ(write_ical(deepest), nested(kIcalMaxDepth));
+  EXPECT_EQ(reader_message(nested(kIcalMaxDepth + 1)), "components nested more than 256 deep");
+  // A body nested a hundred thousand deep used to overflow the stack.
+  EXPECT_EQ(reader_message(nested(200000)), "components nested more than 256 deep");
+}

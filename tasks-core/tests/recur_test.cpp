@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,15 @@ TEST_P(RecurrenceInZone, SearchLimitsAndTheLastYear) {
       {"FREQ=DAILY;INTERVAL=2000000", "2024-05-06", "2024-05-06", "7500-02-28"},
       {"FREQ=DAILY;INTERVAL=3000000", "2024-05-06", "2024-05-06", "nothing"},
   });
+}
+
+// Found by fuzzing: an anchor at the last UTC second, seen from a zone east of UTC, had a local
+// date that wrapped around to the year -32768, and the search found an occurrence before it.
+TEST(RecurrenceRuleTest, AnchorsAtTheEndOfTheRangeHaveNoNextOccurrence) {
+  ScopedLocalZone zone("Pacific/Apia");
+  const DateValue last = DateValue::utc(Instant{std::numeric_limits<std::int64_t>::max(), 0});
+  EXPECT_FALSE(next_occurrence("FREQ=MONTHLY;BYMONTHDAY=-31", last, chr::year{32767} / 12 / 31));
+  EXPECT_FALSE(next_occurrence("FREQ=DAILY", last, chr::year{2024} / 1 / 1));
 }
 
 // Rules any other client can store: each must answer at once with its result or as unreadable.

@@ -151,6 +151,12 @@ TEST_F(TaskEditTest, UnreadableDatesFailWithTheTextAsGiven) {
       {{.planned = set("2024-05-01")}, "invalid date '2024-05-01'"},
       {{.planned = set("soon")}, "invalid date 'soon'"},
       {{.snoozed_until = set("2024-5-1")}, "invalid date '2024-5-1'"},
+      // Readable, but outside the four-digit years the VTODO's date texts can hold: written, they
+      // would not read back and the task would silently lose the date.
+      {{.due = set("0000-01-01T00:00:00+01:00")}, "invalid date '0000-01-01T00:00:00+01:00'"},
+      {{.start = set("9999-12-31T23:00:00-02:00")}, "invalid date '9999-12-31T23:00:00-02:00'"},
+      {{.planned = set("0000-01-01T00:30")}, "invalid date '0000-01-01T00:30'"},
+      {{.snoozed_until = set("9999-12-31T23:59:59-00:01")}, "invalid date '9999-12-31T23:59:59-00:01'"},
   };
   for (const auto& [patch, message] : cases) {
     Component todo = todo_of({"SUMMARY:x"});
@@ -228,6 +234,7 @@ TEST_F(TaskEditTest, Reminders) {
                       Reminder::relative(31622401, Related::Due),
                       Reminder::absolute(" 2024-05-01T09:00:00+02:00 "),
                       Reminder::absolute("not a date"),
+                      Reminder::absolute("0000-01-01T00:00:00+01:00"),  // no TRIGGER text holds year -1
                   }};
   ASSERT_TRUE(apply_task_patch(todo, patch, kNow).ok());
   ASSERT_EQ(todo.components.size(), 5u);

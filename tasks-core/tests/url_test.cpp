@@ -154,6 +154,34 @@ TEST(UrlTest, SettersKeepPartsValid) {
   EXPECT_EQ(opaque.href(), "mailto:x");
 }
 
+TEST(UrlTest, EditedUrlsReadBackToThemselves) {
+  // Found by fuzzing: removing the query or fragment that followed an opaque path ending in spaces
+  // left those spaces at the end, where reading the text again trims them off.
+  struct Case {
+    const char* input;
+    bool drop_query;
+    bool drop_fragment;
+    const char* href;
+  };
+  const Case cases[] = {
+      {"sc:a b  ?q", true, false, "sc:a b"},
+      {"sc:a b  #f", false, true, "sc:a b"},
+      {"sc:a b  ?q#f", true, false, "sc:a b  #f"},
+      {"sc:a b  ?q#f", true, true, "sc:a b"},
+      {"sc:  ?q", true, false, "sc:"},
+      {"http://h/a%20?q", true, false, "http://h/a%20"},
+  };
+  for (const auto& c : cases) {
+    Url u = must_parse(c.input);
+    if (c.drop_query) u.set_query(std::nullopt);
+    if (c.drop_fragment) u.set_fragment(std::nullopt);
+    EXPECT_EQ(u.href(), c.href) << c.input;
+    auto again = Url::parse(u.href());
+    ASSERT_TRUE(again.ok()) << c.input;
+    EXPECT_EQ(again->href(), u.href()) << c.input;
+  }
+}
+
 TEST(UrlTest, InvalidUtf8IsRepairedBeforeParsing) {
   const Url u = must_parse("http://h/a\xFF" "b");
   EXPECT_EQ(u.path(), "/a%EF%BF%BDb");

@@ -15,6 +15,14 @@ namespace {
 
 CoreError invalid_date(const std::string& text) { return CoreError::from_model(ModelError::invalid_date(text)); }
 
+// The date texts of a VTODO have four-digit years. A value outside the years 0 to 9999 (an offset
+// can carry "0000-01-01T00:00:00+01:00" into the year before) would be written in a form that no
+// longer reads, so it is refused like an unreadable text.
+bool fits_date_text(const DateValue& value) {
+  const int year = static_cast<int>(value.ymd().year());
+  return year >= 0 && year <= 9999;
+}
+
 std::optional<DateValue> readable_date(const Component& todo, std::string_view name) {
   const Property* property = find_property(todo, name);
   if (!property) return std::nullopt;
@@ -58,7 +66,7 @@ Status apply_date(Component& todo, std::string_view name, const Patch<std::strin
     return {};
   }
   const std::optional<DateValue> value = parse_iso_date(date.value());
-  if (!value) return invalid_date(date.value());
+  if (!value || !fits_date_text(*value)) return invalid_date(date.value());
   set_property(todo, date_property(name, *value));
   if (name == "DUE") remove_properties(todo, "DURATION");
   return {};
@@ -113,7 +121,8 @@ Status apply_reminders(Component& todo, const std::vector<Reminder>& reminders) 
       }
       continue;
     }
-    if (const std::optional<DateValue> at = parse_iso_date(trim(reminder.as_absolute()->at))) {
+    const std::optional<DateValue> at = parse_iso_date(trim(reminder.as_absolute()->at));
+    if (at && fits_date_text(DateValue::utc(date_to_utc(*at)))) {
       wanted.push_back({Reminder::absolute(utc_iso_text(*at)), false});
     }
   }
@@ -144,7 +153,9 @@ Status apply_instant(Component& todo, std::string_view name, const Patch<std::st
   }
   const std::optional<DateValue> value = parse_iso_date(text.value());
   if (!value || (!allow_whole_day && value->kind() == DateValue::Date)) return invalid_date(text.value());
-  set_property(todo, date_property(name, DateValue::utc(date_to_utc(*value))));
+  const DateValue at = DateValue::utc(date_to_utc(*value));
+  if (!fits_date_text(at)) return invalid_date(text.value());
+  set_property(todo, date_property(name, at));
   return {};
 }
 

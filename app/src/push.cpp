@@ -1,0 +1,60 @@
+#include "push.hpp"
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cache_save.hpp"
+#include "connection.hpp"
+#include "log.hpp"
+#include "push_changes.hpp"
+#include "state.hpp"
+#include "store/snapshot.hpp"
+
+namespace quorvel {
+
+void local_change(const App& app) {
+  schedule_save(app);
+  if (!app.state().push_scheduled.exchange(true)) {
+    app.runtime().spawn_after(app.timings().push_delay, [app] { push_task(app); });
+  }
+  refresh_sync_status(app);
+}
+
+void emit_snapshot(const App& app) {
+  tasks_core::Snapshot snapshot;
+  {
+    auto store = app.state().store.lock();
+    snapshot = tasks_core::snapshot_of_store(*store);
+  }
+  try {
+    auto payload = nlohmann::ordered_json::parse(tasks_core::snapshot_to_json(snapshot));
+    (void)app.emit(kSnapshotEvent, payload);
+  } catch (...) {
+    // A snapshot that cannot be sent is dropped; the next one carries the whole store again.
+  }
+}
+
+void push_task(const App& app) {
+  AppState& state = app.state();
+  // Every change from now on schedules a push of its own.
+  state.push_scheduled.store(false);
+
+  const std::shared_ptr<const Connection> connection = current_connection(state);
+  if (!connection) return;  // the changes wait for the next push or run
+
+  std::lock_guard sync(state.sync_lock);
+  std::vector<std::string> notices;
+  const tasks_core::Status outcome =
+      push_changes(state.store, *connection->client, connection->home, notices, state.push_memory);
+  if (!outcome.ok()) {
+    tasks_core::log_info(tasks_core::log_target::app, "push failed: {}", tasks_core::core_error_message(outcome.error()));
+  }
+  set_sync_status(app, status_for_outcome(outcome));
+  if (!notices.empty()) (void)app.emit(kNoticesEvent, nlohmann::ordered_json(notices));
+  emit_snapshot(app);
+  schedule_save(app);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,28 @@
+// The debounced push after local changes, and the "snapshot" event that shows the whole store to the web UI.
+#pragma once
+
+#include <string_view>
+
+namespace quorvel {
+
+class App;
+
+inline constexpr std::string_view kSnapshotEvent = "snapshot";
+inline constexpr std::string_view kNoticesEvent = "notices";
+
+// Called after every local change, once the store's mutex is released: schedules the cache save,
+// starts a push task unless one is already waiting (it sends this change too), and announces the
+// held status again with the new pending count. Never waits; callable from any thread.
+void local_change(const App& app);
+
+// Builds the snapshot under the store's mutex and emits it as "snapshot" after releasing it. A
+// failure to send is dropped. The caller must not hold the store's mutex.
+void emit_snapshot(const App& app);
+
+// The body of the debounced push (started by local_change after the push delay): without a
+// connection it does nothing; otherwise, under the synchronisation lock, it sends the pending
+// changes, sets the status by the outcome, emits the notices (when there are any) and the
+// snapshot, and schedules the cache save.
+void push_task(const App& app);
+
+}  // namespace quorvel

@@ -1,0 +1,128 @@
+#include "push_changes.hpp"
+
+#include <set>
+#include <utility>
+
+#include "dav/requests.hpp"
+#include "log.hpp"
+#include "push_merge.hpp"
+#include "store/server_ops.hpp"
+
+namespace quorvel {
+
+using tasks_core::CoreError;
+using tasks_core::EntryState;
+using tasks_core::PendingChange;
+using tasks_core::PutOutcome;
+using tasks_core::Result;
+using tasks_core::Store;
+
+namespace {
+
+Result<PutOutcome> send_change(const tasks_core::DavClient& client, const tasks_core::Url& url,
+                               const PendingChange& change) {
+  switch (change.state) {
+    case EntryState::Deleted:
+      return tasks_core::delete_object(client, url, change.etag);
+    case EntryState::Created:
+      return tasks_core::put_object(client, url, change.ics, tasks_core::Precondition::if_none_match());
+    case EntryState::Modified:
+    case EntryState::Synced:
+      break;
+  }
+  return tasks_core::put_object(client, url, change.ics,
+                                change.etag ? tasks_core::Precondition::if_match(*change.etag)
+                                            : tasks_core::Precondition::unconditional());
+}
+
+// The UID of a change's text; empty when it does not read as a task.
+std::string change_uid(const PendingChange& change) {
+  auto task = tasks_core::task_from_entry(change.href, "", change.ics, true);
+  return task.ok() ? task->uid : std::string();
+}
+
+// After a refused edit or deletion the entry shows the refused text again: ask the server for its
+// copy of that one object now, so that the entry, which keeps its old entity tag, does not go on
+// showing a text the server never took. A failure here only leaves the copy to the next run.
+void refetch_server_copy(Guarded<Store>& store, const tasks_core::DavClient& client, const tasks_core::Url& home,
+                         const PendingChange& change, const std::string& list_id) {
+  auto collection = home.resolve(list_id);
+  if (!collection.ok()) return;
+  auto fetched = tasks_core::fetch_objects(client, *collection, {change.href});
+  if (!fetched.ok()) {
+    tasks_core::log_info(tasks_core::log_target::sync, "could not fetch the server's copy of {}: {}", change.href,
+                         tasks_core::core_error_message(fetched.error()));
+    return;
+  }
+  auto locked = store.lock();
+  apply_refetched_copy(*locked, change, *fetched);
+}
+
+// The UIDs of the creations among the changes.
+std::set<std::string> creation_uids(const std::vector<PendingChange>& changes) {
+  std::set<std::string> uids;
+  for (const PendingChange& change : changes) {
+    if (change.state != EntryState::Created) continue;
+    if (std::string uid = change_uid(change); !uid.empty()) uids.insert(std::move(uid));
+  }
+  return uids;
+}
+
+// Keeps the moves in `memory`: a deleted object whose UID a creation of the same pass carries is
+// the old half of a move; a stored creation ends its move.
+void remember_moves(PushMemory& memory, const std::set<std::string>& created, const PendingChange& change,
+                    const PutOutcome& answer) {
+  if (answer.kind == PutOutcome::Kind::PreconditionFailed) return;
+  if (change.state == EntryState::Created) {
+    if (answer.kind == PutOutcome::Kind::Stored && !memory.moved_uids.empty()) memory.moved_uids.erase(change_uid(change));
+  } else if (change.state == EntryState::Deleted) {
+    if (std::string uid = change_uid(change); !uid.empty() && created.count(uid) != 0) memory.moved_uids.insert(uid);
+  }
+}
+
+}  // namespace
+
+tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClient& client,
+                                const tasks_core::Url& home, std::vector<std::string>& notices, PushMemory& memory) {
+  // Creations kept pending after a refusal, by key and version: not sent again by this push.
+  std::set<std::pair<std::string, std::uint64_t>> held;
+
+  for (int pass = 0; pass < kMaxPushPasses; ++pass) {
+    std::vector<PendingChange> changes;
+    {
+      auto locked = store.lock();
+      changes = tasks_core::sort_pending_changes(tasks_core::pending_changes(*locked));
+    }
+    std::erase_if(changes, [&](const PendingChange& c) { return held.count({c.key, c.version}) != 0; });
+    if (changes.empty()) return {};
+    const std::set<std::string> created = creation_uids(changes);
+
+    for (const PendingChange& change : changes) {
+      auto url = home.resolve(change.href);
+      if (!url.ok()) return CoreError::unexpected("invalid href " + change.href + ": " + url.error().text);
+
+      auto answer = send_change(client, *url, change);
+      if (!answer.ok()) {
+        const CoreError& error = answer.error();
+        if (!is_refusal(error)) return error;
+        const bool moved_here =
+            change.state == EntryState::Created && memory.moved_uids.count(change_uid(change)) != 0;
+        RefusalResult refusal;
+        {
+          auto locked = store.lock();
+          refusal = give_up_change(*locked, change, error, moved_here, notices);
+        }
+        if (refusal.effect == RefusalEffect::Held) held.insert({change.key, change.version});
+        if (refusal.effect == RefusalEffect::Reverted) refetch_server_copy(store, client, home, change, refusal.list_id);
+        continue;
+      }
+
+      remember_moves(memory, created, change, *answer);
+      auto locked = store.lock();
+      merge_outcome(*locked, change, *answer, notices);
+    }
+  }
+  return {};
+}
+
+}  // namespace quorvel

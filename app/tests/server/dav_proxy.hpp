@@ -1,0 +1,144 @@
+// A loopback proxy in front of a real test server for the server tests: it forwards every request
+// (authentication included) and records it, can answer in the server's place (a failure for a
+// while), and shows the program a calendar home that holds only the test's own calendars, so that
+// tests running at the same time on the same account do not see each other's lists.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "dav/calendar_records.hpp"
+#include "dav/http_transport.hpp"
+#include "scripted_http_server.hpp"
+#include "text.hpp"
+
+namespace quorvel::test {
+
+using tasks_core::test::ScriptedHttpServer;
+using tasks_core::test::ScriptedReply;
+using tasks_core::test::ServedRequest;
+
+class DavProxy {
+ public:
+  // Answers a request in the server's place; none forwards it.
+  using Fault = std::function<std::optional<ScriptedReply>(const ServedRequest&)>;
+
+  // `upstream_root` is "http://127.0.0.1:PORT" of the real server; the home listing at
+  // `home_path` keeps only the responses of the home itself and of `calendar_paths`.
+  DavProxy(std::string upstream_root, std::string home_path, std::vector<std::string> calendar_paths)
+      : upstream_root_(std::move(upstream_root)), home_path_(std::move(home_path)) {
+    for (const auto& path : calendar_paths) shown_.insert(tasks_core::href_key(path));
+    shown_.insert(tasks_core::href_key(home_path_));
+    auto transport = tasks_core::HttpTransport::create({});
+    transport_ = std::move(transport).value();
+    server_ = std::make_unique<ScriptedHttpServer>([this](const ServedRequest& request) { return handle(request); });
+  }
+
+  std::string url(const std::string& path) const { return server_->url(path); }
+  std::vector<ServedRequest> requests() const { return server_->requests(); }
+  void clear_requests() { server_->clear_requests(); }
+  void set_fault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    fault_ = std::move(fault);
+  }
+
+ private:
+  ScriptedReply handle(const ServedRequest& request) {
+    Fault fault;
+    {
+      std::lock_guard lock(mutex_);
+      fault = fault_;
+    }
+    if (fault) {
+      if (auto reply = fault(request)) return *reply;
+    }
+
+    tasks_core::HttpRequest forward;
+    forward.method = request.method;
+    forward.url = upstream_root_ + request.target;
+    for (const auto& [name, value] : request.headers) {
+      // The transport asks for compression itself and decodes the answer.
+      if (is_hop_header(name) || tasks_core::ascii_iequals(name, "Accept-Encoding")) continue;
+      forward.headers.add(name, value);
+    }
+    if (!request.body.empty() || request.method == "PUT") forward.body = request.body;
+    auto answer = transport_->perform(forward, [](std::uint16_t, const tasks_core::HttpHeaders&) { return true; });
+    if (auto* failure = std::get_if<tasks_core::TransportFailure>(&answer)) {
+      return ScriptedReply::answer(502, {}, failure->message);
+    }
+    auto& upstream = std::get<tasks_core::HttpAnswer>(answer);
+    ScriptedReply reply = ScriptedReply::answer(upstream.status);
+    for (const auto& [name, value] : upstream.headers.fields()) {
+      // The transport has already decoded a compressed body.
+      if (is_hop_header(name) || tasks_core::ascii_iequals(name, "Content-Encoding")) continue;
+      reply.headers.emplace_back(name, value);
+    }
+    reply.body = std::move(upstream.body);
+    if (request.method == "PROPFIND" && request.target == home_path_ && upstream.status == 207) {
+      reply.body = only_shown(reply.body);
+    }
+    return reply;
+  }
+
+  static bool is_hop_header(const std::string& name) {
+    for (const char* hop : {"Host", "Content-Length", "Connection", "Keep-Alive", "Transfer-Encoding", "Expect"}) {
+      if (tasks_core::ascii_iequals(name, hop)) return true;
+    }
+    return false;
+  }
+
+  // The multistatus body without the responses of collections this test does not own.
+  std::string only_shown(const std::string& body) const {
+    std::smatch match;
+    if (!std::regex_search(body, match, std::regex("<([A-Za-z][A-Za-z0-9._-]*:)?multistatus[\\s>]"))) return body;
+    const std::string prefix = match[1].str();
+    const std::string open = "<" + prefix + "response";
+    const std::string close = "</" + prefix + "response>";
+    const std::string href_open = "<" + prefix + "href>";
+    const std::string href_close = "</" + prefix + "href>";
+
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    while ((at = body.find(open, at)) != std::string::npos) {
+      const char after = at + open.size() < body.size() ? body[at + open.size()] : '\0';
+      if (after != '>' && after != ' ' && after != '\n' && after != '\r' && after != '\t') {
+        at += open.size();
+        continue;
+      }
+      const std::size_t end = body.find(close, at);
+      if (end == std::string::npos) break;
+      const std::size_t stop = end + close.size();
+      const std::size_t href_at = body.find(href_open, at);
+      std::string href;
+      if (href_at != std::string::npos && href_at < end) {
+        const std::size_t start = href_at + href_open.size();
+        href = std::string(tasks_core::trim(body.substr(start, body.find(href_close, start) - start)));
+      }
+      out += body.substr(copied, at - copied);
+      if (shown_.count(tasks_core::href_key(tasks_core::href_path(href))) != 0) out += body.substr(at, stop - at);
+      copied = stop;
+      at = stop;
+    }
+    out += body.substr(copied);
+    return out;
+  }
+
+  std::string upstream_root_;
+  std::string home_path_;
+  std::set<std::string> shown_;
+  std::unique_ptr<tasks_core::HttpTransport> transport_;
+  std::mutex mutex_;
+  Fault fault_;
+  std::unique_ptr<ScriptedHttpServer> server_;  // last: stops before what it uses goes
+};
+
+}  // namespace quorvel::test

@@ -1,0 +1,308 @@
+// The push and the synchronisation run end to end against each real test server, with a second,
+// independent client editing the same objects, and a proxy that counts requests and can make the
+// server unavailable for a while.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_fixture.hpp"
+#include "connection.hpp"
+#include "dav_proxy.hpp"
+#include "other_client.hpp"
+#include "push.hpp"
+#include "store/local_ops.hpp"
+#include "store/server_ops.hpp"
+#include "sync_fixture.hpp"
+#include "sync_run.hpp"
+#include "test_servers.hpp"
+
+using namespace quorvel;
+using namespace quorvel::test;
+using tasks_core::Store;
+
+namespace {
+
+std::string url_path(const std::string& url) {
+  auto parsed = tasks_core::Url::parse(url);
+  return parsed.ok() ? parsed->path() : std::string();
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class SyncServerTest : public tasks_core::test::EachServerTest {
+ protected:
+  void SetUp() override {
+    EachServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    other = std::make_unique<OtherClient>(server);
+    home_path = url_path(server.calendar_home_url);
+
+    // Calendars of this test alone: tests share the account and run at the same time.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string tag;
+    for (char c : name) {
+      if (std::isalnum(static_cast<unsigned char>(c))) tag += static_cast<char>(std::tolower(c));
+    }
+    tag = "sync-" + tag.substr(0, 40) + "-" + std::to_string(::getpid());
+    list_a = home_path + tag + "-a/";
+    list_b = home_path + tag + "-b/";
+    for (const std::string& list : {list_a, list_b}) {
+      other->remove(list);  // left over from an earlier, interrupted run
+      const auto made = other->make_calendar(list, list == list_a ? "List A" : "List B");
+      ASSERT_EQ(made.status, 201) << made.body << made.error;
+    }
+
+    proxy = std::make_unique<DavProxy>(other->root(), home_path, std::vector<std::string>{list_a, list_b});
+    const std::string home_url = proxy->url(home_path);
+    Store store;
+    tasks_core::Account account;
+    account.server_url = proxy->url("/");
+    account.username = server.user;
+    account.principal_url = proxy->url(url_path(server.principal_url));
+    account.home_url = home_url;
+    store.account = account;
+    app = std::make_unique<TestApp>(std::move(store));
+
+    auto home = tasks_core::Url::parse(home_url);
+    auto client = tasks_core::build_http_client(*home, {server.user, server.password}, false);
+    ASSERT_TRUE(client.ok());
+    {
+      std::unique_lock write(app->state().client_lock);
+      app->state().client = std::make_shared<const Connection>(Connection{*client, *home});
+    }
+    app->state().credentials_ready.set();
+  }
+
+  void TearDown() override {
+    app.reset();
+    proxy.reset();
+    if (other) {
+      other->remove(list_a);
+      other->remove(list_b);
+    }
+  }
+
+  template <class F>
+  auto with_store(F f) {
+    auto store = app->state().store.lock();
+    return f(*store);
+  }
+
+  void sync_ok() {
+    auto outcome = run_sync(app->app);
+    ASSERT_TRUE(outcome.ok()) << tasks_core::core_error_message(outcome.error());
+    EXPECT_TRUE(outcome->empty());
+  }
+
+  // Announces the local changes made so far and waits until the push they start has ended.
+  void push_now() {
+    const std::size_t before = app->events->named("snapshot").size();
+    local_change(app->app);
+    ASSERT_TRUE(eventually([&] { return app->events->named("snapshot").size() > before; }));
+  }
+
+  std::string status_state() { return app->events->named("sync-status").back().payload["state"]; }
+  std::string status_message() {
+    const nlohmann::ordered_json message = app->events->named("sync-status").back().payload["message"];
+    return message.is_string() ? message.get<std::string>() : std::string();
+  }
+  std::size_t pending() {
+    return with_store([](Store& s) { return tasks_core::pending_count(s); });
+  }
+
+  // The href of the stored task with this UID, or "".
+  std::string href_of_uid(const std::string& uid) {
+    return with_store([&](Store& s) {
+      for (const auto& [key, task] : s.tasks) {
+        if (task.uid == uid) return task.id;
+      }
+      return std::string();
+    });
+  }
+
+  // Puts a task on the server as the other client and brings it into the store with a run.
+  std::string seeded(const std::string& list, const std::string& uid, const std::string& summary) {
+    const std::string href = list + uid + ".ics";
+    const auto put = other->put(href, vtodo_text(uid, summary));
+    EXPECT_TRUE(put.status == 201 || put.status == 204) << put.status << put.body;
+    return href;
+  }
+
+  std::unique_ptr<OtherClient> other;
+  std::unique_ptr<DavProxy> proxy;
+  std::unique_ptr<TestApp> app;
+  std::string home_path;
+  std::string list_a;
+  std::string list_b;
+};
+
+TEST_P(SyncServerTest, LocalChangesReachTheServerWithinOnePush) {
+  sync_ok();
+  ASSERT_EQ(with_store([](Store& s) { return s.lists.size(); }), 2u);
+
+  std::string x;
+  std::string y;
+  with_store([&](Store& s) {
+    x = add_local(s, list_a, "Buy milk");
+    y = add_local(s, list_a, "Call Anna");
+  });
+  push_now();
+  EXPECT_EQ(status_state(), "idle");
+  EXPECT_EQ(pending(), 0u);
+  EXPECT_TRUE(contains(other->get(x).body, "SUMMARY:Buy milk"));
+  EXPECT_TRUE(contains(other->get(y).body, "SUMMARY:Call Anna"));
+
+  with_store([&](Store& s) {
+    edit_summary(s, x, "Buy oat milk");
+    tasks_core::TaskPatch done;
+    done.status = tasks_core::TaskStatus::Completed;
+    ASSERT_TRUE(tasks_core::edit_task(s, y, done).ok());
+  });
+  push_now();
+  EXPECT_EQ(pending(), 0u);
+  EXPECT_TRUE(contains(other->get(x).body, "SUMMARY:Buy oat milk"));
+  EXPECT_TRUE(contains(other->get(y).body, "STATUS:COMPLETED"));
+
+  const std::string y_uid = with_store([&](Store& s) { return s.tasks.find(tasks_core::task_key(y))->uid; });
+  with_store([&](Store& s) {
+    delete_local(s, x);
+    ASSERT_TRUE(tasks_core::move_subtree(s, y, list_b).ok());
+  });
+  push_now();
+  EXPECT_EQ(status_state(), "idle");
+  EXPECT_EQ(pending(), 0u);
+  EXPECT_EQ(other->get(x).status, 404);
+  EXPECT_EQ(other->get(y).status, 404);
+  const std::string moved = href_of_uid(y_uid);
+  ASSERT_EQ(moved.rfind(list_b, 0), 0u) << moved;
+  const auto fetched = other->get(moved);
+  EXPECT_EQ(fetched.status, 200);
+  EXPECT_TRUE(contains(fetched.body, "UID:" + y_uid));
+  EXPECT_TRUE(contains(fetched.body, "STATUS:COMPLETED"));
+
+  // A run afterwards finds nothing to change.
+  sync_ok();
+  with_store([&](Store& s) {
+    EXPECT_EQ(s.tasks.size(), 1u);
+    EXPECT_TRUE(s.conflicts.empty());
+  });
+}
+
+// The other client changes (or deletes) the object first: the local edit is refused by its
+// precondition and becomes a conflict; the other client's version is never overwritten, not even
+// by a second edit before the next run.
+TEST_P(SyncServerTest, AConcurrentServerEditBecomesAConflictNeverAnOverwrite) {
+  const std::string edited = seeded(list_a, "concurrent-edit", "Original");
+  const std::string deleted = seeded(list_a, "concurrent-delete", "Doomed");
+  sync_ok();
+  ASSERT_EQ(other->put(edited, vtodo_text("concurrent-edit", "Theirs")).status / 100, 2);
+  ASSERT_EQ(other->remove(deleted).status / 100, 2);
+
+  with_store([&](Store& s) {
+    edit_summary(s, edited, "Mine");
+    edit_summary(s, deleted, "Mine too");
+  });
+  push_now();
+  EXPECT_EQ(status_state(), "idle");
+  EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:Theirs"));
+  EXPECT_EQ(other->get(deleted).status, 404);
+
+  with_store([&](Store& s) { edit_summary(s, edited, "Mine again"); });
+  push_now();
+  EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:Theirs"));
+
+  sync_ok();
+  with_store([&](Store& s) {
+    EXPECT_EQ(summary_of(s, edited), "Theirs");
+    const auto& conflict = s.conflicts.at(tasks_core::task_key(edited));
+    EXPECT_FALSE(conflict.awaiting);
+    ASSERT_TRUE(conflict.local.has_value());
+    EXPECT_TRUE(contains(*conflict.local, "SUMMARY:Mine"));
+    EXPECT_EQ(entry_of(s, deleted), nullptr);
+    EXPECT_TRUE(s.conflicts.at(tasks_core::task_key(deleted)).remote_deleted);
+  });
+  const auto snapshot = nlohmann::ordered_json::parse(sync_now(app->app))["snapshot"];
+  EXPECT_EQ(snapshot["conflicts"].size(), 2u);
+}
+
+// While the server answers 503 nothing is given up; once it recovers, every change lands.
+TEST_P(SyncServerTest, AServerUnavailableForAWhileLosesNothing) {
+  const std::string edited = seeded(list_a, "outage-edit", "Before");
+  const std::string deleted = seeded(list_a, "outage-delete", "Delete me");
+  sync_ok();
+
+  bool down = true;
+  std::mutex fault_mutex;
+  std::size_t refused = 0;
+  proxy->set_fault([&](const ServedRequest&) -> std::optional<ScriptedReply> {
+    std::lock_guard lock(fault_mutex);
+    if (!down) return std::nullopt;
+    ++refused;
+    return ScriptedReply::answer(503, {{"Retry-After", "1"}});
+  });
+  std::string fresh;
+  with_store([&](Store& s) {
+    fresh = add_local(s, list_a, "Written during the outage");
+    edit_summary(s, edited, "After");
+    delete_local(s, deleted);
+  });
+  push_now();
+  EXPECT_EQ(status_state(), "error");
+  EXPECT_EQ(status_message(), "The server returned an error (503): Service Unavailable");
+  EXPECT_EQ(pending(), 3u);
+
+  auto failed = run_sync(app->app);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(pending(), 3u);
+  with_store([&](Store& s) {
+    EXPECT_EQ(summary_of(s, fresh), "Written during the outage");
+    EXPECT_EQ(summary_of(s, edited), "After");
+  });
+  {
+    std::lock_guard lock(fault_mutex);
+    EXPECT_GE(refused, 2u);
+    down = false;
+  }
+
+  sync_ok();
+  EXPECT_EQ(pending(), 0u);
+  EXPECT_TRUE(contains(other->get(fresh).body, "SUMMARY:Written during the outage"));
+  EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:After"));
+  EXPECT_EQ(other->get(deleted).status, 404);
+  EXPECT_TRUE(app->events->named("notices").empty());
+}
+
+// A run over a 500-task list that did not change costs one collection listing and nothing else.
+TEST_P(SyncServerTest, ANoChangeRunOverFiveHundredTasksListsTheCollectionsOnly) {
+  std::string calendar = list_a.substr(home_path.size());
+  calendar.pop_back();
+  const std::string seed = std::string(QUORVEL_TEST_SERVER_SCRIPTS) + "/seed-tasks.sh '" + server.info_file + "' '" +
+                           calendar + "' 500 >/dev/null";
+  ASSERT_EQ(std::system(seed.c_str()), 0) << seed;
+
+  sync_ok();
+  ASSERT_EQ(with_store([](Store& s) { return s.tasks.size(); }), 500u);
+  std::size_t downloads = 0;
+  for (const auto& request : proxy->requests()) {
+    if (request.method == "REPORT" && request.target == list_a) ++downloads;
+  }
+  EXPECT_EQ(downloads, 1u);  // the whole list in one request
+
+  proxy->clear_requests();
+  sync_ok();
+  const auto requests = proxy->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "PROPFIND");
+  EXPECT_EQ(requests[0].target, home_path);
+  EXPECT_EQ(requests[0].header("Depth"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncServerTest, ::testing::Values("baikal", "radicale"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
