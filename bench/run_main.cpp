@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "dav/request_bodies.hpp"
-#include "cache_run.hpp"
+#include "cache_measure.hpp"
 #include "process_stats.hpp"
-#include "sync_run.hpp"
+#include "sync_measure.hpp"
 
 namespace {
 

@@ -29,8 +29,8 @@ void emit_snapshot(const App& app) {
     snapshot = tasks_core::snapshot_of_store(*store);
   }
   try {
-    auto payload = nlohmann::ordered_json::parse(tasks_core::snapshot_to_json(snapshot));
-    (void)app.emit(kSnapshotEvent, payload);
+    // Handed on as text: a tree of the whole store would cost more time and memory than the run.
+    (void)app.emit_json(kSnapshotEvent, tasks_core::snapshot_to_json(snapshot));
   } catch (...) {
     // A snapshot that cannot be sent is dropped; the next one carries the whole store again.
   }

@@ -1,4 +1,4 @@
-#include "cache_run.hpp"
+#include "cache_measure.hpp"
 
 #include <chrono>
 #include <cstdio>
