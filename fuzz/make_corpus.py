@@ -231,6 +231,39 @@ def charset():
         write("charset", short_hash(label), label)
 
 
+# --- Cache file ---------------------------------------------------------------------------------
+def cache():
+    clear("cache")
+    full = (
+        '{"schema":1,"account":{"serverUrl":"https://dav.example/","username":"alice","principalUrl":"/p/",'
+        '"homeUrl":"/h/","acceptInvalidCerts":false},'
+        '"lists":[{"id":"/c/","name":"Work","color":"#00ff00","order":-3,"readOnly":false,"ctag":"ct1"},'
+        '{"id":"/d/","name":"D\u00e9","color":null,"order":null,"readOnly":true}],'
+        '"entries":[{"href":"/c/B.ics","listId":"/c/","etag":null,"ics":"B\\r\\n","state":"created","version":5},'
+        '{"href":"/c/a.ics","listId":"/c/","etag":"\\"1\\"","ics":"A\\r\\n","state":"synced","version":0},'
+        '{"href":"/c/a%20b.ics","listId":"/c/","etag":"\\"2\\"","ics":"C \\"q\\"","state":"deleted","version":7}],'
+        '"lastSync":"2025-03-01T08:15:00Z",'
+        '"conflicts":[{"href":"/c/B.ics","listId":"/c/","local":"L","remoteDeleted":false,"awaiting":true,'
+        '"at":"2025-03-01T08:00:00Z"},{"href":"/c/a.ics","listId":"/c/","local":null,"remoteDeleted":true,'
+        '"awaiting":false,"at":"2025-03-01T08:01:00Z"}],'
+        '"events":[{"from":"2025-03-01","to":"2025-04-01","fetchedAt":"2025-03-01T08:15:00Z","events":['
+        '{"id":"/e/1.ics","calendarId":"/e/","title":"Meeting","start":"2025-03-03T09:00:00Z",'
+        '"end":"2025-03-03T10:00:00Z","allDay":false,"location":null,"color":"#123456"}]}],'
+        '"history":{"/c/a.ics":[{"at":"2025-03-01T08:00:00Z","source":"created","ics":"A\\r\\n"},'
+        '{"at":"2025-03-01T08:05:00Z","source":"here","ics":"A2"}]}}')
+    samples = [
+        full,
+        '{}',
+        '{"schema":1,"entries":[{"href":"/a","listId":"/l/","ics":"","state":"synced"}],"zzz":[1,{"x":null}]}',
+        '{"entries":[{"href":"/a","listId":"/l/","ics":"x","state":"modified","version":18446744073709551615},'
+        '{"href":"/A","listId":"/l/","ics":"y","state":"synced"}]}',
+        '{"history":{"/a":[{"at":"t","source":"elsewhere","ics":"x"}],"/a":[]}}',
+        '[1.5e300,-0.0,-9223372036854775808,18446744073709551616,"\\u00e4\\ud83d\\ude00\\"",true,null]',
+    ]
+    for text in samples:
+        write("cache", short_hash(text), text)
+
+
 if __name__ == "__main__":
     ical()
     xml()
@@ -239,3 +272,4 @@ if __name__ == "__main__":
     auth()
     url()
     charset()
+    cache()

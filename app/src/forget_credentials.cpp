@@ -9,6 +9,7 @@
 #include "data_file.hpp"
 #include "json_strict.hpp"
 #include "log.hpp"
+#include "state.hpp"
 
 namespace quorvel {
 

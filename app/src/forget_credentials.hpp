@@ -9,14 +9,14 @@
 
 namespace quorvel {
 
-// The legacy password files: JSON objects from account text to password. The program never adds a
-// password to them and never reads one from them.
-inline constexpr std::string_view kCredentialsFileName = "credentials.json";
-inline constexpr std::string_view kDevSecretsFileName = "dev-secrets.json";
 // Where a password file that cannot be read as an object of texts is kept aside instead of being
 // replaced or deleted.
 inline constexpr std::string_view kUnreadableSuffix = ".unreadable";
 
+// The legacy password files of the data folder, credentials.json and dev-secrets.json, are JSON
+// objects from account text to password; the program never adds a password to them and never reads
+// one from them.
+//
 // Deletes the credential-store entry of the account text (user name, "@", home URL), then removes
 // that key from the password files: the pairs of credentials.json and dev-secrets.json are merged
 // (credentials.json wins a key found in both), the key is removed, and the rest is written back to

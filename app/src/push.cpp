@@ -11,6 +11,7 @@
 #include "push_changes.hpp"
 #include "state.hpp"
 #include "store/snapshot.hpp"
+#include "text.hpp"
 
 namespace quorvel {
 
@@ -52,7 +53,12 @@ void push_task(const App& app) {
     tasks_core::log_info(tasks_core::log_target::app, "push failed: {}", tasks_core::core_error_message(outcome.error()));
   }
   set_sync_status(app, status_for_outcome(outcome));
-  if (!notices.empty()) (void)app.emit(kNoticesEvent, nlohmann::ordered_json(notices));
+  if (!notices.empty()) {
+    // Titles come from the server's text: never let a stray byte keep the notices from the user.
+    nlohmann::ordered_json payload = nlohmann::ordered_json::array();
+    for (const std::string& notice : notices) payload.push_back(tasks_core::lossy_utf8(notice));
+    (void)app.emit(kNoticesEvent, payload);
+  }
   emit_snapshot(app);
   schedule_save(app);
 }

@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "cache_save.hpp"
-#include "client_reload_stand_in.hpp"
 #include "connection.hpp"
 #include "dav/requests.hpp"
 #include "push.hpp"
 #include "push_changes.hpp"
+#include "session.hpp"
 #include "state.hpp"
 #include "store/remote_merge.hpp"
 #include "store/server_ops.hpp"
@@ -45,7 +45,7 @@ std::optional<CoreError> reload_connection(const App& app) {
 
   StatusOutcome outcome;
   try {
-    outcome = app.runtime().run_blocking([app] { return client_from_account(app); }).get();
+    outcome = app.runtime().run_blocking([app] { return client_from_account(app); }).get().status;
   } catch (...) {
     return std::nullopt;  // the reload itself broke down: go on as if it had brought nothing
   }

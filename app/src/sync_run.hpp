@@ -14,7 +14,6 @@ namespace quorvel {
 class App;
 
 inline constexpr std::string_view kNotSignedInMessage = "Not signed in";
-inline constexpr std::string_view kSignInAgainMessage = "Please sign in again";
 
 // The answer of "sync_now" (and of sign-in).
 struct SyncResult {

@@ -203,6 +203,12 @@ TEST(DiscoveryTest, ThePrincipalMustBeAUsableAddress) {
   const auto insecure = tasks_core::failure_of(discover_principal(*lenient, {url_of(secure.url("/"))}));
   EXPECT_EQ(insecure.kind, CoreError::Kind::Unexpected);
   EXPECT_NE(insecure.text.find("insecure"), std::string::npos) << insecure;
+
+  // Nor does its calendar home (a client of its own would send the password there in clear).
+  secure.set("/p/", home_reply("/p/", "http://127.0.0.1:1/calendars/alice/"));
+  const auto insecure_home = tasks_core::failure_of(discover_calendar_home(*lenient, url_of(secure.url("/p/"))));
+  EXPECT_EQ(insecure_home.kind, CoreError::Kind::Unexpected);
+  EXPECT_NE(insecure_home.text.find("insecure"), std::string::npos) << insecure_home;
 }
 
 TEST(DiscoveryTest, TheCalendarHomeIsTheFirstNonBlankHomeSetResolvedAgainstThePrincipal) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,7 @@ struct TemporaryFailure {
   ScriptedReply reply;
   CoreError::Kind kind;
 };
+void PrintTo(const TemporaryFailure& row, std::ostream* out) { *out << row.name; }
 
 class PushTemporaryFailureTest : public PushChangesTest, public ::testing::WithParamInterface<TemporaryFailure> {};
 
@@ -287,6 +289,7 @@ struct GoneRow {
   bool conflict;
   std::vector<std::string> notices;
 };
+void PrintTo(const GoneRow& row, std::ostream* out) { *out << row.name; }
 
 class PushGoneTest : public PushChangesTest, public ::testing::WithParamInterface<GoneRow> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ struct MergeRow {
   bool ctag_cleared;
   const char* notice;
 };
+void PrintTo(const MergeRow& row, std::ostream* out) { *out << row.name; }
 
 class MergeOutcomeTest : public ::testing::TestWithParam<MergeRow> {};
 
@@ -176,6 +178,7 @@ struct RefusalRow {
   std::optional<EntryState> after;  // none: removed
   const char* notice;
 };
+void PrintTo(const RefusalRow& row, std::ostream* out) { *out << row.name; }
 
 class GiveUpChangeTest : public ::testing::TestWithParam<RefusalRow> {};
 

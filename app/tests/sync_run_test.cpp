@@ -2,11 +2,13 @@
 // downloads, failures part-way, early ends without a connection, and the answer of "sync_now".
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "credentials/password_entry.hpp"
 #include "fake_caldav.hpp"
 #include "store/server_ops.hpp"
 #include "sync_fixture.hpp"
@@ -198,6 +200,7 @@ struct StageFailure {
   const char* state;
   const char* message_start;
 };
+void PrintTo(const StageFailure& row, std::ostream* out) { *out << row.name; }
 
 class SyncRunFailureTest : public SyncRunTest, public ::testing::WithParamInterface<StageFailure> {};
 
@@ -241,6 +244,7 @@ struct EarlyEnd {
   const char* state;
   const char* error;
 };
+void PrintTo(const EarlyEnd& row, std::ostream* out) { *out << row.name; }
 
 class SyncRunEarlyEndTest : public SyncRunTest, public ::testing::WithParamInterface<EarlyEnd> {
  protected:
@@ -301,6 +305,76 @@ TEST_F(SyncRunWaitTest, GoesOnWhenTheWaitRunsOut) {
   ASSERT_FALSE(app.state().credentials_ready.is_set());
   EXPECT_TRUE(run_sync(app.app).ok());
 }
+
+TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheSnapshotAndTheCacheOnly) {
+  server.add_calendar("work");
+  connect();
+  sync_on_launch(app.app);
+  ASSERT_TRUE(eventually([&] { return app.events->named("snapshot").size() == 1; }));
+  EXPECT_EQ(last("sync-status")["state"], "idle");
+  EXPECT_TRUE(app.writer->wait_for_writes(1));
+  EXPECT_TRUE(app.events->named("notices").empty());
+}
+
+struct ReloadRow {
+  const char* name;
+  bool password_stored;
+  std::optional<int> last_reload_seconds_ago;  // none: no reload yet; negative: in the future
+  int reads;                                   // keyring reads the run makes
+  const char* state;                           // the status the run ends with
+  const char* error;                           // the run's error; none: success
+};
+void PrintTo(const ReloadRow& row, std::ostream* out) { *out << row.name; }
+
+class SyncRunReloadTest : public SyncRunTest, public ::testing::WithParamInterface<ReloadRow> {
+ protected:
+  void SetUp() override {
+    app.edit([&](Store& s) { s.account->home_url = home_url(); });
+  }
+  std::string home_url() { return server.server().url(FakeCalDav::kHome); }
+};
+
+// Without a connection a run reloads the password, at most once per retry interval.
+TEST_P(SyncRunReloadTest, ReloadsThePasswordAtMostOncePerInterval) {
+  const ReloadRow& row = GetParam();
+  server.add_calendar("work");
+  app.state().credentials_ready.set();
+  if (row.password_stored) {
+    ASSERT_TRUE(tasks_core::store_password(*app.keyring, "alice", home_url(), "secret").ok());
+  }
+  {
+    auto last = app.state().last_credential_retry.lock();
+    if (row.last_reload_seconds_ago) {
+      *last = SteadyClock::now() - std::chrono::seconds(*row.last_reload_seconds_ago);
+    } else {
+      last->reset();
+    }
+  }
+
+  auto outcome = run_sync(app.app);
+
+  EXPECT_EQ(app.keyring->calls(tasks_core::MemoryCredentialStore::Operation::Read), row.reads);
+  EXPECT_EQ(last("sync-status")["state"], row.state);
+  if (row.error) {
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(tasks_core::core_error_message(outcome.error()), row.error);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(app.events->named("snapshot").empty());
+  } else {
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_NE(current_connection(app.state()), nullptr);
+    EXPECT_EQ(sent().front(), "PROPFIND " + home);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SyncRunReloadTest,
+    ::testing::Values(ReloadRow{"FirstReload", true, std::nullopt, 1, "idle", nullptr},
+                      ReloadRow{"IntervalPassed", true, 301, 1, "idle", nullptr},
+                      ReloadRow{"TooSoon", true, 10, 0, "auth-required", "Please sign in again"},
+                      ReloadRow{"LastReloadInTheFuture", true, -60, 0, "auth-required", "Please sign in again"},
+                      ReloadRow{"NoPasswordStored", false, std::nullopt, 1, "auth-required", "Please sign in again"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyncResultJson, KeepsTheKeyOrderAndWritesNullForNoError) {
   SyncResult result;

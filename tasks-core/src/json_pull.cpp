@@ -1,7 +1,10 @@
 #include "json_pull.hpp"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -365,6 +368,11 @@ bool JsonPull::parse_number(Number& out) {
   constexpr std::uint64_t kNegativeLimit = std::uint64_t{1} << 63;
   if (fraction || overflow || (negative && magnitude > kNegativeLimit)) {
     out.form = Number::Form::Float;
+    // As the strict reader: a number beyond the range of a double is refused (tiny ones read as 0).
+    if (!std::isfinite(std::strtod(std::string(out.text).c_str(), nullptr))) {
+      --pos_;  // the fault lies in the number: name its last byte
+      return syntax_error("number out of range");
+    }
   } else {
     out.form = negative && magnitude != 0 ? Number::Form::Negative : Number::Form::Unsigned;
   }

@@ -58,6 +58,7 @@ std::string describe_syntax_error(std::string_view what) {
     return "invalid escape";
   }
   if (contains(what, "invalid number") || contains(what, "invalid literal; last read: '-")) return "invalid number";
+  if (contains(what, "number overflow")) return "number out of range";
   if (context == "object key") return "key must be a string";
   if (context == "object separator") return "expected `:`";
   if (context == "object") return "expected `,` or `}`";
@@ -218,6 +219,11 @@ Result<JsonValue> parse_json_strict(std::string_view text) {
   }
   if (!ok || builder.error) {
     return CoreError::invalid(builder.error ? *builder.error : std::string("expected value at line 1 column 1"));
+  }
+  // The tokenizer takes a NUL byte for the end of the input. Inside a string it is refused as a
+  // control character, so after a value that read it can only follow the root value: trailing text.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return CoreError::invalid("trailing characters " + location(text, nul + 1));
   }
   return std::move(builder.root);
 }

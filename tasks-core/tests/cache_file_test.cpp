@@ -465,6 +465,11 @@ TEST_F(CacheFileTest, AKilledSaverAlwaysLeavesALoadableCache) {
     EXPECT_TRUE(capture.records().empty()) << trial;
     EXPECT_FALSE(fs::exists(corrupt));
     EXPECT_FALSE(loaded.cache_write_refused);
+    if (!fs::exists(path)) {
+      // Killed before its first save ever finished: nothing was written, nothing was reported.
+      EXPECT_EQ(before + saved, 0u);
+      continue;
+    }
     EXPECT_EQ(loaded.last_sync.value_or("none"), std::to_string(loaded.entries.size()));
     // Every save the child reported done is in the file.
     EXPECT_GE(loaded.entries.size(), before + static_cast<std::size_t>(saved));

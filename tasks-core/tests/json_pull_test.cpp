@@ -77,6 +77,9 @@ TEST(JsonPull, RefusesWhatIsNotStrictJson) {
       {"[01]", "invalid number at line 1 column 3"},
       {"[1.]", "invalid number at line 1 column 4"},
       {"[-]", "invalid number at line 1 column 3"},
+      // Found by fuzzing against the strict reader, which refuses numbers beyond a double's range.
+      {"[1.5e442]", "number out of range at line 1 column 8"},
+      {"{\"skipped\":-1e400}", "number out of range at line 1 column 17"},
       {"[nul]", "expected ident at line 1 column 5"},
       {"[\"a\x01\"]", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
       {"[\"\xC3\x28\"]", "invalid unicode code point at line 1 column 3"},
@@ -90,6 +93,7 @@ TEST(JsonPull, RefusesWhatIsNotStrictJson) {
   for (const Case& c : cases) EXPECT_EQ(skip_error(c.text), c.error) << c.text;
 
   EXPECT_EQ(skip_error(std::string(128, '[') + std::string(128, ']')), "");
+  EXPECT_EQ(skip_error("[1e-400,1.7976931348623157e308]"), "");  // tiny numbers read as 0
   EXPECT_EQ(skip_error(" \t\r\n{\"x\":{\"y\":[1,-2.5e3,\"\\/\",true,false,null,{}]}} \n"), "");
 }
 

@@ -89,6 +89,11 @@ TEST(JsonStrictTest, RefusesWhatLenientParsersAccept) {
       {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
       {"\"\xFF\"", "invalid unicode code point at line 1 column 2"},
       {"1.", "invalid number at line 1 column 2"},
+      {"[1e999]", "number out of range at line 1 column 6"},
+      // Found by fuzzing: a NUL byte ended the input, so whatever followed it was never looked at.
+      {std::string("2\0{n \x86", 6), "trailing characters at line 1 column 2"},
+      {std::string("{}\n \0", 5), "trailing characters at line 2 column 2"},
+      {std::string("[\"a\0\"]", 6), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
       {std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded"},
       // Accepted: the same key in different objects, deep but allowed nesting, big integers as floats.
       {"[{\"k\":1},{\"k\":2}]", "ok: [{\"k\":1},{\"k\":2}]"},

@@ -1,0 +1,136 @@
+// Sign-in against the real test servers: the Baikal-like sabre/dav server (Digest) and Radicale
+// (Basic), from the addresses users type, through to the first synchronisation.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_fixture.hpp"
+#include "connection.hpp"
+#include "credentials/password_entry.hpp"
+#include "dav_proxy.hpp"
+#include "fake_caldav.hpp"
+#include "other_client.hpp"
+#include "sign_in.hpp"
+#include "state.hpp"
+#include "sync_status.hpp"
+#include "test_servers.hpp"
+
+using namespace quorvel;
+using namespace quorvel::test;
+using tasks_core::test::TestServer;
+
+namespace {
+
+std::string without_trailing_slash(std::string url) {
+  if (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+std::string url_path(const std::string& url) {
+  auto parsed = tasks_core::Url::parse(url);
+  return parsed.ok() ? parsed->path() : std::string();
+}
+
+template <class T>
+std::string error_text(const tasks_core::Result<T>& result) {
+  return result.ok() ? "<succeeded>" : tasks_core::core_error_message(result.error());
+}
+
+}  // namespace
+
+TEST(SignInServerTest, BaikalIsFoundFromEveryUsualAddress) {
+  TestServer server;
+  QUORVEL_REQUIRE_SERVER(server, tasks_core::test::baikal_server());
+  const std::string origin = without_trailing_slash(server.root_url);
+  const std::string typed[] = {
+      origin,
+      origin + "/",
+      origin + "/dav.php",
+      origin + "/dav.php/",
+      origin + "/.well-known/caldav",
+      // A path that holds nothing: the usual places at the server's root still answer.
+      origin + "/dav.phq/",
+  };
+  for (const auto& address : typed) {
+    auto plan = plan_sign_in(ConnectArgs{address, server.user, server.password, false});
+    ASSERT_TRUE(plan.ok()) << address << ": " << error_text(plan);
+    EXPECT_EQ(plan->account.server_url, address);
+    EXPECT_EQ(plan->account.principal_url, server.principal_url) << address;
+    EXPECT_EQ(plan->account.home_url, server.calendar_home_url) << address;
+  }
+}
+
+TEST(SignInServerTest, RadicaleIsFoundFromItsRoot) {
+  TestServer server;
+  QUORVEL_REQUIRE_SERVER(server, tasks_core::test::radicale_server());
+  auto plan = plan_sign_in(ConnectArgs{server.root_url, server.user, server.password, false});
+  ASSERT_TRUE(plan.ok()) << error_text(plan);
+  EXPECT_EQ(plan->account.principal_url, server.principal_url);
+  EXPECT_EQ(plan->account.home_url, server.calendar_home_url);
+}
+
+class SignInEachServerTest : public tasks_core::test::EachServerTest {};
+
+TEST_P(SignInEachServerTest, AWrongPasswordIsRefusedAndNothingIsStored) {
+  TestApp app;
+  const auto answer = connect(app.app, app.state(), ConnectArgs{server.root_url, server.user, server.password + "x", false});
+  EXPECT_EQ(error_text(answer), "The server rejected the username or password");
+  EXPECT_FALSE(app.state().store.lock()->account.has_value());
+  EXPECT_FALSE(current_connection(app.state()));
+  EXPECT_TRUE(app.keyring->entries().empty());
+}
+
+// Signing in from the server's root through a proxy that shows only this test's task list and the
+// account's event calendar (other tests change the shared account meanwhile): the first
+// synchronisation brings the list and its task, and leaves the event calendar out.
+TEST_P(SignInEachServerTest, SigningInFromTheRootBringsTheListsAndTasks) {
+  OtherClient other(server);
+  const std::string home_path = url_path(server.calendar_home_url);
+  const std::string list = home_path + "sign-in-" + std::to_string(::getpid()) + "/";
+  other.remove(list);
+  const auto made = other.make_calendar(list, "Errands");
+  ASSERT_EQ(made.status, 201) << made.body << made.error;
+  const auto put = other.put(list + "first.ics", vtodo_text("sign-in-first", "Buy stamps"));
+  ASSERT_TRUE(put.status == 201 || put.status == 204) << put.status << put.body;
+
+  {
+    DavProxy proxy(other.root(), home_path, {list, url_path(server.events_url)});
+    TestApp app;
+    const auto answer = connect(app.app, app.state(), ConnectArgs{proxy.url("/"), server.user, server.password, false});
+    ASSERT_TRUE(answer.ok()) << error_text(answer);
+    const auto json = nlohmann::ordered_json::parse(*answer);
+    EXPECT_TRUE(json["error"].is_null()) << json["error"];
+    EXPECT_EQ(json["snapshot"]["account"]["homeUrl"], proxy.url(home_path));
+
+    {
+      const auto store = app.state().store.lock();
+      ASSERT_TRUE(store->account.has_value());
+      EXPECT_EQ(store->account->server_url, proxy.url("/"));
+      EXPECT_EQ(store->account->username, server.user);
+      EXPECT_EQ(store->account->principal_url, proxy.url(url_path(server.principal_url)));
+      ASSERT_EQ(store->lists.size(), 1u);
+      EXPECT_EQ(store->lists[0].name, "Errands");
+      ASSERT_EQ(store->tasks.size(), 1u);
+      EXPECT_EQ(store->tasks.begin()->second.summary, "Buy stamps");
+      EXPECT_EQ(store->tasks.begin()->second.list_id, store->lists[0].id);
+      EXPECT_TRUE(store->last_sync.has_value());
+    }
+    const auto entries = app.keyring->entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.begin()->first.second, tasks_core::account_text(server.user, proxy.url(home_path)));
+    EXPECT_EQ(entries.begin()->second, server.password);
+    EXPECT_TRUE(current_connection(app.state()));
+    EXPECT_EQ(current_sync_status(app.state()).state, SyncState::Idle);
+  }
+  other.remove(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SignInEachServerTest, ::testing::Values("baikal", "radicale"),
+                         [](const auto& info) { return info.param; });
