@@ -120,9 +120,10 @@ def main():
     if get("curl.collection.s") is not None and get("curl.full_query.s") is not None:
         bare_first = get("curl.collection.s") + get("curl.full_query.s")
     row("curl: bare time of a first sync (listing + query)", bare_first, "{:.3f} s")
-    not_built = "not measured: run_sync not built yet"
+    not_built = "not measured (see the log above)"
     row("first sync (run_sync)", get("sync.first.s"), "{:.3f} s", missing=not_built)
     row("  requests", get("sync.first.requests"), "{:.0f}", missing=not_built)
+    row("  CPU time of the program", get("sync.first.cpu_s"), "{:.3f} s", missing=not_built)
     row("  ratio to bare server time", (get("sync.first.s") / bare_first) if get("sync.first.s") and bare_first
         else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3, missing=not_built)
     row("  peak RSS", get("sync.first.rss_mib"), "{:.1f} MiB", "< 40 MB", lambda x: x * 1.048576 < 40,

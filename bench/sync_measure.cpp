@@ -222,17 +222,16 @@ int measure_sync_run(const ServerDetails& server) {
     ~Shutdown() { runtime.shutdown(); }
   } shutdown{runtime};
   quorvel::App app(state, runtime, std::make_shared<DroppingEventSink>(), std::make_shared<MemoryCredentialStore>());
-  {
-    std::unique_lock write(state->client_lock);
-    state->client = std::make_shared<const quorvel::Connection>(quorvel::Connection{*client, *home});
-  }
+  quorvel::store_client(*state, std::make_shared<const quorvel::Connection>(quorvel::Connection{*client, *home}));
   state->credentials_ready.set();
 
   // First run: every list is new and fetched whole.
   long requests_before = accepted_connections(server.log_file);
+  const double cpu_start = cpu_seconds();
   auto start = std::chrono::steady_clock::now();
   auto first = quorvel::run_sync(app);
   const double first_seconds = seconds_since(start);
+  const double first_cpu = cpu_seconds() - cpu_start;
   const long first_requests = accepted_connections(server.log_file) - requests_before;
   if (!first.ok()) return report_failure("the first run", first.error()), 1;
   const std::size_t tasks = state->store.lock()->tasks.size();
@@ -253,6 +252,7 @@ int measure_sync_run(const ServerDetails& server) {
   print_figure("sync.first.objects", static_cast<double>(tasks));
   print_figure("sync.first.s", first_seconds);
   print_figure("sync.first.requests", static_cast<double>(first_requests));
+  print_figure("sync.first.cpu_s", first_cpu);
   print_figure("sync.first.rss_mib", first_rss);
   print_figure("sync.nochange.s", nochange_seconds);
   print_figure("sync.nochange.requests", static_cast<double>(nochange_requests));
