@@ -88,9 +88,10 @@ def main():
     row("open_store of the cache file", get("cache/open_store.ms"), "{:.1f} ms")
     row("serialize_cache", get("cache/serialize_cache.ms"), "{:.1f} ms")
     row("snapshot_of_store + snapshot_to_json", get("cache/snapshot_json.ms"), "{:.1f} ms")
+    row("snapshot_json_of_store (the program's snapshot event)", get("cache/snapshot_json_of_store.ms"), "{:.1f} ms")
     load_json = None
-    if get("cache/open_store.ms") is not None and get("cache/snapshot_json.ms") is not None:
-        load_json = get("cache/open_store.ms") + get("cache/snapshot_json.ms")
+    if get("cache/open_store.ms") is not None and get("cache/snapshot_json_of_store.ms") is not None:
+        load_json = get("cache/open_store.ms") + get("cache/snapshot_json_of_store.ms")
     row("cache load + snapshot JSON (warm, repeated)", load_json, "{:.1f} ms", "< 150 ms", lambda x: x < 150)
     row("  same, once in a fresh process: wall time", get("cache.load_json.ms"), "{:.1f} ms", "< 150 ms",
         lambda x: x < 150)
