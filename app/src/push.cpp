@@ -39,6 +39,14 @@ void emit_snapshot(const App& app) {
   }
 }
 
+void emit_notices(const App& app, const std::vector<std::string>& notices) {
+  if (notices.empty()) return;
+  // Titles come from the server's text: never let a stray byte keep the notices from the user.
+  nlohmann::ordered_json payload = nlohmann::ordered_json::array();
+  for (const std::string& notice : notices) payload.push_back(tasks_core::lossy_utf8(notice));
+  (void)app.emit(kNoticesEvent, payload);
+}
+
 void push_task(const App& app) {
   AppState& state = app.state();
   // Every change from now on schedules a push of its own.
@@ -55,12 +63,7 @@ void push_task(const App& app) {
     tasks_core::log_info(tasks_core::log_target::app, "push failed: {}", tasks_core::core_error_message(outcome.error()));
   }
   set_sync_status(app, status_for_outcome(outcome));
-  if (!notices.empty()) {
-    // Titles come from the server's text: never let a stray byte keep the notices from the user.
-    nlohmann::ordered_json payload = nlohmann::ordered_json::array();
-    for (const std::string& notice : notices) payload.push_back(tasks_core::lossy_utf8(notice));
-    (void)app.emit(kNoticesEvent, payload);
-  }
+  emit_notices(app, notices);
   emit_snapshot(app);
   schedule_save(app);
 }

@@ -1,7 +1,9 @@
 // The debounced push after local changes, and the "snapshot" event that shows the whole store to the web UI.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -18,6 +20,10 @@ void local_change(const App& app);
 // Builds the snapshot under the store's mutex and emits it as "snapshot" after releasing it. A
 // failure to send is dropped. The caller must not hold the store's mutex.
 void emit_snapshot(const App& app);
+
+// Emits the notices as one "notices" event (a JSON array of strings, in order); nothing when there
+// are none. A failure to send is dropped.
+void emit_notices(const App& app, const std::vector<std::string>& notices);
 
 // The body of the debounced push (started by local_change after the push delay): without a
 // connection it does nothing; otherwise, under the synchronisation lock, it sends the pending

@@ -128,9 +128,12 @@ Result<std::vector<std::string>> run_sync(const App& app) {
   std::vector<std::string> notices;
   const tasks_core::Status outcome = sync_with_server(state, *connection, notices);
   set_sync_status(app, status_for_outcome(outcome));
+  // A failed run answers only its error, but its notices each tell of local work given up (a change
+  // the server refused, an unsaved task whose list is gone): they still reach the user.
+  if (!outcome.ok()) emit_notices(app, notices);
   emit_snapshot(app);
   schedule_save(app);
-  if (!outcome.ok()) return outcome.error();  // the notices of a failed run are dropped
+  if (!outcome.ok()) return outcome.error();
   return notices;
 }
 
@@ -150,7 +153,11 @@ std::string sync_now(const App& app) {
 }
 
 void sync_on_launch(const App& app) {
-  app.runtime().spawn([app] { (void)run_sync(app); });
+  app.runtime().spawn([app] {
+    // Nobody reads this run's answer, so its notices go out as an event like those of a push.
+    auto outcome = run_sync(app);
+    if (outcome.ok()) emit_notices(app, *outcome);
+  });
 }
 
 }  // namespace quorvel

@@ -30,7 +30,8 @@ std::string sync_result_to_json(const SyncResult& result);
 // retry interval, and otherwise ends early with "Not signed in" or "Please sign in again" (without
 // the synchronisation lock, a snapshot or a save). Once it holds the synchronisation lock it always
 // ends with a status, a "snapshot" event and a scheduled cache save. Stops at the first failure,
-// keeping what was already merged. Blocking: call it on a worker; the caller holds no lock.
+// keeping what was already merged; the notices of a failed run are not answered but emitted as
+// "notices". Blocking: call it on a worker; the caller holds no lock.
 tasks_core::Result<std::vector<std::string>> run_sync(const App& app);
 
 // The body of the "sync_now" command: runs, then answers the SyncResult as JSON. A failed run is
@@ -38,7 +39,8 @@ tasks_core::Result<std::vector<std::string>> run_sync(const App& app);
 std::string sync_now(const App& app);
 
 // The run started by the --sync launch flag or the tray's "Sync now": starts run_sync on the
-// runtime and drops its result (it reports through the status, the snapshot and the saved cache).
+// runtime; it reports through the status, the snapshot, the saved cache and, when the run has
+// notices, the "notices" event.
 void sync_on_launch(const App& app);
 
 }  // namespace quorvel

@@ -1,7 +1,9 @@
-// A full sign-in and sign-out with every debug line switched on: no password, Authorization value
-// or password-file content may reach the log.
+// A full sign-in (the "connect" command, with a password typed into the address as well), a
+// restart's password load, a synchronisation and a sign-out, with every debug line switched on: no
+// password, Authorization value or password-file content may reach the log.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,18 +12,15 @@
 #include "connection.hpp"
 #include "credentials/password_entry.hpp"
 #include "dav/client.hpp"
+#include "fake_caldav_site.hpp"
 #include "log.hpp"
-#include "scripted_http_server.hpp"
-#include "server_address.hpp"
 #include "session.hpp"
-#include "store/server_ops.hpp"
+#include "sign_in.hpp"
+#include "sync_run.hpp"
 #include "temp_folder.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;
-using tasks_core::test::ScriptedHttpServer;
-using tasks_core::test::ScriptedReply;
-using tasks_core::test::ServedRequest;
 
 namespace {
 
@@ -29,11 +28,6 @@ constexpr const char* kPassword = "s3cret-Pw!";
 constexpr const char* kTypedPassword = "typed-Secret";
 constexpr const char* kFilePassword = "file-Secret";
 constexpr const char* kDevPassword = "dev-Secret";
-
-const char* const kMultistatus =
-    R"(<?xml version="1.0"?><d:multistatus xmlns:d="DAV:"><d:response><d:href>/dav.php/calendars/alice/</d:href>)"
-    R"(<d:propstat><d:prop><d:resourcetype><d:collection/></d:resourcetype></d:prop>)"
-    R"(<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>)";
 
 class LogLevels {
  public:
@@ -50,55 +44,62 @@ class LogLevels {
 TEST(SessionLogTest, NoSecretEverReachesTheLog) {
   LogLevels levels;
   tasks_core::LogCapture log;
-  ScriptedHttpServer server([](const ServedRequest& request) {
+  // A Baikal-like account that asks for Basic authentication before it answers anything.
+  const std::map<std::string, ScriptedReply> replies = {
+      {"/dav.php/", principal_reply("/dav.php/principals/alice/")},
+      {"/dav.php/principals/alice/", home_reply("/dav.php/principals/alice/", "/dav.php/calendars/alice/")},
+      {"/dav.php/calendars/alice/",
+       calendars_reply("/dav.php/calendars/alice/", "/dav.php/calendars/alice/work/", "Work", "7")},
+      {"/dav.php/calendars/alice/work/", objects_reply("/dav.php/calendars/alice/work/t1.ics", "t1", "Plants")},
+  };
+  ScriptedHttpServer server([&replies](const ServedRequest& request) {
     if (!request.has_header("Authorization")) {
       return ScriptedReply::answer(401, {{"WWW-Authenticate", "Basic realm=\"dav\""}});
     }
-    return ScriptedReply::answer(207, {{"Content-Type", "application/xml; charset=utf-8"}}, kMultistatus);
+    const auto it = replies.find(request.target.substr(0, request.target.find('?')));
+    return it == replies.end() ? ScriptedReply::answer(404) : it->second;
   });
-
   TestApp t;
-  // Sign-in as the sign-in form does it, with a password typed into the address as well.
-  const std::string typed = "http://alice:" + std::string(kTypedPassword) + "@127.0.0.1:" +
-                            std::to_string(server.port()) + "/dav.php/";
-  const std::string address = remove_userinfo(typed);
-  auto home = tasks_core::Url::parse(address + "calendars/alice/");
-  ASSERT_TRUE(home.ok());
-  ASSERT_FALSE(home->has_credentials());
-  ASSERT_TRUE(store_password(t.app, "alice", home->href(), kPassword).ok());
-  tasks_core::Account account{address, "alice", address + "principals/alice/", home->href(), false};
-  t.edit([&](tasks_core::Store& store) { tasks_core::set_account(store, account); });
-  auto client = tasks_core::build_http_client(*home, tasks_core::Credentials{"alice", kPassword}, false);
-  ASSERT_TRUE(client.ok());
-  store_client(t.state(), std::make_shared<const Connection>(Connection{*client, *home}));
-  t.state().credentials_ready.set();
 
+  // Sign-in as the window sends it.
+  const std::string typed = "http://alice:" + std::string(kTypedPassword) + "@" + server.origin().substr(7) + "/dav.php";
+  const auto signed_in = connect_command(t.app, R"({"args":{"serverUrl":")" + typed +
+                                                    R"(","username":"alice","password":")" + kPassword + R"("}})");
+  ASSERT_TRUE(signed_in.ok()) << tasks_core::core_error_message(signed_in.error());
+  EXPECT_EQ(signed_in->find(kTypedPassword), std::string::npos);
+  EXPECT_EQ(signed_in->find(kPassword), std::string::npos);
+  const std::string home = server.url("/dav.php/calendars/alice/");
+  ASSERT_EQ(t.state().store.lock()->account->home_url, home);
+  ASSERT_EQ(t.keyring->entries().at({"Quorvel", "alice@" + home}), kPassword);
+  bool authorized = false;
+  for (const auto& request : server.requests()) {
+    authorized = authorized || request.has_header("Authorization");
+    EXPECT_EQ(request.target.find(kTypedPassword), std::string::npos);
+    for (const auto& [name, value] : request.headers) EXPECT_EQ(value.find(kTypedPassword), std::string::npos);
+  }
+  EXPECT_TRUE(authorized) << "the server was answered with the password";
+
+  // A restart's password load, a synchronisation, and a request that fails (its debug line).
+  store_client(t.state(), nullptr);
+  restore_session(t.app);
   const auto connection = current_connection(t.state());
-  auto answer = tasks_core::dav_request(*connection->client, "PROPFIND", connection->home,
-                                        {{"Depth", "0"}}, tasks_core::RequestBody{"application/xml", "<x/>"});
-  ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer->status, 207);
-  ASSERT_EQ(server.requests().size(), 2u);
-  EXPECT_TRUE(server.requests()[1].has_header("Authorization"));
-  for (const auto& request : server.requests()) EXPECT_EQ(request.target.find(kTypedPassword), std::string::npos);
-
-  // A request that fails writes its debug line.
+  ASSERT_NE(connection, nullptr);
+  const auto synced = nlohmann::json::parse(sync_now(t.app));
+  EXPECT_TRUE(synced["error"].is_null()) << synced["error"];
   auto closed = tasks_core::Url::parse("http://127.0.0.1:1/dav.php/");
   EXPECT_FALSE(tasks_core::dav_request(*connection->client, "PROPFIND", *closed, {}, std::nullopt).ok());
 
-  // A restart: the connection rebuilt from the stored account and password.
-  store_client(t.state(), nullptr);
-  restore_session(t.app);
-  ASSERT_NE(current_connection(t.state()), nullptr);
-
   // Sign-out, with legacy password files (one unreadable) to forget from.
-  const std::string account_key = tasks_core::account_text("alice", home->href());
+  const std::string account_key = tasks_core::account_text("alice", home);
   tasks_core::write_file_text(t.folder / "credentials.json", "{\"" + account_key + "\":\"" + kPassword +
                                                                  "\",\"x@h\":\"" + kFilePassword + "\"}");
   tasks_core::write_file_text(t.folder / "dev-secrets.json", std::string("{\"y@h\":\"") + kDevPassword + "\"");
   (void)sign_out(t.app, t.state());
   EXPECT_FALSE(t.keyring->read("Quorvel", account_key).ok());
   ASSERT_TRUE(t.writer->wait_for_writes(1));
+  for (const auto& write : t.writer->writes()) {
+    for (const char* secret : {kPassword, kTypedPassword}) EXPECT_EQ(write.bytes.find(secret), std::string::npos);
+  }
 
   const std::vector<std::string> lines = log.lines();
   EXPECT_FALSE(lines.empty()) << "the debug lines were written";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app_fixture.hpp"
 #include "connection.hpp"
@@ -193,21 +194,33 @@ TEST(SessionTest, RestoreSessionAtStart) {
 }
 
 // A sign-out, or a sign-in as someone else, while the start-up load waits in the keyring wins: the
-// load installs nothing and leaves the status alone.
+// load installs nothing and leaves the status alone, whether or not its read still found the
+// password.
 TEST(SessionTest, SlowKeyringReadNeverRevivesAnOldAccount) {
-  enum class Meanwhile { SignOut, OtherUser, OtherHome };
-  for (Meanwhile meanwhile : {Meanwhile::SignOut, Meanwhile::OtherUser, Meanwhile::OtherHome}) {
-    SCOPED_TRACE(static_cast<int>(meanwhile));
+  enum class Meanwhile { SignOut, SignOutAfterTheRead, OtherUser, OtherHome };
+  const std::pair<Meanwhile, const char*> cases[] = {
+      {Meanwhile::SignOut, "sign-out"},
+      // The read had found the password before the sign-out deleted it: only the check at the
+      // install stops the load.
+      {Meanwhile::SignOutAfterTheRead, "sign-out after the read"},
+      {Meanwhile::OtherUser, "sign-in as another user"},
+      {Meanwhile::OtherHome, "sign-in to another calendar home"},
+  };
+  for (const auto& [meanwhile, name] : cases) {
+    SCOPED_TRACE(name);
     TestApp t(store_with(account_of("alice")));
-    t.keyring->set_entry("Quorvel", "alice@" + std::string(kHome), "pw");
+    const std::string account = "alice@" + std::string(kHome);
+    t.keyring->set_entry("Quorvel", account, "pw");
     KeyringGate gate(*t.keyring, Operation::Read);
     std::thread loader([&] { restore_session(t.app); });
     ASSERT_TRUE(gate.wait_entered());
 
-    std::shared_ptr<const Connection> expected;
-    if (meanwhile == Meanwhile::SignOut) {
+    const bool signed_out = meanwhile == Meanwhile::SignOut || meanwhile == Meanwhile::SignOutAfterTheRead;
+    if (signed_out) {
       const auto answer = nlohmann::json::parse(sign_out(t.app, t.state()));
       EXPECT_TRUE(answer["account"].is_null());
+      ASSERT_EQ(t.keyring->entries().count({"Quorvel", account}), 0u);
+      if (meanwhile == Meanwhile::SignOutAfterTheRead) t.keyring->set_entry("Quorvel", account, "pw");
     } else {
       const Account other = meanwhile == Meanwhile::OtherUser
                                 ? account_of("bob")
@@ -219,7 +232,7 @@ TEST(SessionTest, SlowKeyringReadNeverRevivesAnOldAccount) {
 
     EXPECT_EQ(current_connection(t.state()), nullptr);
     EXPECT_TRUE(t.state().credentials_ready.is_set());
-    if (meanwhile == Meanwhile::SignOut) {
+    if (signed_out) {
       EXPECT_EQ(status_states(*t.events), std::vector<std::string>{"signed-out"});
       EXPECT_EQ(current_sync_status(t.state()).state, SyncState::SignedOut);
     } else {

@@ -161,12 +161,17 @@ TEST_F(SyncRunTest, AFailureAtTheThirdListKeepsTheFirstTwoAndReportsTheErrorOnly
   const std::string three = server.add_calendar("three");
   for (const std::string& list : {one, two, three}) server.put(list + "x.ics", vtodo_text(list + "x", "X"));
   connect();
-  // A change the server refuses: its notice belongs to a run that fails, so it is not returned.
+  // A change the server refuses, and a task added during the run to a list the server no longer
+  // has: their notices belong to a run that fails, so they are not answered, but they still reach
+  // the user.
+  const std::string gone = home + "gone/";
   with_store([&](Store& s) {
     s.lists.push_back(tasks_core::TaskList{one, "one", std::nullopt, std::nullopt, false, std::nullopt});
+    s.lists.push_back(tasks_core::TaskList{gone, "gone", std::nullopt, std::nullopt, false, std::nullopt});
     add_local(s, one, "Refused");
   });
   server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
+    if (request.method == "PROPFIND") with_store([&](Store& s) { add_local(s, gone, "Unsaved"); });
     if (request.method == "PUT") return ScriptedReply::answer(403);
     if (request.method == "REPORT" && request.target == three) return ScriptedReply::answer(500);
     return std::nullopt;
@@ -180,6 +185,10 @@ TEST_F(SyncRunTest, AFailureAtTheThirdListKeepsTheFirstTwoAndReportsTheErrorOnly
   EXPECT_EQ(keys, (std::vector<std::string>{"snapshot", "notices", "error"}));
   EXPECT_EQ(json["notices"], nlohmann::ordered_json::array());
   EXPECT_EQ(json["error"], "The server returned an error (500): Internal Server Error");
+  ASSERT_EQ(app.events->named("notices").size(), 1u);
+  EXPECT_EQ(last("notices"),
+            (nlohmann::ordered_json{"\u201CRefused\u201D could not be saved: The server returned an error (403): Forbidden",
+                                    "\u201CUnsaved\u201D could not be saved because its list no longer exists."}));
   EXPECT_EQ(last("sync-status")["state"], "error");
   EXPECT_EQ(last("sync-status")["message"], "The server returned an error (500): Internal Server Error");
   with_store([&](Store& s) {
@@ -306,7 +315,9 @@ TEST_F(SyncRunWaitTest, GoesOnWhenTheWaitRunsOut) {
   EXPECT_TRUE(run_sync(app.app).ok());
 }
 
-TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheSnapshotAndTheCacheOnly) {
+// Nobody reads a launch run's answer: it reports through the status, the snapshot, the cache and,
+// when some local work had to be given up, the "notices" event.
+TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheSnapshotTheCacheAndItsNotices) {
   server.add_calendar("work");
   connect();
   sync_on_launch(app.app);
@@ -314,6 +325,17 @@ TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheSnapshotAndTheCacheOnly)
   EXPECT_EQ(last("sync-status")["state"], "idle");
   EXPECT_TRUE(app.writer->wait_for_writes(1));
   EXPECT_TRUE(app.events->named("notices").empty());
+
+  const std::string gone = home + "gone/";
+  with_store([&](Store& s) {
+    s.lists.push_back(tasks_core::TaskList{gone, "gone", std::nullopt, std::nullopt, false, std::nullopt});
+    add_local(s, gone, "Left behind");
+  });
+  sync_on_launch(app.app);
+  ASSERT_TRUE(eventually([&] { return app.events->named("snapshot").size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return app.events->named("notices").size() == 1; }));
+  EXPECT_EQ(last("notices"),
+            nlohmann::ordered_json::array({"\u201CLeft behind\u201D could not be saved because its list no longer exists."}));
 }
 
 struct ReloadRow {

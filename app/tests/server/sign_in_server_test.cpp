@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "credentials/password_entry.hpp"
 #include "dav_proxy.hpp"
 #include "fake_caldav.hpp"
+#include "mounted_proxy.hpp"
 #include "other_client.hpp"
 #include "sign_in.hpp"
 #include "state.hpp"
@@ -67,6 +69,32 @@ TEST(SignInServerTest, BaikalIsFoundFromEveryUsualAddress) {
   }
 }
 
+// Baikal installed in a folder of a web site that has nothing at the usual places of its root: the
+// folder is found, a mistyped folder (or the bare origin) finds no service after every candidate.
+TEST(SignInServerTest, AMistypedFolderOfABaikalInstallationFindsNoService) {
+  TestServer server;
+  QUORVEL_REQUIRE_SERVER(server, tasks_core::test::baikal_server());
+  MountedProxy site(without_trailing_slash(server.root_url), "/cal", url_path(server.base_url));
+
+  const std::string no_service =
+      "No CalDAV service was found at this address. Try the full URL of Baikal's dav.php, e.g. "
+      "https://baikal.example.com/dav.php";
+  for (const char* path : {"/cla", "/"}) {
+    const auto plan = plan_sign_in(ConnectArgs{site.url(path), server.user, server.password, false});
+    EXPECT_EQ(error_text(plan), no_service) << path;
+  }
+  std::vector<std::string> asked;
+  for (const auto& request : site.requests()) asked.push_back(request.target);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/cla/", "/cla/dav.php/", "/.well-known/caldav", "/dav.php/",
+                                             "/baikal/html/dav.php/", "/", "/dav.php/", "/.well-known/caldav",
+                                             "/baikal/html/dav.php/"}));
+
+  const auto plan = plan_sign_in(ConnectArgs{site.url("/cal"), server.user, server.password, false});
+  ASSERT_TRUE(plan.ok()) << error_text(plan);
+  EXPECT_EQ(plan->account.principal_url, site.url("/cal" + url_path(server.principal_url)));
+  EXPECT_EQ(plan->account.home_url, site.url("/cal" + url_path(server.calendar_home_url)));
+}
+
 TEST(SignInServerTest, RadicaleIsFoundFromItsRoot) {
   TestServer server;
   QUORVEL_REQUIRE_SERVER(server, tasks_core::test::radicale_server());
@@ -85,6 +113,9 @@ TEST_P(SignInEachServerTest, AWrongPasswordIsRefusedAndNothingIsStored) {
   EXPECT_FALSE(app.state().store.lock()->account.has_value());
   EXPECT_FALSE(current_connection(app.state()));
   EXPECT_TRUE(app.keyring->entries().empty());
+  EXPECT_FALSE(app.state().save_scheduled.load());
+  EXPECT_TRUE(app.writer->writes().empty());
+  EXPECT_FALSE(std::filesystem::exists(app.cache_path()));
 }
 
 // Signing in from the server's root through a proxy that shows only this test's task list and the

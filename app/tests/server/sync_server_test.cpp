@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,6 +277,103 @@ TEST_P(SyncServerTest, AServerUnavailableForAWhileLosesNothing) {
   EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:After"));
   EXPECT_EQ(other->get(deleted).status, 404);
   EXPECT_TRUE(app->events->named("notices").empty());
+}
+
+// A move deletes the old object before it creates the new one. When the new list then answers
+// 503, the task waits; when it refuses the object outright, the task still stays (the old object is
+// gone), with a notice; once the list takes it, it lands.
+TEST_P(SyncServerTest, AMoveWhoseNewObjectIsNotTakenKeepsTheTask) {
+  const std::string old_href = seeded(list_a, "move-held", "Moving");
+  sync_ok();
+
+  std::mutex fault_mutex;
+  int answer = 503;
+  proxy->set_fault([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
+    std::lock_guard lock(fault_mutex);
+    if (answer == 0 || request.method != "PUT" || request.target.rfind(list_b, 0) != 0) return std::nullopt;
+    return ScriptedReply::answer(answer);
+  });
+  auto set_answer = [&](int status) {
+    std::lock_guard lock(fault_mutex);
+    answer = status;
+  };
+  auto still_here = [&] {
+    const std::string href = href_of_uid("move-held");
+    ASSERT_EQ(href.rfind(list_b, 0), 0u) << href;
+    with_store([&](Store& s) {
+      EXPECT_EQ(entry_of(s, href)->state, tasks_core::EntryState::Created);
+      EXPECT_EQ(summary_of(s, href), "Moving");
+    });
+    EXPECT_EQ(pending(), 1u);
+  };
+
+  with_store([&](Store& s) { ASSERT_TRUE(tasks_core::move_subtree(s, old_href, list_b).ok()); });
+  push_now();
+  EXPECT_EQ(status_state(), "error");
+  EXPECT_EQ(other->get(old_href).status, 404);
+  still_here();
+  EXPECT_TRUE(app->events->named("notices").empty());
+
+  set_answer(403);
+  const std::string held = "\u201CMoving\u201D could not be saved in its new list: The server returned an error (403): "
+                           "Forbidden. It stays there and will be sent again.";
+  push_now();
+  EXPECT_EQ(status_state(), "idle");
+  ASSERT_EQ(app->events->named("notices").size(), 1u);
+  EXPECT_EQ(app->events->named("notices").back().payload, nlohmann::ordered_json::array({held}));
+  still_here();
+  auto run = run_sync(app->app);
+  ASSERT_TRUE(run.ok()) << tasks_core::core_error_message(run.error());
+  EXPECT_EQ(*run, std::vector<std::string>{held});  // said once, though both pushes of the run met it
+  still_here();
+
+  set_answer(0);
+  push_now();
+  EXPECT_EQ(status_state(), "idle");
+  EXPECT_EQ(pending(), 0u);
+  const std::string moved = href_of_uid("move-held");
+  const auto fetched = other->get(moved);
+  EXPECT_EQ(fetched.status, 200);
+  EXPECT_TRUE(contains(fetched.body, "SUMMARY:Moving"));
+  sync_ok();
+  EXPECT_EQ(href_of_uid("move-held"), moved);
+}
+
+// An edit the server refuses is given up, but the task keeps its entity tag: an edit made after the
+// other client changed the object is still sent under If-Match, so it becomes a conflict. (The
+// server's copy, asked for right after the refusal, does not come here, so the tag is the old one.)
+TEST_P(SyncServerTest, ARefusedEditKeepsLaterEditsConditional) {
+  const std::string href = seeded(list_a, "refused-edit", "Original");
+  sync_ok();
+  std::atomic<bool> refuse{true};
+  proxy->set_fault([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
+    if (!refuse) return std::nullopt;
+    if (request.method == "PUT") return ScriptedReply::answer(403);
+    if (request.method == "REPORT") return ScriptedReply::answer(503);
+    return std::nullopt;
+  });
+
+  with_store([&](Store& s) { edit_summary(s, href, "Mine"); });
+  push_now();
+  EXPECT_EQ(status_state(), "idle");
+  ASSERT_EQ(app->events->named("notices").size(), 1u);
+  EXPECT_EQ(app->events->named("notices").back().payload,
+            nlohmann::ordered_json::array(
+                {"\u201CMine\u201D could not be saved: The server returned an error (403): Forbidden"}));
+  EXPECT_EQ(pending(), 0u);
+
+  refuse = false;
+  ASSERT_EQ(other->put(href, vtodo_text("refused-edit", "Theirs")).status / 100, 2);
+  with_store([&](Store& s) { edit_summary(s, href, "Mine again"); });
+  push_now();
+  EXPECT_TRUE(contains(other->get(href).body, "SUMMARY:Theirs"));
+  sync_ok();
+  with_store([&](Store& s) {
+    EXPECT_EQ(summary_of(s, href), "Theirs");
+    const auto& conflict = s.conflicts.at(tasks_core::task_key(href));
+    ASSERT_TRUE(conflict.local.has_value());
+    EXPECT_TRUE(contains(*conflict.local, "SUMMARY:Mine again"));
+  });
 }
 
 // A run over a 500-task list that did not change costs one collection listing and nothing else.
