@@ -80,12 +80,25 @@ void snapshot_json(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// The text the program sends: written from the store, no copy of its tasks.
+void snapshot_json_from_store(benchmark::State& state) {
+  Store store = used_store(corpus().objects, "/nonexistent/never-written.json");
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    std::string json = snapshot_json_of_store(store);
+    bytes = static_cast<std::int64_t>(json.size());
+    benchmark::DoNotOptimize(json.data());
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 }  // namespace
 
 void register_cache_benchmarks() {
   benchmark::RegisterBenchmark("cache/open_store", open_cache)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("cache/serialize_cache", serialize)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("cache/snapshot_json", snapshot_json)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("cache/snapshot_json_of_store", snapshot_json_from_store)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace quorvel::bench

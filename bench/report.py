@@ -88,9 +88,10 @@ def main():
     row("open_store of the cache file", get("cache/open_store.ms"), "{:.1f} ms")
     row("serialize_cache", get("cache/serialize_cache.ms"), "{:.1f} ms")
     row("snapshot_of_store + snapshot_to_json", get("cache/snapshot_json.ms"), "{:.1f} ms")
+    row("snapshot_json_of_store (the program's snapshot event)", get("cache/snapshot_json_of_store.ms"), "{:.1f} ms")
     load_json = None
-    if get("cache/open_store.ms") is not None and get("cache/snapshot_json.ms") is not None:
-        load_json = get("cache/open_store.ms") + get("cache/snapshot_json.ms")
+    if get("cache/open_store.ms") is not None and get("cache/snapshot_json_of_store.ms") is not None:
+        load_json = get("cache/open_store.ms") + get("cache/snapshot_json_of_store.ms")
     row("cache load + snapshot JSON (warm, repeated)", load_json, "{:.1f} ms", "< 150 ms", lambda x: x < 150)
     row("  same, once in a fresh process: wall time", get("cache.load_json.ms"), "{:.1f} ms", "< 150 ms",
         lambda x: x < 150)
@@ -120,9 +121,10 @@ def main():
     if get("curl.collection.s") is not None and get("curl.full_query.s") is not None:
         bare_first = get("curl.collection.s") + get("curl.full_query.s")
     row("curl: bare time of a first sync (listing + query)", bare_first, "{:.3f} s")
-    not_built = "not measured: run_sync not built yet"
+    not_built = "not measured (see the log above)"
     row("first sync (run_sync)", get("sync.first.s"), "{:.3f} s", missing=not_built)
     row("  requests", get("sync.first.requests"), "{:.0f}", missing=not_built)
+    row("  CPU time of the program", get("sync.first.cpu_s"), "{:.3f} s", missing=not_built)
     row("  ratio to bare server time", (get("sync.first.s") / bare_first) if get("sync.first.s") and bare_first
         else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3, missing=not_built)
     row("  peak RSS", get("sync.first.rss_mib"), "{:.1f} MiB", "< 40 MB", lambda x: x * 1.048576 < 40,

@@ -8,7 +8,7 @@
 //     (KIND: realistic, the generated objects, or simple, the test server's kind of objects)
 //   quorvel-bench-run bodies DIR                 writes the request bodies the core sends, for curl
 //   quorvel-bench-run core-sync SERVER_ENV       the core's synchronisation requests, first and no-change
-//   quorvel-bench-run sync-run SERVER_ENV        the program's synchronisation run (when built)
+//   quorvel-bench-run sync-run SERVER_ENV        the program's synchronisation run, first and no-change
 // Figures go to standard output as "key<TAB>value" lines.
 #include <chrono>
 #include <cstdio>
@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "dav/request_bodies.hpp"
-#include "cache_run.hpp"
+#include "cache_measure.hpp"
 #include "process_stats.hpp"
-#include "sync_run.hpp"
+#include "sync_measure.hpp"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #   BUILD_DIR=dir  build folder (default build-bench)
 #   BENCH_SYNC=0   skip the measurements against the Baikal-like test server
 #   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
+#   BUILD_JOBS=N   parallel compile jobs (default: the number of cores)
 # The raw figures stay in BUILD_DIR/bench-results/ (gbench.json, *.tsv, table.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,10 +59,7 @@ if [ "${1:-}" = --sync ]; then
   for _ in $(seq "$repeat"); do
     measure_curl >>"$results/curl.tsv"
     "$bin/quorvel-bench-run" core-sync "$env_file" >>"$results/sync.tsv"
-    status=0
-    "$bin/quorvel-bench-run" sync-run "$env_file" >>"$results/sync.tsv" || status=$?
-    # 3: the program's synchronisation run is not built yet; the table says so.
-    [ "$status" = 0 ] || [ "$status" = 3 ] || exit "$status"
+    "$bin/quorvel-bench-run" sync-run "$env_file" >>"$results/sync.tsv"
   done
   exit 0
 fi
@@ -73,7 +71,7 @@ repeat=${BENCH_REPEAT:-5}
 bash scripts/install-deps.sh >&2
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
   -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_SANITIZE=OFF >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target quorvel-bench quorvel-bench-run >&2
+cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel-bench quorvel-bench-run >&2
 
 bin="$root/$build_dir/bench"
 results="$root/$build_dir/bench-results"

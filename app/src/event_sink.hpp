@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,10 @@ class EventSink {
   // Sends `name` with `payload` to every open window. The name may hold only letters, digits and
   // "-", "/", ":", "_"; an invalid name is refused with an error value.
   virtual tasks_core::Status emit(const std::string& name, const nlohmann::ordered_json& payload) = 0;
+  // The same with a payload already written as JSON text (one value). This one reads the text and
+  // calls emit; a sink that hands text on (the window's script bridge) overrides it and sends the
+  // text as it is, so that a large payload such as the snapshot is never built as a JSON tree.
+  virtual tasks_core::Status emit_json(const std::string& name, std::string_view payload_json);
 };
 
 bool valid_event_name(const std::string& name);

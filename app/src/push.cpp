@@ -24,14 +24,16 @@ void local_change(const App& app) {
 }
 
 void emit_snapshot(const App& app) {
-  tasks_core::Snapshot snapshot;
-  {
-    auto store = app.state().store.lock();
-    snapshot = tasks_core::snapshot_of_store(*store);
-  }
   try {
-    auto payload = nlohmann::ordered_json::parse(tasks_core::snapshot_to_json(snapshot));
-    (void)app.emit(kSnapshotEvent, payload);
+    // Written from the store under its lock (a copy of every task first would take as much time
+    // again and twice the memory), then handed on as text: a JSON tree of the whole store would
+    // cost more than the run.
+    std::string text;
+    {
+      auto store = app.state().store.lock();
+      text = tasks_core::snapshot_json_of_store(*store);
+    }
+    (void)app.emit_json(kSnapshotEvent, text);
   } catch (...) {
     // A snapshot that cannot be sent is dropped; the next one carries the whole store again.
   }

@@ -66,6 +66,16 @@ tasks_core::Status App::emit(std::string_view name, const nlohmann::ordered_json
   }
 }
 
+tasks_core::Status App::emit_json(std::string_view name, std::string_view payload_json) const {
+  try {
+    return services_->events->emit_json(std::string(name), payload_json);
+  } catch (const std::exception& e) {
+    return tasks_core::CoreError::internal(e.what());
+  } catch (...) {
+    return tasks_core::CoreError::internal("the event could not be sent");
+  }
+}
+
 tasks_core::Status App::write_file(const std::filesystem::path& path, std::string_view bytes) const {
   if (services_->write_file) return services_->write_file(path, bytes);
   return tasks_core::write_atomic(path, bytes);

@@ -150,6 +150,8 @@ class App {
   // Sends an event to every window. An invalid name, a payload that cannot be sent or a failing
   // sink gives an error value; no exception leaves.
   tasks_core::Status emit(std::string_view name, const nlohmann::ordered_json& payload) const;
+  // The same with a payload already written as JSON text (see EventSink::emit_json).
+  tasks_core::Status emit_json(std::string_view name, std::string_view payload_json) const;
 
   // Writes a data file in one step (write_atomic unless the handle was built with another writer).
   tasks_core::Status write_file(const std::filesystem::path& path, std::string_view bytes) const;

@@ -46,6 +46,8 @@ TEST(Snapshot, CopiesTheStoreWithoutCtagsAndCountsPendingEntries) {
   EXPECT_EQ(snapshot.tasks.size(), 2u);
   EXPECT_EQ(snapshot.pending, 2u);
   ASSERT_EQ(snapshot.conflicts.size(), 1u);
+  // Written from the store itself (tasks, conflict, ctag left out): the same text.
+  EXPECT_EQ(snapshot_json_of_store(store), snapshot_to_json(snapshot));
 
   // A value: later changes of the store do not reach it.
   store.lists.clear();

@@ -37,6 +37,69 @@ std::size_t estimated_task_size(const Task& task) {
          task.description.size() + 24 * task.categories.size() + 40 * task.reminders.size();
 }
 
+// The parts of a snapshot other than its tasks, by reference: a Snapshot's own, or a store's.
+struct SnapshotParts {
+  std::uint64_t revision;
+  const std::optional<Account>& account;
+  const std::vector<TaskList>& lists;  // written without their ctags
+  const std::optional<std::string>& last_sync;
+  std::uint64_t pending;
+  const std::vector<ConflictView>& conflicts;
+};
+
+// The snapshot's JSON text. `tasks` is a range and `task_of` gives the task of one of its items,
+// so that a store's tasks are written where they are, without a copy.
+template <class Tasks, class TaskOf>
+std::string write_snapshot(const SnapshotParts& parts, const Tasks& tasks, TaskOf task_of) {
+  std::size_t estimate = 256 + 128 * parts.lists.size();
+  for (const auto& item : tasks) estimate += estimated_task_size(task_of(item));
+  for (const ConflictView& view : parts.conflicts) {
+    estimate += 64 + view.id.size() + view.list_id.size();
+    if (view.mine) estimate += estimated_task_size(*view.mine);
+    if (view.theirs) estimate += estimated_task_size(*view.theirs);
+  }
+  std::string out;
+  out.reserve(estimate);
+
+  out += "{\"revision\":";
+  append_json_uint(out, parts.revision);
+  out += ",\"account\":";
+  if (parts.account) {
+    append_account_json(out, *parts.account);
+  } else {
+    out += "null";
+  }
+  out += ",\"lists\":[";
+  for (std::size_t i = 0; i < parts.lists.size(); ++i) {
+    if (i != 0) out += ',';
+    if (parts.lists[i].ctag) {
+      TaskList list = parts.lists[i];
+      list.ctag.reset();
+      append_task_list_json(out, list);
+    } else {
+      append_task_list_json(out, parts.lists[i]);
+    }
+  }
+  out += "],\"tasks\":[";
+  bool first = true;
+  for (const auto& item : tasks) {
+    if (!first) out += ',';
+    first = false;
+    append_task_json(out, task_of(item));
+  }
+  out += "],\"lastSync\":";
+  append_json_nullable(out, parts.last_sync);
+  out += ",\"pending\":";
+  append_json_uint(out, parts.pending);
+  out += ",\"conflicts\":[";
+  for (std::size_t i = 0; i < parts.conflicts.size(); ++i) {
+    if (i != 0) out += ',';
+    append_conflict_view(out, parts.conflicts[i]);
+  }
+  out += "]}";
+  return out;
+}
+
 }  // namespace
 
 Snapshot snapshot_of_store(const Store& store) {
@@ -54,45 +117,15 @@ Snapshot snapshot_of_store(const Store& store) {
 }
 
 std::string snapshot_to_json(const Snapshot& snapshot) {
-  std::size_t estimate = 256 + 128 * snapshot.lists.size();
-  for (const Task& task : snapshot.tasks) estimate += estimated_task_size(task);
-  for (const ConflictView& view : snapshot.conflicts) {
-    estimate += 64 + view.id.size() + view.list_id.size();
-    if (view.mine) estimate += estimated_task_size(*view.mine);
-    if (view.theirs) estimate += estimated_task_size(*view.theirs);
-  }
-  std::string out;
-  out.reserve(estimate);
+  const SnapshotParts parts{snapshot.revision, snapshot.account,  snapshot.lists,
+                            snapshot.last_sync, snapshot.pending, snapshot.conflicts};
+  return write_snapshot(parts, snapshot.tasks, [](const Task& task) -> const Task& { return task; });
+}
 
-  out += "{\"revision\":";
-  append_json_uint(out, snapshot.revision);
-  out += ",\"account\":";
-  if (snapshot.account) {
-    append_account_json(out, *snapshot.account);
-  } else {
-    out += "null";
-  }
-  out += ",\"lists\":[";
-  for (std::size_t i = 0; i < snapshot.lists.size(); ++i) {
-    if (i != 0) out += ',';
-    append_task_list_json(out, snapshot.lists[i]);
-  }
-  out += "],\"tasks\":[";
-  for (std::size_t i = 0; i < snapshot.tasks.size(); ++i) {
-    if (i != 0) out += ',';
-    append_task_json(out, snapshot.tasks[i]);
-  }
-  out += "],\"lastSync\":";
-  append_json_nullable(out, snapshot.last_sync);
-  out += ",\"pending\":";
-  append_json_uint(out, snapshot.pending);
-  out += ",\"conflicts\":[";
-  for (std::size_t i = 0; i < snapshot.conflicts.size(); ++i) {
-    if (i != 0) out += ',';
-    append_conflict_view(out, snapshot.conflicts[i]);
-  }
-  out += "]}";
-  return out;
+std::string snapshot_json_of_store(const Store& store) {
+  const std::vector<ConflictView> conflicts = sort_conflict_views(conflict_views(store));
+  const SnapshotParts parts{store.revision, store.account, store.lists, store.last_sync, pending_count(store), conflicts};
+  return write_snapshot(parts, store.tasks, [](const auto& item) -> const Task& { return item.second; });
 }
 
 }  // namespace tasks_core

@@ -29,4 +29,9 @@ Snapshot snapshot_of_store(const Store& store);
 // conflicts, in this order.
 std::string snapshot_to_json(const Snapshot& snapshot);
 
+// The same text as snapshot_to_json(snapshot_of_store(store)), written from the store itself without
+// copying its tasks: for a large store, about half the memory and time. The caller holds the store
+// for the whole writing.
+std::string snapshot_json_of_store(const Store& store);
+
 }  // namespace tasks_core

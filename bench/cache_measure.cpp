@@ -1,4 +1,4 @@
-#include "cache_run.hpp"
+#include "cache_measure.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -48,7 +48,7 @@ int measure_cache_load(const std::string& path, CacheKind kind) {
   const auto start = std::chrono::steady_clock::now();
   Store store = open_store(path);
   const double load_seconds = seconds_since(start);
-  std::string json = snapshot_to_json(snapshot_of_store(store));
+  std::string json = snapshot_json_of_store(store);
   const double total_seconds = seconds_since(start);
   const double total_cpu = cpu_seconds() - cpu_start;
   if (!loaded_whole(store, path)) return 1;

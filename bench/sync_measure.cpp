@@ -1,17 +1,27 @@
-#include "sync_run.hpp"
+#include "sync_measure.hpp"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string_view>
+#include <thread>
 
+#include "connection.hpp"
+#include "credentials/memory_credential_store.hpp"
 #include "dav/calendar_records.hpp"
 #include "dav/requests.hpp"
 #include "process_stats.hpp"
+#include "settings.hpp"
+#include "state.hpp"
+#include "store/cache_file.hpp"
 #include "store/remote_merge.hpp"
 #include "store/server_ops.hpp"
 #include "store/store.hpp"
+#include "sync_run.hpp"
 
 namespace quorvel::bench {
 
@@ -91,6 +101,14 @@ Result<std::size_t> sync_pass(const DavClient& client, const Url& home, Store& s
   return downloaded;
 }
 
+// Events of a run go nowhere: a window would receive them. Like the window's bridge, it takes a
+// payload written as text as it is.
+class DroppingEventSink : public quorvel::EventSink {
+ public:
+  Status emit(const std::string&, const nlohmann::ordered_json&) override { return {}; }
+  Status emit_json(const std::string&, std::string_view) override { return {}; }
+};
+
 }  // namespace
 
 bool read_server_details(const std::string& env_file, ServerDetails& out) {
@@ -118,6 +136,7 @@ bool read_server_details(const std::string& env_file, ServerDetails& out) {
   out.password = values["DAV_PASSWORD"];
   out.calendar_home_url = values["DAV_CALENDAR_HOME_URL"];
   out.tasks_url = values["DAV_TASKS_URL"];
+  out.principal_url = values["DAV_PRINCIPAL_URL"];
   out.log_file = values["DAV_DATA_DIR"] + "/server.log";
   return true;
 }
@@ -172,20 +191,72 @@ int measure_core_requests(const ServerDetails& server) {
 }
 
 int measure_sync_run(const ServerDetails& server) {
-  (void)server;
-  // HOOK: the program's synchronisation run (quorvel::run_sync(const App&), app/src/sync_run.hpp)
-  // is not on main yet. When it lands: link quorvel-bench-run with quorvel-lib, build an App (state
-  // with an empty store and an account for `server`, a Runtime, an event sink that drops events, a
-  // memory credential store), set state().client to a Connection of a client built as in
-  // measure_core_requests and the calendar home, mark the password loaded, then:
-  //   1. time one run_sync (first run: every list is new and fetched whole), count the requests
-  //      with accepted_connections() around it, and print sync.first.s, sync.first.requests and
-  //      sync.first.rss_mib (peak_rss_mib() right after it);
-  //   2. time a second run_sync on the same App (nothing changed on the server: one collection
-  //      listing) and print sync.nochange.s and sync.nochange.requests.
-  // scripts/bench.sh already runs this mode, and the table shows these figures once printed.
-  std::fprintf(stderr, "sync-run: the program's synchronisation run is not available yet\n");
-  return 3;
+  auto base = Url::parse(server.base_url);
+  auto home = Url::parse(server.calendar_home_url);
+  if (!base.ok() || !home.ok()) {
+    std::fprintf(stderr, "the server's URLs do not read\n");
+    return 1;
+  }
+  auto client = build_http_client(*base, Credentials{server.user, server.password}, false);
+  if (!client.ok()) return report_failure("building the client", client.error()), 1;
+
+  // The program as it is after sign-in with an empty store: an account, a data folder of its own
+  // (where the run's debounced save writes the cache), the connection held, the password loaded.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quorvel-bench-sync-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct RemoveDir {
+    std::filesystem::path dir;
+    ~RemoveDir() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } remove_dir{dir};
+  Store store;
+  store.path = dir / std::string(kCacheFileName);
+  store.account = Account{server.base_url, server.user, server.principal_url, server.calendar_home_url, false};
+  auto state = quorvel::make_app_state(dir, std::move(store), Settings{}, std::chrono::steady_clock::now());
+  quorvel::Runtime runtime(4, 2);
+  struct Shutdown {
+    quorvel::Runtime& runtime;
+    ~Shutdown() { runtime.shutdown(); }
+  } shutdown{runtime};
+  quorvel::App app(state, runtime, std::make_shared<DroppingEventSink>(), std::make_shared<MemoryCredentialStore>());
+  quorvel::store_client(*state, std::make_shared<const quorvel::Connection>(quorvel::Connection{*client, *home}));
+  state->credentials_ready.set();
+
+  // First run: every list is new and fetched whole.
+  long requests_before = accepted_connections(server.log_file);
+  const double cpu_start = cpu_seconds();
+  auto start = std::chrono::steady_clock::now();
+  auto first = quorvel::run_sync(app);
+  const double first_seconds = seconds_since(start);
+  const double first_cpu = cpu_seconds() - cpu_start;
+  const long first_requests = accepted_connections(server.log_file) - requests_before;
+  if (!first.ok()) return report_failure("the first run", first.error()), 1;
+  const std::size_t tasks = state->store.lock()->tasks.size();
+  // The run scheduled a cache save: let it finish, so that the peak memory holds it too and the
+  // next run does not share the machine with it.
+  while (state->save_scheduled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  { std::lock_guard saved(state->save_lock); }
+  const double first_rss = peak_rss_mib();
+
+  // Second run, nothing changed on the server: the collection listing alone.
+  requests_before = accepted_connections(server.log_file);
+  start = std::chrono::steady_clock::now();
+  auto again = quorvel::run_sync(app);
+  const double nochange_seconds = seconds_since(start);
+  const long nochange_requests = accepted_connections(server.log_file) - requests_before;
+  if (!again.ok()) return report_failure("the second run", again.error()), 1;
+
+  print_figure("sync.first.objects", static_cast<double>(tasks));
+  print_figure("sync.first.s", first_seconds);
+  print_figure("sync.first.requests", static_cast<double>(first_requests));
+  print_figure("sync.first.cpu_s", first_cpu);
+  print_figure("sync.first.rss_mib", first_rss);
+  print_figure("sync.nochange.s", nochange_seconds);
+  print_figure("sync.nochange.requests", static_cast<double>(nochange_requests));
+  return 0;
 }
 
 }  // namespace quorvel::bench

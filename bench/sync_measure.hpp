@@ -10,6 +10,7 @@ struct ServerDetails {
   std::string base_url;
   std::string user;
   std::string password;
+  std::string principal_url;
   std::string calendar_home_url;
   std::string tasks_url;
   std::string log_file;  // the server's log: one "Accepted" line per connection, one request each
@@ -25,8 +26,9 @@ bool read_server_details(const std::string& env_file, ServerDetails& out);
 // core.nochange.* figures. Answers the process exit code.
 int measure_core_requests(const ServerDetails& server);
 
-// The whole synchronisation run of the program (first run into an empty store, then a run with
-// nothing changed). Prints sync.first.* and sync.nochange.* figures; answers the exit code.
+// The program's synchronisation run (run_sync on an application state holding the connection):
+// a first run into an empty store, the cache save it schedules, then a run with nothing changed.
+// Prints sync.first.* and sync.nochange.* figures; answers the exit code.
 int measure_sync_run(const ServerDetails& server);
 
 }  // namespace quorvel::bench
