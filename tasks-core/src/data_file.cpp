@@ -71,6 +71,10 @@ CoreError storage_error(const std::error_code& ec) { return CoreError::storage(p
 
 Result<std::string> read_file(const std::filesystem::path& path) { return platform::read_file_bytes(path); }
 
+Result<platform::FileBytes> read_large_file(const std::filesystem::path& path) {
+  return platform::read_file_buffer(path);
+}
+
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   std::filesystem::path temp = target;
   temp.replace_extension("tmp");

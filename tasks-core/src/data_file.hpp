@@ -14,6 +14,10 @@ namespace tasks_core {
 // an I/O error) CoreError::Storage; both carry the operating system's description.
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// The same, in memory of its own rather than a string: for a large file that is read once and
+// dropped after parsing (see platform::FileBytes).
+Result<platform::FileBytes> read_large_file(const std::filesystem::path& path);
+
 // The temporary file of a target: its extension replaced by "tmp" ("settings.json" gives
 // "settings.tmp"; "notes" gives "notes.tmp"; "x.tmp" gives "x.tmp.tmp" so that the two never coincide).
 std::filesystem::path temporary_path_for(const std::filesystem::path& target);

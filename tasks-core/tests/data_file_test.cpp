@@ -36,13 +36,51 @@ TEST(TemporaryPath, ReplacesTheExtensionWithTmp) {
   for (const auto& [target, temp] : cases) EXPECT_EQ(temporary_path_for(target), temp) << target;
 }
 
+Result<std::string> read_large_as_string(const fs::path& path) {
+  Result<platform::FileBytes> large = read_large_file(path);
+  if (!large.ok()) return large.error();
+  return std::string(large->view());
+}
+
+// Both readers answer the same: read_file as a string, read_large_file in memory of its own.
+using Reader = Result<std::string> (*)(const fs::path&);
+const std::vector<std::pair<std::string, Reader>> kReaders = {{"read_file", read_file},
+                                                              {"read_large_file", read_large_as_string}};
+
+TEST(ReadFile, ReadsTheWholeFile) {
+  TempFolder dir;
+  std::string large(3 * 1024 * 1024 + 17, 'x');  // past the size that takes huge pages
+  for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>('a' + i % 26);
+  const std::vector<std::string> contents = {"", std::string("a\0b", 3), std::string(4096, '#'), large};
+  for (const std::string& content : contents) {
+    write_file_text(dir / "data.json", content);
+    for (const auto& [reader, read_with] : kReaders) {
+      Result<std::string> read = read_with(dir / "data.json");
+      ASSERT_TRUE(read.ok()) << reader;
+      EXPECT_TRUE(*read == content) << reader << " read " << read->size() << " of " << content.size() << " bytes";
+    }
+  }
+}
+
+TEST(ReadFile, ReadsAStreamOfUnknownLength) {
+  // A pipe has no length to size the buffer from: the readers grow it as the bytes come.
+  TempFolder dir;
+  const fs::path fifo = dir / "stream";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string content(100000, 'p');
+  content.back() = 'q';
+  for (const auto& [reader, read_with] : kReaders) {
+    std::thread writer([&] { write_file_text(fifo, content); });
+    Result<std::string> read = read_with(fifo);
+    writer.join();
+    ASSERT_TRUE(read.ok()) << reader;
+    EXPECT_TRUE(*read == content) << reader << ": " << read->size() << " bytes";
+  }
+}
+
 TEST(ReadFile, TellsAMissingFileFromOtherFailures) {
   TempFolder dir;
-  write_file_text(dir / "data.json", std::string("a\0b", 3));
-  Result<std::string> read = read_file(dir / "data.json");
-  ASSERT_TRUE(read.ok());
-  EXPECT_EQ(*read, std::string("a\0b", 3));
-
+  write_file_text(dir / "data.json", "{}");
   struct Case {
     fs::path path;
     CoreError::Kind kind;
@@ -54,10 +92,12 @@ TEST(ReadFile, TellsAMissingFileFromOtherFailures) {
       {dir / "data.json" / "below", CoreError::Kind::Storage},  // a file on the way
   };
   for (const Case& c : cases) {
-    Result<std::string> r = read_file(c.path);
-    ASSERT_FALSE(r.ok()) << c.path;
-    EXPECT_EQ(r.error().kind, c.kind) << c.path;
-    EXPECT_NE(r.error().text.find("(os error "), std::string::npos) << r.error().text;
+    for (const auto& [reader, read_with] : kReaders) {
+      Result<std::string> r = read_with(c.path);
+      ASSERT_FALSE(r.ok()) << reader << " " << c.path;
+      EXPECT_EQ(r.error().kind, c.kind) << reader << " " << c.path;
+      EXPECT_NE(r.error().text.find("(os error "), std::string::npos) << r.error().text;
+    }
   }
 }
 

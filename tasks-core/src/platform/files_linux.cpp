@@ -1,10 +1,12 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace tasks_core::platform {
 
@@ -33,31 +35,38 @@ class Descriptor {
   int fd_;
 };
 
-}  // namespace
-
-std::string os_error_text(std::error_code error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+// The regular file's length from fstat, or 0 when it tells nothing (a pipe, an empty or special file).
+std::size_t expected_length(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) return static_cast<std::size_t>(info.st_size);
+  return 0;
 }
 
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    const int code = errno;
-    if (code == ENOENT) return CoreError::not_found(os_error_text(std::error_code(code, std::system_category())));
-    return errno_error(code);
-  }
-  // Read straight into the result, sized from the file's length (one byte more, so that the end
-  // is seen without growing); a file that grows meanwhile is still read whole.
-  struct stat info {};
-  std::size_t expected = 0;
-  if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    expected = static_cast<std::size_t>(info.st_size);
-  }
-  std::string bytes(expected > 0 ? expected + 1 : 16384, '\0');
+Descriptor open_for_reading(const std::filesystem::path& path) {
+  return Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+CoreError open_error(int code) {
+  if (code == ENOENT) return CoreError::not_found(os_error_text(std::error_code(code, std::system_category())));
+  return errno_error(code);
+}
+
+// Reads the descriptor to its end into `buffer` (sized from the file's length, one byte more so
+// that the end is seen without growing; a file that grows meanwhile is still read whole).
+// `grow(buffer, n)` makes room for n bytes in all, keeping those read, and answers false when
+// memory runs out; `data(buffer)` is the start of the room. Answers the number of bytes read.
+template <class Buffer, class Grow, class Data>
+Result<std::size_t> read_all(int fd, Buffer& buffer, Grow grow, Data data) {
+  const std::size_t expected = expected_length(fd);
+  std::size_t room = expected > 0 ? expected + 1 : 16384;
+  if (!grow(buffer, room)) return errno_error(ENOMEM);
   std::size_t used = 0;
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+    if (used == room) {
+      room *= 2;
+      if (!grow(buffer, room)) return errno_error(ENOMEM);
+    }
+    ssize_t n = ::read(fd, data(buffer) + used, room - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_error(errno);  // a folder answers EISDIR here
@@ -65,7 +74,81 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
-  bytes.resize(used);
+  return used;
+}
+
+// From this size on a buffer asks for huge pages (the size of one on x86-64 and arm64).
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+std::string os_error_text(std::error_code error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+  Descriptor fd = open_for_reading(path);
+  if (fd.get() < 0) return open_error(errno);
+  std::string bytes;
+  Result<std::size_t> used = read_all(
+      fd.get(), bytes,
+      [](std::string& b, std::size_t n) {
+        b.resize(n);
+        return true;
+      },
+      [](std::string& b) { return b.data(); });
+  if (!used.ok()) return used.error();
+  bytes.resize(*used);
+  return bytes;
+}
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+void FileBytes::release() {
+  if (data_ != nullptr) ::munmap(data_, capacity_);
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+}
+
+bool FileBytes::grow(std::size_t capacity) {
+  // Whole pages, and a large buffer in whole huge pages so that its end can take one too.
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t unit = capacity >= kHugePage ? kHugePage : page;
+  capacity = (capacity + unit - 1) / unit * unit;
+  if (capacity <= capacity_) return true;
+  void* memory = data_ == nullptr ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                  : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+  if (memory == MAP_FAILED) return false;
+  data_ = static_cast<char*>(memory);
+  capacity_ = capacity;
+  // Only advice: a system without huge pages reads into ordinary ones.
+  if (capacity >= kHugePage) ::madvise(data_, capacity_, MADV_HUGEPAGE);
+  return true;
+}
+
+Result<FileBytes> read_file_buffer(const std::filesystem::path& path) {
+  Descriptor fd = open_for_reading(path);
+  if (fd.get() < 0) return open_error(errno);
+  FileBytes bytes;
+  Result<std::size_t> used = read_all(
+      fd.get(), bytes, [](FileBytes& b, std::size_t n) { return b.grow(n); },
+      [](FileBytes& b) { return b.data_; });
+  if (!used.ok()) return used.error();
+  bytes.size_ = *used;
   return bytes;
 }
 

@@ -49,7 +49,7 @@ Store open_store(const std::filesystem::path& path) {
   Store store;
   store.path = path;
 
-  Result<std::string> bytes = read_file(path);
+  Result<platform::FileBytes> bytes = read_large_file(path);
   if (!bytes.ok()) {
     if (bytes.error().is(CoreError::Kind::NotFound)) return store;
     // The user's data may well be in there: never replace it with this run's empty store.
@@ -59,10 +59,10 @@ Store open_store(const std::filesystem::path& path) {
     return store;
   }
 
-  Result<Persisted> persisted = parse_cache_text(*bytes);
+  Result<Persisted> persisted = parse_cache_text(bytes->view());
   // The file's text is not needed any more: its memory goes back before the tasks are built, so
-  // that the two never take room at the same time. (Assigning an empty string would keep it.)
-  std::string().swap(*bytes);
+  // that the two never take room at the same time.
+  bytes->release();
   if (!persisted.ok()) {
     log_warn(log_target::store, "cache {} is unreadable ({}); starting fresh", path.string(), persisted.error().text);
     std::filesystem::path aside = path;
