@@ -52,10 +52,14 @@ void push_task(const App& app) {
   // Every change from now on schedules a push of its own.
   state.push_scheduled.store(false);
 
-  const std::shared_ptr<const Connection> connection = current_connection(state);
+  std::shared_ptr<const Connection> connection = current_connection(state);
   if (!connection) return;  // the changes wait for the next push or run
 
   std::lock_guard sync(state.sync_lock);
+  // A sign-out or a sign-in may have dropped or replaced the connection meanwhile: the store's
+  // changes go only over the connection held now.
+  connection = current_connection(state);
+  if (!connection) return;
   std::vector<std::string> notices;
   const tasks_core::Status outcome =
       push_changes(state.store, *connection->client, connection->home, notices, state.push_memory);

@@ -88,6 +88,9 @@ tasks_core::Status commit_sign_in(const App& app, SignInPlan plan) {
   auto connection = std::make_shared<const Connection>(Connection{std::move(plan.client), std::move(plan.home)});
   std::optional<Identity> replaced;
   {
+    // A push or run of the old connection still under way finishes first, so that it never merges
+    // the old account's data into the new account's store, nor sends the new account's changes.
+    std::lock_guard sync(state.sync_lock);
     auto store = state.store.lock();
     if (store->account &&
         (store->account->username != account.username || store->account->home_url != account.home_url)) {

@@ -55,6 +55,17 @@ std::optional<CoreError> reload_connection(const App& app) {
   return CoreError::internal(std::move(text));
 }
 
+// The end of a run that has no connection to use: "signed-out" without an account, else
+// "auth-required".
+CoreError end_without_connection(const App& app) {
+  if (!store_has_account(app.state())) {
+    set_sync_status(app, SyncState::SignedOut);
+    return CoreError::internal(std::string(kNotSignedInMessage));
+  }
+  set_sync_status(app, SyncState::AuthRequired, std::string(kSignInAgainMessage));
+  return CoreError::internal(std::string(kSignInAgainMessage));
+}
+
 // The steps of a run that talk to the server, in order; the first failure ends them.
 tasks_core::Status sync_with_server(AppState& state, const Connection& connection, std::vector<std::string>& notices) {
   const tasks_core::DavClient& client = *connection.client;
@@ -114,16 +125,16 @@ Result<std::vector<std::string>> run_sync(const App& app) {
     if (auto ended = reload_connection(app)) return *ended;
     connection = current_connection(state);
   }
-  if (!connection) {
-    if (!store_has_account(state)) {
-      set_sync_status(app, SyncState::SignedOut);
-      return CoreError::internal(std::string(kNotSignedInMessage));
-    }
-    set_sync_status(app, SyncState::AuthRequired, std::string(kSignInAgainMessage));
-    return CoreError::internal(std::string(kSignInAgainMessage));
-  }
+  if (!connection) return end_without_connection(app);
 
-  std::lock_guard sync(state.sync_lock);
+  std::unique_lock sync(state.sync_lock);
+  // A sign-out or a sign-in may have dropped or replaced the connection while the run waited: the
+  // old one must never bring its account's data into the store.
+  connection = current_connection(state);
+  if (!connection) {
+    sync.unlock();
+    return end_without_connection(app);
+  }
   set_sync_status(app, SyncState::Syncing);
   std::vector<std::string> notices;
   const tasks_core::Status outcome = sync_with_server(state, *connection, notices);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "connection.hpp"
 #include "fake_caldav.hpp"
 #include "push.hpp"
 #include "store/server_ops.hpp"
@@ -138,6 +139,35 @@ TEST_F(PushTaskTest, AChangeMadeWhileThePushWaitsSchedulesAnotherPush) {
   ASSERT_TRUE(eventually([&] { return count("snapshot") == 2; }));
   ASSERT_TRUE(eventually([&] { return !app.state().push_scheduled.load(); }));
   EXPECT_EQ(server.object_count(work), 2u);
+  EXPECT_EQ(pending(), 0u);
+}
+
+// A push that read the connection before a sign-in to another account replaced it sends the new
+// account's changes to the new account's server, never with the old connection.
+TEST_F(PushTaskTest, APushThatWaitedForTheLockUsesTheConnectionHeldThen) {
+  connect();
+  const auto old_connection = current_connection(app.state());
+  const long before = old_connection.use_count();
+  FakeCalDav other;
+  const std::string other_work = other.add_calendar("work");
+  {
+    std::unique_lock busy(app.state().sync_lock);  // a run is under way
+    local_change(app.app);
+    // The push has taken its reference to the connection and waits for the lock.
+    ASSERT_TRUE(eventually([&] { return old_connection.use_count() > before; }));
+    // Meanwhile another account is signed in (its store starts empty) and a task is added to it.
+    auto store = app.state().store.lock();
+    tasks_core::Account bob = *store->account;
+    bob.username = "bob";
+    tasks_core::set_account(*store, bob);
+    store->lists = store_with_lists({work}).lists;
+    store_client(app.state(), other.connection());
+    (void)add_local(*store, work, "Bob's task");
+  }
+  ASSERT_TRUE(eventually([&] { return count("snapshot") == 1; }));
+
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(other.object_count(other_work), 1u);
   EXPECT_EQ(pending(), 0u);
 }
 

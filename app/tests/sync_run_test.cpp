@@ -2,6 +2,8 @@
 // downloads, failures part-way, early ends without a connection, and the answer of "sync_now".
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "app_fixture.hpp"
 #include "credentials/password_entry.hpp"
 #include "fake_caldav.hpp"
+#include "sign_in.hpp"
 #include "store/server_ops.hpp"
 #include "sync_fixture.hpp"
 #include "sync_run.hpp"
@@ -397,6 +400,78 @@ INSTANTIATE_TEST_SUITE_P(
                       ReloadRow{"LastReloadInTheFuture", true, -60, 0, "auth-required", "Please sign in again"},
                       ReloadRow{"NoPasswordStored", false, std::nullopt, 1, "auth-required", "Please sign in again"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run that read the connection before a sign-out took it away must not bring the signed-out
+// account's lists back into the emptied store.
+TEST_F(SyncRunTest, ARunThatWaitedForTheLockUsesTheConnectionHeldThen) {
+  server.add_calendar("work");
+  connect();
+  const auto held = current_connection(app.state());
+  const long before = held.use_count();
+  tasks_core::Result<std::vector<std::string>> outcome = std::vector<std::string>{};
+  std::thread run;
+  {
+    std::unique_lock sync(app.state().sync_lock);
+    run = std::thread([&] { outcome = run_sync(app.app); });
+    // The run has taken its reference to the connection and waits for the lock.
+    ASSERT_TRUE(eventually([&] { return held.use_count() > before; }));
+    // What a sign-out does under the lock.
+    auto store = app.state().store.lock();
+    store_client(app.state(), nullptr);
+    (void)tasks_core::clear_account(*store);
+  }
+  run.join();
+
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(tasks_core::core_error_message(outcome.error()), "Not signed in");
+  EXPECT_TRUE(server.requests().empty());
+  with_store([](Store& s) {
+    EXPECT_TRUE(s.lists.empty());
+    EXPECT_FALSE(s.last_sync.has_value());
+  });
+}
+
+// A sign-in to another account while a run of the old one talks to its server waits for the run,
+// so that the old account's lists never land in the new account's store.
+TEST_F(SyncRunTest, ASignInToAnotherAccountWaitsForTheRunOfTheOldOne) {
+  server.add_calendar("work");
+  connect();
+  FakeCalDav other;
+  const auto other_connection = other.connection();
+  SignInPlan plan;
+  plan.account.server_url = "http://127.0.0.1/";
+  plan.account.username = "bob";
+  plan.account.principal_url = "/principals/bob/";
+  plan.account.home_url = other_connection->home.href();
+  plan.client = other_connection->client;
+  plan.home = other_connection->home;
+  plan.password = "bobs secret";
+
+  std::future<tasks_core::Status> committing;
+  std::once_flag once;
+  server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
+    if (request.method == "PROPFIND") {
+      std::call_once(once, [&] {
+        committing = std::async(std::launch::async, [&] { return commit_sign_in(app.app, plan); });
+        // Gives a sign-in that does not wait for the run the time to finish before the answer.
+        (void)committing.wait_for(std::chrono::milliseconds(200));
+      });
+    }
+    return std::nullopt;
+  });
+
+  EXPECT_TRUE(run_sync(app.app).ok());
+  ASSERT_TRUE(committing.valid());
+  ASSERT_TRUE(committing.get().ok());
+
+  with_store([&](Store& s) {
+    ASSERT_TRUE(s.account.has_value());
+    EXPECT_EQ(s.account->username, "bob");
+    EXPECT_TRUE(s.lists.empty());
+    EXPECT_FALSE(s.last_sync.has_value());
+  });
+  EXPECT_EQ(current_connection(app.state())->client, other_connection->client);
+}
 
 TEST(SyncResultJson, KeepsTheKeyOrderAndWritesNullForNoError) {
   SyncResult result;
