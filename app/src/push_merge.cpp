@@ -51,8 +51,12 @@ void merge_deletion(Store& store, const PendingChange& change, const PutOutcome&
     // Someone changed the object since we saw it: the task comes back and waits for the server's
     // copy. Its old tag stays, so that nothing is ever sent for it without a precondition.
     const std::string list_id = entry.list_id;
+    // Restored (and perhaps edited) here while the deletion was under way: the local side is that
+    // text, not the deletion.
+    std::optional<std::string> local;
+    if (entry.state != EntryState::Deleted) local = entry.ics;
     entry.state = EntryState::Synced;
-    store_conflict(store, change, list_id, std::nullopt, false, true);
+    store_conflict(store, change, list_id, std::move(local), false, true);
     clear_list_ctag(store, list_id);
     return;
   }

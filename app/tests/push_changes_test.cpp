@@ -168,6 +168,40 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictAndKeepsEveryLate
   }
 }
 
+// A deletion refused because the object changed elsewhere, while here the task was restored and
+// edited before the answer came: the conflict keeps the local text, so that keeping "mine" keeps
+// the edited task instead of deleting it.
+TEST_F(PushChangesTest, ATaskRestoredAndEditedWhileItsDeletionIsRefusedKeepsItsTextInTheConflict) {
+  const std::string href = seed(work, "r", "Original");
+  server.put(href, vtodo_text("r", "Theirs"));
+  const std::uint64_t token = with_store([&](Store& s) {
+    auto deleted = tasks_core::tombstone_tasks(s, {href});
+    EXPECT_TRUE(deleted.ok());
+    return deleted.ok() ? *deleted : 0;
+  });
+  bool restored = false;
+  server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
+    if (request.method == "DELETE" && !restored) {
+      restored = true;
+      with_store([&](Store& s) {
+        EXPECT_TRUE(tasks_core::restore_deleted(s, token).ok());
+        edit_summary(s, href, "Mine");
+      });
+    }
+    return std::nullopt;
+  });
+
+  ASSERT_TRUE(push().ok());
+
+  with_store([&](Store& s) {
+    const auto& conflict = s.conflicts.at(tasks_core::task_key(href));
+    ASSERT_TRUE(conflict.local.has_value());
+    EXPECT_NE(conflict.local->find("SUMMARY:Mine"), std::string::npos);
+    EXPECT_FALSE(conflict.remote_deleted);
+    EXPECT_TRUE(conflict.awaiting);
+  });
+}
+
 TEST_F(PushChangesTest, ARefusedChangeIsGivenUpWithANoticeAndTheServersCopyComesBack) {
   const std::string edited = seed(work, "e", "Edited");
   const std::string deleted = seed(work, "d", "Deleted");
