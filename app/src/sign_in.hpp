@@ -43,6 +43,8 @@ tasks_core::Result<SignInPlan> plan_sign_in(const ConnectArgs& args, const tasks
 // ("Could not store the password: ...") and changes nothing. Then stores the account (another user
 // name or calendar home first empties the store, and that identity's password is forgotten), puts
 // the connection in place of any held one and sets `credentials_ready`; none of these can fail.
+// The account and connection are swapped under the synchronisation lock, so this waits for a push
+// or run under way.
 // Runs on a runtime worker; the caller holds no lock.
 tasks_core::Status commit_sign_in(const App& app, SignInPlan plan);
 

@@ -87,7 +87,8 @@ struct AppState {
   WatchFlag credentials_ready;
 
   // Guard no data: one holder at a time, taken before `store`. `sync_lock` serialises every
-  // synchronisation run, push, list command and sign-out; `save_lock` every cache save.
+  // synchronisation run, push, list command, sign-out and sign-in's account swap; `save_lock`
+  // every cache save.
   std::mutex sync_lock;
   std::mutex save_lock;
 
