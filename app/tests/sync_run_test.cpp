@@ -414,7 +414,7 @@ TEST_F(SyncRunTest, ARunThatWaitedForTheLockUsesTheConnectionHeldThen) {
     std::unique_lock sync(app.state().sync_lock);
     run = std::thread([&] { outcome = run_sync(app.app); });
     // The run has taken its reference to the connection and waits for the lock.
-    ASSERT_TRUE(eventually([&] { return held.use_count() > before; }));
+    EXPECT_TRUE(eventually([&] { return held.use_count() > before; }));
     // What a sign-out does under the lock.
     auto store = app.state().store.lock();
     store_client(app.state(), nullptr);
