@@ -1,5 +1,6 @@
 #include "push_changes.hpp"
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -41,21 +42,34 @@ std::string change_uid(const PendingChange& change) {
   return task.ok() ? task->uid : std::string();
 }
 
-// After a refused edit or deletion the entry shows the refused text again: ask the server for its
-// copy of that one object now, so that the entry, which keeps its old entity tag, does not go on
-// showing a text the server never took. A failure here only leaves the copy to the next run.
-void refetch_server_copy(Guarded<Store>& store, const tasks_core::DavClient& client, const tasks_core::Url& home,
-                         const PendingChange& change, const std::string& list_id) {
-  auto collection = home.resolve(list_id);
-  if (!collection.ok()) return;
-  auto fetched = tasks_core::fetch_objects(client, *collection, {change.href});
-  if (!fetched.ok()) {
-    tasks_core::log_info(tasks_core::log_target::sync, "could not fetch the server's copy of {}: {}", change.href,
-                         tasks_core::core_error_message(fetched.error()));
-    return;
-  }
+// The list of the entry that giving up `change` would revert (an edit or a deletion whose entry is
+// still as it was copied); none otherwise.
+std::optional<std::string> list_to_revert(Guarded<Store>& store, const PendingChange& change) {
+  if (change.state == EntryState::Created) return std::nullopt;
   auto locked = store.lock();
-  apply_refetched_copy(*locked, change, *fetched);
+  auto it = locked->entries.find(change.key);
+  if (it == locked->entries.end() || it->second.version != change.version) return std::nullopt;
+  return it->second.list_id;
+}
+
+// The server's copy of a refused edit or deletion, fetched before the change is given up, so that
+// the reverted entry, which keeps its old entity tag, never goes on showing a text the server never
+// took (a later run would not fetch it: the server's tag did not change). A temporary failure or
+// refused credentials: the error, and the change must stay pending. The server refusing the
+// request itself (the list is gone, for one): no copy; the refusal completes without it.
+using ServerCopy = std::optional<std::vector<tasks_core::FetchedObject>>;
+
+Result<ServerCopy> fetch_server_copy(
+    const tasks_core::DavClient& client, const tasks_core::Url& home, const PendingChange& change,
+    const std::string& list_id) {
+  auto collection = home.resolve(list_id);
+  if (!collection.ok()) return ServerCopy();
+  auto fetched = tasks_core::fetch_objects(client, *collection, {change.href});
+  if (fetched.ok()) return ServerCopy(std::move(*fetched));
+  tasks_core::log_info(tasks_core::log_target::sync, "could not fetch the server's copy of {}: {}", change.href,
+                       tasks_core::core_error_message(fetched.error()));
+  if (!is_refusal(fetched.error())) return std::move(fetched).error();
+  return ServerCopy();
 }
 
 // The UIDs of the creations among the changes.
@@ -107,13 +121,18 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
         if (!is_refusal(error)) return error;
         const bool moved_here =
             change.state == EntryState::Created && memory.moved_uids.count(change_uid(change)) != 0;
-        RefusalResult refusal;
-        {
-          auto locked = store.lock();
-          refusal = give_up_change(*locked, change, error, moved_here, notices);
+        // The refusal completes only with the server's copy in hand: until it can be fetched the
+        // change stays pending, unannounced, and is sent (and refused) again by a later push.
+        ServerCopy copy;
+        if (const auto list_id = list_to_revert(store, change)) {
+          auto fetched = fetch_server_copy(client, home, change, *list_id);
+          if (!fetched.ok()) return std::move(fetched).error();
+          copy = std::move(*fetched);
         }
+        auto locked = store.lock();
+        const RefusalResult refusal = give_up_change(*locked, change, error, moved_here, notices);
         if (refusal.effect == RefusalEffect::Held) held.insert({change.key, change.version});
-        if (refusal.effect == RefusalEffect::Reverted) refetch_server_copy(store, client, home, change, refusal.list_id);
+        if (refusal.effect == RefusalEffect::Reverted && copy) apply_refetched_copy(*locked, change, *copy);
         continue;
       }
 

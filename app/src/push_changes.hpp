@@ -20,12 +20,14 @@ inline constexpr int kMaxPushPasses = 5;
 // changes under the store's mutex, then sends them one by one without it and merges each answer
 // back under it, so that an entry edited while its request was under way stays pending for the
 // next pass. A change the server refuses outright is given up with a notice (see push_merge.hpp);
-// any other failure (no connection, refused credentials, TLS, a 5xx answer, a throttled or broken
-// answer) ends the push with that error and every change not yet settled stays pending. An href
-// that cannot be resolved against `home` ends it with CoreError::Unexpected "invalid href {}: {}".
-// Success also when changes are still pending after the last pass. A creation that `memory` (or this
-// push) knows as the new half of a move whose old object is deleted is kept pending when refused;
-// this push does not send it again.
+// an edit or a deletion only once the server's copy of its object has been fetched to show in its
+// place: while that fetch fails as below, the refused change stays pending, without notice, and
+// the push ends with the fetch's error. Any other failure (no connection, refused credentials, TLS,
+// a 5xx answer, a throttled or broken answer) ends the push with that error and every change not
+// yet settled stays pending. An href that cannot be resolved against `home` ends it with
+// CoreError::Unexpected "invalid href {}: {}". Success also when changes are still pending after
+// the last pass. A creation that `memory` (or this push) knows as the new half of a move whose old
+// object is deleted is kept pending when refused; this push does not send it again.
 //
 // The caller holds the synchronisation lock for the whole call and must not hold the store's
 // mutex. Blocking: network requests are made on the calling thread.

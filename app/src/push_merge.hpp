@@ -33,8 +33,8 @@ void merge_outcome(tasks_core::Store& store, const tasks_core::PendingChange& ch
 enum class RefusalEffect {
   None,      // the entry was gone or edited meanwhile: nothing changed (an edited entry is sent again)
   Removed,   // a new task that exists nowhere else was dropped
-  Reverted,  // a modified task or a deletion is synced again with its old entity tag; the server's
-             // copy is still to be fetched (its list, in `list_id`, lost its ctag)
+  Reverted,  // a modified task or a deletion is synced again with its old entity tag, ready for the
+             // server's copy (its list, in `list_id`, lost its ctag)
   Held,      // the creation half of a move, whose old object is already deleted: kept pending
 };
 
@@ -51,7 +51,7 @@ struct RefusalResult {
 RefusalResult give_up_change(tasks_core::Store& store, const tasks_core::PendingChange& change,
                              const tasks_core::CoreError& error, bool moved_here, std::vector<std::string>& notices);
 
-// Replaces a reverted entry with the server's copy fetched right after the refusal, when the entry
+// Replaces a reverted entry with the server's copy fetched for the refusal, when the entry
 // is still synced and unchanged since the copy; the refused text is kept in the task's history.
 // Does nothing when the object is not among `objects`.
 void apply_refetched_copy(tasks_core::Store& store, const tasks_core::PendingChange& change,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -233,6 +234,88 @@ TEST_F(PushChangesTest, ARefusedChangeIsGivenUpWithANoticeAndTheServersCopyComes
     EXPECT_TRUE(s.conflicts.empty());
   });
 }
+
+struct CopyFetchFailure {
+  const char* name;
+  ScriptedReply reply;                   // the answer to the fetch of the server's copy
+  std::optional<CoreError::Kind> stops;  // none: the refusal completes at once, without the copy
+};
+void PrintTo(const CopyFetchFailure& row, std::ostream* out) { *out << row.name; }
+
+class PushCopyFetchFailureTest : public PushChangesTest, public ::testing::WithParamInterface<CopyFetchFailure> {};
+
+// A refused edit or deletion is given up only with the server's copy in hand. While that copy
+// cannot be fetched, the change stays pending as it was, unannounced, and the push stops; the next
+// push is refused again and, with the copy fetched, completes the refusal.
+TEST_P(PushCopyFetchFailureTest, KeepsTheRefusedChangePendingUntilTheServersCopyIsFetched) {
+  const CopyFetchFailure& row = GetParam();
+  for (const bool deletion : {false, true}) {
+    SCOPED_TRACE(deletion ? "deletion" : "edit");
+    notices.clear();
+    const std::string uid = deletion ? "d" : "e";
+    const std::string href = seed(work, uid, "Original");
+    const std::string tag = server.object(href)->etag;
+    with_store([&](Store& s) {
+      if (deletion) {
+        delete_local(s, href);
+      } else {
+        edit_summary(s, href, "Mine");
+      }
+    });
+    const auto before = with_store([&](Store& s) { return *entry_of(s, href); });
+    bool fetch_fails = true;
+    server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
+      if (request.method == "PUT" || request.method == "DELETE") return ScriptedReply::answer(403);
+      if (request.method == "REPORT" && fetch_fails) return row.reply;
+      return std::nullopt;
+    });
+    const std::vector<std::string> refused{"\u201C" + std::string(deletion ? "Original" : "Mine") +
+                                           "\u201D could not be saved: The server returned an error (403): Forbidden"};
+
+    const auto first = push();
+
+    if (row.stops) {
+      ASSERT_FALSE(first.ok());
+      EXPECT_EQ(first.error().kind, *row.stops);
+      EXPECT_TRUE(notices.empty());
+      with_store([&](Store& s) { EXPECT_EQ(*entry_of(s, href), before); });
+      EXPECT_EQ(pending(), 1u);
+
+      fetch_fails = false;
+      ASSERT_TRUE(push().ok());
+      EXPECT_EQ(notices, refused);
+      with_store([&](Store& s) {
+        EXPECT_EQ(summary_of(s, href), "Original");  // the server's text
+        EXPECT_EQ(entry_of(s, href)->etag, tag);
+        EXPECT_EQ(entry_of(s, href)->state, EntryState::Synced);
+      });
+    } else {
+      ASSERT_TRUE(first.ok());
+      EXPECT_EQ(notices, refused);
+      with_store([&](Store& s) {
+        EXPECT_EQ(entry_of(s, href)->etag, tag);
+        EXPECT_EQ(entry_of(s, href)->state, EntryState::Synced);
+      });
+    }
+    EXPECT_EQ(pending(), 0u);
+    server.set_override(nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PushCopyFetchFailureTest,
+    ::testing::Values(
+        CopyFetchFailure{"Unavailable", ScriptedReply::answer(503), CoreError::Kind::Http},
+        CopyFetchFailure{"InternalError", ScriptedReply::answer(500), CoreError::Kind::Http},
+        CopyFetchFailure{"TooManyRequests", ScriptedReply::answer(429), CoreError::Kind::Http},
+        CopyFetchFailure{"ConnectionDropped", ScriptedReply::with(ScriptedReply::Action::Close),
+                         CoreError::Kind::Network},
+        CopyFetchFailure{"BodyCutShort", ScriptedReply::with(ScriptedReply::Action::Truncate, "x"),
+                         CoreError::Kind::Unexpected},
+        CopyFetchFailure{"CredentialsRefused", ScriptedReply::answer(401, {{"WWW-Authenticate", "Basic realm=\"x\""}}),
+                         CoreError::Kind::Auth},
+        CopyFetchFailure{"ListGone", ScriptedReply::answer(404), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TemporaryFailure {
   const char* name;

@@ -339,21 +339,30 @@ TEST_P(SyncServerTest, AMoveWhoseNewObjectIsNotTakenKeepsTheTask) {
   EXPECT_EQ(href_of_uid("move-held"), moved);
 }
 
-// An edit the server refuses is given up, but the task keeps its entity tag: an edit made after the
-// other client changed the object is still sent under If-Match, so it becomes a conflict. (The
-// server's copy, asked for right after the refusal, does not come here, so the tag is the old one.)
+// An edit the server refuses is given up only once the server's copy is here: while that copy
+// cannot be fetched the edit stays pending, unannounced. Given up, the task shows the server's text
+// and keeps its entity tag, so an edit made after the other client changed the object is still sent
+// under If-Match and becomes a conflict, never an overwrite.
 TEST_P(SyncServerTest, ARefusedEditKeepsLaterEditsConditional) {
   const std::string href = seeded(list_a, "refused-edit", "Original");
   sync_ok();
   std::atomic<bool> refuse{true};
+  std::atomic<bool> fetch_fails{true};
   proxy->set_fault([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
-    if (!refuse) return std::nullopt;
-    if (request.method == "PUT") return ScriptedReply::answer(403);
-    if (request.method == "REPORT") return ScriptedReply::answer(503);
+    if (request.method == "PUT" && refuse) return ScriptedReply::answer(403);
+    if (request.method == "REPORT" && fetch_fails) return ScriptedReply::answer(503);
     return std::nullopt;
   });
 
   with_store([&](Store& s) { edit_summary(s, href, "Mine"); });
+  push_now();
+  EXPECT_EQ(status_state(), "error");
+  EXPECT_EQ(status_message(), "The server returned an error (503): Service Unavailable");
+  EXPECT_TRUE(app->events->named("notices").empty());
+  EXPECT_EQ(pending(), 1u);
+  with_store([&](Store& s) { EXPECT_EQ(summary_of(s, href), "Mine"); });
+
+  fetch_fails = false;
   push_now();
   EXPECT_EQ(status_state(), "idle");
   ASSERT_EQ(app->events->named("notices").size(), 1u);
@@ -361,6 +370,7 @@ TEST_P(SyncServerTest, ARefusedEditKeepsLaterEditsConditional) {
             nlohmann::ordered_json::array(
                 {"\u201CMine\u201D could not be saved: The server returned an error (403): Forbidden"}));
   EXPECT_EQ(pending(), 0u);
+  with_store([&](Store& s) { EXPECT_EQ(summary_of(s, href), "Original"); });
 
   refuse = false;
   ASSERT_EQ(other->put(href, vtodo_text("refused-edit", "Theirs")).status / 100, 2);
