@@ -52,16 +52,15 @@ std::optional<std::string> list_to_revert(Guarded<Store>& store, const PendingCh
   return it->second.list_id;
 }
 
+using ServerCopy = std::optional<std::vector<tasks_core::FetchedObject>>;
+
 // The server's copy of a refused edit or deletion, fetched before the change is given up, so that
 // the reverted entry, which keeps its old entity tag, never goes on showing a text the server never
 // took (a later run would not fetch it: the server's tag did not change). A temporary failure or
 // refused credentials: the error, and the change must stay pending. The server refusing the
 // request itself (the list is gone, for one): no copy; the refusal completes without it.
-using ServerCopy = std::optional<std::vector<tasks_core::FetchedObject>>;
-
-Result<ServerCopy> fetch_server_copy(
-    const tasks_core::DavClient& client, const tasks_core::Url& home, const PendingChange& change,
-    const std::string& list_id) {
+Result<ServerCopy> fetch_server_copy(const tasks_core::DavClient& client, const tasks_core::Url& home,
+                                     const PendingChange& change, const std::string& list_id) {
   auto collection = home.resolve(list_id);
   if (!collection.ok()) return ServerCopy();
   auto fetched = tasks_core::fetch_objects(client, *collection, {change.href});
