@@ -4,12 +4,19 @@
 Usage: report.py RESULTS_DIR
 RESULTS_DIR holds gbench.json (Google Benchmark's JSON output, with repetitions) and any number of
 *.tsv files of "key<TAB>value" lines. A key given more than once (repeated runs) is read as the
-median of its values. Rows whose figures are missing say so instead of failing.
+median of its values, except the wall times of requests to the test server, read as the best of
+them: the server's own time for the same request varies by up to 2x from one call to the next. Rows whose figures are missing say so instead of failing.
 """
 import json
 import pathlib
 import statistics
 import sys
+
+
+def server_bound(key):
+    """A wall time that includes the test server's work (not the CPU time of our side)."""
+    return key.startswith(("curl.", "sync.", "core.")) and (key.endswith(".s") or key.endswith("_s")) \
+        and not key.endswith("cpu_s")
 
 
 def load(results):
@@ -42,7 +49,7 @@ def load(results):
             except ValueError:
                 pass
     for key, found in lists.items():
-        values[key] = statistics.median(found)
+        values[key] = min(found) if server_bound(key) else statistics.median(found)
     return values
 
 

@@ -103,7 +103,7 @@ fi
 {
   echo "Quorvel benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
     "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "(medians of $repeat runs; codec, store and cache times are CPU time)"
+  echo "(medians of $repeat runs; codec, store and cache times are CPU time; times with the server: best of $repeat)"
   echo
   python3 bench/report.py "$results"
 } | tee "$results/table.txt"
