@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -43,6 +45,27 @@ long accepted_connections(const std::string& log_file) {
 
 void report_failure(std::string_view what, const CoreError& error) {
   std::fprintf(stderr, "%.*s failed: %s\n", static_cast<int>(what.size()), what.data(), core_error_message(error).c_str());
+}
+
+// A client signed in to the test server, and its calendar home; none (with a message on standard
+// error) when either cannot be had.
+struct ServerClient {
+  std::shared_ptr<DavClient> client;
+  Url home;
+};
+std::optional<ServerClient> client_for(const ServerDetails& server) {
+  auto base = Url::parse(server.base_url);
+  auto home = Url::parse(server.calendar_home_url);
+  if (!base.ok() || !home.ok()) {
+    std::fprintf(stderr, "the server's URLs do not read\n");
+    return std::nullopt;
+  }
+  auto client = build_http_client(*base, Credentials{server.user, server.password}, false);
+  if (!client.ok()) {
+    report_failure("building the client", client.error());
+    return std::nullopt;
+  }
+  return ServerClient{*client, *home};
 }
 
 // The server half of a synchronisation run, with nothing to push: the collection listing, then for
@@ -142,14 +165,10 @@ bool read_server_details(const std::string& env_file, ServerDetails& out) {
 }
 
 int measure_core_requests(const ServerDetails& server) {
-  auto base = Url::parse(server.base_url);
-  auto home = Url::parse(server.calendar_home_url);
-  if (!base.ok() || !home.ok()) {
-    std::fprintf(stderr, "the server's URLs do not read\n");
-    return 1;
-  }
-  auto client = build_http_client(*base, Credentials{server.user, server.password}, false);
-  if (!client.ok()) return report_failure("building the client", client.error()), 1;
+  auto signed_in = client_for(server);
+  if (!signed_in) return 1;
+  auto client = &signed_in->client;
+  const Url* home = &signed_in->home;
 
   Store store;
   // First pass: the store is empty, so every task list is new and fetched whole in one query.
@@ -191,14 +210,10 @@ int measure_core_requests(const ServerDetails& server) {
 }
 
 int measure_sync_run(const ServerDetails& server) {
-  auto base = Url::parse(server.base_url);
-  auto home = Url::parse(server.calendar_home_url);
-  if (!base.ok() || !home.ok()) {
-    std::fprintf(stderr, "the server's URLs do not read\n");
-    return 1;
-  }
-  auto client = build_http_client(*base, Credentials{server.user, server.password}, false);
-  if (!client.ok()) return report_failure("building the client", client.error()), 1;
+  auto signed_in = client_for(server);
+  if (!signed_in) return 1;
+  auto client = &signed_in->client;
+  const Url* home = &signed_in->home;
 
   // The program as it is after sign-in with an empty store: an account, a data folder of its own
   // (where the run's debounced save writes the cache), the connection held, the password loaded.
