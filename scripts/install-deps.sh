@@ -15,7 +15,7 @@ packages=(
   # real servers and services for integration tests
   php-cli php-sqlite3 php-xml php-mbstring php-sabre-dav radicale apache2-utils python3
   gnome-keyring dbus dbus-x11 libsecret-tools stunnel4 openssl
-  procps psmisc
+  procps psmisc ccache
 )
 
 missing=()
