@@ -1,0 +1,12 @@
+// Page entry: starts the view.
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+
+const root = document.getElementById('root');
+if (root) {
+  createRoot(root).render(
+    <StrictMode>
+      <div />
+    </StrictMode>,
+  );
+}
