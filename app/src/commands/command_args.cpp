@@ -1,4 +1,4 @@
-#include "command_args.hpp"
+#include "commands/command_args.hpp"
 
 #include <optional>
 #include <set>

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "json_strict.hpp"
-#include "result.hpp"
+#include "base/result.hpp"
+#include "json/json_strict.hpp"
 
 namespace quorvel {
 

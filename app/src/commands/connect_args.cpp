@@ -1,6 +1,6 @@
-#include "connect_args.hpp"
+#include "commands/connect_args.hpp"
 
-#include "command_args.hpp"
+#include "commands/command_args.hpp"
 
 namespace quorvel {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "json_strict.hpp"
-#include "result.hpp"
+#include "base/result.hpp"
+#include "json/json_strict.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "connection.hpp"
+#include "session/connection.hpp"
 
 #include <mutex>
 #include <shared_mutex>

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dav/client.hpp"
-#include "url.hpp"
+#include "url/url.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "discovery.hpp"
+#include "session/discovery.hpp"
 
 #include <optional>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "dav/requests.hpp"
 #include "dav/xml.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace quorvel {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "dav/client.hpp"
-#include "result.hpp"
-#include "url.hpp"
+#include "url/url.hpp"
 
 namespace quorvel {
 

@@ -1,15 +1,15 @@
-#include "forget_credentials.hpp"
+#include "session/forget_credentials.hpp"
 
 #include <map>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "base/log.hpp"
 #include "credentials/password_entry.hpp"
-#include "data_file.hpp"
-#include "json_strict.hpp"
-#include "log.hpp"
+#include "json/json_strict.hpp"
 #include "state.hpp"
+#include "store/data_file.hpp"
 
 namespace quorvel {
 

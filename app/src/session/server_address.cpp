@@ -1,4 +1,4 @@
-#include "server_address.hpp"
+#include "session/server_address.hpp"
 
 namespace quorvel {
 

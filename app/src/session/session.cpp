@@ -1,4 +1,4 @@
-#include "session.hpp"
+#include "session/session.hpp"
 
 #include <exception>
 #include <memory>
@@ -8,14 +8,14 @@
 #include <thread>
 #include <utility>
 
-#include "cache_save.hpp"
-#include "connection.hpp"
+#include "base/log.hpp"
 #include "credentials/password_entry.hpp"
-#include "forget_credentials.hpp"
-#include "log.hpp"
+#include "session/connection.hpp"
+#include "session/forget_credentials.hpp"
 #include "state.hpp"
 #include "store/server_ops.hpp"
 #include "store/snapshot.hpp"
+#include "sync/cache_save.hpp"
 
 namespace quorvel {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "result.hpp"
-#include "sync_status.hpp"
+#include "base/result.hpp"
+#include "sync/sync_status.hpp"
 
 namespace quorvel {
 

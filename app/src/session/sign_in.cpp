@@ -1,16 +1,16 @@
-#include "sign_in.hpp"
+#include "session/sign_in.hpp"
 
 #include <optional>
 #include <utility>
 
-#include "connection.hpp"
-#include "discovery.hpp"
-#include "forget_credentials.hpp"
-#include "server_address.hpp"
-#include "session.hpp"
+#include "session/connection.hpp"
+#include "session/discovery.hpp"
+#include "session/forget_credentials.hpp"
+#include "session/server_address.hpp"
+#include "session/session.hpp"
 #include "state.hpp"
 #include "store/server_ops.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace quorvel {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "connect_args.hpp"
+#include "base/result.hpp"
+#include "commands/connect_args.hpp"
 #include "dav/client.hpp"
-#include "result.hpp"
 #include "store/store.hpp"
-#include "url.hpp"
+#include "url/url.hpp"
 
 namespace quorvel {
 

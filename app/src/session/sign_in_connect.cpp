@@ -1,11 +1,11 @@
 // The "connect" command around the sign-in: the first synchronisation and the answer.
-#include "sign_in.hpp"
+#include "session/sign_in.hpp"
 
 #include <utility>
 
 #include "state.hpp"
 #include "store/snapshot.hpp"
-#include "sync_run.hpp"
+#include "sync/sync_run.hpp"
 
 namespace quorvel {
 

@@ -1,9 +1,9 @@
-#include "cache_save.hpp"
+#include "sync/cache_save.hpp"
 
 #include <optional>
 #include <utility>
 
-#include "log.hpp"
+#include "base/log.hpp"
 #include "state.hpp"
 #include "store/cache_file.hpp"
 

@@ -1,17 +1,17 @@
-#include "push.hpp"
+#include "sync/push.hpp"
 
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cache_save.hpp"
-#include "connection.hpp"
-#include "log.hpp"
-#include "push_changes.hpp"
+#include "base/log.hpp"
+#include "session/connection.hpp"
 #include "state.hpp"
 #include "store/snapshot.hpp"
-#include "text.hpp"
+#include "sync/cache_save.hpp"
+#include "sync/push_changes.hpp"
+#include "text/text.hpp"
 
 namespace quorvel {
 

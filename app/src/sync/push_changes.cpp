@@ -1,13 +1,13 @@
-#include "push_changes.hpp"
+#include "sync/push_changes.hpp"
 
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "base/log.hpp"
 #include "dav/requests.hpp"
-#include "log.hpp"
-#include "push_merge.hpp"
 #include "store/server_ops.hpp"
+#include "sync/push_merge.hpp"
 
 namespace quorvel {
 

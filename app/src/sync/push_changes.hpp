@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "dav/client.hpp"
 #include "guarded.hpp"
-#include "push_memory.hpp"
-#include "result.hpp"
 #include "store/store.hpp"
-#include "url.hpp"
+#include "sync/push_memory.hpp"
+#include "url/url.hpp"
 
 namespace quorvel {
 

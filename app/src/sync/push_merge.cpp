@@ -1,10 +1,10 @@
-#include "push_merge.hpp"
+#include "sync/push_merge.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "clock.hpp"
-#include "log.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "store/history.hpp"
 #include "store/remote_merge.hpp"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "dav/records.hpp"
-#include "error.hpp"
 #include "store/server_ops.hpp"
 #include "store/store.hpp"
 

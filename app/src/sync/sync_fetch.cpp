@@ -1,4 +1,4 @@
-#include "sync_fetch.hpp"
+#include "sync/sync_fetch.hpp"
 
 #include <string>
 #include <utility>

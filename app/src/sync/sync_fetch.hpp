@@ -1,12 +1,12 @@
 // Bringing one changed task list of the server into the store: its entity-tag listing and the download of what is new or changed.
 #pragma once
 
+#include "base/result.hpp"
 #include "dav/client.hpp"
 #include "guarded.hpp"
-#include "result.hpp"
 #include "store/remote_merge.hpp"
 #include "store/store.hpp"
-#include "url.hpp"
+#include "url/url.hpp"
 
 namespace quorvel {
 

@@ -1,21 +1,21 @@
-#include "sync_run.hpp"
+#include "sync/sync_run.hpp"
 
 #include <mutex>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "cache_save.hpp"
-#include "connection.hpp"
 #include "dav/requests.hpp"
-#include "push.hpp"
-#include "push_changes.hpp"
-#include "session.hpp"
+#include "session/connection.hpp"
+#include "session/session.hpp"
 #include "state.hpp"
 #include "store/remote_merge.hpp"
 #include "store/server_ops.hpp"
-#include "sync_fetch.hpp"
-#include "sync_status.hpp"
+#include "sync/cache_save.hpp"
+#include "sync/push.hpp"
+#include "sync/push_changes.hpp"
+#include "sync/sync_fetch.hpp"
+#include "sync/sync_status.hpp"
 
 namespace quorvel {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
+#include "base/result.hpp"
 #include "store/snapshot.hpp"
 
 namespace quorvel {

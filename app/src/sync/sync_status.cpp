@@ -1,4 +1,4 @@
-#include "sync_status.hpp"
+#include "sync/sync_status.hpp"
 
 #include <utility>
 

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "error.hpp"
-#include "result.hpp"
+#include "base/error.hpp"
+#include "base/result.hpp"
 #include "store/store.hpp"
 
 namespace quorvel {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "command_args.hpp"
-#include "connect_args.hpp"
+#include "commands/command_args.hpp"
+#include "commands/connect_args.hpp"
 
 using namespace quorvel;
 

@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app_fixture.hpp"
-#include "connection.hpp"
+#include "base/log.hpp"
 #include "fake_caldav_site.hpp"
-#include "log.hpp"
-#include "sign_in.hpp"
+#include "session/connection.hpp"
+#include "session/sign_in.hpp"
 #include "state.hpp"
-#include "sync_status.hpp"
+#include "sync/sync_status.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;

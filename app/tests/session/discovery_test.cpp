@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "discovery.hpp"
 #include "fake_caldav_site.hpp"
 #include "result_checks.hpp"
+#include "session/discovery.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;

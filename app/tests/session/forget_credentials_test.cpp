@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "base/log.hpp"
 #include "credentials/memory_credential_store.hpp"
 #include "credentials/password_entry.hpp"
-#include "forget_credentials.hpp"
-#include "json_strict.hpp"
-#include "log.hpp"
+#include "json/json_strict.hpp"
+#include "session/forget_credentials.hpp"
 #include "temp_folder.hpp"
 
 using namespace quorvel;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "server_address.hpp"
-#include "url.hpp"
+#include "session/server_address.hpp"
+#include "url/url.hpp"
 
 using namespace quorvel;
 

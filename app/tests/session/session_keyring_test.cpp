@@ -21,18 +21,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cache_save.hpp"
-#include "clock.hpp"
-#include "connection.hpp"
+#include "base/clock.hpp"
 #include "credentials/password_entry.hpp"
 #include "credentials/secret_service_store.hpp"
-#include "data_file.hpp"
 #include "event_sink.hpp"
 #include "runtime.hpp"
-#include "session.hpp"
+#include "session/connection.hpp"
+#include "session/session.hpp"
 #include "state.hpp"
 #include "store/cache_file.hpp"
+#include "store/data_file.hpp"
 #include "store/server_ops.hpp"
+#include "sync/cache_save.hpp"
 #include "temp_folder.hpp"
 
 extern char** environ;

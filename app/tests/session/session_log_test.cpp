@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "app_fixture.hpp"
-#include "base64.hpp"
-#include "connection.hpp"
+#include "base/log.hpp"
 #include "credentials/password_entry.hpp"
 #include "dav/client.hpp"
 #include "fake_caldav_site.hpp"
-#include "log.hpp"
-#include "session.hpp"
-#include "sign_in.hpp"
-#include "sync_run.hpp"
+#include "session/connection.hpp"
+#include "session/session.hpp"
+#include "session/sign_in.hpp"
+#include "sync/sync_run.hpp"
 #include "temp_folder.hpp"
+#include "text/base64.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;

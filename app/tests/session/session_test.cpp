@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "app_fixture.hpp"
-#include "connection.hpp"
 #include "credentials/password_entry.hpp"
-#include "forget_credentials.hpp"
-#include "session.hpp"
+#include "session/connection.hpp"
+#include "session/forget_credentials.hpp"
+#include "session/session.hpp"
 #include "store/server_ops.hpp"
 #include "temp_folder.hpp"
 

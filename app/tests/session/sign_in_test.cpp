@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app_fixture.hpp"
-#include "connection.hpp"
 #include "credentials/password_entry.hpp"
 #include "dav/requests.hpp"
 #include "fake_caldav_site.hpp"
 #include "result_checks.hpp"
-#include "sign_in.hpp"
+#include "session/connection.hpp"
+#include "session/sign_in.hpp"
 #include "state.hpp"
 
 using namespace quorvel;

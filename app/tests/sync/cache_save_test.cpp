@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app_fixture.hpp"
-#include "cache_save.hpp"
-#include "log.hpp"
+#include "base/log.hpp"
+#include "sync/cache_save.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fake_caldav.hpp"
-#include "push_changes.hpp"
 #include "store/server_ops.hpp"
+#include "sync/push_changes.hpp"
 #include "sync_fixture.hpp"
 
 using namespace quorvel;

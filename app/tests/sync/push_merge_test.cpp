@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "clock.hpp"
-#include "push_merge.hpp"
+#include "base/clock.hpp"
 #include "store/history.hpp"
+#include "sync/push_merge.hpp"
 
 using namespace quorvel;
 using tasks_core::CoreError;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app_fixture.hpp"
-#include "connection.hpp"
 #include "fake_caldav.hpp"
-#include "push.hpp"
+#include "session/connection.hpp"
 #include "store/server_ops.hpp"
+#include "sync/push.hpp"
 #include "sync_fixture.hpp"
 
 using namespace quorvel;

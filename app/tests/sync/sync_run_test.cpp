@@ -12,10 +12,10 @@
 #include "app_fixture.hpp"
 #include "credentials/password_entry.hpp"
 #include "fake_caldav.hpp"
-#include "sign_in.hpp"
+#include "session/sign_in.hpp"
 #include "store/server_ops.hpp"
+#include "sync/sync_run.hpp"
 #include "sync_fixture.hpp"
-#include "sync_run.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;

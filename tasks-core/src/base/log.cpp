@@ -1,5 +1,5 @@
 // Logging facade over spdlog: target registry, level rules, destinations and the test capture.
-#include "log.hpp"
+#include "base/log.hpp"
 
 #include <map>
 #include <mutex>

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "result.hpp"
+#include "base/result.hpp"
 
 namespace tasks_core {
 

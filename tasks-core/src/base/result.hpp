@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "error.hpp"
+#include "base/error.hpp"
 
 namespace tasks_core {
 

@@ -1,4 +1,4 @@
-#include "dates.hpp"
+#include "dates/dates.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +8,8 @@
 
 #include <date/tz.h>
 
-#include "clock.hpp"
-#include "text.hpp"
+#include "base/clock.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -1,12 +1,12 @@
 // Reading rule texts, and the COUNT and FROM=COMPLETION edits of a rule text.
-#include "recur.hpp"
+#include "dates/recur.hpp"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

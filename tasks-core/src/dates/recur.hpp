@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dates.hpp"
+#include "dates/dates.hpp"
 
 namespace tasks_core {
 

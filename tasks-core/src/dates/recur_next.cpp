@@ -8,7 +8,7 @@
 #include <array>
 #include <bitset>
 
-#include "recur.hpp"
+#include "dates/recur.hpp"
 
 namespace tasks_core {
 

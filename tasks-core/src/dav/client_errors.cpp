@@ -1,8 +1,8 @@
 // Turning refused answers and transport failures into the core's error kinds.
+#include "base/log.hpp"
 #include "dav/client.hpp"
 #include "dav/xml.hpp"
-#include "log.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -1,7 +1,7 @@
 // Decoding an answer's body by the charset named in its Content-Type.
-#include "charset.hpp"
 #include "dav/client.hpp"
-#include "text.hpp"
+#include "text/charset.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

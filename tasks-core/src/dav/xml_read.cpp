@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "dav/xml.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

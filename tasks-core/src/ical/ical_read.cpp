@@ -2,8 +2,8 @@
 #include <optional>
 #include <utility>
 
-#include "ical.hpp"
-#include "text.hpp"
+#include "ical/ical.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

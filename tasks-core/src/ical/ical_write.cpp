@@ -1,7 +1,7 @@
 // The iCalendar writer: content lines, parameter quoting and folding at 75 octets.
 #include <cstring>
 
-#include "ical.hpp"
+#include "ical/ical.hpp"
 
 namespace tasks_core {
 

@@ -1,4 +1,4 @@
-#include "json_pull.hpp"
+#include "json/json_pull.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -1,5 +1,5 @@
 // Strict JSON reader on nlohmann-json's SAX interface, typed value readers and non-throwing writing.
-#include "json_strict.hpp"
+#include "json/json_strict.hpp"
 
 #include <memory>
 #include <unordered_set>

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "result.hpp"
+#include "base/result.hpp"
 
 namespace tasks_core {
 

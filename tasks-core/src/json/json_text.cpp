@@ -1,8 +1,8 @@
-#include "json_text.hpp"
+#include "json/json_text.hpp"
 
 #include <charconv>
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -1,6 +1,6 @@
-#include "events.hpp"
+#include "model/events.hpp"
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dates.hpp"
-#include "ical.hpp"
-#include "json_strict.hpp"
-#include "result.hpp"
+#include "base/result.hpp"
+#include "dates/dates.hpp"
+#include "ical/ical.hpp"
+#include "json/json_strict.hpp"
 
 namespace tasks_core {
 

@@ -1,11 +1,11 @@
 // Completing or cancelling a repeating task: moving it on to its next occurrence.
 #include <chrono>
 
+#include "dates/recur.hpp"
 #include "model/property_lookup.hpp"
 #include "model/reminders.hpp"
 #include "model/task_edit.hpp"
-#include "recur.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -1,6 +1,6 @@
 // The calendar object of a new task.
 #include "model/task_edit.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <set>
 
-#include "alarms.hpp"
-#include "text.hpp"
+#include "reminders/due_reminders.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

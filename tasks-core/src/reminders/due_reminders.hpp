@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dates.hpp"
-#include "json_strict.hpp"
+#include "dates/dates.hpp"
+#include "json/json_strict.hpp"
 #include "model/task.hpp"
 #include "store/store.hpp"
 

@@ -1,10 +1,10 @@
 // The reminder state: its JSON file, snoozes, and the check and snooze steps with their saves.
-#include "alarms.hpp"
+#include "reminders/due_reminders.hpp"
 
 #include <algorithm>
 
-#include "data_file.hpp"
-#include "log.hpp"
+#include "base/log.hpp"
+#include "store/data_file.hpp"
 
 namespace tasks_core {
 

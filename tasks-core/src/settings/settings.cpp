@@ -1,8 +1,8 @@
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
-#include "data_file.hpp"
-#include "json_strict.hpp"
-#include "log.hpp"
+#include "base/log.hpp"
+#include "json/json_strict.hpp"
+#include "store/data_file.hpp"
 
 namespace tasks_core {
 

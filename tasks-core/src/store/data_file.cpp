@@ -1,4 +1,4 @@
-#include "data_file.hpp"
+#include "store/data_file.hpp"
 
 #include <mutex>
 #include <string>

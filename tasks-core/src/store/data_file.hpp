@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "platform/files.hpp"
-#include "result.hpp"
 
 namespace tasks_core {
 

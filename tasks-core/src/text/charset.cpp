@@ -1,4 +1,4 @@
-#include "charset.hpp"
+#include "text/charset.hpp"
 
 #include <unicode/ucnv.h>
 #include <unicode/utypes.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

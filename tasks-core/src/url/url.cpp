@@ -1,9 +1,9 @@
-#include "url.hpp"
+#include "url/url.hpp"
 
 #include <vector>
 
-#include "text.hpp"
-#include "url_host.hpp"
+#include "text/text.hpp"
+#include "url/url_host.hpp"
 
 namespace tasks_core {
 

@@ -1,4 +1,4 @@
-#include "url_host.hpp"
+#include "url/url_host.hpp"
 
 #include <unicode/uidna.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "text.hpp"
-#include "url.hpp"
+#include "text/text.hpp"
+#include "url/url.hpp"
 
 namespace tasks_core {
 

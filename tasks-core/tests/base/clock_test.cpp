@@ -3,7 +3,7 @@
 #include <date/tz.h>
 
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 
 using namespace tasks_core;
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "error.hpp"
-#include "result.hpp"
+#include "base/error.hpp"
+#include "base/result.hpp"
 
 using namespace tasks_core;
 

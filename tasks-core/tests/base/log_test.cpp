@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "log.hpp"
+#include "base/log.hpp"
 
 using namespace tasks_core;
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "credentials/memory_credential_store.hpp"
-#include "result_checks.hpp"
 #include "credentials/password_entry.hpp"
+#include "result_checks.hpp"
 
 using namespace tasks_core;
 using Op = MemoryCredentialStore::Operation;

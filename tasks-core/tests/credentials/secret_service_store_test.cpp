@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "credentials/password_entry.hpp"
 #include "credentials/secret_service_store.hpp"
 #include "result_checks.hpp"

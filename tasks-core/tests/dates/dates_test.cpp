@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "clock.hpp"
-#include "dates.hpp"
+#include "base/clock.hpp"
+#include "dates/dates.hpp"
 
 using namespace tasks_core;
 namespace chr = std::chrono;

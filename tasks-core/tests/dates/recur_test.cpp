@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "clock.hpp"
-#include "recur.hpp"
+#include "base/clock.hpp"
+#include "dates/recur.hpp"
 
 using namespace tasks_core;
 namespace chr = std::chrono;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "base64.hpp"
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "dav/auth.hpp"
+#include "text/base64.hpp"
 
 using namespace tasks_core;
 

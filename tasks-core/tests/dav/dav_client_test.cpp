@@ -5,9 +5,9 @@
 #include <set>
 #include <thread>
 
+#include "base/log.hpp"
 #include "dav/auth.hpp"
 #include "dav/client.hpp"
-#include "log.hpp"
 #include "result_checks.hpp"
 #include "scripted_http_server.hpp"
 

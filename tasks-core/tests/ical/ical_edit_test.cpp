@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ical.hpp"
+#include "ical/ical.hpp"
 #include "ical_test_print.hpp"
 
 using namespace tasks_core;

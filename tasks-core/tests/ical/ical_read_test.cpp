@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "ical.hpp"
+#include "ical/ical.hpp"
 #include "ical_test_print.hpp"
 
 using namespace tasks_core;

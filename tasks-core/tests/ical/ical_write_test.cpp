@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "ical.hpp"
+#include "ical/ical.hpp"
 #include "ical_test_print.hpp"
 
 using namespace tasks_core;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "json_pull.hpp"
+#include "json/json_pull.hpp"
 
 using namespace tasks_core;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "json_strict.hpp"
+#include "json/json_strict.hpp"
 
 using namespace tasks_core;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "json_strict.hpp"
-#include "json_text.hpp"
+#include "json/json_strict.hpp"
+#include "json/json_text.hpp"
 #include "model/task_json_text.hpp"
 
 using namespace tasks_core;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "clock.hpp"
-#include "events.hpp"
-#include "json_strict.hpp"
+#include "base/clock.hpp"
+#include "json/json_strict.hpp"
+#include "model/events.hpp"
 
 using namespace tasks_core;
 

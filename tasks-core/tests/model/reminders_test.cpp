@@ -3,7 +3,7 @@
 #include <limits>
 #include <set>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "model/reminders.hpp"
 #include "model_test_support.hpp"
 #include "result_checks.hpp"

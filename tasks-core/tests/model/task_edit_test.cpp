@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "model/task_edit.hpp"
 #include "model_test_support.hpp"
 #include "result_checks.hpp"

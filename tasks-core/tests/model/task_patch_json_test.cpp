@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "json_strict.hpp"
+#include "json/json_strict.hpp"
 #include "model/task_patch.hpp"
 #include "result_checks.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "clock.hpp"
-#include "json_strict.hpp"
+#include "base/clock.hpp"
+#include "json/json_strict.hpp"
 #include "model/task.hpp"
 #include "model_test_support.hpp"
 #include "result_checks.hpp"

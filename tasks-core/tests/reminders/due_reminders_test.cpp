@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "alarms.hpp"
-#include "clock.hpp"
-#include "log.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "reminders/due_reminders.hpp"
 #include "temp_folder.hpp"
 
 using namespace tasks_core;

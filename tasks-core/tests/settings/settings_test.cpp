@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "data_file.hpp"
-#include "log.hpp"
-#include "settings.hpp"
+#include "base/log.hpp"
+#include "settings/settings.hpp"
+#include "store/data_file.hpp"
 #include "temp_folder.hpp"
 
 extern char** environ;

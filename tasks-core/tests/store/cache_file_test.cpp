@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "clock.hpp"
-#include "log.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "result_checks.hpp"
 #include "store/cache_file.hpp"
 #include "store/cache_format.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "result_checks.hpp"
 #include "store/conflicts.hpp"
 #include "store/history.hpp"

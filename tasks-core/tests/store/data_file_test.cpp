@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "data_file.hpp"
+#include "store/data_file.hpp"
 #include "temp_folder.hpp"
 
 using namespace tasks_core;

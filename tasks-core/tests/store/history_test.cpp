@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "store/history.hpp"
 #include "store_fixtures.hpp"
 

@@ -4,8 +4,8 @@
 #include <set>
 #include <tuple>
 
-#include "clock.hpp"
-#include "dates.hpp"
+#include "base/clock.hpp"
+#include "dates/dates.hpp"
 #include "result_checks.hpp"
 #include "store/history.hpp"
 #include "store/local_ops.hpp"

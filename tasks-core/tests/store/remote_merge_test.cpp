@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "clock.hpp"
-#include "log.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "store/remote_merge.hpp"
 #include "store_fixtures.hpp"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <map>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "store/server_ops.hpp"
 #include "store_fixtures.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "clock.hpp"
-#include "json_strict.hpp"
-#include "json_text.hpp"
+#include "base/clock.hpp"
+#include "json/json_strict.hpp"
+#include "json/json_text.hpp"
 #include "model/task_json_text.hpp"
 #include "store/local_ops.hpp"
 #include "store/snapshot.hpp"

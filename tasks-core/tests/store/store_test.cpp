@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "clock.hpp"
-#include "log.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "result_checks.hpp"
 #include "store/store.hpp"
 #include "store_fixtures.hpp"

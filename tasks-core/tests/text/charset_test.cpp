@@ -2,7 +2,7 @@
 
 #include <unicode/ucnv.h>
 
-#include "charset.hpp"
+#include "text/charset.hpp"
 
 using namespace tasks_core;
 

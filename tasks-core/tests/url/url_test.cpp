@@ -3,7 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "url.hpp"
+#include "url/url.hpp"
 
 using namespace tasks_core;
 
