@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultRepeatUntil, repeatEditorState, repeatEditorText } from './repeatEditor';
+import { type RepeatEditorState, defaultRepeatUntil, repeatEditorState, repeatEditorText } from './repeatEditor';
 import { parseRepeatRule } from './repeatRule';
 import { byZone, local } from './testZone';
 
@@ -42,13 +42,14 @@ describe('repeatEditorState', () => {
 
 describe('repeatEditorText', () => {
   const reference = local(2026, 3, 2, 9);
-  const save = (text: string, change: (s: ReturnType<typeof repeatEditorState>) => void = () => {}, anchor: 'day' | 'utc' | null = null) => {
+  type Change = (s: RepeatEditorState) => void;
+  const save = (text: string, change: Change = () => {}, anchor: 'day' | 'utc' | null = null) => {
     const state = repeatEditorState(text, reference, now);
     change(state);
     return repeatEditorText(state, now, anchor);
   };
 
-  it.each([
+  it.each<[string, Change, string]>([
     ['FREQ=DAILY;BYHOUR=9', () => {}, 'FREQ=DAILY'],
     ['FREQ=WEEKLY;BYDAY=MO;WKST=SU;X-Y=1', () => {}, 'FREQ=WEEKLY;BYDAY=MO;WKST=SU'],
     ['FREQ=DAILY;BYDAY=MO;BYMONTH=2;BYMONTHDAY=3;BYSETPOS=1', () => {}, 'FREQ=DAILY'],
@@ -67,8 +68,8 @@ describe('repeatEditorText', () => {
     ['FREQ=WEEKLY', (s) => { s.end = 'until'; }, 'FREQ=WEEKLY;UNTIL=20260530'],
     ['FREQ=WEEKLY;UNTIL=20261231', (s) => { s.end = 'count'; }, 'FREQ=WEEKLY;COUNT=5'],
     ['FREQ=YEARLY;UNTIL=20261231T000000Z', () => {}, byZone('FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=2;UNTIL=20261231', 'FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=2;UNTIL=20261230')],
-  ] as const)('%s saves %s', (text, change, expected) => {
-    expect(save(text, change as (s: ReturnType<typeof repeatEditorState>) => void)).toBe(expected);
+  ])('%s saves %s', (text, change, expected) => {
+    expect(save(text, change)).toBe(expected);
   });
 
   it('writes the end of the chosen local day in UTC for a task due at a UTC time, and it reads back as that day', () => {

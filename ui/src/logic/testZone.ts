@@ -1,5 +1,5 @@
 // Test helper: pick the expected value for the time zone the unit suite runs in.
-export const inBerlin = process.env.TZ === 'Europe/Berlin';
+export const inBerlin = Intl.DateTimeFormat().resolvedOptions().timeZone === 'Europe/Berlin';
 
 /** The Berlin value under TZ=Europe/Berlin, otherwise the New York value. */
 export function byZone<T>(berlin: T, newYork: T): T {
