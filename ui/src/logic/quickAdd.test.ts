@@ -56,6 +56,7 @@ describe('parseQuickAdd', () => {
     ['meet 12pm', wed, { summary: 'meet', due: byZone('2026-03-04T11:00:00Z', '2026-03-04T17:00:00Z') }],
     ['meet 13pm', wed, { summary: 'meet', due: byZone('2026-03-04T12:00:00Z', '2026-03-04T18:00:00Z') }],
     ['meet 15am', wed, { summary: 'meet', due: byZone('2026-03-04T02:00:00Z', '2026-03-04T08:00:00Z') }],
+    ['meet 18:00 7pm', wed, { summary: 'meet 18:00', due: byZone('2026-03-04T18:00:00Z', '2026-03-05T00:00:00Z') }],
     ['meet at 7:45am 18:00', wed, { summary: 'meet 18:00', due: byZone('2026-03-04T06:45:00Z', '2026-03-04T12:45:00Z') }],
     ['Lunch on friday at 12:30', wed, { summary: 'Lunch', due: byZone('2026-03-06T11:30:00Z', '2026-03-06T17:30:00Z') }],
     ['Taxes on 2025-02-30', wed, { summary: 'Taxes', due: '2025-03-02' }],

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { type RepeatEditorState, defaultRepeatUntil, repeatEditorState, repeatEditorText } from './repeatEditor';
-import { parseRepeatRule } from './repeatRule';
+import { parseDue } from '@/lib/due-dates';
+import { parseRepeatRule, repeatAnchorOf } from './repeatRule';
+import { describeRepeatRule } from './repeatText';
 import { byZone, local } from './testZone';
 
 const now = local(2026, 3, 1, 0, 30);
@@ -76,6 +78,16 @@ describe('repeatEditorText', () => {
     const text = save('FREQ=WEEKLY', (s) => { s.end = 'until'; s.rule.until = '2026-12-31'; }, 'utc');
     expect(text).toBe(byZone('FREQ=WEEKLY;UNTIL=20261231T225959Z', 'FREQ=WEEKLY;UNTIL=20270101T045959Z'));
     expect(parseRepeatRule(text)!.until).toBe('2026-12-31');
+  });
+
+  it('ends a rule of a task due at a UTC time at the end of the chosen local day, which reads back as that day', () => {
+    const due = '2026-03-02T08:00:00Z';
+    const state = repeatEditorState('FREQ=WEEKLY', parseDue(due)!.date, now);
+    state.end = 'until';
+    state.rule.until = '2026-12-31';
+    const text = repeatEditorText(state, now, repeatAnchorOf({ due, start: null }));
+    expect(text).toBe(byZone('FREQ=WEEKLY;UNTIL=20261231T225959Z', 'FREQ=WEEKLY;UNTIL=20270101T045959Z'));
+    expect(describeRepeatRule(text)).toBe('Every week, until 31 Dec 2026');
   });
 
   it('offers and saves the local day 90 days after today, also just after local midnight', () => {

@@ -4,6 +4,7 @@
 // time. A rule is written with UNTIL in the anchor's kind (see `RepeatAnchor`), and an UNTIL in UTC
 // is read back as the local day of that instant, so the chosen day survives every time zone.
 import { format } from 'date-fns';
+import { parseDue } from '@/lib/due-dates';
 
 export type Freq = 'DAILY' | 'WEEKLY' | 'MONTHLY' | 'YEARLY';
 export type DayCode = 'MO' | 'TU' | 'WE' | 'TH' | 'FR' | 'SA' | 'SU';
@@ -181,16 +182,8 @@ export function buildRepeatRule(rule: RepeatRule, anchor: RepeatAnchor = null): 
 /** The kind of a task's repeat anchor: its start when readable, else its due. */
 export function repeatAnchorOf(task: { due: string | null; start: string | null }): RepeatAnchor {
   for (const text of [task.start, task.due]) {
-    const kind = dateTextKind(text);
-    if (kind !== null) return kind;
+    const date = parseDue(text);
+    if (date !== null) return !date.hasTime ? 'day' : text!.trim().endsWith('Z') ? 'utc' : 'floating';
   }
   return null;
-}
-
-function dateTextKind(text: string | null): RepeatAnchor {
-  if (!text) return null;
-  const t = text.trim();
-  if (/^\d{4}-\d{2}-\d{2}$/.test(t)) return 'day';
-  if (Number.isNaN(new Date(t).getTime())) return null;
-  return t.endsWith('Z') ? 'utc' : 'floating';
 }
