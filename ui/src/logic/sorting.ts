@@ -24,7 +24,7 @@ export const sortModes: readonly SortModeInfo[] = [
 
 export type TaskComparison = (a: Task, b: Task) => number;
 
-/** Seconds from 2001-01-01T00:00:00Z to 1970-01-01T00:00:00Z's epoch, the base of manual ranks. */
+/** Seconds from 1970-01-01 to 2001-01-01 (UTC): manual ranks count from 2001. */
 const RANK_EPOCH_SECONDS = 978_307_200;
 
 const titleCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
