@@ -23,7 +23,7 @@ export default defineConfig({
           name: 'browser',
           include: ['tests/browser/**/*.test.ts'],
           environment: 'node',
-          globalSetup: [],
+          globalSetup: ['tests/browser/harness/global-setup.ts'],
           testTimeout: 30_000,
           hookTimeout: 60_000,
           // One Chromium per worker file; files run one at a time to keep the machine calm.
