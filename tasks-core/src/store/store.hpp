@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -188,8 +189,21 @@ Result<LiveEntry> find_live_entry(const Store& store, std::string_view id);
 // the id (byte for byte), Invalid "“{name}” is read-only" when it is read-only.
 Result<TaskList> writable_list(const Store& store, std::string_view list_id);
 
+// Whether the UI must see a change of the store.
+enum class Seen : bool { no, yes };
+
+// Every change of the store ends with one call of mark_changed, so that no operation forgets a part
+// of it: the task of each given key (an entry the change wrote or removed) is rebuilt, the dirty
+// flag is set (the cache file does not hold the change yet) and, for a change the UI must see, the
+// revision is raised by 1. One call per operation: the revision counts operations, not entries.
+void mark_changed(Store& store, Seen seen = Seen::yes);
+void mark_changed(Store& store, const std::string& key, Seen seen = Seen::yes);
+void mark_changed(Store& store, std::span<const std::string> keys, Seen seen = Seen::yes);
+
 // Rebuilds the task of the key from its entry: none for a missing entry, a tombstone or a text
-// that does not read (logged). Changes neither the revision nor the dirty flag.
+// that does not read (logged). Changes neither the revision nor the dirty flag. mark_changed calls
+// it; call it directly only to fill a store being loaded, or within a change that must read the
+// index again before it ends (its mark_changed then need not name the key).
 void reindex_entry(Store& store, const std::string& key);
 
 // NotFound "This task no longer exists".
