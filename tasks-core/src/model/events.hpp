@@ -9,6 +9,7 @@
 #include "base/result.hpp"
 #include "dates/dates.hpp"
 #include "ical/ical.hpp"
+#include "json/json_fields.hpp"
 #include "json/json_strict.hpp"
 
 namespace tasks_core {
@@ -26,6 +27,17 @@ struct CalEvent {
 
   bool operator==(const CalEvent&) const = default;
 };
+
+// The JSON object of an event (the cache file, the calendar view's answer): the first six keys
+// required, location and color written as null when absent and allowed to be missing.
+constexpr auto field_list(const CalEvent*) {
+  using enum FieldUse;
+  return fields("CalEvent", Field{"id", &CalEvent::id, required},
+                Field{"calendarId", &CalEvent::calendar_id, required}, Field{"title", &CalEvent::title, required},
+                Field{"start", &CalEvent::start, required}, Field{"end", &CalEvent::end, required},
+                Field{"allDay", &CalEvent::all_day, required}, Field{"location", &CalEvent::location},
+                Field{"color", &CalEvent::color});
+}
 
 // The object with exactly the keys id, calendarId, title, start, end, allDay, location and color in
 // this order; location and color are null when absent.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dates/dates.hpp"
+#include "json/json_fields.hpp"
 #include "json/json_strict.hpp"
 #include "model/task.hpp"
 #include "store/store.hpp"
@@ -43,6 +44,13 @@ struct DueReminder {
 
   bool operator==(const DueReminder&) const = default;
 };
+
+// {"uid", "id", "title", "body"} in the main window's "reminders" event.
+constexpr auto field_list(const DueReminder*) {
+  using enum FieldUse;
+  return fields("DueReminder", Field{"uid", &DueReminder::uid, required}, Field{"id", &DueReminder::id, required},
+                Field{"title", &DueReminder::title, required}, Field{"body", &DueReminder::body, required});
+}
 
 // {"uid":..,"id":..,"title":..,"body":..} for the main window's "reminders" event.
 JsonValue due_reminder_to_json(const DueReminder& reminder);

@@ -37,15 +37,6 @@ JsonValue instant_map_json(const std::map<std::string, Instant>& map) {
 
 }  // namespace
 
-JsonValue due_reminder_to_json(const DueReminder& reminder) {
-  JsonValue out = JsonValue::object();
-  out["uid"] = reminder.uid;
-  out["id"] = reminder.id;
-  out["title"] = reminder.title;
-  out["body"] = reminder.body;
-  return out;
-}
-
 std::string fired_key(const std::string& uid, Instant fire_time) { return uid + "@" + std::to_string(fire_time.seconds); }
 
 std::string alarm_state_to_json(const AlarmState& state) {

@@ -19,6 +19,13 @@ struct HistoryEntry {
   Task task;
 };
 
+// {"at", "source", "task"}: the history as the UI receives it is an array of these objects.
+constexpr auto field_list(const HistoryEntry*) {
+  using enum FieldUse;
+  return fields("HistoryEntry", Field{"at", &HistoryEntry::at, required},
+                Field{"source", &HistoryEntry::source, required}, Field{"task", &HistoryEntry::task, required});
+}
+
 // Records `new_ics` as the key's newest version, unless the key has no entry, the text does not
 // read as a task, or its content equals the last version. A key without history is first seeded
 // with `old_ics` as an "earlier" version when that differs. An edit made here less than 180

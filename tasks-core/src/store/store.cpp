@@ -11,9 +11,6 @@ namespace tasks_core {
 
 namespace {
 
-constexpr std::string_view kEntryStateNames[] = {"synced", "created", "modified", "deleted"};
-constexpr std::string_view kVersionSourceNames[] = {"created", "here", "elsewhere", "earlier"};
-
 using KeyIndex = std::unordered_multimap<std::string, std::string>;
 
 void unlink_from(KeyIndex& index, const std::string& value, const std::string& key) {
@@ -28,27 +25,6 @@ void unlink_from(KeyIndex& index, const std::string& value, const std::string& k
 
 }  // namespace
 
-std::string_view entry_state_name(EntryState state) {
-  return kEntryStateNames[static_cast<std::size_t>(state)];
-}
-
-std::optional<EntryState> entry_state_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kEntryStateNames); ++i) {
-    if (kEntryStateNames[i] == name) return static_cast<EntryState>(i);
-  }
-  return std::nullopt;
-}
-
-std::string_view version_source_name(VersionSource source) {
-  return kVersionSourceNames[static_cast<std::size_t>(source)];
-}
-
-std::optional<VersionSource> version_source_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kVersionSourceNames); ++i) {
-    if (kVersionSourceNames[i] == name) return static_cast<VersionSource>(i);
-  }
-  return std::nullopt;
-}
 
 // ---- TaskMap ----
 
