@@ -1,4 +1,4 @@
-// Calendar events for the calendar view: the CalEvent record, its JSON form, and reading the VEVENTs of a fetched object.
+// Calendar events for the calendar view: the CalEvent record with its JSON keys, and reading the VEVENTs of a fetched object.
 #pragma once
 
 #include <optional>
@@ -10,7 +10,6 @@
 #include "dates/dates.hpp"
 #include "ical/ical.hpp"
 #include "json/json_fields.hpp"
-#include "json/json_strict.hpp"
 
 namespace tasks_core {
 
@@ -38,13 +37,6 @@ constexpr auto field_list(const CalEvent*) {
                 Field{"allDay", &CalEvent::all_day, required}, Field{"location", &CalEvent::location},
                 Field{"color", &CalEvent::color});
 }
-
-// The object with exactly the keys id, calendarId, title, start, end, allDay, location and color in
-// this order; location and color are null when absent.
-JsonValue cal_event_to_json(const CalEvent& event);
-// Reads that object back: the first six keys are required, location and color may be missing or
-// null. Unknown keys are skipped. Errors are CoreError::Invalid naming the key.
-Result<CalEvent> cal_event_from_json(const JsonValue& value);
 
 // The events of one fetched calendar object (the root component, normally VCALENDAR) that overlap
 // the range [from, to), in the order of its VEVENTs. Only VEVENTs directly below the root that have

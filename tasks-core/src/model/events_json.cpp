@@ -1,4 +1,4 @@
-#include "model/events.hpp"
+#include "model/events_json.hpp"
 
 #include "json/json_record_tree.hpp"
 

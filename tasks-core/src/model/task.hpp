@@ -1,4 +1,4 @@
-// The Task record: the UI's view of one stored VTODO, how it is read, compared and written as JSON.
+// The Task record: the UI's view of one stored VTODO, how it is read and compared, and its JSON keys.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
 #include "json/json_fields.hpp"
@@ -76,13 +74,5 @@ Result<Task> task_from_entry(std::string_view href, std::string_view list_id, st
 // True when the two tasks agree in everything the user edits; id, uid, listId, completedAt,
 // created, modified, sortOrder and pending are not compared.
 bool same_task_content(const Task& a, const Task& b);
-
-// Writes the task as one JSON object with its 22 keys in fixed order, nulls included: the same
-// object as append_task_json (task_json_text.hpp) writes as text.
-void task_to_json(const Task& task, nlohmann::ordered_json& out);
-nlohmann::ordered_json task_to_json(const Task& task);
-// A reminder as the task JSON carries it: {"offset":..,"related":..} or {"at":..}.
-nlohmann::ordered_json reminder_to_json(const Reminder& reminder);
-nlohmann::ordered_json json_custom(const Reminder& reminder);
 
 }  // namespace tasks_core

@@ -1,4 +1,4 @@
-#include "model/task.hpp"
+#include "model/task_json.hpp"
 
 #include "json/json_record_tree.hpp"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dates/dates.hpp"
+#include "base/result.hpp"
 #include "json/json_fields.hpp"
-#include "json/json_strict.hpp"
 #include "model/task.hpp"
 #include "store/store.hpp"
 
@@ -51,9 +51,6 @@ constexpr auto field_list(const DueReminder*) {
   return fields("DueReminder", Field{"uid", &DueReminder::uid, required}, Field{"id", &DueReminder::id, required},
                 Field{"title", &DueReminder::title, required}, Field{"body", &DueReminder::body, required});
 }
-
-// {"uid":..,"id":..,"title":..,"body":..} for the main window's "reminders" event.
-JsonValue due_reminder_to_json(const DueReminder& reminder);
 
 // The key under which a shown reminder is remembered.
 std::string fired_key(const std::string& uid, Instant fire_time);

@@ -1,5 +1,6 @@
+#include "reminders/due_reminders_json.hpp"
+
 #include "json/json_record_tree.hpp"
-#include "reminders/due_reminders.hpp"
 
 namespace tasks_core {
 

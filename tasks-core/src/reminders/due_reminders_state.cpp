@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "json/json_strict.hpp"
 #include "store/data_file.hpp"
 
 namespace tasks_core {

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "store/store.hpp"
 
 namespace tasks_core {
@@ -37,8 +35,5 @@ void record_version(Store& store, const std::string& key, VersionSource source,
 // The readable versions of a task id, newest first, each read with the entry's current href and
 // list id; empty for an id without entry or history.
 std::vector<HistoryEntry> history_of(const Store& store, std::string_view id);
-
-// A history as the UI receives it: an array of {"at", "source", "task"} objects in the given order.
-nlohmann::ordered_json history_to_json(const std::vector<HistoryEntry>& entries);
 
 }  // namespace tasks_core

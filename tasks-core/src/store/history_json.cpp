@@ -1,5 +1,7 @@
+#include "store/history_json.hpp"
+
 #include "json/json_record_tree.hpp"
-#include "store/history.hpp"
+#include "model/task_json.hpp"
 
 namespace tasks_core {
 
