@@ -24,7 +24,7 @@ const date::time_zone* local_zone();
 // Looks a zone up by its database name only (never as a path); null when unknown.
 const date::time_zone* find_zone(const std::string& name);
 
-// 16 random bytes from the operating system's secure generator, or the test override.
+// `count` random bytes from the operating system's secure generator, or the test override.
 // Returns false when no random source works.
 bool random_bytes(std::uint8_t* out, std::size_t count);
 
