@@ -7,13 +7,10 @@
 #include <fmt/format.h>
 
 #include "commands/command_args.hpp"
-#include "commands/command_table.hpp"
 
 namespace quorvel {
 
-namespace {
-
-CommandReply run_row(const CommandRow& row, const App& app, const CommandCall& call) {
+CommandReply run_command(const CommandRow& row, const App& app, const CommandCall& call) {
   try {
     auto arguments = read_call_arguments(row.name, call.arguments);
     if (!arguments.ok()) return {false, tasks_core::core_error_message(arguments.error())};
@@ -28,8 +25,6 @@ CommandReply run_row(const CommandRow& row, const App& app, const CommandCall& c
   }
 }
 
-}  // namespace
-
 bool dispatch_command(const std::optional<App>& app, CommandCall& call) {
   const CommandRow* row = find_command(call.name);
   if (!row) return false;
@@ -39,11 +34,11 @@ bool dispatch_command(const std::optional<App>& app, CommandCall& call) {
     return true;
   }
   if (row->runs == Runs::Call) {
-    call.responder.answer(run_row(*row, *app, call));
+    call.responder.answer(run_command(*row, *app, call));
     return true;
   }
   auto moved = std::make_shared<CommandCall>(std::move(call));
-  app->runtime().spawn([row, app = *app, moved] { moved->responder.answer(run_row(*row, app, *moved)); });
+  app->runtime().spawn([row, app = *app, moved] { moved->responder.answer(run_command(*row, app, *moved)); });
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "commands/command_call.hpp"
+#include "commands/command_table.hpp"
 #include "state.hpp"
 
 namespace quorvel {
@@ -20,5 +21,8 @@ namespace quorvel {
 // The answer is the body's JSON text, or an error text: the first argument that cannot be read, the
 // display text of the body's error, or, for a body that throws, "Command {name} failed: ...".
 bool dispatch_command(const std::optional<App>& app, CommandCall& call);
+
+// Reads the call's arguments and runs the row's body on this thread; gives the reply to send.
+CommandReply run_command(const CommandRow& row, const App& app, const CommandCall& call);
 
 }  // namespace quorvel
