@@ -64,7 +64,7 @@ using FileWriter = std::function<tasks_core::Status(const std::filesystem::path&
 // What the setup step gives the state besides the store and the settings.
 struct StartValues {
   // Read from reminders.json.
-  tasks_core::AlarmState reminder_state;
+  tasks_core::AlarmState reminder_state{};
   // Started with "--hidden" or "--quick-add": the main window does not show by itself.
   bool start_hidden = false;
   // The tray icon was built.
