@@ -64,7 +64,7 @@ using FileWriter = std::function<tasks_core::Status(const std::filesystem::path&
 // What the setup step gives the state besides the store and the settings.
 struct StartValues {
   // Read from reminders.json.
-  tasks_core::AlarmState reminder_state;
+  tasks_core::AlarmState reminder_state{};
   // Started with "--hidden" or "--quick-add": the main window does not show by itself.
   bool start_hidden = false;
   // The tray icon was built.
@@ -109,7 +109,7 @@ struct AppState {
   std::mutex save_lock;
 
   // Carried from one push to the next; reached only while `sync_lock` is held.
-  PushMemory push_memory;
+  tasks_core::PushMemory push_memory;
 
   // The held synchronisation status, replaced whole by set_sync_status.
   Guarded<SyncStatus> sync_status;

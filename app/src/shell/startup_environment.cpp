@@ -40,11 +40,12 @@ void log_startup_environment(const ShellApp& app) {
   if (!handle) return;
   if (!tasks_core::log_enabled(tasks_core::log_target::app, tasks_core::LogLevel::Info)) return;
   Environment& environment = *app.shell().environment;
+  const std::string kind = install_kind(environment);
+  const std::string session = text_variable(environment, "XDG_SESSION_TYPE");
+  const std::string desktop = text_variable(environment, "XDG_CURRENT_DESKTOP");
   tasks_core::log_info(tasks_core::log_target::app,
-                       "Quorvel on linux ({}): session {}, desktop {}, tray {}, notifications true (buttons true)",
-                       install_kind(environment), text_variable(environment, "XDG_SESSION_TYPE"),
-                       text_variable(environment, "XDG_CURRENT_DESKTOP"),
-                       handle->state().tray_available ? "true" : "false");
+                       "Quorvel on linux ({}): session {}, desktop {}, tray {}, notifications true (buttons true)", kind,
+                       session, desktop, handle->state().tray_available ? "true" : "false");
 }
 
 }  // namespace quorvel

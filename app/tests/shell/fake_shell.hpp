@@ -18,6 +18,13 @@
 
 namespace quorvel::test {
 
+// What the fake knows of a window.
+struct FakeWindowFlags {
+  bool visible = false;
+  bool focused = false;
+  bool minimized = false;
+};
+
 // Calls are recorded as "{name} {argument}" texts, for example "show main", "position quick-add
 // 800,347", "event quick-add-open -> quick-add null", "tray.build main", "shortcut.register
 // Super+Alt+N", "env XDG_DATA_HOME". A call fails when its name was given to fail().
@@ -35,11 +42,7 @@ class FakeShell final : public WindowService,
                         public Environment,
                         public std::enable_shared_from_this<FakeShell> {
  public:
-  struct WindowFlags {
-    bool visible = false;
-    bool focused = false;
-    bool minimized = false;
-  };
+  using WindowFlags = FakeWindowFlags;
 
   // The main thread is the thread that makes the fake.
   static std::shared_ptr<FakeShell> make() { return std::shared_ptr<FakeShell>(new FakeShell()); }

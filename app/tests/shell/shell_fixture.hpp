@@ -11,6 +11,7 @@
 #include "shell/fake_shell.hpp"
 #include "shell/shell_app.hpp"
 #include "state.hpp"
+#include "store/cache_file.hpp"
 #include "temp_folder.hpp"
 
 namespace quorvel::test {
@@ -30,9 +31,10 @@ class ShellFixture {
   std::filesystem::path data_dir() const { return home / "data" / "app.quorvel.desktop"; }
 
   // Registers a state as the setup step would, without running it.
-  AppState& register_state(StartValues start = {}, tasks_core::Settings settings = {}) {
+  AppState& register_state(StartValues start = {}, tasks_core::Settings settings = {}, tasks_core::Store store = {}) {
+    if (!store.path) store.path = data_dir() / tasks_core::kCacheFileName;
     auto registered = app.manage_state(
-        make_app_state(data_dir(), tasks_core::Store{}, std::move(settings), SteadyClock::now(), std::move(start)));
+        make_app_state(data_dir(), std::move(store), std::move(settings), SteadyClock::now(), std::move(start)));
     EXPECT_TRUE(registered.ok());
     return state();
   }
