@@ -107,10 +107,11 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "quorvel-headless: no log file: %s\n", tasks_core::core_error_message(logging.error()).c_str());
   }
 
-  LinePrinter printer;
+  auto printer_handle = std::make_shared<LinePrinter>();
+  LinePrinter& printer = *printer_handle;
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   auto main_thread = std::make_shared<GlibMainThread>();
-  auto shell = std::make_shared<HeadlessShell>(printer, loop, start.failing);
+  auto shell = std::make_shared<HeadlessShell>(printer_handle, loop, start.failing);
   Runtime runtime(4, 2);
   {
     ShellApp app(ShellPort{shell, shell, shell, shell, main_thread, shell, shell, shell, shell, shell, shell, environment},
