@@ -5,13 +5,15 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "shell/shell_app.hpp"
 #include "state.hpp"
 
 namespace quorvel {
 
-// The values the shell supplies with a call: the application handle (its state included) and the
-// label of the calling window.
+// The values the shell supplies with a call: the shell's handle (its services), the application
+// handle of the registered state, and the label of the calling window.
 struct CommandContext {
+  const ShellApp& shell;
   const App& app;
   std::string_view window;
 };

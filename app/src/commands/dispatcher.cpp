@@ -10,11 +10,11 @@
 
 namespace quorvel {
 
-CommandReply run_command(const CommandRow& row, const App& app, const CommandCall& call) {
+CommandReply run_command(const CommandRow& row, const ShellApp& shell, const App& app, const CommandCall& call) {
   try {
     auto arguments = read_call_arguments(row.name, call.arguments);
     if (!arguments.ok()) return {false, tasks_core::core_error_message(arguments.error())};
-    const CommandContext context{app, call.window};
+    const CommandContext context{shell, app, call.window};
     CommandAnswer answer = row.run(context, *arguments);
     if (!answer.ok()) return {false, tasks_core::core_error_message(answer.error())};
     return {true, std::move(answer).value()};
@@ -25,20 +25,22 @@ CommandReply run_command(const CommandRow& row, const App& app, const CommandCal
   }
 }
 
-bool dispatch_command(const std::optional<App>& app, CommandCall& call) {
+bool dispatch_command(const ShellApp& shell, CommandCall& call) {
   const CommandRow* row = find_command(call.name);
   if (!row) return false;
 
+  const std::optional<App> app = shell.app();
   if (!app) {
     call.responder.answer_error(missing_state_message(row->name));
     return true;
   }
   if (row->runs == Runs::Call) {
-    call.responder.answer(run_command(*row, *app, call));
+    call.responder.answer(run_command(*row, shell, *app, call));
     return true;
   }
   auto moved = std::make_shared<CommandCall>(std::move(call));
-  app->runtime().spawn([row, app = *app, moved] { moved->responder.answer(run_command(*row, app, *moved)); });
+  shell.runtime().spawn(
+      [row, shell, app = *app, moved] { moved->responder.answer(run_command(*row, shell, app, *moved)); });
   return true;
 }
 

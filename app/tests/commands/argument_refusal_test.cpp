@@ -11,22 +11,21 @@ using namespace quorvel::test;
 // Every refused argument answers the bridge's text, and the body never runs: no event, no new
 // revision, no file.
 TEST(ArgumentRefusalTest, EveryRowRefusesWhatItCannotRead) {
-  TestApp t;
+  CommandFixture t;
   const auto cases = refused_calls();
   EXPECT_GT(cases.size(), 60u);
   for (const RefusedCall& c : cases) {
     SCOPED_TRACE(c.command + " " + c.arguments);
-    EXPECT_EQ(call_command(t.app, c.command, c.arguments), (CommandReply{false, c.answer}));
+    EXPECT_EQ(t.call(c.command, c.arguments), (CommandReply{false, c.answer}));
   }
   t.runtime.shutdown();
-  EXPECT_TRUE(t.events->events().empty());
+  EXPECT_TRUE(t.events().empty());
   EXPECT_EQ(t.state().store.lock()->revision, 1u);
-  EXPECT_TRUE(t.writer->writes().empty());
-  EXPECT_TRUE(std::filesystem::is_empty(t.folder.path()));
+  EXPECT_FALSE(std::filesystem::exists(t.data_dir()));
 }
 
 TEST(ArgumentRefusalTest, TheFirstDeclaredArgumentThatFailsAnswers) {
-  TestApp t;
+  CommandFixture t;
   const struct {
     const char* command;
     const char* arguments;
@@ -48,6 +47,6 @@ TEST(ArgumentRefusalTest, TheFirstDeclaredArgumentThatFailsAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(call_command(t.app, c.command, c.arguments), (CommandReply{false, c.answer}));
+    EXPECT_EQ(t.call(c.command, c.arguments), (CommandReply{false, c.answer}));
   }
 }

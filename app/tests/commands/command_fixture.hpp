@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.hpp"
+#include "shell/shell_fixture.hpp"
 #include "commands/command_call.hpp"
 #include "commands/dispatcher.hpp"
 
@@ -54,8 +54,8 @@ class Answers {
 };
 
 // Dispatches one call and waits for its answer; none when the name is not a command.
-inline std::optional<CommandReply> call_command(const App& app, const std::string& name, const std::string& arguments,
-                                                const std::string& window = "main") {
+inline std::optional<CommandReply> call_command(const ShellApp& app, const std::string& name,
+                                                const std::string& arguments, const std::string& window = "main") {
   Answers answers;
   CommandCall call{name, arguments, window, answers.responder(name)};
   if (!dispatch_command(app, call)) return std::nullopt;
@@ -66,5 +66,25 @@ inline std::optional<CommandReply> call_command(const App& app, const std::strin
   }
   return answers.replies().front();
 }
+
+// A shell over FakeShell with a registered state, its data folder not yet created.
+class CommandFixture : public ShellFixture {
+ public:
+  explicit CommandFixture(tasks_core::Settings settings = {}) { register_state({}, std::move(settings)); }
+
+  std::optional<CommandReply> call(const std::string& name, const std::string& arguments = "{}",
+                                   const std::string& window = "main") {
+    return call_command(app, name, arguments, window);
+  }
+
+  // The events sent so far.
+  std::vector<std::string> events() const {
+    std::vector<std::string> out;
+    for (const std::string& action : fake->actions()) {
+      if (action.rfind("event ", 0) == 0) out.push_back(action);
+    }
+    return out;
+  }
+};
 
 }  // namespace quorvel::test

@@ -14,7 +14,7 @@ using namespace quorvel;
 using namespace quorvel::test;
 
 TEST(DispatcherTest, ANameOutsideTheTableIsLeftToTheShellUntouched) {
-  TestApp t;
+  CommandFixture t;
   Answers answers;
   std::size_t refused = 0;
   for (const char* name : {"pair_start", "list_devices", "unlink_device", "login_start", "login_poll", "Get_Snapshot"}) {
@@ -28,14 +28,15 @@ TEST(DispatcherTest, ANameOutsideTheTableIsLeftToTheShellUntouched) {
     ++refused;
   }
   EXPECT_EQ(answers.replies().size(), 6u);
-  EXPECT_TRUE(t.events->events().empty());
+  EXPECT_TRUE(t.events().empty());
 }
 
-TEST(DispatcherTest, WithoutTheApplicationStateEveryCommandAnswersAnErrorNamingIt) {
+TEST(DispatcherTest, BeforeTheStateIsRegisteredEveryCommandAnswersAnErrorNamingIt) {
+  ShellFixture t;
   Answers answers;
   for (const auto& row : command_table()) {
     CommandCall call{std::string(row.name), "{}", "main", answers.responder()};
-    EXPECT_TRUE(dispatch_command(std::nullopt, call));
+    EXPECT_TRUE(dispatch_command(t.app, call));
   }
   const auto replies = answers.replies();
   ASSERT_EQ(replies.size(), command_table().size());
@@ -45,16 +46,16 @@ TEST(DispatcherTest, WithoutTheApplicationStateEveryCommandAnswersAnErrorNamingI
 }
 
 TEST(DispatcherTest, AFreshStoreAnswersItsSnapshotAndStatus) {
-  TestApp t;
-  EXPECT_EQ(call_command(t.app, "get_snapshot", "{}"),
+  CommandFixture t;
+  EXPECT_EQ(t.call("get_snapshot"),
             (CommandReply{true,
                           R"({"revision":1,"account":null,"lists":[],"tasks":[],"lastSync":null,"pending":0,"conflicts":[]})"}));
-  EXPECT_EQ(call_command(t.app, "get_status", "{}"),
+  EXPECT_EQ(t.call("get_status"),
             (CommandReply{true, R"({"state":"signed-out","message":null,"lastSync":null,"pending":0})"}));
 }
 
 TEST(DispatcherTest, ATaskRowAnswersOnAWorkerAfterTheDispatcherReturned) {
-  TestApp t;
+  CommandFixture t;
   std::mutex mutex;
   std::condition_variable changed;
   bool returned = false;
@@ -81,7 +82,7 @@ TEST(DispatcherTest, ATaskRowAnswersOnAWorkerAfterTheDispatcherReturned) {
 }
 
 TEST(DispatcherTest, TwentyOverlappingTaskCallsAreEachAnsweredOnce) {
-  TestApp t;
+  CommandFixture t;
   Answers answers;
   for (int i = 0; i < 20; ++i) {
     CommandCall call{"sync_now", "{}", "main", answers.responder("sync_now")};
@@ -91,31 +92,34 @@ TEST(DispatcherTest, TwentyOverlappingTaskCallsAreEachAnsweredOnce) {
   t.runtime.shutdown();
   const auto replies = answers.replies();
   ASSERT_EQ(replies.size(), 20u);
-  const auto snapshot = call_command(t.app, "get_snapshot", "{}");
+  const auto snapshot = t.call("get_snapshot");
   for (const auto& reply : replies) {
     EXPECT_EQ(reply, (CommandReply{true, R"({"snapshot":)" + snapshot->body + R"(,"notices":[],"error":"Not signed in"})"}));
   }
 }
 
 TEST(DispatcherTest, ABodyThatThrowsAnswersAnErrorNamingTheCommand) {
-  TestApp t;
+  CommandFixture t;
+  const App app = *t.app.app();
   const CommandRow row = command_row(
       "boom", Runs::Call, +[](const CommandContext&, const std::string&) -> CommandAnswer {
         throw std::runtime_error("kaboom");
       },
       arg::text("id"));
   const CommandCall call{"boom", R"({"id":"x"})", "main", {}};
-  EXPECT_EQ(run_command(row, t.app, call), (CommandReply{false, "Command boom failed: kaboom"}));
+  EXPECT_EQ(run_command(row, t.app, app, call), (CommandReply{false, "Command boom failed: kaboom"}));
   const CommandCall missing{"boom", "{}", "main", {}};
-  EXPECT_EQ(run_command(row, t.app, missing), (CommandReply{false, R"(Command boom is missing the required argument "id")"}));
+  EXPECT_EQ(run_command(row, t.app, app, missing),
+            (CommandReply{false, R"(Command boom is missing the required argument "id")"}));
 }
 
 TEST(DispatcherTest, ATaskThatNeverRunsStillAnswersItsCall) {
-  TestApp t;
+  ShellFixture t;
   Answers answers;
   {
     Runtime stopped(1, 1);
-    App app(t.app.shared_state(), stopped, t.events, t.keyring);
+    ShellApp app(t.fake->port(), stopped, t.keyring);
+    ASSERT_TRUE(app.manage_state(make_app_state(t.data_dir(), {}, {}, SteadyClock::now())).ok());
     stopped.shutdown();
     CommandCall call{"sync_now", "{}", "main", answers.responder("sync_now")};
     ASSERT_TRUE(dispatch_command(app, call));

@@ -37,10 +37,10 @@ TaskPatch patch_of(const char* arguments) { return read_argument(arg::task_patch
 }  // namespace
 
 TEST(TaskArgumentTest, TheTaskCommandsRefuseWhatTheRecordsCannotRead) {
-  TestApp t;
+  CommandFixture t;
   for (const auto& c : task_argument_refusals()) {
     SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(call_command(t.app, c.command, c.arguments), (CommandReply{false, c.answer}));
+    EXPECT_EQ(t.call(c.command, c.arguments), (CommandReply{false, c.answer}));
   }
 }
 
