@@ -19,7 +19,7 @@ class ConflictCommandTest : public TaskCommandTest {
  protected:
   // A conflict under the href: the refused local text (none for a refused deletion).
   void add_conflict(const std::string& href, const char* list, std::optional<std::string> local, bool awaiting = false) {
-    t.edit([&](tasks_core::Store& store) {
+    edit([&](tasks_core::Store& store) {
       tasks_core::Conflict conflict;
       conflict.href = href;
       conflict.list_id = list;
@@ -152,7 +152,7 @@ TEST_F(ConflictCommandTest, ARefusedSettlementKeepsTheConflictAndAnnouncesNothin
   EXPECT_EQ(after.entries, before.entries);
   EXPECT_EQ(after.revision, before.revision);
   EXPECT_TRUE(after.undo.empty());
-  EXPECT_TRUE(t.events->events().empty());
+  EXPECT_TRUE(events().empty());
 
   // Deleted on both sides: nothing to do but drop the conflict, whatever the list.
   ok("resolve_conflict", {{"id", deleted_there}, {"resolution", {{"keep", "mine"}}}});

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/clock.hpp"
 #include "command_fixture.hpp"
+#include "shell/shell_fixture.hpp"
 #include "store/store.hpp"
 
 namespace quorvel::test {
@@ -58,7 +60,7 @@ class TaskCommandTest : public ::testing::Test {
 
   // Calls a command through the dispatcher and waits for the answer.
   CommandReply call(const std::string& name, const nlohmann::json& arguments, const std::string& window = "main") {
-    auto reply = call_command(t.app, name, arguments.dump(), window);
+    auto reply = call_command(shell.app, name, arguments.dump(), window);
     return reply ? *reply : CommandReply{false, "<not a command>"};
   }
   // The answer's JSON; a failed call fails the test.
@@ -72,7 +74,7 @@ class TaskCommandTest : public ::testing::Test {
   std::string seed(const char* list, const std::string& uid, const std::string& summary, const std::string& extra = "",
                    tasks_core::EntryState state = tasks_core::EntryState::Synced) {
     const std::string href = std::string(list) + uid + ".ics";
-    t.edit([&](tasks_core::Store& store) {
+    edit([&](tasks_core::Store& store) {
       const std::string key = tasks_core::task_key(href);
       store.entries[key] = tasks_core::Entry{href, list, std::string("\"e-") + uid + "\"", todo_text(uid, summary, extra),
                                              state, 0};
@@ -81,8 +83,14 @@ class TaskCommandTest : public ::testing::Test {
     return href;
   }
 
+  // Runs `change` on the store under its mutex.
+  template <class F>
+  void edit(F change) {
+    auto store = shell.state().store.lock();
+    change(*store);
+  }
   tasks_core::Store store_copy() {
-    auto store = t.state().store.lock();
+    auto store = shell.state().store.lock();
     return *store;
   }
   std::uint64_t revision() { return store_copy().revision; }
@@ -98,13 +106,40 @@ class TaskCommandTest : public ::testing::Test {
     if (found == nullptr) return std::nullopt;
     return *found;
   }
+  // One event sent to the pages.
+  struct SentEvent {
+    std::string name;
+    std::string target;
+    nlohmann::ordered_json payload;
+  };
+  // The events sent so far, in order, as the fake shell recorded them ("event NAME -> TARGET JSON").
+  std::vector<SentEvent> events() const {
+    std::vector<SentEvent> out;
+    for (const std::string& action : shell.fake->actions()) {
+      if (action.rfind("event ", 0) != 0) continue;
+      const std::size_t arrow = action.find(" -> ");
+      const std::size_t space = action.find(' ', arrow + 4);
+      out.push_back({action.substr(6, arrow - 6), action.substr(arrow + 4, space - arrow - 4),
+                     nlohmann::ordered_json::parse(action.substr(space + 1))});
+    }
+    return out;
+  }
+  std::vector<SentEvent> events_named(const std::string& name) const {
+    std::vector<SentEvent> out;
+    for (SentEvent& event : events()) {
+      if (event.name == name) out.push_back(std::move(event));
+    }
+    return out;
+  }
+  void clear_events() { shell.fake->clear_calls(); }
   // How often local_change announced the status so far.
-  std::size_t announcements() const { return t.events->named("sync-status").size(); }
+  std::size_t announcements() const { return events_named("sync-status").size(); }
 
   tasks_core::ScopedClock clock{command_base_time()};
   std::uint8_t next_random_byte_ = 0x5a;
   tasks_core::ScopedRandom random_;
-  TestApp t{store_with_three_lists()};
+  ShellFixture shell;
+  AppState& state_ = shell.register_state({}, {}, store_with_three_lists());
 };
 
 }  // namespace quorvel::test

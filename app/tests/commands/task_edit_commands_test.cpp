@@ -43,18 +43,18 @@ TEST_F(TaskEditCommandTest, CreateTrimsEveryUnicodeBlankFromBothEnds) {
 
 TEST_F(TaskEditCommandTest, ATaskCreatedElsewhereThanTheMainWindowIsAnnouncedToEveryWindow) {
   ok("create_task", {{"listId", kWork}, {"task", {{"summary", "From main"}}}}, "main");
-  EXPECT_TRUE(t.events->named("snapshot").empty());
+  EXPECT_TRUE(events_named("snapshot").empty());
   EXPECT_EQ(announcements(), 1u);
 
-  t.events->clear();
+  clear_events();
   const auto answer = ok("create_task", {{"listId", kWork}, {"task", {{"summary", "Quick"}}}}, "quick-add");
-  const auto events = t.events->events();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].name, "sync-status");
-  EXPECT_EQ(events[1].name, "snapshot");
-  EXPECT_EQ(events[1].target, EventTarget::All);
-  EXPECT_EQ(events[1].payload["revision"], answer["revision"]);
-  EXPECT_EQ(events[1].payload["tasks"].size(), 2u);
+  const auto sent = events();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].name, "sync-status");
+  EXPECT_EQ(sent[1].name, "snapshot");
+  EXPECT_EQ(sent[1].target, "all");
+  EXPECT_EQ(sent[1].payload["revision"], answer["revision"]);
+  EXPECT_EQ(sent[1].payload["tasks"].size(), 2u);
 }
 
 TEST_F(TaskEditCommandTest, ARefusedCreateChangesNothingAndAnnouncesNothing) {
@@ -78,7 +78,7 @@ TEST_F(TaskEditCommandTest, ARefusedCreateChangesNothingAndAnnouncesNothing) {
   EXPECT_TRUE(store.entries.empty());
   EXPECT_EQ(store.revision, 1u);
   EXPECT_FALSE(store.dirty);
-  EXPECT_TRUE(t.events->events().empty());
+  EXPECT_TRUE(events().empty());
 }
 
 // ---- update_task ----
@@ -116,7 +116,7 @@ TEST_F(TaskEditCommandTest, AnEmptyPatchIsStillAnEdit) {
   EXPECT_EQ(answer["task"]["modified"], "2025-03-01T08:15:00Z");
   EXPECT_EQ(entry(href)->state, tasks_core::EntryState::Modified);
   EXPECT_EQ(entry(href)->etag, "\"e-a\"");
-  EXPECT_EQ(t.events->named("sync-status").back().payload["pending"], 1);
+  EXPECT_EQ(events_named("sync-status").back().payload["pending"], 1);
 }
 
 TEST_F(TaskEditCommandTest, ARefusedUpdateChangesNothingAndAnnouncesNothing) {
@@ -141,7 +141,7 @@ TEST_F(TaskEditCommandTest, ARefusedUpdateChangesNothingAndAnnouncesNothing) {
   const tasks_core::Store after = store_copy();
   EXPECT_EQ(after.entries, before.entries);
   EXPECT_EQ(after.revision, before.revision);
-  EXPECT_TRUE(t.events->events().empty());
+  EXPECT_TRUE(events().empty());
 }
 
 // ---- update_tasks ----
@@ -175,7 +175,7 @@ TEST_F(TaskEditCommandTest, UpdatesApplyAllOrNothing) {
     EXPECT_EQ(after.revision, before.revision) << test.what;
     EXPECT_TRUE(after.history.empty()) << test.what;
   }
-  EXPECT_TRUE(t.events->events().empty());
+  EXPECT_TRUE(events().empty());
 
   // The same id twice: each patch sees the one before; n updates raise the revision by n.
   const auto snapshot = ok("update_tasks", {{"updates", {update(a, {{"summary", "A1"}}), update(b, {{"priority", 3}}),
@@ -185,7 +185,7 @@ TEST_F(TaskEditCommandTest, UpdatesApplyAllOrNothing) {
   EXPECT_EQ(task(a)->due, "2025-03-05");
   EXPECT_EQ(task(b)->priority, 3);
   EXPECT_EQ(announcements(), 1u);
-  EXPECT_TRUE(t.events->named("snapshot").empty());
+  EXPECT_TRUE(events_named("snapshot").empty());
 }
 
 TEST_F(TaskEditCommandTest, NoUpdatesAnswerTheSnapshotAndStillAnnounce) {

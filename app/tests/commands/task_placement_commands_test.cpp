@@ -105,7 +105,7 @@ TEST_F(TaskPlacementCommandTest, ARefusedMoveChangesNothingAndAnnouncesNothing) 
   }
   EXPECT_EQ(store_copy().entries, before.entries);
   EXPECT_EQ(revision(), before.revision);
-  EXPECT_TRUE(t.events->events().empty());
+  EXPECT_TRUE(events().empty());
 }
 
 // ---- delete_tasks and undo_delete ----
@@ -151,7 +151,7 @@ TEST_F(TaskPlacementCommandTest, DeletingAParentWithItsChildMakesOneBatchThatUnd
 TEST_F(TaskPlacementCommandTest, UndoAfterThePushRecreatesTheObject) {
   const std::string a = seed(kWork, "a", "A");
   ok("delete_tasks", {{"ids", {a}}});
-  t.edit([&](tasks_core::Store& store) { store.entries.erase(tasks_core::task_key(a)); });  // as the push does
+  edit([&](tasks_core::Store& store) { store.entries.erase(tasks_core::task_key(a)); });  // as the push does
   ok("undo_delete", {{"token", 1}});
   EXPECT_EQ(entry(a)->state, EntryState::Created);
   EXPECT_FALSE(entry(a)->etag);
@@ -170,7 +170,7 @@ TEST_F(TaskPlacementCommandTest, ARefusedDeleteChecksEveryIdFirst) {
   EXPECT_EQ(after.entries, before.entries);
   EXPECT_EQ(after.revision, before.revision);
   EXPECT_EQ(after.next_undo_token, 1u);
-  EXPECT_TRUE(t.events->events().empty());
+  EXPECT_TRUE(events().empty());
 }
 
 TEST_F(TaskPlacementCommandTest, EveryDeletionTakesATokenAndOnlyTheNewest20CanBeUndone) {
