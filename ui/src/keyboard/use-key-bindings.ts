@@ -20,10 +20,16 @@ export function isInLayer(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest(LAYER) !== null;
 }
 
+/** Enter or Space on a focused button or link: the control's own activation, not a shortcut. */
+export function activatesControl(event: KeyboardEvent, target: EventTarget | null): boolean {
+  if (event.key !== 'Enter' && event.key !== ' ') return false;
+  return target instanceof Element && target.closest('button, a[href], [role="button"], [role="checkbox"], [role="switch"]') !== null;
+}
+
 /** The first binding of the list that the press fires, or null. */
 export function bindingFor(event: KeyboardEvent, bindings: readonly KeyBinding[]): KeyBinding | null {
   const target = event.target ?? document.activeElement;
-  const guarded = isTypingTarget(target) || isInLayer(target);
+  const guarded = isTypingTarget(target) || isInLayer(target) || activatesControl(event, target);
   for (const binding of bindings) {
     if (guarded && !binding.inInputs) continue;
     if (matchesKeys(event, binding.keys)) return binding;
