@@ -15,8 +15,10 @@ export interface ListPageOptions {
   /** Extra local-storage entries (raw texts). */
   storage?: Record<string, string>;
   fixture?: Partial<Fixture>;
-  /** Stops the page clock a second after WEDNESDAY, before the page loads (time then moves only with `clock.runFor`). */
+  /** Stops the page clock a second after the start, before the page loads (time then moves only with `clock.runFor`). */
   paused?: boolean;
+  /** The page clock's start (WEDNESDAY unless given). */
+  at?: Date;
 }
 
 export interface ListPage extends OpenPage {
@@ -32,10 +34,11 @@ export interface ListPage extends OpenPage {
 }
 
 export async function openList(suite: BrowserSuite, options: ListPageOptions = {}): Promise<ListPage> {
-  const backend = new FakeBackend(makeFixture({ tasks: options.tasks ?? [], ...options.fixture }), () => WEDNESDAY);
+  const at = options.at ?? WEDNESDAY;
+  const backend = new FakeBackend(makeFixture({ tasks: options.tasks ?? [], ...options.fixture }), () => at);
   const storage: Record<string, string> = { 'quorvel-view': JSON.stringify(options.view ?? 'all'), ...options.storage };
-  const opened = await suite.open({ backend, storage, clock: WEDNESDAY, narrow: options.narrow, navigate: false });
-  if (options.paused) await opened.page.clock.pauseAt(WEDNESDAY.getTime() + 1000);
+  const opened = await suite.open({ backend, storage, clock: at, narrow: options.narrow, navigate: false });
+  if (options.paused) await opened.page.clock.pauseAt(at.getTime() + 1000);
   await opened.goto();
   const { page } = opened;
   await page.locator('[data-slot="task-listbox"]').waitFor();
