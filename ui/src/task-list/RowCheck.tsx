@@ -20,6 +20,7 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
   return (
     <motion.button
       type="button"
+      tabIndex={-1}
       role="checkbox"
       aria-checked={completed}
       aria-label={completed ? 'Mark as not done' : 'Mark as done'}

@@ -19,6 +19,7 @@ function DetailItem({ item }: { item: RowDetail }) {
       return (
         <button
           type="button"
+          tabIndex={-1}
           className="inline-flex items-center gap-1 text-destructive hover:underline"
           onPointerDown={(e) => e.stopPropagation()}
           onClick={(e) => {

@@ -70,6 +70,12 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         leaving && 'pointer-events-none',
       )}
       onPointerDown={() => uiStore.getState().select(task.id)}
+      onMouseDown={(e) => {
+        // The list box keeps the focus (its keys act on the selected row); a control of the row
+        // never takes it, so Enter and Space stay the list's shortcuts.
+        e.preventDefault();
+        e.currentTarget.closest<HTMLElement>('[role="listbox"]')?.focus({ preventScroll: true });
+      }}
       onClick={() => {
         if (matchesNow(NARROW_QUERY)) uiStore.getState().openDetail(task.id);
       }}
@@ -80,6 +86,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         {showToggle && (
           <button
             type="button"
+            tabIndex={-1}
             aria-label={collapsed ? 'Expand subtasks' : 'Collapse subtasks'}
             aria-expanded={!collapsed}
             className="rounded-sm text-muted-foreground hover:text-foreground"

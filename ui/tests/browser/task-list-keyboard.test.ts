@@ -131,11 +131,13 @@ describe('moves', () => {
 });
 
 describe('presses in the search field', () => {
-  it('N types the letter; Ctrl+1 still switches to Today; Arrow Down leaves and selects', async () => {
+  it('/ focuses the field; N types the letter; Escape leaves; Arrow Down leaves and selects; Ctrl+1 still switches to Today', async () => {
     const list = await openList(suite, { tasks: abc(), view: `list:${WORK}` });
     const { page } = list;
     const field = page.getByRole('searchbox', { name: 'Search or filter' });
-    await field.click();
+    await page.keyboard.press('/');
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Search or filter');
+    expect(await field.inputValue()).toBe('');
     await page.keyboard.press('n');
     expect(await field.inputValue()).toBe('n');
     await page.keyboard.press('Escape');
