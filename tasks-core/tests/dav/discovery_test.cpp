@@ -4,16 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "dav/discovery.hpp"
 #include "fake_caldav_site.hpp"
 #include "result_checks.hpp"
-#include "session/discovery.hpp"
 
-using namespace quorvel;
-using namespace quorvel::test;
-using tasks_core::CoreError;
-using tasks_core::Credentials;
-using tasks_core::DavClient;
-using tasks_core::Url;
+using namespace tasks_core;
+using namespace tasks_core::test;
 
 namespace {
 

@@ -10,11 +10,7 @@
 
 #include "scripted_http_server.hpp"
 
-namespace quorvel::test {
-
-using tasks_core::test::ScriptedHttpServer;
-using tasks_core::test::ScriptedReply;
-using tasks_core::test::ServedRequest;
+namespace tasks_core::test {
 
 inline ScriptedReply multistatus_reply(std::string body) {
   return ScriptedReply::answer(207, {{"Content-Type", "application/xml; charset=utf-8"}}, std::move(body));
@@ -104,4 +100,4 @@ class FakeCalDavSite {
   ScriptedHttpServer server_;
 };
 
-}  // namespace quorvel::test
+}  // namespace tasks_core::test

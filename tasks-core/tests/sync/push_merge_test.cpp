@@ -11,13 +11,7 @@
 #include "store/history.hpp"
 #include "sync/push_merge.hpp"
 
-using namespace quorvel;
-using tasks_core::CoreError;
-using tasks_core::Entry;
-using tasks_core::EntryState;
-using tasks_core::PendingChange;
-using tasks_core::PutOutcome;
-using tasks_core::Store;
+using namespace tasks_core;
 
 namespace {
 

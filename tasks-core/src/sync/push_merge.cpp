@@ -8,22 +8,14 @@
 #include "store/history.hpp"
 #include "store/remote_merge.hpp"
 
-namespace quorvel {
-
-using tasks_core::Conflict;
-using tasks_core::CoreError;
-using tasks_core::Entry;
-using tasks_core::EntryState;
-using tasks_core::PendingChange;
-using tasks_core::PutOutcome;
-using tasks_core::Store;
+namespace tasks_core {
 
 namespace {
 
 // The first list with the id forgets its ctag, so that the next run lists its objects again.
 void clear_list_ctag(Store& store, const std::string& list_id) {
   auto list = std::find_if(store.lists.begin(), store.lists.end(),
-                           [&](const tasks_core::TaskList& l) { return l.id == list_id; });
+                           [&](const TaskList& l) { return l.id == list_id; });
   if (list != store.lists.end()) list->ctag.reset();
 }
 
@@ -32,7 +24,7 @@ void store_conflict(Store& store, const PendingChange& change, const std::string
   Conflict conflict;
   conflict.href = change.href;
   conflict.list_id = list_id;
-  conflict.at = tasks_core::utc_time_text(tasks_core::now());
+  conflict.at = utc_time_text(now());
   conflict.local = std::move(local);
   conflict.remote_deleted = remote_deleted;
   conflict.awaiting = awaiting;
@@ -40,7 +32,7 @@ void store_conflict(Store& store, const PendingChange& change, const std::string
 }
 
 void finish_change(Store& store, const std::string& key) {
-  tasks_core::reindex_entry(store, key);
+  reindex_entry(store, key);
   ++store.revision;
   store.dirty = true;
 }
@@ -98,7 +90,7 @@ void merge_write(Store& store, const PendingChange& change, const PutOutcome& ou
       if (change.state == EntryState::Modified) {
         store_conflict(store, change, list_id, std::move(local), true, false);
       } else {
-        notices.push_back(tasks_core::vanished_list_notice(change.title));
+        notices.push_back(vanished_list_notice(change.title));
       }
       return;
     }
@@ -106,11 +98,6 @@ void merge_write(Store& store, const PendingChange& change, const PutOutcome& ou
 }
 
 }  // namespace
-
-std::string notice_name(std::string_view title, std::string_view fallback) {
-  if (title.empty()) return std::string(fallback);
-  return "\u201C" + std::string(title) + "\u201D";
-}
 
 bool is_refusal(const CoreError& error) {
   if (error.kind != CoreError::Kind::Http) return false;
@@ -144,8 +131,8 @@ void merge_outcome(Store& store, const PendingChange& change, const PutOutcome& 
 
 RefusalResult give_up_change(Store& store, const PendingChange& change, const CoreError& error, bool moved_here,
                              std::vector<std::string>& notices) {
-  const std::string reason = tasks_core::core_error_message(error);
-  tasks_core::log_warn(tasks_core::log_target::sync, "server rejected {} {}: {}", change.href, change.title, reason);
+  const std::string reason = core_error_message(error);
+  log_warn(log_target::sync, "server rejected {} {}: {}", change.href, change.title, reason);
 
   auto it = store.entries.find(change.key);
   const bool unchanged = it != store.entries.end() && it->second.version == change.version;
@@ -176,10 +163,9 @@ RefusalResult give_up_change(Store& store, const PendingChange& change, const Co
   return result;
 }
 
-void apply_refetched_copy(Store& store, const PendingChange& change,
-                          const std::vector<tasks_core::FetchedObject>& objects) {
-  auto object = std::find_if(objects.begin(), objects.end(), [&](const tasks_core::FetchedObject& o) {
-    return tasks_core::task_key(o.href) == change.key;
+void apply_refetched_copy(Store& store, const PendingChange& change, const std::vector<FetchedObject>& objects) {
+  auto object = std::find_if(objects.begin(), objects.end(), [&](const FetchedObject& o) {
+    return task_key(o.href) == change.key;
   });
   if (object == objects.end()) return;
   auto it = store.entries.find(change.key);
@@ -190,12 +176,12 @@ void apply_refetched_copy(Store& store, const PendingChange& change,
 
   std::string refused = std::move(entry.ics);
   entry = Entry{object->href, entry.list_id, object->etag, object->ics, EntryState::Synced, 0};
-  tasks_core::reindex_entry(store, change.key);
+  reindex_entry(store, change.key);
   if (refused != object->ics) {
-    tasks_core::record_version(store, change.key, tasks_core::VersionSource::Elsewhere, refused, object->ics);
+    record_version(store, change.key, VersionSource::Elsewhere, refused, object->ics);
   }
   ++store.revision;
   store.dirty = true;
 }
 
-}  // namespace quorvel
+}  // namespace tasks_core

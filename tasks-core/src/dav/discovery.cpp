@@ -1,4 +1,4 @@
-#include "session/discovery.hpp"
+#include "dav/discovery.hpp"
 
 #include <optional>
 #include <string>
@@ -8,14 +8,9 @@
 #include "dav/xml.hpp"
 #include "text/text.hpp"
 
-namespace quorvel {
+namespace tasks_core {
 
 namespace {
-
-using tasks_core::CoreError;
-using tasks_core::DavClient;
-using tasks_core::Result;
-using tasks_core::Url;
 
 constexpr std::string_view kInsecureAddressMessage = "the server named an insecure (http) address for ";
 constexpr std::string_view kOtherSchemeMessage = "the server named an address that is not http or https for ";
@@ -38,15 +33,15 @@ Result<Url> resolve_server_reference(const DavClient& client, std::string_view r
 
 // The principal named by a PROPFIND answer: the first D:href of the first response's
 // D:current-user-principal, trimmed; none when the answer does not read or names none.
-std::optional<std::string> named_principal(const tasks_core::DavResponse& response) {
-  auto responses = tasks_core::parse_multistatus(response.body);
+std::optional<std::string> named_principal(const DavResponse& response) {
+  auto responses = parse_multistatus(response.body);
   if (!responses.ok() || responses->empty()) return std::nullopt;
   const auto& props = responses->front().props;
-  const auto* principal = tasks_core::child_element(props, tasks_core::kDavNamespace, "current-user-principal");
+  const auto* principal = child_element(props, kDavNamespace, "current-user-principal");
   if (!principal) return std::nullopt;
-  const auto* href = tasks_core::child_element(principal->children, tasks_core::kDavNamespace, "href");
+  const auto* href = child_element(principal->children, kDavNamespace, "href");
   if (!href) return std::nullopt;
-  return std::string(tasks_core::trim(href->text));
+  return std::string(trim(href->text));
 }
 
 }  // namespace
@@ -93,7 +88,7 @@ std::vector<Url> discovery_candidates(const Url& address) {
 Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& candidates) {
   std::optional<CoreError> remembered;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    auto answer = tasks_core::find_principal(client, candidates[i]);
+    auto answer = find_principal(client, candidates[i]);
     if (!answer.ok()) {
       const CoreError& error = answer.error();
       if (error.is(CoreError::Kind::Tls) || error.is(CoreError::Kind::Auth)) return error;
@@ -111,17 +106,17 @@ Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& 
 }
 
 Result<Url> discover_calendar_home(const DavClient& client, const Url& principal_url) {
-  auto responses = tasks_core::find_calendar_home(client, principal_url);
+  auto responses = find_calendar_home(client, principal_url);
   if (!responses.ok()) return std::move(responses).error();
   for (const auto& response : *responses) {
     const auto* home_set =
-        tasks_core::child_element(response.props, tasks_core::kCalDavNamespace, "calendar-home-set");
+        child_element(response.props, kCalDavNamespace, "calendar-home-set");
     if (!home_set) continue;
-    const auto hrefs = tasks_core::child_texts(home_set->children, tasks_core::kDavNamespace, "href");
+    const auto hrefs = child_texts(home_set->children, kDavNamespace, "href");
     if (hrefs.empty()) continue;
     return resolve_server_reference(client, hrefs.front(), principal_url, "the calendar home");
   }
   return CoreError::no_service();
 }
 
-}  // namespace quorvel
+}  // namespace tasks_core
