@@ -31,7 +31,6 @@ export function TaskListView() {
   const sections = useMemo(
     () => buildSections(view, all, { search, showCompleted, collapsed, sort, lists, savedSearches, keep, now: new Date() }),
     // `today` rebuilds the sections when the date changes.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [view, all, search, showCompleted, collapsed, sort, lists, savedSearches, keep, today],
   );
 

@@ -11,7 +11,6 @@ export function useJustCompleted(tasks: Readonly<Record<string, Task>>): Readonl
     watch.current!.observe(tasks, Date.now());
     return watch.current!.keep(Date.now());
     // `tick` is how the timer asks for the set again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [tasks, tick]);
   useEffect(() => {
     const at = watch.current!.nextTimerAt();

@@ -42,7 +42,6 @@ export function useRowMotion(sections: readonly ViewSection[], container: RefObj
   const shown = useMemo(
     () => withLeavingRows(current.before, current.sections, current.leaving),
     // `settled` redraws without the leaving rows.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [current, settled],
   );
 
