@@ -3,15 +3,21 @@
 // receives them, keys in their order.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "dav_proxy.hpp"
 #include "headless/command_driver.hpp"
 #include "headless/headless_fixture.hpp"
+#include "other_client.hpp"
 #include "test_servers.hpp"
+#include "url/url.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -48,6 +54,20 @@ TEST(HeadlessAccountTest, SignInSynchroniseAndSignOutAnswerTheirRecordsInOrder) 
   tasks_core::test::TestServer server;
   QUORVEL_REQUIRE_SERVER(server, tasks_core::test::baikal_server());
 
+  // The account is shared with tests that make and remove calendars at the same time: this one sees
+  // only a calendar of its own, through a proxy.
+  auto path_of = [](const std::string& url) {
+    auto parsed = tasks_core::Url::parse(url);
+    return parsed.ok() ? parsed->path() : std::string();
+  };
+  OtherClient other(server);
+  const std::string home_path = path_of(server.calendar_home_url);
+  const std::string list = home_path + "account-commands-" + std::to_string(::getpid()) + "/";
+  other.remove(list);
+  const auto made = other.make_calendar(list, "Account commands");
+  ASSERT_EQ(made.status, 201) << made.body << made.error;
+  auto proxy = std::make_unique<DavProxy>(other.root(), home_path, std::vector<std::string>{list});
+
   // The keyring is reached through the private session's bus.
   HeadlessOptions options;
   for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}) {
@@ -58,7 +78,7 @@ TEST(HeadlessAccountTest, SignInSynchroniseAndSignOutAnswerTheirRecordsInOrder) 
   CommandDriver driver(headless);
 
   const Json signed_in = result_of(driver.call(
-      "connect", Json{{"args", {{"serverUrl", server.base_url}, {"username", server.user}, {"password", server.password}}}}
+      "connect", Json{{"args", {{"serverUrl", proxy->url(path_of(server.base_url))}, {"username", server.user}, {"password", server.password}}}}
                      .dump()));
   EXPECT_EQ(keys_of(signed_in), kSyncResultKeys);
   EXPECT_EQ(keys_of(signed_in["snapshot"]), kSnapshotKeys);
@@ -80,6 +100,10 @@ TEST(HeadlessAccountTest, SignInSynchroniseAndSignOutAnswerTheirRecordsInOrder) 
   EXPECT_EQ(signed_out["conflicts"], Json::array());
 
   EXPECT_EQ(driver.call("get_status"), ok_line(4, R"({"state":"signed-out","message":null,"lastSync":null,"pending":0})"));
+  int code = 0;
+  headless.stop(&code);
+  proxy.reset();
+  other.remove(list);
 }
 
 }  // namespace
