@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/gio_link_opener.hpp"
+
 namespace quorvel::headless {
 
 namespace {
@@ -164,7 +166,10 @@ tasks_core::Status HeadlessShell::add() { return act({{"action", "launch-at-logi
 
 tasks_core::Status HeadlessShell::remove() { return act({{"action", "launch-at-login-remove"}}, "launch-at-login"); }
 
-tasks_core::Status HeadlessShell::open(std::string_view uri) { return act({{"action", "open-link"}, {"uri", uri}}, "link"); }
+tasks_core::Status HeadlessShell::open(std::string_view uri) {
+  if (auto switched = act({{"action", "open-link"}, {"uri", uri}}, "link"); !switched.ok()) return switched;
+  return GioLinkOpener().open(uri);
+}
 
 tasks_core::Status HeadlessShell::restore(std::string_view) { return {}; }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "command_lines.hpp"
+#include "commands/dispatcher.hpp"
 #include "credentials/secret_service_store.hpp"
 #include "headless_shell.hpp"
 #include "line_printer.hpp"
@@ -68,6 +70,22 @@ void handle_control(const nlohmann::json& line, const ShellApp& app, LinePrinter
   }
 }
 
+// {"id":…,"call":"<command>","args":{…},"window":"<label>"}, answered by {"id":…,"ok":<result>} or
+// {"id":…,"error":"<text>"} when the command ends (a task's answer may come after later lines').
+void handle_call(const std::string& text, const ShellApp& app, const std::shared_ptr<LinePrinter>& printer) {
+  auto line = read_command_line(text);
+  if (!line.ok()) {
+    printer->print(answer_line(nullptr, {false, line.error().text}));
+    return;
+  }
+  CommandCall call{line->name, line->arguments, line->window,
+                   Responder(line->name, [printer, id = line->id](CommandReply reply) {
+                     printer->print(answer_line(id, reply));
+                   })};
+  // A name outside the command table: the shell refuses it in its own words.
+  if (!dispatch_command(app, call)) call.responder.answer_error("Command " + line->name + " not found");
+}
+
 int run(int argc, char** argv) {
   tasks_core::Result<AppConfig> config = build_configuration();
   if (!config.ok()) fatal_stop(tasks_core::core_error_message(config.error()));
@@ -102,6 +120,7 @@ int run(int argc, char** argv) {
     LineReader reader([&printer](const std::string& text) { printer.print({{"error", text}}); },
                       [loop] { g_main_loop_quit(loop); });
     reader.on("control", [&](const nlohmann::json& control) { handle_control(control, app, printer, loop); });
+    reader.on_text("call", [&](const std::string& text) { handle_call(text, app, printer_handle); });
 
     // The setup step runs once the loop is ready; control lines are read from then on.
     (void)main_thread->post([&] {
