@@ -65,12 +65,23 @@ std::string exec_argument(std::string_view argument) {
   return escaped;
 }
 
+std::string exec_line(std::string_view program, std::string_view argument) {
+  // GLib's launcher checks that the first argument names a program before it turns "%%" back into
+  // "%", so it refuses an entry whose program path holds "%". Such a path is handed to the shell,
+  // which receives it as $0 once the field codes have been expanded.
+  if (program.find('%') != std::string_view::npos) {
+    return "/bin/sh -c " + exec_argument("exec \"$0\" \"$@\"") + " " + exec_argument(program) + " " +
+           std::string(argument);
+  }
+  return exec_argument(program) + " " + std::string(argument);
+}
+
 std::string autostart_entry_text(const std::filesystem::path& program, std::string_view argument) {
   std::string text = "[Desktop Entry]\n";
   text += "Type=Application\n";
   text += "Name=" + std::string(kIdentity.product_name) + "\n";
   text += "Comment=" + std::string(kIdentity.description) + "\n";
-  text += "Exec=" + exec_argument(program.native()) + " " + std::string(argument) + "\n";
+  text += "Exec=" + exec_line(program.native(), argument) + "\n";
   text += "Icon=" + std::string(kIdentity.identifier) + "\n";
   text += "X-GNOME-Autostart-enabled=true\n";
   return text;

@@ -21,8 +21,12 @@ inline constexpr std::string_view kAutostartFileName = "app.quorvel.desktop";
 // carriage return written as \n, \t and \r.
 std::string exec_argument(std::string_view argument);
 
+// The Exec value: the quoted program followed by `argument`; a program path holding "%" is started
+// through /bin/sh, since GLib looks the path up before it undoes the doubled "%".
+std::string exec_line(std::string_view program, std::string_view argument);
+
 // The entry's text: [Desktop Entry] with Type=Application, Name, Comment (the description), Exec
-// (the quoted program followed by `argument`), Icon and X-GNOME-Autostart-enabled=true.
+// (exec_line), Icon and X-GNOME-Autostart-enabled=true.
 std::string autostart_entry_text(const std::filesystem::path& program, std::string_view argument);
 
 // $XDG_CONFIG_HOME/autostart/app.quorvel.desktop when XDG_CONFIG_HOME is an absolute path, else

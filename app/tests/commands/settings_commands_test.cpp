@@ -158,6 +158,7 @@ TEST(SettingsCommandsTest, ShortcutChangesRegisterOnlyWhenTheTextChanges) {
 TEST(SettingsCommandsTest, ANewShortcutWithoutErrorPrecreatesTheQuickAddWindow) {
   SettingsFixture t;
   EXPECT_TRUE(t.update(R"({"quickAddShortcut":"Ctrl+K"})").ok);
+  t.fake->run_posted();
   EXPECT_EQ(t.fake->count("create quick-add"), 1u);
 }
 

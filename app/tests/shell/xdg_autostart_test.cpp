@@ -54,6 +54,11 @@ TEST(XdgAutostartTest, ExecArgumentsAreQuotedAndEscaped) {
   for (const auto& [argument, quoted] : cases) EXPECT_EQ(exec_argument(argument), quoted) << argument;
 }
 
+TEST(XdgAutostartTest, AProgramPathWithAPercentSignStartsThroughTheShell) {
+  EXPECT_EQ(exec_line("/opt/q", "--hidden"), R"("/opt/q" --hidden)");
+  EXPECT_EQ(exec_line("/opt/100%/q", "--hidden"), R"(/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" "/opt/100%%/q" --hidden)");
+}
+
 TEST(XdgAutostartTest, TheEntryNamesTheProgramAndTheArgument) {
   EXPECT_EQ(autostart_entry_text("/opt/my apps/quorvel", "--hidden"),
             "[Desktop Entry]\n"
