@@ -97,8 +97,8 @@ class HeadlessShell final : public WindowService,
   // Shared with the driver: a thread still sending an event as the process ends keeps it alive.
   std::shared_ptr<LinePrinter> printer_;
   GMainLoop* loop_;  // a reference of its own
-  const std::shared_ptr<LaunchAtLogin> autostart_;
-  std::set<std::string> failing_;
+  std::shared_ptr<LaunchAtLogin> autostart_;
+  const std::set<std::string> failing_;
   std::mutex mutex_;
   std::map<std::string, Window, std::less<>> windows_;
   std::atomic<bool> exit_requested_{false};
