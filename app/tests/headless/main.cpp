@@ -21,6 +21,7 @@
 #include "shell/glib_main_thread.hpp"
 #include "shell/launch_flags.hpp"
 #include "shell/process_environment.hpp"
+#include "shell/xdg_autostart.hpp"
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
 #include "shell/shell_app.hpp"
@@ -112,6 +113,7 @@ int run(int argc, char** argv) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   auto main_thread = std::make_shared<GlibMainThread>();
   auto shell = std::make_shared<HeadlessShell>(printer_handle, loop, start.failing);
+  shell->set_autostart(std::make_shared<XdgAutostart>(environment, "--hidden"));
   Runtime runtime(4, 2);
   {
     ShellApp app(ShellPort{shell, shell, shell, shell, main_thread, shell, shell, shell, shell, shell, shell, environment},
