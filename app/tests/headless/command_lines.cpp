@@ -53,17 +53,21 @@ class Scanner {
     const char c = text_[pos_];
     if (c == '"') return skip_string();
     if (c == '{' || c == '[') {
-      int depth = 0;
+      std::string closers;  // the brackets still to close, innermost last
       while (pos_ < text_.size()) {
         const char d = text_[pos_];
         if (d == '"') {
           if (!skip_string()) return false;
           continue;
         }
-        if (d == '{' || d == '[') ++depth;
-        if (d == '}' || d == ']') --depth;
+        if (d == '{') closers += '}';
+        if (d == '[') closers += ']';
+        if (d == '}' || d == ']') {
+          if (closers.empty() || closers.back() != d) return false;
+          closers.pop_back();
+        }
         ++pos_;
-        if (depth == 0) return true;
+        if (closers.empty()) return true;
       }
       return false;
     }
