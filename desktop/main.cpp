@@ -31,10 +31,13 @@ void run(int argc, char** argv) {
   fatal_stop("this build has no desktop window yet: only --help and --version work");
 }
 
+// The program's main function: 0 when run returns (only after help or version).
+int process_entry(int argc, char** argv) {
+  run(argc, argv);
+  return 0;
+}
+
 }  // namespace
 }  // namespace quorvel
 
-int main(int argc, char** argv) {
-  quorvel::run(argc, argv);
-  return 0;
-}
+int main(int argc, char** argv) { return quorvel::process_entry(argc, argv); }

@@ -1,7 +1,5 @@
 #include "commands/command_table.hpp"
 
-#include <fmt/format.h>
-
 #include "commands/account_commands.hpp"
 #include "commands/event_commands.hpp"
 #include "commands/list_commands.hpp"
@@ -55,10 +53,6 @@ std::vector<CommandRow> build_table() {
 }
 
 }  // namespace
-
-CommandAnswer not_available_yet(std::string_view command) {
-  return tasks_core::CoreError::internal(fmt::format("Command {} is not available yet", command));
-}
 
 std::span<const CommandRow> command_table() {
   static const std::vector<CommandRow> table = build_table();

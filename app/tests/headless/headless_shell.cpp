@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <string_view>
+#include <utility>
 
 #include "shell/gio_link_opener.hpp"
 
@@ -22,10 +23,12 @@ bool is_failable_service(const std::string& name) {
   return services.count(name) > 0;
 }
 
-HeadlessShell::HeadlessShell(LinePrinter& printer, GMainLoop* loop, std::set<std::string> failing)
-    : printer_(printer), loop_(loop), failing_(std::move(failing)) {
+HeadlessShell::HeadlessShell(std::shared_ptr<LinePrinter> printer, GMainLoop* loop, std::set<std::string> failing)
+    : printer_(std::move(printer)), loop_(g_main_loop_ref(loop)), failing_(std::move(failing)) {
   windows_[std::string(kMainWindow)] = Window{};
 }
+
+HeadlessShell::~HeadlessShell() { g_main_loop_unref(loop_); }
 
 tasks_core::Status HeadlessShell::act(nlohmann::ordered_json line, const std::string& service) {
   tasks_core::Status outcome;
@@ -33,7 +36,7 @@ tasks_core::Status HeadlessShell::act(nlohmann::ordered_json line, const std::st
     outcome = switched_off(service);
     line["error"] = outcome.error().text;
   }
-  printer_.print(line);
+  printer_->print(line);
   return outcome;
 }
 
@@ -62,7 +65,7 @@ tasks_core::Status HeadlessShell::window_action(const char* action, std::string_
     }
   }
   if (!outcome.ok()) line["error"] = outcome.error().text;
-  printer_.print(line);
+  printer_->print(line);
   return outcome;
 }
 
@@ -115,12 +118,12 @@ std::optional<Monitor> HeadlessShell::primary_monitor() { return Monitor{{0, 0},
 tasks_core::Status HeadlessShell::emit_to(EventTarget target, const std::string& name,
                                           const nlohmann::ordered_json& payload) {
   if (!valid_event_name(name)) return tasks_core::CoreError::internal("invalid event name: " + name);
-  printer_.print({{"event", name}, {"target", event_target_name(target)}, {"payload", payload}});
+  printer_->print({{"event", name}, {"target", event_target_name(target)}, {"payload", payload}});
   return {};
 }
 
 void HeadlessShell::request_exit(int code) {
-  printer_.print({{"action", "exit"}, {"code", code}});
+  printer_->print({{"action", "exit"}, {"code", code}});
   if (!exit_requested_.exchange(true)) exit_code_ = code;
   g_main_loop_quit(loop_);
 }
@@ -130,7 +133,7 @@ tasks_core::Status HeadlessShell::register_shortcut(const Accelerator& accelerat
 }
 
 tasks_core::Status HeadlessShell::unregister_all() {
-  printer_.print({{"action", "shortcut-unregister-all"}});
+  printer_->print({{"action", "shortcut-unregister-all"}});
   return {};
 }
 

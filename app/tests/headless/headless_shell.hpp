@@ -32,7 +32,10 @@ class HeadlessShell final : public WindowService,
                             public WindowStateMemory {
  public:
   // `loop` is quit when the program asks to exit. The main window exists, hidden.
-  HeadlessShell(LinePrinter& printer, GMainLoop* loop, std::set<std::string> failing);
+  HeadlessShell(std::shared_ptr<LinePrinter> printer, GMainLoop* loop, std::set<std::string> failing);
+  ~HeadlessShell() override;
+  HeadlessShell(const HeadlessShell&) = delete;
+  HeadlessShell& operator=(const HeadlessShell&) = delete;
 
   // The code of the first exit request; 0 when none came.
   int exit_code() const { return exit_code_; }
@@ -85,8 +88,9 @@ class HeadlessShell final : public WindowService,
   tasks_core::Status act(nlohmann::ordered_json line, const std::string& service);
   tasks_core::Status window_action(const char* action, std::string_view label, nlohmann::ordered_json extra = {});
 
-  LinePrinter& printer_;
-  GMainLoop* loop_;
+  // Shared with the driver: a thread still sending an event as the process ends keeps it alive.
+  std::shared_ptr<LinePrinter> printer_;
+  GMainLoop* loop_;  // a reference of its own
   const std::set<std::string> failing_;
   std::mutex mutex_;
   std::map<std::string, Window, std::less<>> windows_;

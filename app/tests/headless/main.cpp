@@ -72,15 +72,15 @@ void handle_control(const nlohmann::json& line, const ShellApp& app, LinePrinter
 
 // {"id":…,"call":"<command>","args":{…},"window":"<label>"}, answered by {"id":…,"ok":<result>} or
 // {"id":…,"error":"<text>"} when the command ends (a task's answer may come after later lines').
-void handle_call(const std::string& text, const ShellApp& app, LinePrinter& printer) {
+void handle_call(const std::string& text, const ShellApp& app, const std::shared_ptr<LinePrinter>& printer) {
   auto line = read_command_line(text);
   if (!line.ok()) {
-    printer.print(answer_line(nullptr, {false, line.error().text}));
+    printer->print(answer_line(nullptr, {false, line.error().text}));
     return;
   }
   CommandCall call{line->name, line->arguments, line->window,
-                   Responder(line->name, [&printer, id = line->id](CommandReply reply) {
-                     printer.print(answer_line(id, reply));
+                   Responder(line->name, [printer, id = line->id](CommandReply reply) {
+                     printer->print(answer_line(id, reply));
                    })};
   // A name outside the command table: the shell refuses it in its own words.
   if (!dispatch_command(app, call)) call.responder.answer_error("Command " + line->name + " not found");
@@ -107,10 +107,11 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "quorvel-headless: no log file: %s\n", tasks_core::core_error_message(logging.error()).c_str());
   }
 
-  LinePrinter printer;
+  auto printer_handle = std::make_shared<LinePrinter>();
+  LinePrinter& printer = *printer_handle;
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   auto main_thread = std::make_shared<GlibMainThread>();
-  auto shell = std::make_shared<HeadlessShell>(printer, loop, start.failing);
+  auto shell = std::make_shared<HeadlessShell>(printer_handle, loop, start.failing);
   Runtime runtime(4, 2);
   {
     ShellApp app(ShellPort{shell, shell, shell, shell, main_thread, shell, shell, shell, shell, shell, shell, environment},
@@ -119,7 +120,7 @@ int run(int argc, char** argv) {
     LineReader reader([&printer](const std::string& text) { printer.print({{"error", text}}); },
                       [loop] { g_main_loop_quit(loop); });
     reader.on("control", [&](const nlohmann::json& control) { handle_control(control, app, printer, loop); });
-    reader.on_text("call", [&](const std::string& text) { handle_call(text, app, printer); });
+    reader.on_text("call", [&](const std::string& text) { handle_call(text, app, printer_handle); });
 
     // The setup step runs once the loop is ready; control lines are read from then on.
     (void)main_thread->post([&] {
