@@ -142,6 +142,19 @@ TEST(ListCommandsTest, CreateListMakesTheCollectionUnderTheHomeAndShowsTheList) 
   EXPECT_TRUE(t.sync_lock_free());
 }
 
+TEST(ListCommandsTest, ANewCollectionGoesInsideAHomeWrittenWithoutItsClosingSlash) {
+  tasks_core::ScopedRandom random([](std::uint8_t* out, std::size_t count) {
+    std::memset(out, 0x01, count);
+    return true;
+  });
+  ScriptedDavFixture t;
+  t.answer_with([](const ServedRequest&) { return reply(201); });
+  t.sign_in("", "/dav/calendars/alice");
+  ASSERT_TRUE(t.call("create_list", R"({"name":"Inside"})")->ok);
+  ASSERT_EQ(t.server.request_count(), 1u);
+  EXPECT_EQ(t.server.requests()[0].target, "/dav/calendars/alice/01010101-0101-4101-8101-010101010101/");
+}
+
 TEST(ListCommandsTest, CreateListWithoutAColourLeavesTheColourOut) {
   ScriptedDavFixture t;
   t.answer_with([](const ServedRequest&) { return reply(201); });

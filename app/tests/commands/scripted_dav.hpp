@@ -24,9 +24,10 @@ class ScriptedDavFixture : public CommandFixture {
 
   ScriptedDavFixture() : server([](const ServedRequest&) { return ScriptedReply::answer(500); }) {}
 
-  // Installs a connection to the scripted server (or to `origin`, a server that may be down).
-  void sign_in(const std::string& origin = "") {
-    auto home = tasks_core::Url::parse((origin.empty() ? server.origin() : origin) + kHome);
+  // Installs a connection to the scripted server (or to `origin`, a server that may be down) whose
+  // calendar home is `home_path`.
+  void sign_in(const std::string& origin = "", const std::string& home_path = kHome) {
+    auto home = tasks_core::Url::parse((origin.empty() ? server.origin() : origin) + home_path);
     tasks_core::HttpSettings settings;
     settings.connect_timeout = std::chrono::milliseconds(2000);
     settings.total_timeout = std::chrono::milliseconds(10000);
