@@ -177,7 +177,7 @@ TEST(SetupTest, AFailingTrayIsLoggedAndTheEnvironmentLineSaysSo) {
   t.fake->set_executable("/usr/bin/quorvel");
   ASSERT_TRUE(setup(t.app, {}).ok());
   EXPECT_FALSE(t.state().tray_available);
-  wait_for_scheduler(t);
+  ASSERT_TRUE(eventually([&] { return capture.contains("Quorvel on linux"); }));
   EXPECT_EQ(capture.lines(), (std::vector<std::string>{
                                  "[warn][quorvel_lib::notify] registering for notifications failed: no notification "
                                  "service",

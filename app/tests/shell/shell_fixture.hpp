@@ -26,7 +26,12 @@ class ShellFixture {
     fake->set_variable("HOME", home.path().string());
     fake->add_window(std::string(kMainWindow));
   }
-  ~ShellFixture() { runtime.shutdown(); }
+  ~ShellFixture() {
+    runtime.shutdown();
+    // Tasks still queued for the main thread hold the application handle: drop them, as the end
+    // of a real loop does.
+    fake->close_main();
+  }
 
   std::filesystem::path data_dir() const { return home / "data" / "app.quorvel.desktop"; }
 
