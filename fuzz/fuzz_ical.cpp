@@ -10,9 +10,8 @@
 #include "ical/ical.hpp"
 #include "json/json_strict.hpp"
 #include "model/events.hpp"
-#include "model/events_json.hpp"
+#include "model/model_json.hpp"
 #include "model/task.hpp"
-#include "model/task_json.hpp"
 #include "reminders/due_reminders.hpp"
 
 using namespace tasks_core;

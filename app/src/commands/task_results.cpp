@@ -1,7 +1,7 @@
 #include "commands/task_results.hpp"
 
 #include "json/json_strict.hpp"
-#include "model/task_json.hpp"
+#include "model/model_json.hpp"
 
 namespace quorvel {
 

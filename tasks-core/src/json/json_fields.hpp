@@ -1,11 +1,9 @@
-// Field lists of records and word lists of enumerations: each names its JSON keys or texts once, and every JSON writer and reader of it follows that one list.
+// Field lists of records and texts of enumerations: each written once, beside its type, and followed by every JSON writer and reader.
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <tuple>
 #include <type_traits>

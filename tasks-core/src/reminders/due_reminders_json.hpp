@@ -1,4 +1,4 @@
-// A due reminder as a JSON value (JsonValue), written through its field list.
+// A due reminder as a JSON value (JsonValue), written through its field list (defined with the reminder state file, due_reminders_state.cpp).
 #pragma once
 
 #include "json/json_strict.hpp"
