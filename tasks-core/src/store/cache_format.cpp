@@ -49,6 +49,7 @@ struct Reader {
   // a listed key given twice or a missing required key fails.
   template <HasFieldList R>
   bool record(R& out) {
+    static_assert(std::tuple_size_v<decltype(field_list_of<R>.fields)> <= 32, "one bit a field in `seen`");
     static const std::string expected = "struct " + std::string(field_list_of<R>.name);
     if (!json.begin_object(expected)) return false;
     std::uint32_t seen = 0;
