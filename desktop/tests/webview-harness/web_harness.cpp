@@ -1,0 +1,113 @@
+#include "web_harness.hpp"
+
+#include <chrono>
+
+#include "asset_table.hpp"
+#include "webview_factory.hpp"
+
+namespace quorvel::test {
+
+PostToMain glib_post() {
+  return [](std::function<void()> task) {
+    using Task = std::function<void()>;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<Task*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+    return true;
+  };
+}
+
+bool run_until(const std::function<bool()>& done) {
+  // A guard against a hang, not a measured time: every wait here ends on an event.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool held = done();
+  while (!held && std::chrono::steady_clock::now() < give_up) {
+    g_main_context_iteration(nullptr, TRUE);
+    held = done();
+  }
+  g_source_remove(tick);
+  return held;
+}
+
+ScriptResult run_script(WebKitWebView* view, const std::string& body) {
+  struct Outcome {
+    bool done = false;
+    ScriptResult result;
+  } outcome;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Outcome*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) {
+          gchar* json = jsc_value_to_json(value, 0);
+          out->result = {true, json ? json : "undefined"};
+          g_free(json);
+          g_object_unref(value);
+        } else {
+          out->result = {false, error ? error->message : "no value"};
+          if (error) g_error_free(error);
+        }
+        out->done = true;
+      },
+      &outcome);
+  if (!run_until([&] { return outcome.done; })) return {false, "the script did not finish"};
+  return outcome.result;
+}
+
+std::string script_value(WebKitWebView* view, const std::string& body) {
+  ScriptResult result = run_script(view, body);
+  EXPECT_TRUE(result.ok) << body << "\n  failed: " << result.value;
+  return result.value;
+}
+
+void WebHarness::SetUp() {
+  session_ = std::make_unique<WebSession>(folders(), embedded_asset_table());
+  bridge_ = std::make_unique<Bridge>(BridgeOptions{QUORVEL_VERSION, commands_.handler(), glib_post()});
+}
+
+void WebHarness::TearDown() {
+  for (GtkWidget* window : windows_) gtk_widget_destroy(window);
+  windows_.clear();
+  bridge_.reset();
+  session_.reset();
+  // Let the engine's last messages settle before the folders go.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+WebSessionFolders WebHarness::folders() const { return {folder_ / "data" / "webview", folder_ / "cache" / "webview"}; }
+
+WebKitWebView* WebHarness::open_view(const std::string& label) {
+  WebKitWebView* view = create_webview(*session_, *bridge_, label);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 640, 420);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  windows_.push_back(window);
+  EXPECT_TRUE(wait_for_page(view)) << "the page of " << label << " did not draw its root";
+  return view;
+}
+
+GtkWidget* WebHarness::window_of(WebKitWebView* view) const { return gtk_widget_get_toplevel(GTK_WIDGET(view)); }
+
+bool WebHarness::wait_for_page(WebKitWebView* view) {
+  return run_until([&] {
+    if (webkit_web_view_is_loading(view)) return false;
+    ScriptResult drawn = run_script(view, "return document.querySelector('#root [data-root]') !== null;");
+    return drawn.ok && drawn.value == "true";
+  });
+}
+
+void WebHarness::close_view(WebKitWebView* view) {
+  GtkWidget* window = window_of(view);
+  std::erase(windows_, window);
+  gtk_widget_destroy(window);
+}
+
+}  // namespace quorvel::test
