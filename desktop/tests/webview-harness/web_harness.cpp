@@ -34,6 +34,31 @@ bool run_until(const std::function<bool()>& done) {
   return held;
 }
 
+bool xdotool(const std::vector<std::string>& arguments) {
+  std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
+  for (const auto& argument : arguments) argv.push_back(const_cast<gchar*>(argument.c_str()));
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                     nullptr, nullptr, &pid, &error)) {
+    ADD_FAILURE() << "xdotool: " << error->message;
+    g_error_free(error);
+    return false;
+  }
+  struct Exit {
+    bool done = false;
+    int status = 0;
+  } exit;
+  g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
+    auto* out = static_cast<Exit*>(data);
+    out->status = status;
+    out->done = true;
+    g_spawn_close_pid(child);
+  }, &exit);
+  return run_until([&] { return exit.done; }) && g_spawn_check_wait_status(exit.status, nullptr);
+}
+
 ScriptResult run_script(WebKitWebView* view, const std::string& body) {
   struct Outcome {
     bool done = false;
@@ -102,6 +127,20 @@ bool WebHarness::wait_for_page(WebKitWebView* view) {
     ScriptResult drawn = run_script(view, "return document.querySelector('#root [data-root]') !== null;");
     return drawn.ok && drawn.value == "true";
   });
+}
+
+std::pair<int, int> WebHarness::show_at_origin(WebKitWebView* view) {
+  GtkWidget* window = window_of(view);
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  gtk_widget_show_all(window);
+  EXPECT_TRUE(run_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(view)); }));
+  EXPECT_TRUE(run_until([&] { return run_script(view, "return window.innerWidth > 100;").value == "true"; }));
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &x, &y);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(GTK_WIDGET(view), &allocation);
+  return {x + allocation.x, y + allocation.y};
 }
 
 void WebHarness::close_view(WebKitWebView* view) {

@@ -28,6 +28,10 @@ struct ScriptResult {
   std::string value;
 };
 
+// Runs xdotool with the arguments (synthetic input on the private display), keeping the main loop
+// running until it ends; false when it fails.
+bool xdotool(const std::vector<std::string>& arguments);
+
 // Runs `body` as the body of an async function in the view's page and waits for its value.
 ScriptResult run_script(WebKitWebView* view, const std::string& body);
 // The JSON text of the value, failing the test when the script fails.
@@ -41,6 +45,9 @@ class WebHarness : public ::testing::Test {
   // A hidden window labelled `label` holding its web view, once its page has drawn its root.
   WebKitWebView* open_view(const std::string& label);
   GtkWidget* window_of(WebKitWebView* view) const;
+  // Shows the view's window at the screen's top-left corner and waits until its page has a size;
+  // answers the screen position of the page's top-left corner.
+  std::pair<int, int> show_at_origin(WebKitWebView* view);
   // Waits until the view's page has drawn the root of its window.
   bool wait_for_page(WebKitWebView* view);
   void close_view(WebKitWebView* view);
