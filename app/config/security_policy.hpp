@@ -14,8 +14,8 @@ inline constexpr std::string_view kBaseSecurityPolicy =
     "connect-src ipc:";
 
 // The policy for a page whose one inline script has the hash source `inline_script_hash`
-// ("sha256-..." without quotes): a script-src directive with 'self' and that hash joins the base.
+// ("sha256-..." without quotes): a script-src directive with 'self' and that hash joins `base`.
 // An empty hash gives the base policy (scripts from 'self' only, through default-src).
-std::string security_policy(std::string_view inline_script_hash);
+std::string security_policy(std::string_view base, std::string_view inline_script_hash);
 
 }  // namespace quorvel

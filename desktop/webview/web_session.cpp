@@ -5,8 +5,8 @@
 
 namespace quorvel {
 
-WebSession::WebSession(const WebSessionFolders& folders, const AssetTable& assets)
-    : policy_(quorvel::security_policy(assets.inline_script_hash)) {
+WebSession::WebSession(const WebSessionFolders& folders, const AssetTable& assets, std::string_view base_policy)
+    : policy_(quorvel::security_policy(base_policy, assets.inline_script_hash)) {
   const std::string data = folders.data.string();
   const std::string cache = folders.cache.string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(

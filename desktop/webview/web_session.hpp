@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <webkit2/webkit2.h>
 
@@ -20,7 +21,8 @@ struct WebSessionFolders {
 // Main thread only, after GTK has started. The asset table must outlive the session and its views.
 class WebSession {
  public:
-  WebSession(const WebSessionFolders& folders, const AssetTable& assets);
+  // `base_policy` is the configuration's page policy; the hash of the pages' inline script joins it.
+  WebSession(const WebSessionFolders& folders, const AssetTable& assets, std::string_view base_policy);
   ~WebSession();
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;

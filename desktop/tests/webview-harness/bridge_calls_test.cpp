@@ -1,6 +1,7 @@
 // Calls from the pages through the bridge: the dispatcher gets the program's commands with the calling window's label, answers come back once, anything else is refused with a text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -58,12 +59,20 @@ TEST_F(BridgeCalls, CallsOutsideTheCapabilityAreRefusedWithATextAndReachNothing)
   for (const auto& call : commands_.calls()) EXPECT_EQ(call.name, "window_ready");
 }
 
-TEST_F(BridgeCalls, TheVersionQueryAnswersTheProgramsVersion) {
+TEST_F(BridgeCalls, TheVersionQueryAnswersWhatTheProgramAndThePagesPackageSay) {
   WebKitWebView* view = open_view("main");
+  const nlohmann::json version = outcome_of(view, "window.__QUORVEL__.version()")["ok"];
+  EXPECT_EQ(version, "1.0.0");
+
   std::ifstream in(QUORVEL_UI_PACKAGE_JSON);
-  const auto package = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
-  EXPECT_EQ(outcome_of(view, "window.__QUORVEL__.version()"), json(R"({"ok":")" QUORVEL_VERSION R"("})"));
-  EXPECT_EQ(package["version"], QUORVEL_VERSION);
+  EXPECT_EQ(nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}))["version"], version);
+  std::string line;
+  FILE* program = ::popen(QUORVEL_PROGRAM " -V", "r");
+  ASSERT_NE(program, nullptr);
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, program)) line += buffer;
+  EXPECT_EQ(::pclose(program), 0);
+  EXPECT_EQ(line, "Quorvel " + version.get<std::string>() + "\n");
 }
 
 TEST_F(BridgeCalls, APageInAHiddenWindowStillSendsWindowReady) {

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_event_sink.hpp"
 #include "web_harness.hpp"
 
 namespace quorvel::test {
@@ -41,7 +42,8 @@ TEST_F(Events, AnEventForMainReachesOnlyMainAndOnlyWhileItIsSubscribed) {
   // A second subscription of the same event still gets each emit once.
   script_value(main, "window.second = await window.__QUORVEL__.listen('open-task');");
 
-  bridge_->emit("open-task", R"("task-1")", "main");
+  BridgeEventSink sink(*bridge_);
+  ASSERT_TRUE(sink.emit_to(EventTarget::Main, "open-task", "task-1").ok());
   settle(*bridge_, {main, quick_add}, 1);
   EXPECT_EQ(received(main), nlohmann::json::parse(R"([["open-task","task-1"],["sync-status",1]])"));
   EXPECT_EQ(received(quick_add), nlohmann::json::parse(R"([["sync-status",1]])"));

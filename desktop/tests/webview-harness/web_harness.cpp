@@ -2,24 +2,11 @@
 
 #include <chrono>
 
+#include "app_context.hpp"
 #include "asset_table.hpp"
 #include "webview_factory.hpp"
 
 namespace quorvel::test {
-
-PostToMain glib_post() {
-  return [](std::function<void()> task) {
-    using Task = std::function<void()>;
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<Task*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
-    return true;
-  };
-}
 
 bool run_until(const std::function<bool()>& done) {
   // A guard against a hang, not a measured time: every wait here ends on an event.
@@ -93,8 +80,9 @@ std::string script_value(WebKitWebView* view, const std::string& body) {
 }
 
 void WebHarness::SetUp() {
-  session_ = std::make_unique<WebSession>(folders(), embedded_asset_table());
-  bridge_ = std::make_unique<Bridge>(BridgeOptions{QUORVEL_VERSION, commands_.handler(), glib_post()});
+  session_ = std::make_unique<WebSession>(folders(), embedded_asset_table(), app_context().security_policy);
+  const PostToMain post = [this](std::function<void()> task) { return main_thread_.post(std::move(task)).ok(); };
+  bridge_ = std::make_unique<Bridge>(BridgeOptions{std::string(kIdentity.version), commands_.handler(), post});
 }
 
 void WebHarness::TearDown() {

@@ -11,13 +11,11 @@
 
 #include "bridge.hpp"
 #include "fake_commands.hpp"
+#include "shell/glib_main_thread.hpp"
 #include "temp_folder.hpp"
 #include "web_session.hpp"
 
 namespace quorvel::test {
-
-// Posts to the default GLib main context, which the test's thread iterates.
-PostToMain glib_post();
 
 // Iterates the main loop until `done` holds; false when it still does not after a long guard time.
 bool run_until(const std::function<bool()>& done);
@@ -55,6 +53,7 @@ class WebHarness : public ::testing::Test {
   WebSessionFolders folders() const;
 
   tasks_core::TempFolder folder_;
+  GlibMainThread main_thread_;
   FakeCommands commands_;
   std::unique_ptr<WebSession> session_;
   std::unique_ptr<Bridge> bridge_;
