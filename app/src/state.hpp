@@ -73,7 +73,8 @@ struct StartValues {
 
 // The one state of the process, built once at start-up and shared until the end.
 //
-// Lock order: `sync_lock` or `save_lock` first, then `store`; `store` before `reminder_state`.
+// Lock order: `sync_lock` or `save_lock` first, then `store`; `store` before `reminder_state`;
+// `settings_file_lock` before `settings`.
 // The blocking mutexes are never held across a network or disk wait. `sync_status` is never held
 // together with `store`; `settings` and `shortcut_error` are held only to copy or replace their
 // value, with no other lock taken meanwhile.
@@ -119,6 +120,9 @@ struct AppState {
 
   // The user's settings; readers take a copy with current_settings.
   Guarded<tasks_core::Settings> settings;
+  // Held by every writer of settings.json from copying the settings until the file is written
+  // (save_settings_file). Taken before `settings`.
+  std::mutex settings_file_lock;
 
   // The user's sentence of the last failed quick-add shortcut registration; none after a
   // successful one.

@@ -16,6 +16,12 @@
 
 namespace quorvel::test {
 
+// What else a start may ask for: another copy of the driver, more environment ("NAME=value").
+struct HeadlessOptions {
+  std::string program = QUORVEL_HEADLESS_PROGRAM;
+  std::vector<std::string> environment;
+};
+
 class Headless {
  public:
   // A fresh home holding data/, state/ and config/ (the data folder itself is not created).
@@ -24,14 +30,16 @@ class Headless {
   std::filesystem::path data_dir() const { return home_ / "data" / "app.quorvel.desktop"; }
   std::filesystem::path log_file() const { return home_ / "state" / "app.quorvel.desktop" / "logs" / "Quorvel.log"; }
 
+  std::filesystem::path home() const { return home_.path(); }
+
   // Starts the driver with the arguments and reads its lines up to {"ready":true}; answers them.
-  std::vector<nlohmann::json> start(const std::vector<std::string>& arguments) {
-    process_ = std::make_unique<ChildProcess>(
-        QUORVEL_HEADLESS_PROGRAM, arguments,
-        std::vector<std::string>{"HOME=" + home_.path().string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
-                                 "XDG_STATE_HOME=" + (home_ / "state").string(),
-                                 "XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_SESSION_TYPE=x11",
-                                 "XDG_CURRENT_DESKTOP=Headless"});
+  std::vector<nlohmann::json> start(const std::vector<std::string>& arguments, const HeadlessOptions& options = {}) {
+    std::vector<std::string> environment{"HOME=" + home_.path().string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
+                                         "XDG_STATE_HOME=" + (home_ / "state").string(),
+                                         "XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_SESSION_TYPE=x11",
+                                         "XDG_CURRENT_DESKTOP=Headless"};
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    process_ = std::make_unique<ChildProcess>(options.program, arguments, environment);
     return read_until([](const nlohmann::json& line) { return line.contains("ready"); });
   }
 
@@ -56,6 +64,10 @@ class Headless {
   }
 
   void send(const nlohmann::json& line) { EXPECT_TRUE(process_->send_line(line.dump())); }
+  // Sends a line exactly as written.
+  void send_text(const std::string& line) { EXPECT_TRUE(process_->send_line(line)); }
+  // The next line as printed (key order kept); none when the output ended.
+  std::optional<std::string> read_text() { return process_->read_line(); }
 
   // Asks the driver to stop and reads what is left; answers the lines and the exit code.
   std::vector<nlohmann::json> stop(int* exit_code) {

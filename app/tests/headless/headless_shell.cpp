@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/gio_link_opener.hpp"
+
 namespace quorvel::headless {
 
 namespace {
@@ -157,14 +159,27 @@ tasks_core::Status HeadlessShell::build(const TrayModel& model) {
 
 tasks_core::Result<bool> HeadlessShell::exists() {
   if (failing_.count("launch-at-login")) return switched_off("launch-at-login");
-  return false;
+  return autostart_ ? autostart_->exists() : tasks_core::Result<bool>(false);
 }
 
-tasks_core::Status HeadlessShell::add() { return act({{"action", "launch-at-login-add"}}, "launch-at-login"); }
+tasks_core::Status HeadlessShell::add() { return autostart_action("launch-at-login-add", &LaunchAtLogin::add); }
 
-tasks_core::Status HeadlessShell::remove() { return act({{"action", "launch-at-login-remove"}}, "launch-at-login"); }
+tasks_core::Status HeadlessShell::remove() { return autostart_action("launch-at-login-remove", &LaunchAtLogin::remove); }
 
-tasks_core::Status HeadlessShell::open(std::string_view uri) { return act({{"action", "open-link"}, {"uri", uri}}, "link"); }
+tasks_core::Status HeadlessShell::autostart_action(const char* action, tasks_core::Status (LaunchAtLogin::*change)()) {
+  nlohmann::ordered_json line{{"action", action}};
+  tasks_core::Status outcome;
+  if (failing_.count("launch-at-login")) outcome = switched_off("launch-at-login");
+  else if (autostart_) outcome = ((*autostart_).*change)();
+  if (!outcome.ok()) line["error"] = tasks_core::core_error_message(outcome.error());
+  printer_->print(line);
+  return outcome;
+}
+
+tasks_core::Status HeadlessShell::open(std::string_view uri) {
+  if (auto switched = act({{"action", "open-link"}, {"uri", uri}}, "link"); !switched.ok()) return switched;
+  return GioLinkOpener().open(uri);
+}
 
 tasks_core::Status HeadlessShell::restore(std::string_view) { return {}; }
 

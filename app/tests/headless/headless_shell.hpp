@@ -37,6 +37,10 @@ class HeadlessShell final : public WindowService,
   HeadlessShell(const HeadlessShell&) = delete;
   HeadlessShell& operator=(const HeadlessShell&) = delete;
 
+  // The launch-at-login entry that exists, add and remove act on (besides printing their lines).
+  // Set before the shell is in use; without it the entry never exists.
+  void set_autostart(std::shared_ptr<LaunchAtLogin> autostart) { autostart_ = std::move(autostart); }
+
   // The code of the first exit request; 0 when none came.
   int exit_code() const { return exit_code_; }
 
@@ -86,11 +90,14 @@ class HeadlessShell final : public WindowService,
 
   // Prints the action (with "error" when it failed) and answers its outcome.
   tasks_core::Status act(nlohmann::ordered_json line, const std::string& service);
+  // Prints the launch-at-login line after running the change on the entry (its error on failure).
+  tasks_core::Status autostart_action(const char* action, tasks_core::Status (LaunchAtLogin::*change)());
   tasks_core::Status window_action(const char* action, std::string_view label, nlohmann::ordered_json extra = {});
 
   // Shared with the driver: a thread still sending an event as the process ends keeps it alive.
   std::shared_ptr<LinePrinter> printer_;
   GMainLoop* loop_;  // a reference of its own
+  std::shared_ptr<LaunchAtLogin> autostart_;
   const std::set<std::string> failing_;
   std::mutex mutex_;
   std::map<std::string, Window, std::less<>> windows_;

@@ -16,7 +16,15 @@ LineReader::~LineReader() {
   if (source_ != 0) g_source_remove(source_);
 }
 
-void LineReader::on(std::string key, Handler handler) { handlers_.emplace_back(std::move(key), std::move(handler)); }
+void LineReader::on(std::string key, Handler handler) {
+  handlers_.emplace_back(std::move(key),
+                         [handler = std::move(handler)](const nlohmann::json& line, const std::string&) { handler(line); });
+}
+
+void LineReader::on_text(std::string key, TextHandler handler) {
+  handlers_.emplace_back(std::move(key),
+                         [handler = std::move(handler)](const nlohmann::json&, const std::string& text) { handler(text); });
+}
 
 void LineReader::start() {
   source_ = g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
@@ -32,7 +40,7 @@ void LineReader::handle(const std::string& line) {
   }
   for (const auto& [key, handler] : handlers_) {
     if (value.contains(key)) {
-      handler(value);
+      handler(value, line);
       return;
     }
   }

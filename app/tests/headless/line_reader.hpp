@@ -13,6 +13,8 @@ namespace quorvel::headless {
 class LineReader {
  public:
   using Handler = std::function<void(const nlohmann::json& line)>;
+  // Receives the line as read, for handlers that must see its text as written.
+  using TextHandler = std::function<void(const std::string& text)>;
 
   // `on_error` receives the text of a line that is not a JSON object or holds none of the keys;
   // `on_end` runs once when standard input ends.
@@ -24,6 +26,7 @@ class LineReader {
   // A line that holds `key` (an object member) goes to `handler`. Keys are tried in the order
   // they were added; the first one present wins.
   void on(std::string key, Handler handler);
+  void on_text(std::string key, TextHandler handler);
 
   // Starts watching standard input on the default main context.
   void start();
@@ -34,7 +37,7 @@ class LineReader {
  private:
   static int on_readable(int fd, unsigned condition, void* self);
 
-  std::vector<std::pair<std::string, Handler>> handlers_;
+  std::vector<std::pair<std::string, std::function<void(const nlohmann::json&, const std::string&)>>> handlers_;
   std::function<void(const std::string&)> on_error_;
   std::function<void()> on_end_;
   std::string buffer_;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "command_lines.hpp"
+#include "commands/dispatcher.hpp"
 #include "credentials/secret_service_store.hpp"
 #include "headless_shell.hpp"
 #include "line_printer.hpp"
@@ -19,6 +21,7 @@
 #include "shell/glib_main_thread.hpp"
 #include "shell/launch_flags.hpp"
 #include "shell/process_environment.hpp"
+#include "shell/xdg_autostart.hpp"
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
 #include "shell/shell_app.hpp"
@@ -68,6 +71,22 @@ void handle_control(const nlohmann::json& line, const ShellApp& app, LinePrinter
   }
 }
 
+// {"id":…,"call":"<command>","args":{…},"window":"<label>"}, answered by {"id":…,"ok":<result>} or
+// {"id":…,"error":"<text>"} when the command ends (a task's answer may come after later lines').
+void handle_call(const std::string& text, const ShellApp& app, const std::shared_ptr<LinePrinter>& printer) {
+  auto line = read_command_line(text);
+  if (!line.ok()) {
+    printer->print(answer_line(nullptr, {false, line.error().text}));
+    return;
+  }
+  CommandCall call{line->name, line->arguments, line->window,
+                   Responder(line->name, [printer, id = line->id](CommandReply reply) {
+                     printer->print(answer_line(id, reply));
+                   })};
+  // A name outside the command table: the shell refuses it in its own words.
+  if (!dispatch_command(app, call)) call.responder.answer_error("Command " + line->name + " not found");
+}
+
 int run(int argc, char** argv) {
   tasks_core::Result<AppConfig> config = build_configuration();
   if (!config.ok()) fatal_stop(tasks_core::core_error_message(config.error()));
@@ -94,6 +113,7 @@ int run(int argc, char** argv) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   auto main_thread = std::make_shared<GlibMainThread>();
   auto shell = std::make_shared<HeadlessShell>(printer_handle, loop, start.failing);
+  shell->set_autostart(std::make_shared<XdgAutostart>(environment, "--hidden"));
   Runtime runtime(4, 2);
   {
     ShellApp app(ShellPort{shell, shell, shell, shell, main_thread, shell, shell, shell, shell, shell, shell, environment},
@@ -102,6 +122,7 @@ int run(int argc, char** argv) {
     LineReader reader([&printer](const std::string& text) { printer.print({{"error", text}}); },
                       [loop] { g_main_loop_quit(loop); });
     reader.on("control", [&](const nlohmann::json& control) { handle_control(control, app, printer, loop); });
+    reader.on_text("call", [&](const std::string& text) { handle_call(text, app, printer_handle); });
 
     // The setup step runs once the loop is ready; control lines are read from then on.
     (void)main_thread->post([&] {

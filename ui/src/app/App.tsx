@@ -7,6 +7,7 @@ import { messageOf } from '@/store/context';
 import { autoSyncTimer, snoozeWakeTimer, updateCheckTimer } from '@/store/timers';
 import { uiStore, useUi } from '@/store/ui-store';
 import { updaterStore } from '@/store/updater-store';
+import { useMainShortcuts } from '@/keyboard/main-shortcuts';
 import { useTheme } from '@/theme/use-theme';
 import { suppressContextMenu } from './context-menu';
 import { Dialogs } from './Dialogs';
@@ -34,6 +35,7 @@ export function App() {
   useEffect(() => snoozeWakeTimer(uiStore), []);
   useEffect(() => updateCheckTimer(updaterStore), []);
   useEffect(() => suppressContextMenu(document), []);
+  useMainShortcuts();
 
   let screen = null;
   if (failure !== null) screen = <InitFailure message={failure} />;

@@ -2,6 +2,7 @@
 // main column with its banners, the current view and the detail pane beside it.
 import { AnimatePresence, motion } from 'motion/react';
 import { uiStore, useUi } from '@/store/ui-store';
+import { TaskListView } from '@/task-list/TaskListView';
 import { Place } from './Place';
 import { SignInBanner } from './SignInBanner';
 import { useNarrowWindow } from './use-narrow-window';
@@ -58,7 +59,13 @@ export function WorkingLayout() {
         {authRequired && <SignInBanner />}
         <Place name="conflict-banner" />
         <div className="flex min-h-0 flex-1">
-          <Place name={viewPlace(view)} className="min-w-0 flex-1" />
+          {viewPlace(view) === 'task-list' ? (
+            <div data-place="task-list" className="min-w-0 flex-1">
+              <TaskListView />
+            </div>
+          ) : (
+            <Place name={viewPlace(view)} className="min-w-0 flex-1" />
+          )}
           <Place name="detail" />
         </div>
       </main>
