@@ -8,20 +8,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include "bridge_call.hpp"
 #include "pending_calls.hpp"
 
 namespace quorvel {
-
-// One of the program's commands, called by the page of the window `window`, with its arguments as
-// the page sent them (a JSON object's text). Answer it once through `answer`, from any thread.
-struct BridgeCall {
-  std::string name;
-  std::string arguments;
-  std::string window;
-  AnswerRoute answer;
-};
-
-using CommandHandler = std::function<void(BridgeCall call)>;
 
 struct BridgeOptions {
   std::string version;       // answered to the pages' version query

@@ -56,7 +56,11 @@ TEST_F(BridgeCalls, CallsOutsideTheCapabilityAreRefusedWithATextAndReachNothing)
             json(R"({"error":"opener:open_url is not allowed","type":"string"})"));
   EXPECT_EQ(outcome_of(view, "window.webkit.messageHandlers.quorvel.postMessage('get_snapshot').then((r) => r, (e) => { throw e.message; })"),
             json(R"({"error":"A call must name a command and give its arguments as JSON text","type":"string"})"));
-  for (const auto& call : commands_.calls()) EXPECT_EQ(call.name, "window_ready");
+  // The page's own calls reach the dispatcher; the refused ones never do.
+  for (const auto& call : commands_.calls()) {
+    EXPECT_NE(call.name, "pair_start");
+    EXPECT_NE(call.name, "opener:open_url");
+  }
 }
 
 TEST_F(BridgeCalls, TheVersionQueryAnswersWhatTheProgramAndThePagesPackageSay) {

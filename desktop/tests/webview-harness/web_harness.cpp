@@ -82,7 +82,9 @@ std::string script_value(WebKitWebView* view, const std::string& body) {
 void WebHarness::SetUp() {
   session_ = std::make_unique<WebSession>(folders(), embedded_asset_table(), app_context().security_policy);
   const PostToMain post = [this](std::function<void()> task) { return main_thread_.post(std::move(task)).ok(); };
-  bridge_ = std::make_unique<Bridge>(BridgeOptions{std::string(kIdentity.version), commands_.handler(), post});
+  handler_ = commands_.handler();
+  CommandHandler forward = [this](BridgeCall call) { handler_(std::move(call)); };
+  bridge_ = std::make_unique<Bridge>(BridgeOptions{std::string(kIdentity.version), forward, post});
 }
 
 void WebHarness::TearDown() {

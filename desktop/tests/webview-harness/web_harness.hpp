@@ -51,6 +51,8 @@ class WebHarness : public ::testing::Test {
   void close_view(WebKitWebView* view);
 
   WebSessionFolders folders() const;
+  // From now on the bridge hands the pages' commands to `handler` instead of the fake.
+  void use_commands(CommandHandler handler) { handler_ = std::move(handler); }
 
   tasks_core::TempFolder folder_;
   GlibMainThread main_thread_;
@@ -59,6 +61,7 @@ class WebHarness : public ::testing::Test {
   std::unique_ptr<Bridge> bridge_;
 
  private:
+  CommandHandler handler_;
   std::vector<GtkWidget*> windows_;
 };
 
