@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { type InlineNode, linkTarget, parseInline } from './notesInline';
-import { type NotesBlock, parseNotes, toggleChecklistLine } from './notesMarkdown';
+import { type ListBlock, type NotesBlock, parseNotes, toggleChecklistLine } from './notesMarkdown';
 
 const t = (text: string): InlineNode => ({ type: 'text', text });
 const p = (...lines: string[]): NotesBlock => ({ type: 'paragraph', lines: lines.map((l) => [t(l)]) });
-const item = (text: string, line: number, checked: boolean | null = null, sub: NotesBlock | null = null) => ({
+const item = (text: string, line: number, checked: boolean | null = null, sub: ListBlock | null = null) => ({
   children: [t(text)],
   checked,
   line,
