@@ -93,6 +93,31 @@ describe('notes', () => {
     await expect.poll(() => d.patches()).toEqual([{ description: 'see [site](https://a.org/x)\r\n- [x] milk\r\n- [x] eggs' }]);
     expect(await d.pane.getByRole('textbox', { name: 'Notes' }).count()).toBe(0);
   });
+  it('Ctrl+Q inside the 800 ms sends the notes before quitting', async () => {
+    const d = await openDetail(suite, makeTask({ summary: 'N', listId: WORK }), { paused: true });
+    await d.pane.getByRole('textbox', { name: 'Notes' }).click();
+    await d.page.keyboard.type('milk');
+    await d.page.keyboard.press('Control+q');
+    await d.page.clock.runFor(100);
+    await expect.poll(() => d.backend.callsOf('quit_app').length).toBe(1);
+    const order = d.backend.calls.map((c) => c.command).filter((c) => c === 'update_task' || c === 'quit_app');
+    expect(order).toEqual(['update_task', 'quit_app']);
+    expect(d.patches()).toEqual([{ description: 'milk' }]);
+    await d.page.clock.runFor(1000);
+    expect(d.patches()).toHaveLength(1);
+  });
+});
+
+describe('narrow window', () => {
+  it('shows the pane over the window only when opened; "Back" clears the selection', async () => {
+    const task = makeTask({ summary: 'Small', listId: WORK });
+    const d = await openDetail(suite, task, { narrow: true });
+    const box = await d.pane.boundingBox();
+    expect(box).toMatchObject({ x: 0, width: 700 });
+    await d.pane.getByRole('button', { name: 'Back' }).click();
+    await d.pane.waitFor({ state: 'detached' });
+    expect(await d.selected()).toEqual([]);
+  });
 });
 
 describe('fields', () => {
