@@ -2,6 +2,7 @@
 // main column with its banners, the current view and the detail pane beside it.
 import { AnimatePresence, motion } from 'motion/react';
 import { uiStore, useUi } from '@/store/ui-store';
+import { TaskDetail } from '@/task-detail/TaskDetail';
 import { TaskListView } from '@/task-list/TaskListView';
 import { Sidebar } from '@/sidebar/Sidebar';
 import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
@@ -72,7 +73,9 @@ export function WorkingLayout() {
           ) : (
             <Place name={viewPlace(view)} className="min-w-0 flex-1" />
           )}
-          <Place name="detail" />
+          <div data-place="detail" className="contents">
+            <TaskDetail />
+          </div>
         </div>
       </main>
     </div>
