@@ -210,17 +210,12 @@ TEST_F(HeadlessNotificationTest, TheSampleShowsAndItsActionsOnlyShowTheMainWindo
   EXPECT_EQ(calls[0]["summary"], "This is how reminders look");
   EXPECT_EQ(calls[0]["actions"], json({"default", "Open", "snooze", "Snooze", "done", "Done"}));
   bus.invoke(1, "done");
-  std::vector<std::string> others;
-  // The action is handled before a later command line is read.
-  std::this_thread::sleep_for(100ms);
-  driver.call("get_settings", "{}", "main", &others);
-  bool shown = false;
-  for (const std::string& text : others) {
-    const json line = json::parse(text);
-    EXPECT_FALSE(line.contains("event")) << text;
-    shown = shown || (line.value("action", "") == "show" && line["window"] == "main");
+  std::vector<std::string> actions;
+  for (const json& line : until("action", "focus")) {
+    EXPECT_FALSE(line.contains("event")) << line.dump();
+    if (line.contains("action")) actions.push_back(line["action"].get<std::string>() + " " + line["window"].get<std::string>());
   }
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(actions, (std::vector<std::string>{"unminimize main", "show main", "focus main"}));
 }
 
 TEST_F(HeadlessNotificationTest, WithoutANotificationServerTheMainWindowGetsTheReminders) {
