@@ -3,6 +3,7 @@
 import { AnimatePresence, motion } from 'motion/react';
 import { uiStore, useUi } from '@/store/ui-store';
 import { TaskListView } from '@/task-list/TaskListView';
+import { OverviewScreen } from '@/overview/OverviewScreen';
 import { Sidebar } from '@/sidebar/Sidebar';
 import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
 import { Place } from './Place';
@@ -65,13 +66,10 @@ export function WorkingLayout() {
         {authRequired && <SignInBanner />}
         <Place name="conflict-banner" />
         <div className="flex min-h-0 flex-1">
-          {viewPlace(view) === 'task-list' ? (
-            <div data-place="task-list" className="min-w-0 flex-1">
-              <TaskListView />
-            </div>
-          ) : (
-            <Place name={viewPlace(view)} className="min-w-0 flex-1" />
-          )}
+          <div data-place={viewPlace(view)} className="min-w-0 flex-1">
+            {viewPlace(view) === 'task-list' && <TaskListView />}
+            {viewPlace(view) === 'overview' && <OverviewScreen />}
+          </div>
           <Place name="detail" />
         </div>
       </main>
