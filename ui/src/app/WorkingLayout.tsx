@@ -4,6 +4,7 @@ import { AnimatePresence, motion } from 'motion/react';
 import { uiStore, useUi } from '@/store/ui-store';
 import { TaskListView } from '@/task-list/TaskListView';
 import { OverviewScreen } from '@/overview/OverviewScreen';
+import { PlanView } from '@/plan/PlanView';
 import { Sidebar } from '@/sidebar/Sidebar';
 import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
 import { Place } from './Place';
@@ -69,6 +70,7 @@ export function WorkingLayout() {
           <div data-place={viewPlace(view)} className="min-w-0 flex-1">
             {viewPlace(view) === 'task-list' && <TaskListView />}
             {viewPlace(view) === 'overview' && <OverviewScreen />}
+            {viewPlace(view) === 'plan-view' && <PlanView />}
           </div>
           <Place name="detail" />
         </div>

@@ -16,7 +16,7 @@ describe('dragStart', () => {
 });
 
 describe('dragTo', () => {
-  it.each<[string, 'move' | 'resize', number, number, number, { start: number; duration: number }]>([
+  it.each<[string, 'move' | 'resize', number, number, number, number, { start: number; duration: number }]>([
     ['a tray drop at 14:22 plans 14:00', 'move', 540, 30, 15, 14 * 60 + 22, { start: 840, duration: 30 }],
     ['a move stays inside the day', 'move', 540, 60, 0, 1439, { start: 1380, duration: 60 }],
     ['a resize to 23:59 ends at 23:45', 'resize', 1380, 30, 0, 1439, { start: 1380, duration: 45 }],
