@@ -26,6 +26,12 @@ export function useDayEvents(day: Date): DayEvents {
   const { from, to } = dayRange(day);
   const lastSync = useUi((s) => s.lastSync);
   const [shown, setShown] = useState<EventsResult>(() => eventsCache.get(from) ?? EMPTY);
+  const [shownFrom, setShownFrom] = useState(from);
+  // A new day shows its saved answer in the same render, never the previous day's events.
+  if (shownFrom !== from) {
+    setShownFrom(from);
+    setShown(eventsCache.get(from) ?? EMPTY);
+  }
   const [loading, setLoading] = useState(false);
   const current = useRef(from);
   current.current = from;
@@ -42,11 +48,6 @@ export function useDayEvents(day: Date): DayEvents {
       if (current.current === from) setLoading(false);
     }
   }, [from, to]);
-
-  // A new day shows its saved answer at once.
-  useEffect(() => {
-    setShown(eventsCache.get(from) ?? EMPTY);
-  }, [from]);
 
   useEffect(() => {
     void load();

@@ -135,3 +135,18 @@ describe('events and header', () => {
     await expect.poll(() => page.locator('[data-slot="plan-subtitle"]').innerText()).toBe('5 March · 1 h 30 min planned');
   });
 });
+
+describe('narrow and keys', () => {
+  it('narrow: the tray is a strip; Escape clears the selection', async () => {
+    const tasks = [makeTask({ summary: 'Planned', planned: '2025-03-05T10:00:00Z' })];
+    const { page } = await openList(suite, { view: 'plan', tasks, narrow: true, ready: READY });
+    await page.locator('[data-slot="plan-tray"]', { hasText: 'Nothing left to plan.' }).waitFor();
+    const block = page.locator('[data-slot="task-block"]');
+    await scrollTimeline(page, 600);
+    await block.click({ position: { x: 60, y: 8 } });
+    await expect.poll(() => block.getAttribute('class')).toContain('ring-2');
+    await page.locator('[data-slot="plan-header"]').click({ position: { x: 300, y: 10 } });
+    await page.keyboard.press('Escape');
+    await expect.poll(() => block.getAttribute('class')).not.toContain('ring-2');
+  });
+});
