@@ -9,9 +9,6 @@ export const syncIntervalChoices: readonly { value: number; label: string }[] = 
   { value: 0, label: 'Only manually' },
 ];
 
-export const DEFAULT_SYNC_INTERVAL = 5;
-export const SYNC_INTERVAL_EVENT = 'quorvel-sync-interval';
-
 export const automaticReminderChoices: readonly { value: string; label: string; offset: number | null }[] = [
   { value: 'off', label: 'No automatic reminder', offset: null },
   { value: '0', label: 'At the due time', offset: 0 },
