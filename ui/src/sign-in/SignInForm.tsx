@@ -1,6 +1,6 @@
 // The sign-in form: server address, user name, password and the certificate switch; sends them
 // exactly as typed and shows a refusal's text in a box that shakes on every failed attempt.
-import { useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { motion } from 'motion/react';
 import { ChevronRight, CircleAlert, Loader2 } from 'lucide-react';
 import type { Account } from '@/bridge/records';
@@ -28,6 +28,8 @@ export function SignInForm({ initial = null, submitLabel = 'Connect', onSuccess 
   const [advanced, setAdvanced] = useState(initial?.acceptInvalidCerts ?? false);
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<{ text: string; attempt: number } | null>(null);
+  // Each failure gets a new box, so that the shake runs again also for the same text.
+  const attempts = useRef(0);
   const incomplete = serverUrl === '' || username === '' || password === '';
 
   const submit = async (event: FormEvent) => {
@@ -41,7 +43,8 @@ export function SignInForm({ initial = null, submitLabel = 'Connect', onSuccess 
       onSuccess?.();
     } catch (error) {
       setBusy(false);
-      setFailure((f) => ({ text: messageOf(error), attempt: (f?.attempt ?? 0) + 1 }));
+      attempts.current += 1;
+      setFailure({ text: messageOf(error), attempt: attempts.current });
     }
   };
 
