@@ -47,9 +47,9 @@ describe('conflicts', () => {
     await dialog.getByText('Pick which version of each change to keep.').waitFor();
     const rows = dialog.locator('[data-slot="conflict-row"]');
     expect(await rows.evaluateAll((els) => els.map((e) => e.getAttribute('data-field')))).toEqual(['Title', 'Due']);
-    expect(await dialog.locator('[aria-pressed="true"]').allInnerTexts()).toEqual(['Call Bob', 'Thu, 6 Mar'.replace('Thu, 6 Mar', 'Tomorrow')]);
+    expect(await dialog.locator('[aria-pressed="true"]').allInnerTexts()).toEqual(['Call Bob', 'Tomorrow']);
     await dialog.getByRole('button', { name: 'Keep this device’s version' }).waitFor();
-    await rows.nth(1).getByRole('button', { name: 'Fri' }).click();
+    await rows.nth(1).getByRole('button', { name: 'Friday' }).click();
     await dialog.getByRole('button', { name: 'Keep my picks' }).click();
     await expect.poll(() => backend.callsOf('resolve_conflict').map((c) => c.args)).toEqual([
       { id: pair.task.id, resolution: { keep: 'merge', patch: { summary: 'Call Bob' } } },
@@ -71,6 +71,8 @@ describe('conflicts', () => {
     const description = dialog.locator('[data-slot="dialog-description"]');
     await expect.poll(() => description.innerText()).toBe('3 tasks to look at. Pick which version of each change to keep.');
 
+    await dialog.getByRole('button', { name: 'Keep this device’s version' }).waitFor();
+    await dialog.getByRole('button', { name: 'Other device · all' }).click();
     const hold = backend.holdNext('resolve_conflict');
     await dialog.getByRole('button', { name: 'Keep the other version' }).click();
     await hold.arrived;

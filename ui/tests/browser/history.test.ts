@@ -37,7 +37,7 @@ describe('history', () => {
       { at: '2025-03-04T08:30:00Z', source: 'elsewhere', task: older },
     ]);
     await versions.nth(1).waitFor();
-    expect(await versions.nth(0).innerText()).toContain('Due: Fri, 7 Mar'.replace('Fri, 7 Mar', 'Friday'));
+    expect(await versions.nth(0).innerText()).toContain('Due: Friday');
     expect(await versions.nth(1).innerText()).toContain('Changed on another device');
     await versions.nth(1).locator('[data-slot="history-version-head"]').click();
     const restoring = dialog.locator('[data-slot="history-restore"]');
