@@ -1,6 +1,7 @@
 // The signed-in frame: the sidebar (sliding on wide windows, a drawer on narrow ones), and the
 // main column with its banners, the current view and the detail pane beside it.
 import { AnimatePresence, motion } from 'motion/react';
+import { ConflictBanner } from '@/conflicts/ConflictBanner';
 import { uiStore, useUi } from '@/store/ui-store';
 import { TaskDetail } from '@/task-detail/TaskDetail';
 import { TaskListView } from '@/task-list/TaskListView';
@@ -66,7 +67,7 @@ export function WorkingLayout() {
       </AnimatePresence>
       <main data-frame="main" className="flex min-w-0 flex-1 flex-col">
         {authRequired && <SignInBanner />}
-        <Place name="conflict-banner" />
+        <ConflictBanner />
         <div className="flex min-h-0 flex-1">
           <div data-place={viewPlace(view)} className="min-w-0 flex-1">
             {viewPlace(view) === 'task-list' && <TaskListView />}
