@@ -9,7 +9,6 @@ import { OverviewScreen } from '@/overview/OverviewScreen';
 import { PlanView } from '@/plan/PlanView';
 import { Sidebar } from '@/sidebar/Sidebar';
 import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
-import { Place } from './Place';
 import { SignInBanner } from './SignInBanner';
 import { useNarrowWindow } from './use-narrow-window';
 
