@@ -145,8 +145,10 @@ describe('narrow and keys', () => {
     await scrollTimeline(page, 600);
     await block.click({ position: { x: 60, y: 8 } });
     await expect.poll(() => block.getAttribute('class')).toContain('ring-2');
-    await page.locator('[data-slot="plan-header"]').click({ position: { x: 300, y: 10 } });
+    // On a narrow window the opened task's details cover the plan until Escape clears the selection.
+    await page.getByRole('button', { name: 'Back' }).waitFor();
     await page.keyboard.press('Escape');
     await expect.poll(() => block.getAttribute('class')).not.toContain('ring-2');
+    expect(await page.getByRole('button', { name: 'Back' }).count()).toBe(0);
   });
 });

@@ -200,7 +200,7 @@ describe('read-only list', () => {
     await d.pane.getByRole('button', { name: 'More' }).click();
     expect(await d.page.getByRole('menuitem', { name: 'Delete task' }).getAttribute('aria-disabled')).toBe('true');
     await d.page.getByRole('menuitem', { name: 'History…' }).click();
-    await d.page.locator('[data-place="history-dialog"][data-open="true"]').waitFor({ state: 'attached' });
+    await d.page.locator('[data-slot="history-dialog"]').waitFor();
     expect(d.backend.callsOf('update_task')).toEqual([]);
   });
 });
