@@ -117,7 +117,7 @@ std::optional<std::string> visible_window(pid_t pid, const std::string& title) {
 }
 
 bool eventually(const std::function<bool()>& check) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!check()) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

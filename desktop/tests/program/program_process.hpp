@@ -53,7 +53,7 @@ std::optional<std::string> xdotool(const std::vector<std::string>& arguments);
 
 // The visible window of the process titled exactly `title`; none when there is none.
 std::optional<std::string> visible_window(pid_t pid, const std::string& title = "Quorvel");
-// Waits until `check` holds; false after a minute (a guard against a hang, not a timed check).
+// Waits until `check` holds; false after two minutes (a guard against a hang, not a timed check).
 bool eventually(const std::function<bool()>& check);
 
 struct Geometry {

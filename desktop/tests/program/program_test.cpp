@@ -130,6 +130,7 @@ TEST_F(ProgramWindow, TheGeometryComesBackAfterARestartAndOntoTheScreen) {
   ASSERT_TRUE(saved.contains("main")) << saved;
   EXPECT_EQ(saved["main"]["width"], 900);
   EXPECT_EQ(saved["main"]["height"], 600);
+  EXPECT_EQ(saved["main"]["maximized"], false);
   EXPECT_FALSE(saved["main"].contains("visible"));
   {
     Program program(home_, {});
@@ -155,6 +156,25 @@ TEST_F(ProgramWindow, TheGeometryComesBackAfterARestartAndOntoTheScreen) {
   EXPECT_GE(placed->y, 0);
   EXPECT_LE(placed->x + placed->width, 1920 + 40) << *placed;
   EXPECT_LE(placed->y + placed->height, 1080 + 40) << *placed;
+}
+
+TEST_F(ProgramWindow, AMaximizedWindowComesBackMaximizedAndKeepsItsNormalSize) {
+  std::filesystem::create_directories(home_.data_dir());
+  std::ofstream(home_.data_dir() / ".window-state.json")
+      << R"({"main":{"width":900,"height":600,"x":150,"y":120,"maximized":true,"decorated":true,"fullscreen":false}})";
+  Program program(home_, {});
+  std::optional<std::string> window;
+  ASSERT_TRUE(eventually([&] { return (window = visible_window(program.pid())).has_value(); }));
+  EXPECT_TRUE(eventually([&] {
+    const auto now = geometry_of(*window);
+    return now && now->width > 1800 && now->height > 1000;
+  }));
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait(), 0);
+  const nlohmann::json saved = window_state()["main"];
+  EXPECT_EQ(saved["maximized"], true);
+  EXPECT_EQ(saved["width"], 900);
+  EXPECT_EQ(saved["height"], 600);
 }
 
 TEST_F(ProgramWindow, WithoutASessionBusTheProgramStillRunsAndEndsWellOnSigterm) {
