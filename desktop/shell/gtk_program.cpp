@@ -139,8 +139,8 @@ struct Program {
                                                     [this](std::string_view label) { return windows->window(label); });
     auto absent = std::make_shared<AbsentServices>();
     auto autostart = std::make_shared<XdgAutostart>(environment, "--hidden");
-    ShellPort port{windows,      windows, std::make_shared<BridgeEventSink>(*bridge), exit, main_thread, absent, absent,
-                   absent,       autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
+    ShellPort port{windows, windows, std::make_shared<BridgeEventSink>(*bridge), exit, main_thread, absent, absent,
+                   absent, autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
     shell.emplace(port, runtime, tasks_core::make_system_credential_store());
     commands = dispatcher_handler(*shell);
 
