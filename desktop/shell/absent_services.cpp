@@ -11,10 +11,6 @@ tasks_core::CoreError absent(const char* what) {
 
 tasks_core::Status AbsentServices::register_shortcut(const Accelerator&) { return absent("the global shortcut"); }
 tasks_core::Status AbsentServices::unregister_all() { return {}; }
-tasks_core::Status AbsentServices::register_identity(std::string_view, const std::filesystem::path&) {
-  return absent("desktop notification");
-}
-tasks_core::Status AbsentServices::show_toast(const Toast&) { return absent("desktop notification"); }
 tasks_core::Status AbsentServices::build(const TrayModel&) { return absent("the tray icon"); }
 
 }  // namespace quorvel

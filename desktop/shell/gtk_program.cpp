@@ -28,6 +28,7 @@
 #include "shell/gio_link_opener.hpp"
 #include "shell/glib_main_thread.hpp"
 #include "shell/launch_flags.hpp"
+#include "shell/libnotify_notifier.hpp"
 #include "shell/process_environment.hpp"
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
@@ -87,6 +88,7 @@ struct Program {
   CommandHandler commands;
   std::shared_ptr<GtkWindows> windows;
   std::shared_ptr<GtkWindowState> window_state;
+  std::shared_ptr<LibnotifyNotifier> notifier;
   std::optional<ShellApp> shell;
 
   GtkWidget* view(const std::string& label) {
@@ -138,11 +140,13 @@ struct Program {
     window_state = std::make_shared<GtkWindowState>(*data_dir / std::string(kWindowStateFileName),
                                                     [this](std::string_view label) { return windows->window(label); });
     auto absent = std::make_shared<AbsentServices>();
+    notifier = std::make_shared<LibnotifyNotifier>();
     auto autostart = std::make_shared<XdgAutostart>(environment, "--hidden");
-    ShellPort port{windows, windows, std::make_shared<BridgeEventSink>(*bridge), exit, main_thread, absent, absent,
+    ShellPort port{windows, windows, std::make_shared<BridgeEventSink>(*bridge), exit, main_thread, absent, notifier,
                    absent, autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
     shell.emplace(port, runtime, tasks_core::make_system_credential_store());
     commands = dispatcher_handler(*shell);
+    route_notifier_activations(*shell, *notifier);
 
     hold_window(kMainWindow, build_main_window(config.main_window, view(std::string(kMainWindow))));
     if (auto set_up = setup(*shell, flags); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
@@ -153,6 +157,7 @@ struct Program {
   // the cache.
   void shut_down() {
     main_thread->close();
+    if (notifier) notifier->close();
     if (windows) {
       if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
       for (int round = 0; round < 100 && g_main_context_iteration(nullptr, FALSE); ++round) {
