@@ -1,16 +1,18 @@
-// The program's entry: builds the configuration, reads the command line and runs the desktop shell.
-#include <cstdio>
+// The program's entry: builds the configuration, reads the command line and runs the desktop program.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/error.hpp"
+#include "gtk_program.hpp"
 #include "shell/command_line.hpp"
 #include "shell/program_start.hpp"
 
 namespace quorvel {
 namespace {
 
-// Returns only on the help and version paths; otherwise the process ends here.
+// Returns only on the help and version paths; otherwise the process ends here with the run loop's
+// exit code.
 void run(int argc, char** argv) {
   tasks_core::Result<AppConfig> config = build_configuration();
   if (!config.ok()) fatal_stop(tasks_core::core_error_message(config.error()));
@@ -28,7 +30,7 @@ void run(int argc, char** argv) {
     return;
   }
 
-  fatal_stop("this build has no desktop window yet: only --help and --version work");
+  std::exit(run_desktop(*config, line.flags, argc, argv));
 }
 
 // The program's main function: 0 when run returns (only after help or version).

@@ -21,8 +21,8 @@ packages=(
   # the web UI's browser tests drive Debian's Chromium (nothing downloads a browser)
   chromium
   # the desktop front end: GTK 3, WebKitGTK and the embedded pages' brotli; its tests on a private
-  # X display with synthetic input
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev xvfb xauth xdotool
+  # X display with synthetic input, and a window manager for the program's own tests
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev xvfb xauth xdotool openbox x11-utils
 )
 
 missing=()

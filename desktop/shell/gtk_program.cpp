@@ -1,0 +1,236 @@
+#include "gtk_program.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "absent_services.hpp"
+#include "asset_table.hpp"
+#include "base/log.hpp"
+#include "bridge.hpp"
+#include "bridge_event_sink.hpp"
+#include "command_bridge.hpp"
+#include "credentials/secret_service_store.hpp"
+#include "gtk_window_state.hpp"
+#include "gtk_windows.hpp"
+#include "link_opener.hpp"
+#include "program_windows.hpp"
+#include "runtime.hpp"
+#include "shell/app_folders.hpp"
+#include "shell/exit_hook.hpp"
+#include "shell/gio_link_opener.hpp"
+#include "shell/glib_main_thread.hpp"
+#include "shell/launch_flags.hpp"
+#include "shell/libnotify_notifier.hpp"
+#include "shell/process_environment.hpp"
+#include "shell/program_start.hpp"
+#include "shell/setup.hpp"
+#include "shell/shell_app.hpp"
+#include "shell/xdg_autostart.hpp"
+#include "web_session.hpp"
+#include "webview_factory.hpp"
+#include "window_icon.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kLog = "quorvel_lib";
+
+// Everything the primary instance builds, on the main thread, for the life of the process.
+struct Program;
+
+// Process control: an exit request keeps its code and ends the run loop from the main thread,
+// after the session bus has sent what it holds (a second start's answer to its "--quit").
+class GtkExit final : public ExitService {
+ public:
+  explicit GtkExit(GApplication* application) : application_(application) {}
+
+  void request_exit(int code) override {
+    code_.store(code);
+    g_object_ref(application_);
+    g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer data) -> gboolean {
+      auto* application = G_APPLICATION(data);
+      if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      }
+      g_application_quit(application);
+      return G_SOURCE_REMOVE;
+    }, application_, g_object_unref);
+  }
+
+  int code() const { return code_.load(); }
+
+ private:
+  GApplication* application_;
+  std::atomic<int> code_{0};
+};
+
+struct Program {
+  const AppConfig& config;
+  LaunchFlags flags;
+  GtkApplication* application = nullptr;
+  bool started = false;
+
+  std::shared_ptr<ProcessEnvironment> environment = std::make_shared<ProcessEnvironment>();
+  std::shared_ptr<GlibMainThread> main_thread = std::make_shared<GlibMainThread>();
+  std::shared_ptr<GtkExit> exit;
+  Runtime runtime{4, 2};
+
+  std::unique_ptr<WebSession> session;
+  std::unique_ptr<Bridge> bridge;
+  CommandHandler commands;
+  std::shared_ptr<GtkWindows> windows;
+  std::shared_ptr<GtkWindowState> window_state;
+  std::shared_ptr<LibnotifyNotifier> notifier;
+  std::optional<ShellApp> shell;
+
+  GtkWidget* view(const std::string& label) {
+    return GTK_WIDGET(create_webview(*session, *bridge, label, [](const std::string& uri) {
+      if (auto opened = open_in_default_handler(uri); !opened.ok()) {
+        tasks_core::log_warn(kLog, "opening a link failed: {}", tasks_core::core_error_message(opened.error()));
+      }
+    }));
+  }
+
+  // Closing a window keeps the program running with the window hidden.
+  void keep_on_close(std::string_view label, GtkWindow* window) {
+    struct Close {
+      Program* program;
+      std::string label;
+    };
+    g_signal_connect_data(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+      auto* close = static_cast<Close*>(data);
+      (void)close->program->windows->hide(close->label);
+      return TRUE;
+    }), new Close{this, std::string(label)}, +[](gpointer data, GClosure*) { delete static_cast<Close*>(data); },
+                          GConnectFlags(0));
+  }
+
+  GtkWindow* hold_window(std::string_view label, GtkWindow* window) {
+    gtk_window_set_application(window, application);
+    windows->add(label, window);
+    window_state->watch(label, window);
+    keep_on_close(label, window);
+    (void)window_state->restore(label);
+    return window;
+  }
+
+  // The primary's own start: web views, the main window (hidden), the setup step.
+  void start() {
+    (void)set_default_window_icon(config.default_window_icon);
+    auto data_dir = application_data_dir(*environment);
+    if (!data_dir.ok()) fatal_stop(tasks_core::core_error_message(data_dir.error()));
+    const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / kIdentity.identifier / "webview";
+    session = std::make_unique<WebSession>(WebSessionFolders{*data_dir / "webview", cache}, embedded_asset_table(),
+                                           config.security_policy);
+    const PostToMain post = [main = main_thread](std::function<void()> task) { return main->post(std::move(task)).ok(); };
+    bridge = std::make_unique<Bridge>(BridgeOptions{std::string(config.identity.version),
+                                                    [this](BridgeCall call) { commands(std::move(call)); }, post});
+
+    windows = std::make_shared<GtkWindows>(
+        [this] { return hold_window(kQuickAddWindow, build_quick_add_window(view(std::string(kQuickAddWindow)))); },
+        [this](std::string_view label) { (void)window_state->save(label); });
+    window_state = std::make_shared<GtkWindowState>(*data_dir / std::string(kWindowStateFileName),
+                                                    [this](std::string_view label) { return windows->window(label); });
+    auto absent = std::make_shared<AbsentServices>();
+    notifier = std::make_shared<LibnotifyNotifier>();
+    auto autostart = std::make_shared<XdgAutostart>(environment, "--hidden");
+    ShellPort port{windows, windows, std::make_shared<BridgeEventSink>(*bridge), exit, main_thread, absent, notifier,
+                   absent, autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
+    shell.emplace(port, runtime, tasks_core::make_system_credential_store());
+    commands = dispatcher_handler(*shell);
+    route_notifier_activations(*shell, *notifier);
+
+    hold_window(kMainWindow, build_main_window(config.main_window, view(std::string(kMainWindow))));
+    if (auto set_up = setup(*shell, flags); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
+  }
+
+  // The loop has ended: nothing reaches the main thread any more, the windows keep their state
+  // (after taking in what the display still holds: a last move or resize), and the exit hook saves
+  // the cache.
+  void shut_down() {
+    main_thread->close();
+    if (notifier) notifier->close();
+    if (windows) {
+      if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+      for (int round = 0; round < 100 && g_main_context_iteration(nullptr, FALSE); ++round) {
+      }
+      for (const std::string& label : windows->labels()) (void)window_state->save(label);
+    }
+    if (shell) on_exit(*shell);
+  }
+};
+
+void on_startup(GApplication* application, gpointer data) {
+  auto* program = static_cast<Program*>(data);
+  if (auto logging = start_logging(*program->environment, true); !logging.ok()) {
+    std::fprintf(stderr, "quorvel: no log file: %s\n", tasks_core::core_error_message(logging.error()).c_str());
+  }
+  if (!g_application_get_dbus_connection(application)) {
+    tasks_core::log_warn(kLog, "no session bus: this instance runs on its own, later starts do not reach it");
+  }
+  // Every window may be hidden; only an exit request ends the program.
+  g_application_hold(application);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
+      static_cast<Program*>(data)->exit->request_exit(0);
+      return G_SOURCE_CONTINUE;
+    }, program);
+  }
+}
+
+int on_command_line(GApplication*, GApplicationCommandLine* line, gpointer data) {
+  auto* program = static_cast<Program*>(data);
+  if (!g_application_command_line_get_is_remote(line)) {
+    if (!program->started) {
+      program->started = true;
+      program->start();
+    }
+    return 0;
+  }
+  gint argc = 0;
+  gchar** argv = g_application_command_line_get_arguments(line, &argc);
+  // The whole list, program path first, each turned into text as the command line is.
+  std::vector<const char*> shifted{""};
+  for (gint i = 0; i < argc; ++i) shifted.push_back(argv[i]);
+  const std::vector<std::string> arguments = arguments_after_program(static_cast<int>(shifted.size()), shifted.data());
+  g_strfreev(argv);
+  if (program->shell) on_second_instance(*program->shell, arguments, {});
+  return 0;
+}
+
+void on_shutdown(GApplication*, gpointer data) { static_cast<Program*>(data)->shut_down(); }
+
+}  // namespace
+
+int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, char** argv) {
+  Program program{config, flags};
+  program.application = gtk_application_new(std::string(kIdentity.identifier).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  GApplication* application = G_APPLICATION(program.application);
+  program.exit = std::make_shared<GtkExit>(application);
+  g_signal_connect(application, "startup", G_CALLBACK(on_startup), &program);
+  g_signal_connect(application, "command-line", G_CALLBACK(on_command_line), &program);
+  g_signal_connect(application, "shutdown", G_CALLBACK(on_shutdown), &program);
+
+  // Without a session bus there is no one instance to be: the program runs on its own.
+  GError* error = nullptr;
+  if (!g_application_register(application, nullptr, &error)) {
+    std::fprintf(stderr, "quorvel: %s; running without the single-instance hand-off\n", error ? error->message : "no session bus");
+    if (error) g_error_free(error);
+    g_application_set_flags(application, GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
+  }
+  const int status = g_application_run(application, argc, argv);
+  const int code = program.started ? program.exit->code() : status;
+  program.runtime.shutdown();
+  // The windows and their views go with the process.
+  return code;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,19 @@
+// The program's two windows as GTK builds them: the main window from its definition and the quick-add window, each holding its web view, both hidden.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "app_context.hpp"
+
+namespace quorvel {
+
+// The main window: the definition's title and default size, its minimum size as a hint the window
+// manager keeps to, centred. The view is shown inside it; the window itself stays hidden until
+// the program shows it (never gtk_widget_show_all).
+GtkWindow* build_main_window(const WindowDefinition& definition, GtkWidget* view);
+
+// The quick-add window: "Quick add · Quorvel", 640 × 132, without decorations, not resizable,
+// always on top, left out of the taskbar and pager, hidden.
+GtkWindow* build_quick_add_window(GtkWidget* view);
+
+}  // namespace quorvel

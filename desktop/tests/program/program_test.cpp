@@ -1,0 +1,189 @@
+// The real program on a private display with a window manager: the main window shown when its page is ready, the hand-off between a second start and the running program, exits, and the remembered geometry.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "program_process.hpp"
+
+namespace quorvel::test {
+namespace {
+
+// A window manager on the private display, for the whole test: it keeps the minimum size, moves
+// and focuses windows as a desktop does.
+class WithWindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    manager_pid_ = ::fork();
+    if (manager_pid_ == 0) {
+      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(manager_pid_, 0);
+    // openbox names its check window on the root window once it manages the screen.
+    ASSERT_TRUE(eventually([] { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0; }));
+  }
+  void TearDown() override {
+    if (manager_pid_ > 0) {
+      ::kill(manager_pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(manager_pid_, &status, 0);
+    }
+  }
+
+  // Starts a second program and answers its exit code.
+  int second_start(const std::vector<std::string>& arguments, const std::vector<std::string>& changes = {}) {
+    Program second(home_, arguments, changes);
+    auto code = second.wait();
+    EXPECT_TRUE(code.has_value()) << "the second start did not end";
+    return code.value_or(-1);
+  }
+
+  nlohmann::json window_state() const {
+    std::ifstream in(home_.data_dir() / ".window-state.json");
+    return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+  }
+
+  ProgramHome home_;
+  pid_t manager_pid_ = -1;
+};
+
+using ProgramWindow = WithWindowManager;
+
+TEST_F(ProgramWindow, TheMainWindowShowsWhenItsPageIsReadyCentredAndNoSmallerThanItsMinimum) {
+  Program program(home_, {});
+  std::optional<std::string> window;
+  ASSERT_TRUE(eventually([&] { return (window = visible_window(program.pid())).has_value(); }));
+  const auto shown = geometry_of(*window);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 1120);
+  EXPECT_EQ(shown->height, 740);
+  EXPECT_NEAR(shown->x + shown->width / 2, 1920 / 2, 40);
+  EXPECT_NEAR(shown->y + shown->height / 2, 1080 / 2, 40);
+
+  ASSERT_TRUE(xdotool({"windowsize", *window, "300", "200"}));
+  ASSERT_TRUE(eventually([&] {
+    auto now = geometry_of(*window);
+    return now && now->width >= 640 && now->height >= 420 && !(*now == *shown);
+  }));
+  EXPECT_EQ(second_start({"--quit"}), 0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(ProgramWindow, HiddenStartsStayHiddenAndSecondStartsHandTheirArgumentsOver) {
+  Program program(home_, {"--hidden"});
+  // Its log starts once it holds its place on the session bus.
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home_.log_dir()) && !std::filesystem::is_empty(home_.log_dir()); }));
+  EXPECT_EQ(second_start({"--hidden"}), 0);
+  EXPECT_FALSE(visible_window(program.pid()));
+
+  // A second start whose log folder has gone does not make it again.
+  std::filesystem::remove_all(home_.log_dir());
+  EXPECT_EQ(second_start({"report.txt"}), 0);
+  std::optional<std::string> window;
+  ASSERT_TRUE(eventually([&] { return (window = visible_window(program.pid())).has_value(); }));
+  EXPECT_FALSE(std::filesystem::exists(home_.log_dir()));
+  EXPECT_TRUE(eventually([&] { return xdotool({"getactivewindow"}) == *window + "\n"; }));
+
+  // Minimized, then brought back by a start without options.
+  ASSERT_TRUE(xdotool({"windowminimize", *window}));
+  ASSERT_TRUE(eventually([&] { return !visible_window(program.pid()); }));
+  EXPECT_EQ(second_start({}), 0);
+  ASSERT_TRUE(eventually([&] { return visible_window(program.pid()).has_value(); }));
+  EXPECT_TRUE(eventually([&] { return xdotool({"getactivewindow"}) == *window + "\n"; }));
+
+  EXPECT_EQ(second_start({"--quit", "--show"}), 0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(ProgramWindow, AQuickAddStartOpensTheBoxAndLeavesTheMainWindowHidden) {
+  Program program(home_, {"--quick-add"});
+  ASSERT_TRUE(eventually([&] { return visible_window(program.pid(), "Quick add.*").has_value(); }));
+  EXPECT_EQ(second_start({"--hidden"}), 0);
+  EXPECT_FALSE(visible_window(program.pid()));
+  EXPECT_EQ(second_start({"--quit"}), 0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(ProgramWindow, TheGeometryComesBackAfterARestartAndOntoTheScreen) {
+  Geometry moved;
+  {
+    Program program(home_, {});
+    std::optional<std::string> window;
+    ASSERT_TRUE(eventually([&] { return (window = visible_window(program.pid())).has_value(); }));
+    ASSERT_TRUE(xdotool({"windowsize", "--sync", *window, "900", "600"}));
+    ASSERT_TRUE(xdotool({"windowmove", "--sync", *window, "150", "120"}));
+    moved = geometry_of(*window).value_or(Geometry{});
+    EXPECT_EQ(moved.width, 900);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait(), 0);
+  }
+  const nlohmann::json saved = window_state();
+  ASSERT_TRUE(saved.contains("main")) << saved;
+  EXPECT_EQ(saved["main"]["width"], 900);
+  EXPECT_EQ(saved["main"]["height"], 600);
+  EXPECT_EQ(saved["main"]["maximized"], false);
+  EXPECT_FALSE(saved["main"].contains("visible"));
+  {
+    Program program(home_, {});
+    std::optional<std::string> window;
+    ASSERT_TRUE(eventually([&] { return (window = visible_window(program.pid())).has_value(); }));
+    EXPECT_EQ(geometry_of(*window), moved);
+    EXPECT_EQ(second_start({"--quit"}), 0);
+    EXPECT_EQ(program.wait(), 0);
+  }
+
+  // A position beyond the screen comes back on it.
+  nlohmann::json far = window_state();
+  far["main"]["x"] = 5000;
+  far["main"]["y"] = 4000;
+  std::ofstream(home_.data_dir() / ".window-state.json") << far.dump();
+  Program program(home_, {});
+  std::optional<std::string> window;
+  ASSERT_TRUE(eventually([&] { return (window = visible_window(program.pid())).has_value(); }));
+  const auto placed = geometry_of(*window);
+  ASSERT_TRUE(placed);
+  // On the screen (the frame of the window manager may add a little at the edges).
+  EXPECT_GE(placed->x, 0);
+  EXPECT_GE(placed->y, 0);
+  EXPECT_LE(placed->x + placed->width, 1920 + 40) << *placed;
+  EXPECT_LE(placed->y + placed->height, 1080 + 40) << *placed;
+}
+
+TEST_F(ProgramWindow, AMaximizedWindowComesBackMaximizedAndKeepsItsNormalSize) {
+  std::filesystem::create_directories(home_.data_dir());
+  std::ofstream(home_.data_dir() / ".window-state.json")
+      << R"({"main":{"width":900,"height":600,"x":150,"y":120,"maximized":true,"decorated":true,"fullscreen":false}})";
+  Program program(home_, {});
+  std::optional<std::string> window;
+  ASSERT_TRUE(eventually([&] { return (window = visible_window(program.pid())).has_value(); }));
+  EXPECT_TRUE(eventually([&] {
+    const auto now = geometry_of(*window);
+    return now && now->width > 1800 && now->height > 1000;
+  }));
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait(), 0);
+  const nlohmann::json saved = window_state()["main"];
+  EXPECT_EQ(saved["maximized"], true);
+  EXPECT_EQ(saved["width"], 900);
+  EXPECT_EQ(saved["height"], 600);
+}
+
+TEST_F(ProgramWindow, WithoutASessionBusTheProgramStillRunsAndEndsWellOnSigterm) {
+  Program program(home_, {}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"});
+  ASSERT_TRUE(eventually([&] { return visible_window(program.pid()).has_value(); }));
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait(), 0);
+  EXPECT_TRUE(window_state().contains("main"));
+}
+
+}  // namespace
+}  // namespace quorvel::test
