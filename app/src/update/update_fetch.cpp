@@ -40,6 +40,8 @@ tasks_core::Result<HttpAnswer> fetch_update_resource(const tasks_core::HttpTrans
     tasks_core::Url target = *current;
     target.set_fragment(std::nullopt);
     tasks_core::HttpRequest request{"GET", target.href(), {}, std::nullopt, nullptr};
+    // Bytes as stored, so that the announced length is the length of what arrives.
+    request.headers.add("Accept-Encoding", "identity");
     bool final_answer = false;
     if (fetch.on_chunk) {
       request.body_sink = [&](std::string_view chunk) { return !final_answer || fetch.on_chunk(chunk); };

@@ -31,6 +31,7 @@ class Site {
     routes_[path] = std::move(reply);
   }
   ScriptedHttpServer& server() { return server_; }
+  const ScriptedHttpServer& server() const { return server_; }
 
  private:
   ScriptedReply reply(const std::string& target) {
@@ -120,7 +121,9 @@ TEST_F(UpdaterTest, OffersOnlyAStrictlyNewerVersion) {
     const auto found = updater->check();
     ASSERT_TRUE(found.ok()) << found.error().text;
     EXPECT_EQ(found->has_value(), offered) << version;
-    if (offered) EXPECT_EQ(**found, version);
+    if (offered) {
+      EXPECT_EQ(**found, version);
+    }
   }
   EXPECT_EQ(second_.server().request_count(), 0u);
 }
