@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/fake_shell.hpp"
 #include "update/minisign.hpp"
+#include "update/program_updater.hpp"
 
 namespace quorvel {
 namespace {
@@ -16,6 +18,14 @@ TEST(UpdaterConfigTest, TwoManifestAddressesAndAReadableKey) {
   for (const std::string& endpoint : config.endpoints) EXPECT_EQ(endpoint.rfind("https://", 0), 0u);
   EXPECT_EQ(config.pubkey.size(), 152u);
   EXPECT_TRUE(read_minisign_public_key(config.pubkey).ok());
+}
+
+TEST(UpdaterConfigTest, TheProgramsUpdaterNeedsAnUpdateFolder) {
+  auto fake = test::FakeShell::make();
+  fake->set_variable("HOME", std::string("/home/a"));
+  EXPECT_NE(make_program_updater(*fake), nullptr);
+  fake->set_variable("HOME", std::nullopt);
+  EXPECT_EQ(make_program_updater(*fake), nullptr);
 }
 
 }  // namespace
