@@ -9,7 +9,7 @@ packages=(
   # core libraries
   nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libssl-dev
   libhowardhinnant-date-dev tzdata libasio-dev libspdlog-dev libfmt-dev
-  libsecret-1-dev libglib2.0-dev
+  libsecret-1-dev libglib2.0-dev libnotify-dev
   # update packages: minisign signatures checked with libsodium, signed with minisign in tests
   libsodium-dev minisign shared-mime-info
   # tests and benchmarks
@@ -18,6 +18,8 @@ packages=(
   php-cli php-sqlite3 php-xml php-mbstring php-sabre-dav radicale apache2-utils python3
   gnome-keyring dbus dbus-x11 libsecret-tools stunnel4 openssl
   procps psmisc ccache
+  # a notification server on a private bus for the notifier's tests
+  python3-dbusmock
   # the web UI's browser tests drive Debian's Chromium (nothing downloads a browser)
   chromium
   # the desktop front end: GTK 3, WebKitGTK and the embedded pages' brotli; its tests on a private

@@ -2,7 +2,10 @@
 // main column with its banners, the current view and the detail pane beside it.
 import { AnimatePresence, motion } from 'motion/react';
 import { uiStore, useUi } from '@/store/ui-store';
+import { TaskDetail } from '@/task-detail/TaskDetail';
 import { TaskListView } from '@/task-list/TaskListView';
+import { OverviewScreen } from '@/overview/OverviewScreen';
+import { PlanView } from '@/plan/PlanView';
 import { Sidebar } from '@/sidebar/Sidebar';
 import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
 import { Place } from './Place';
@@ -65,14 +68,14 @@ export function WorkingLayout() {
         {authRequired && <SignInBanner />}
         <Place name="conflict-banner" />
         <div className="flex min-h-0 flex-1">
-          {viewPlace(view) === 'task-list' ? (
-            <div data-place="task-list" className="min-w-0 flex-1">
-              <TaskListView />
-            </div>
-          ) : (
-            <Place name={viewPlace(view)} className="min-w-0 flex-1" />
-          )}
-          <Place name="detail" />
+          <div data-place={viewPlace(view)} className="min-w-0 flex-1">
+            {viewPlace(view) === 'task-list' && <TaskListView />}
+            {viewPlace(view) === 'overview' && <OverviewScreen />}
+            {viewPlace(view) === 'plan-view' && <PlanView />}
+          </div>
+          <div data-place="detail" className="contents">
+            <TaskDetail />
+          </div>
         </div>
       </main>
     </div>
