@@ -10,6 +10,8 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libssl-dev
   libhowardhinnant-date-dev tzdata libasio-dev libspdlog-dev libfmt-dev
   libsecret-1-dev libglib2.0-dev libnotify-dev
+  # update packages: minisign signatures checked with libsodium, signed with minisign in tests
+  libsodium-dev minisign shared-mime-info
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libical-dev
   # real servers and services for integration tests

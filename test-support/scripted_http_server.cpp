@@ -7,7 +7,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -97,7 +99,28 @@ void ScriptedHttpServer::setup_tls() {
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
   X509_set_issuer_name(cert, name);
+  // The address as a subject alternative name, so that a client trusting this certificate as its
+  // authority verifies the host too.
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+  const std::pair<const char*, const char*> extensions[] = {{"subjectAltName", "IP:127.0.0.1"},
+                                                             {"basicConstraints", "critical,CA:TRUE"}};
+  for (const auto& [extension, value] : extensions) {
+    if (X509_EXTENSION* made = X509V3_EXT_nconf(nullptr, &context, extension, value)) {
+      X509_add_ext(cert, made, -1);
+      X509_EXTENSION_free(made);
+    }
+  }
   X509_sign(cert, key, EVP_sha256());
+  if (BIO* out = BIO_new(BIO_s_mem())) {
+    if (PEM_write_bio_X509(out, cert) == 1) {
+      char* data = nullptr;
+      const long length = BIO_get_mem_data(out, &data);
+      if (length > 0) certificate_pem_.assign(data, static_cast<std::size_t>(length));
+    }
+    BIO_free(out);
+  }
   ssl_ctx_ = SSL_CTX_new(TLS_server_method());
   SSL_CTX_use_certificate(ssl_ctx_, cert);
   SSL_CTX_use_PrivateKey(ssl_ctx_, key);

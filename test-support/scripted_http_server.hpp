@@ -88,6 +88,8 @@ class ScriptedHttpServer {
   std::uint16_t port() const { return port_; }
   std::string origin() const { return std::string(ssl_ctx_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_); }
   std::string url(std::string_view path) const { return origin() + std::string(path); }
+  // The TLS server's certificate (PEM), its own authority; empty for a plain server.
+  const std::string& certificate_pem() const { return certificate_pem_; }
 
   std::vector<ServedRequest> requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -117,6 +119,7 @@ class ScriptedHttpServer {
 
   Handler handler_;
   ssl_ctx_st* ssl_ctx_ = nullptr;  // SSL_CTX
+  std::string certificate_pem_;
   int listen_fd_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -42,4 +42,10 @@ tasks_core::Result<std::filesystem::path> application_log_dir(Environment& envir
   return *base / kIdentity.identifier / "logs";
 }
 
+tasks_core::Result<std::filesystem::path> application_update_dir(Environment& environment) {
+  std::optional<std::filesystem::path> base = base_folder(environment, "XDG_CACHE_HOME", ".cache");
+  if (!base) return no_folder("update", "XDG_CACHE_HOME");
+  return *base / kIdentity.identifier / "updates";
+}
+
 }  // namespace quorvel

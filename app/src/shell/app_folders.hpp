@@ -17,4 +17,8 @@ tasks_core::Result<std::filesystem::path> application_data_dir(Environment& envi
 // $XDG_STATE_HOME (else ~/.local/state) joined with the identifier and "logs", by the same rules.
 tasks_core::Result<std::filesystem::path> application_log_dir(Environment& environment);
 
+// $XDG_CACHE_HOME (else ~/.cache) joined with the identifier and "updates", by the same rules:
+// where downloaded update packages are kept.
+tasks_core::Result<std::filesystem::path> application_update_dir(Environment& environment);
+
 }  // namespace quorvel

@@ -37,6 +37,21 @@ TEST(AppFoldersTest, XdgFoldersElseTheHomeFolder) {
   }
 }
 
+TEST(AppFoldersTest, UpdatesLieInTheCacheFolder) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {"/x/cache", "/x/cache/app.quorvel.desktop/updates"},
+      {std::nullopt, "/home/a/.cache/app.quorvel.desktop/updates"},
+      {"relative", "/home/a/.cache/app.quorvel.desktop/updates"},
+  };
+  for (const auto& [xdg_cache, expected] : cases) {
+    auto fake = FakeShell::make();
+    fake->set_variable("XDG_CACHE_HOME", xdg_cache);
+    fake->set_variable("HOME", std::string("/home/a"));
+    auto folder = application_update_dir(*fake);
+    EXPECT_EQ(folder.ok() ? folder->string() : "", expected);
+  }
+}
+
 TEST(AppFoldersTest, TheConfigurationIsBuiltOnItsOwnThread) {
   auto config = build_configuration();
   ASSERT_TRUE(config.ok());

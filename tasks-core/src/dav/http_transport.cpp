@@ -87,6 +87,7 @@ bool is_connect_code(CURLcode code) {
 struct Transfer {
   CURL* handle = nullptr;
   const KeepBody* keep_body = nullptr;
+  const std::function<bool(std::string_view)>* body_sink = nullptr;
   std::size_t max_body = 0;
   HttpAnswer answer;
   bool headers_complete = false;
@@ -95,6 +96,7 @@ struct Transfer {
   bool body_too_large = false;
   bool drain_stopped = false;
   bool callback_failed = false;
+  bool sink_stopped = false;
   std::size_t drained = 0;
 
   void decide() {
@@ -163,6 +165,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     t.drained += total;
     if (t.drained > kMaxDrainedBytes) {
       t.drain_stopped = true;
+      return 0;
+    }
+    return total;
+  }
+  if (t.body_sink && *t.body_sink) {
+    bool go_on = false;
+    try {
+      go_on = (*t.body_sink)(std::string_view(data, total));
+    } catch (...) {
+      go_on = false;
+    }
+    if (!go_on) {
+      t.sink_stopped = true;
       return 0;
     }
     return total;
@@ -302,6 +317,7 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   Transfer transfer;
   transfer.handle = handle;
   transfer.keep_body = &keep_body;
+  transfer.body_sink = &request.body_sink;
   transfer.max_body = settings_.max_body_bytes;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
@@ -318,6 +334,7 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   curl_easy_setopt(handle, CURLOPT_MAXAGE_CONN, static_cast<long>(settings_.idle_connection_limit.count()));
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, settings_.verify_tls ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, settings_.verify_tls ? 2L : 0L);
+  if (!settings_.ca_file.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, settings_.ca_file.c_str());
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
@@ -361,6 +378,9 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   if (transfer.callback_failed) {
     failure.stage = TransportFailure::Stage::ReadingBody;
     failure.message = "the answer could not be handled";
+  } else if (transfer.sink_stopped) {
+    failure.stage = TransportFailure::Stage::ReadingBody;
+    failure.message = "the answer's body could not be stored";
   } else if (transfer.body_too_large) {
     failure.stage = TransportFailure::Stage::ReadingBody;
     failure.message = "the answer's body is larger than " + std::to_string(settings_.max_body_bytes) + " bytes";

@@ -49,6 +49,8 @@ struct HttpSettings {
   std::chrono::milliseconds total_timeout{60'000};  // one request, answer body included
   std::chrono::seconds idle_connection_limit{90};
   bool verify_tls = true;
+  // A file of trusted certificate authorities (PEM) used instead of the system's; empty: the system's.
+  std::string ca_file;
   std::string user_agent = "Quorvel/" + std::string(kProgramVersion);
   // A guard against a misbehaving server: a kept body larger than this fails the request.
   std::size_t max_body_bytes = std::size_t{512} * 1024 * 1024;
@@ -60,6 +62,9 @@ struct HttpRequest {
   std::string url;  // absolute http(s) URL without user information or fragment
   HttpHeaders headers;
   std::optional<std::string_view> body;  // sent as is; the caller sets Content-Type
+  // When set, a kept answer body is handed to it chunk by chunk as it arrives instead of being
+  // collected in HttpAnswer::body (no size limit applies); returning false stops the transfer.
+  std::function<bool(std::string_view chunk)> body_sink;
 };
 
 // One answer. `body` holds the raw bytes when the body was kept, else it is empty.
