@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corpus.hpp"
-#include "ical.hpp"
+#include "ical/ical.hpp"
 
 namespace quorvel::bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "corpus.hpp"
-#include "ical.hpp"
+#include "ical/ical.hpp"
 
 namespace quorvel::bench {
 void register_codec_benchmarks();

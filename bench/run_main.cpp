@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "dav/request_bodies.hpp"
 #include "cache_measure.hpp"
+#include "dav/request_bodies.hpp"
 #include "process_stats.hpp"
 #include "sync_measure.hpp"
 

@@ -12,18 +12,18 @@
 #include <string_view>
 #include <thread>
 
-#include "connection.hpp"
 #include "credentials/memory_credential_store.hpp"
 #include "dav/calendar_records.hpp"
 #include "dav/requests.hpp"
 #include "process_stats.hpp"
-#include "settings.hpp"
+#include "session/connection.hpp"
+#include "settings/settings.hpp"
 #include "state.hpp"
 #include "store/cache_file.hpp"
 #include "store/remote_merge.hpp"
 #include "store/server_ops.hpp"
 #include "store/store.hpp"
-#include "sync_run.hpp"
+#include "sync/sync_run.hpp"
 
 namespace quorvel::bench {
 

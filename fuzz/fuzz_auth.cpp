@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "dav/auth.hpp"
 #include "fuzz_check.hpp"
-#include "url.hpp"
+#include "url/url.hpp"
 
 using namespace tasks_core;
 

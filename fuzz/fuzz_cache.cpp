@@ -12,8 +12,8 @@
 #include <unordered_set>
 
 #include "fuzz_check.hpp"
-#include "json_pull.hpp"
-#include "json_strict.hpp"
+#include "json/json_pull.hpp"
+#include "json/json_strict.hpp"
 #include "store/cache_file.hpp"
 #include "store/cache_format.hpp"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "charset.hpp"
 #include "fuzz_check.hpp"
-#include "text.hpp"
+#include "text/charset.hpp"
+#include "text/text.hpp"
 
 using namespace tasks_core;
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "alarms.hpp"
-#include "dates.hpp"
-#include "events.hpp"
+#include "dates/dates.hpp"
 #include "fuzz_check.hpp"
-#include "ical.hpp"
-#include "json_strict.hpp"
+#include "ical/ical.hpp"
+#include "json/json_strict.hpp"
+#include "model/events.hpp"
 #include "model/task.hpp"
+#include "reminders/due_reminders.hpp"
 
 using namespace tasks_core;
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "alarms.hpp"
-#include "events.hpp"
 #include "fuzz_check.hpp"
-#include "json_strict.hpp"
-#include "settings.hpp"
+#include "json/json_strict.hpp"
+#include "model/events.hpp"
+#include "reminders/due_reminders.hpp"
+#include "settings/settings.hpp"
 
 using namespace tasks_core;
 

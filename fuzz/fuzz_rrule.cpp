@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "clock.hpp"
-#include "dates.hpp"
+#include "base/clock.hpp"
+#include "dates/dates.hpp"
+#include "dates/recur.hpp"
 #include "fuzz_check.hpp"
-#include "recur.hpp"
 
 using namespace tasks_core;
 namespace chr = std::chrono;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "url.hpp"
+#include "url/url.hpp"
 
 using namespace tasks_core;
 

@@ -4,7 +4,7 @@
 
 #include <asio/steady_timer.hpp>
 
-#include "log.hpp"
+#include "base/log.hpp"
 
 namespace quorvel {
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-#include "data_file.hpp"
+#include "store/data_file.hpp"
 
 namespace quorvel {
 

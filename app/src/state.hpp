@@ -14,16 +14,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "credentials/credential_store.hpp"
 #include "event_sink.hpp"
 #include "guarded.hpp"
-#include "push_memory.hpp"
-#include "result.hpp"
 #include "runtime.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 #include "store/cache_file.hpp"
 #include "store/store.hpp"
-#include "sync_status.hpp"
+#include "sync/push_memory.hpp"
+#include "sync/sync_status.hpp"
 #include "watch_flag.hpp"
 
 namespace quorvel {

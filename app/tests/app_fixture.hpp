@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "credentials/memory_credential_store.hpp"
-#include "data_file.hpp"
 #include "event_sink.hpp"
 #include "runtime.hpp"
 #include "state.hpp"
+#include "store/data_file.hpp"
 #include "store/store.hpp"
 #include "temp_folder.hpp"
 

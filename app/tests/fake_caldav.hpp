@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "connection.hpp"
 #include "dav/client.hpp"
 #include "scripted_http_server.hpp"
-#include "text.hpp"
+#include "session/connection.hpp"
+#include "text/text.hpp"
 
 namespace quorvel::test {
 

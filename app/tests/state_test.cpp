@@ -5,7 +5,7 @@
 
 #include "app_fixture.hpp"
 #include "state.hpp"
-#include "sync_status.hpp"
+#include "sync/sync_status.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "ical.hpp"
+#include "ical/ical.hpp"
 
 namespace tasks_core {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dates.hpp"
-#include "ical.hpp"
-#include "text.hpp"
+#include "dates/dates.hpp"
+#include "ical/ical.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core::testing {
 

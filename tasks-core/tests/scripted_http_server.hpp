@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core::test {
 

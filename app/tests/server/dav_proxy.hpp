@@ -22,7 +22,7 @@
 #include "proxy_faults.hpp"
 #include "relay.hpp"
 #include "scripted_http_server.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace quorvel::test {
 

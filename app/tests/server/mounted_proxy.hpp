@@ -13,7 +13,7 @@
 #include "dav/http_transport.hpp"
 #include "relay.hpp"
 #include "scripted_http_server.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace quorvel::test {
 

@@ -13,15 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app_fixture.hpp"
-#include "connection.hpp"
 #include "credentials/password_entry.hpp"
 #include "dav_proxy.hpp"
 #include "fake_caldav.hpp"
 #include "mounted_proxy.hpp"
 #include "other_client.hpp"
-#include "sign_in.hpp"
+#include "session/connection.hpp"
+#include "session/sign_in.hpp"
 #include "state.hpp"
-#include "sync_status.hpp"
+#include "sync/sync_status.hpp"
 #include "test_servers.hpp"
 
 using namespace quorvel;

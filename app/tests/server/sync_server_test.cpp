@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "app_fixture.hpp"
-#include "connection.hpp"
 #include "dav_proxy.hpp"
 #include "other_client.hpp"
-#include "push.hpp"
+#include "session/connection.hpp"
 #include "store/local_ops.hpp"
 #include "store/server_ops.hpp"
+#include "sync/push.hpp"
+#include "sync/sync_run.hpp"
 #include "sync_fixture.hpp"
-#include "sync_run.hpp"
 #include "test_servers.hpp"
 
 using namespace quorvel;

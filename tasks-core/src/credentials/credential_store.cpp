@@ -1,6 +1,6 @@
 #include "credentials/credential_store.hpp"
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

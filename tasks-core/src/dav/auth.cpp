@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdio>
 
-#include "base64.hpp"
-#include "clock.hpp"
-#include "text.hpp"
+#include "base/clock.hpp"
+#include "text/base64.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

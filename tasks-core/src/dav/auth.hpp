@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "result.hpp"
-#include "url.hpp"
+#include "base/result.hpp"
+#include "url/url.hpp"
 
 namespace tasks_core {
 

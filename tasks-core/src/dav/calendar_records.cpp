@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "dav/request_bodies.hpp"
-#include "text.hpp"
-#include "url.hpp"
+#include "text/text.hpp"
+#include "url/url.hpp"
 
 namespace tasks_core {
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.hpp"
 #include "dav/auth.hpp"
 #include "dav/http_transport.hpp"
-#include "result.hpp"
-#include "url.hpp"
+#include "url/url.hpp"
 
 namespace tasks_core {
 

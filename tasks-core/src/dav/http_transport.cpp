@@ -6,7 +6,7 @@
 #include <cstring>
 #include <exception>
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "dav/client.hpp"
 #include "dav/records.hpp"
 #include "dav/xml.hpp"
-#include "result.hpp"
-#include "url.hpp"
+#include "url/url.hpp"
 
 namespace tasks_core {
 

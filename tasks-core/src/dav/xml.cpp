@@ -1,6 +1,6 @@
 #include "dav/xml.hpp"
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

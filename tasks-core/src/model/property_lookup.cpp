@@ -1,6 +1,6 @@
 #include "model/property_lookup.hpp"
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

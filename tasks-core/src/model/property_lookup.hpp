@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ical.hpp"
+#include "ical/ical.hpp"
 
 namespace tasks_core {
 

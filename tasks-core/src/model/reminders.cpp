@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "model/property_lookup.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "dates.hpp"
-#include "ical.hpp"
-#include "result.hpp"
+#include "base/result.hpp"
+#include "dates/dates.hpp"
+#include "ical/ical.hpp"
 
 namespace tasks_core {
 

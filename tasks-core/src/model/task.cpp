@@ -3,11 +3,11 @@
 #include <charconv>
 #include <limits>
 
-#include "dates.hpp"
-#include "ical.hpp"
+#include "dates/dates.hpp"
+#include "dates/recur.hpp"
+#include "ical/ical.hpp"
 #include "model/property_lookup.hpp"
-#include "recur.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "model/reminders.hpp"
-#include "result.hpp"
 
 namespace tasks_core {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "dates/recur.hpp"
 #include "model/property_lookup.hpp"
 #include "model/reminders.hpp"
-#include "recur.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "dates.hpp"
-#include "ical.hpp"
+#include "base/result.hpp"
+#include "dates/dates.hpp"
+#include "ical/ical.hpp"
 #include "model/task_patch.hpp"
-#include "result.hpp"
 
 namespace tasks_core {
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "json_strict.hpp"
+#include "base/result.hpp"
+#include "json/json_strict.hpp"
 #include "model/reminders.hpp"
 #include "model/task.hpp"
-#include "result.hpp"
 
 namespace tasks_core {
 

@@ -3,10 +3,10 @@
 #include <exception>
 #include <system_error>
 
-#include "data_file.hpp"
-#include "log.hpp"
+#include "base/log.hpp"
 #include "platform/files.hpp"
 #include "store/cache_format.hpp"
+#include "store/data_file.hpp"
 
 namespace tasks_core {
 

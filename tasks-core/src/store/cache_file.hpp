@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "result.hpp"
+#include "base/result.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core {

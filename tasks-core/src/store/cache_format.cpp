@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "json_pull.hpp"
-#include "json_text.hpp"
+#include "json/json_pull.hpp"
+#include "json/json_text.hpp"
 #include "store/record_json.hpp"
 
 namespace tasks_core {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "result.hpp"
+#include "base/result.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core {

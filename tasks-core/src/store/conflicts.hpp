@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.hpp"
 #include "model/task_patch.hpp"
-#include "result.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core {

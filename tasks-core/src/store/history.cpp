@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "clock.hpp"
-#include "dates.hpp"
+#include "base/clock.hpp"
+#include "dates/dates.hpp"
 
 namespace tasks_core {
 

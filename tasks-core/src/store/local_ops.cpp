@@ -3,13 +3,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "clock.hpp"
-#include "dates.hpp"
-#include "ical.hpp"
+#include "base/clock.hpp"
+#include "dates/dates.hpp"
+#include "ical/ical.hpp"
 #include "model/reminders.hpp"
 #include "model/task_edit.hpp"
 #include "store/history.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
-#include "store/store.hpp"
+#include "base/result.hpp"
 #include "model/task_patch.hpp"
+#include "store/store.hpp"
 
 namespace tasks_core {
 

@@ -1,6 +1,6 @@
 #include "store/record_json.hpp"
 
-#include "json_text.hpp"
+#include "json/json_text.hpp"
 
 namespace tasks_core {
 

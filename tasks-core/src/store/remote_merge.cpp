@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "log.hpp"
+#include "base/log.hpp"
 #include "store/history.hpp"
 
 namespace tasks_core {

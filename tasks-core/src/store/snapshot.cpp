@@ -1,6 +1,6 @@
 #include "store/snapshot.hpp"
 
-#include "json_text.hpp"
+#include "json/json_text.hpp"
 #include "model/task_json_text.hpp"
 #include "store/record_json.hpp"
 #include "store/server_ops.hpp"

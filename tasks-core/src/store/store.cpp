@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "clock.hpp"
-#include "dates.hpp"
-#include "log.hpp"
-#include "text.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "dates/dates.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "events.hpp"
-#include "result.hpp"
+#include "base/result.hpp"
+#include "model/events.hpp"
 #include "model/task.hpp"
 
 namespace tasks_core {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "clock.hpp"
+#include "base/clock.hpp"
 #include "dav/calendar_records.hpp"
 #include "dav/requests.hpp"
 #include "test_servers.hpp"

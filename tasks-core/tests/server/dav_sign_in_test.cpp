@@ -11,8 +11,8 @@
 #include "dav/auth.hpp"
 #include "dav/xml.hpp"
 #include "test_servers.hpp"
-#include "text.hpp"
-#include "url.hpp"
+#include "text/text.hpp"
+#include "url/url.hpp"
 
 using namespace tasks_core;
 using namespace tasks_core::test;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "test_servers.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 using namespace tasks_core;
 using namespace tasks_core::test;

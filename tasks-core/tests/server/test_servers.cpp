@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core::test {
 namespace {

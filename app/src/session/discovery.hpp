@@ -1,0 +1,43 @@
+// Finding the CalDAV service behind the address typed at sign-in: the address made canonical, the places where a Baikal server usually answers, the user's principal and calendar home.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "dav/client.hpp"
+#include "url/url.hpp"
+
+namespace quorvel {
+
+inline constexpr std::string_view kEnterAddressMessage = "Enter the address of your Baikal server";
+inline constexpr std::string_view kInvalidAddressPrefix = "Invalid server address: ";
+inline constexpr std::string_view kAddressSchemeMessage = "The server address must start with http:// or https://";
+
+// The typed address (already trimmed, user information already removed) as the URL discovery
+// starts from: "https://" in front when it holds no "://", parsed, http or https only, without
+// query and fragment, with a path that ends in "/". Failures are CoreError::Invalid with
+// kEnterAddressMessage (empty text), kInvalidAddressPrefix and the parser's description, or
+// kAddressSchemeMessage. An address that still carries a user name or password is refused as invalid.
+tasks_core::Result<tasks_core::Url> normalise_server_address(std::string_view address);
+
+// The addresses to ask, in order, none twice (by text): the address itself; unless its path holds
+// "dav.php", its "dav.php/" below it; then "/.well-known/caldav", "/dav.php/" and
+// "/baikal/html/dav.php/" on its origin.
+std::vector<tasks_core::Url> discovery_candidates(const tasks_core::Url& address);
+
+// Asks each candidate in turn for the current user's principal and answers the first one named
+// (resolved against the URL that answered, after redirects). A TLS or authentication failure ends
+// the search at once, and so does a network failure at the first candidate; other failures and
+// answers without a principal move on to the next candidate. When none names a principal: the last
+// remembered failure when it is a network failure, else CoreError::NoService. Blocking.
+tasks_core::Result<tasks_core::Url> discover_principal(const tasks_core::DavClient& client,
+                                                       const std::vector<tasks_core::Url>& candidates);
+
+// The calendar home named by the principal: the first non-blank calendar-home-set href of the
+// answer's responses, in document order, resolved against the principal URL. A failed request is
+// its error; no such href is CoreError::NoService. Blocking.
+tasks_core::Result<tasks_core::Url> discover_calendar_home(const tasks_core::DavClient& client,
+                                                           const tasks_core::Url& principal_url);
+
+}  // namespace quorvel

@@ -1,0 +1,42 @@
+// The "connect" command around the sign-in: the first synchronisation and the answer.
+#include "session/sign_in.hpp"
+
+#include <utility>
+
+#include "state.hpp"
+#include "store/snapshot.hpp"
+#include "sync/sync_run.hpp"
+
+namespace quorvel {
+
+using tasks_core::Result;
+
+Result<std::string> connect(const App& app, AppState& state, const ConnectArgs& args) {
+  auto plan = plan_sign_in(args);
+  if (!plan.ok()) return std::move(plan).error();
+  if (auto committed = commit_sign_in(app, std::move(plan).value()); !committed.ok()) {
+    return std::move(committed).error();
+  }
+
+  // Signed in from here on: a failed first synchronisation is part of the answer.
+  auto outcome = run_sync(app);
+  SyncResult result;
+  if (outcome.ok()) {
+    result.notices = std::move(outcome).value();
+  } else {
+    result.error = tasks_core::core_error_message(outcome.error());
+  }
+  {
+    auto store = state.store.lock();
+    result.snapshot = tasks_core::snapshot_of_store(*store);
+  }
+  return sync_result_to_json(result);
+}
+
+Result<std::string> connect_command(const App& app, std::string_view arguments_text) {
+  auto args = read_connect_call(true, arguments_text);
+  if (!args.ok()) return std::move(args).error();
+  return connect(app, app.state(), *args);
+}
+
+}  // namespace quorvel

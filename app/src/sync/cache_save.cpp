@@ -1,0 +1,52 @@
+#include "sync/cache_save.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "base/log.hpp"
+#include "state.hpp"
+#include "store/cache_file.hpp"
+
+namespace quorvel {
+
+void schedule_save(const App& app) {
+  if (app.state().save_scheduled.exchange(true)) return;
+  app.runtime().spawn_after(app.timings().save_delay, [app] { save_task(app); });
+}
+
+void save_task(const App& app) {
+  AppState& state = app.state();
+  std::lock_guard saving(state.save_lock);
+  state.save_scheduled.store(false);
+
+  std::optional<tasks_core::CacheBytes> file;
+  {
+    auto store = state.store.lock();
+    file = tasks_core::serialize_cache(*store);
+  }
+  if (!file) return;
+
+  bool written = false;
+  try {
+    auto writing = app.runtime().run_blocking(
+        [app, path = std::move(file->path), bytes = std::move(file->bytes)] { return app.write_file(path, bytes); });
+    const tasks_core::Status status = writing.get();
+    if (status.ok()) {
+      written = true;
+    } else {
+      tasks_core::log_error(tasks_core::log_target::app, "saving cache failed: {}",
+                            tasks_core::core_error_message(status.error()));
+    }
+  } catch (...) {
+    // The blocking task ended abnormally: nothing to log, but the file is not known to be written.
+  }
+
+  // The copy taken above never reached the disk: mark the store unsaved again, so that the next
+  // save (or the save at exit) writes it instead of finding the store clean.
+  if (!written) {
+    auto store = state.store.lock();
+    tasks_core::mark_cache_write_failed(*store);
+  }
+}
+
+}  // namespace quorvel

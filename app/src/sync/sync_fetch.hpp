@@ -1,0 +1,24 @@
+// Bringing one changed task list of the server into the store: its entity-tag listing and the download of what is new or changed.
+#pragma once
+
+#include "base/result.hpp"
+#include "dav/client.hpp"
+#include "guarded.hpp"
+#include "store/remote_merge.hpp"
+#include "store/store.hpp"
+#include "url/url.hpp"
+
+namespace quorvel {
+
+// Fetches and merges one stale list: a list with local entries is listed by entity tags and only
+// the objects hrefs_to_fetch names are downloaded, in multigets of at most 100 hrefs sent one after
+// the other; a list without local entries is downloaded whole in one request. The store takes the
+// objects and the list's new ctag only when every request succeeded. An href that cannot be
+// resolved against `home` fails with CoreError::Unexpected "invalid href {}: {}".
+//
+// Blocking; the store's mutex is taken only around the store operations. The caller holds the
+// synchronisation lock.
+tasks_core::Status fetch_stale_list(Guarded<tasks_core::Store>& store, const tasks_core::DavClient& client,
+                                    const tasks_core::Url& home, const tasks_core::StaleList& list);
+
+}  // namespace quorvel

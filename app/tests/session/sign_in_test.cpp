@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_fixture.hpp"
+#include "credentials/password_entry.hpp"
+#include "dav/requests.hpp"
+#include "fake_caldav_site.hpp"
+#include "result_checks.hpp"
+#include "session/connection.hpp"
+#include "session/sign_in.hpp"
+#include "state.hpp"
+
+using namespace quorvel;
+using namespace quorvel::test;
+using tasks_core::CoreError;
+using tasks_core::MemoryCredentialStore;
+
+namespace {
+
+// A site that names /principals/alice/ everywhere a principal is asked for, with the calendar
+// home /calendars/alice/ (or `home`, which may lie elsewhere).
+void serve_alice(FakeCalDavSite& site, const std::string& home = "/calendars/alice/") {
+  site.set("/dav.php/", principal_reply("/principals/alice/"));
+  site.set("/principals/alice/", home_reply("/principals/alice/", home));
+}
+
+ConnectArgs args_for(std::string server_url, std::string username = "alice", std::string password = "secret") {
+  return ConnectArgs{std::move(server_url), std::move(username), std::move(password), false};
+}
+
+std::string error_text(const tasks_core::Status& status) {
+  return status.ok() ? "<succeeded>" : tasks_core::core_error_message(status.error());
+}
+
+template <class T>
+std::string error_text(const tasks_core::Result<T>& result) {
+  return result.ok() ? "<succeeded>" : tasks_core::core_error_message(result.error());
+}
+
+tasks_core::Account account_of(const std::string& username, const std::string& home_url) {
+  tasks_core::Account account;
+  account.server_url = "https://old.example/";
+  account.username = username;
+  account.principal_url = "https://old.example/principals/" + username + "/";
+  account.home_url = home_url;
+  return account;
+}
+
+// A store signed in as `account`, with one list and one task.
+tasks_core::Store store_of(const tasks_core::Account& account) {
+  tasks_core::Store store;
+  store.account = account;
+  tasks_core::TaskList list;
+  list.id = "/calendars/" + account.username + "/work/";
+  list.name = "Work";
+  store.lists.push_back(list);
+  put_entry(store, list.id + "a.ics", tasks_core::EntryState::Synced);
+  return store;
+}
+
+}  // namespace
+
+TEST(SignInTest, WhatTheUserTypedIsCheckedBeforeAnyRequest) {
+  FakeCalDavSite site;
+  serve_alice(site);
+  struct Case {
+    ConnectArgs args;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {args_for("", "  "), "Enter your username"},  // the user name comes first
+      {args_for(site.url("/"), "\t"), "Enter your username"},
+      {args_for("  \t "), "Enter the address of your Baikal server"},
+      {args_for("ftp://127.0.0.1/"), "The server address must start with http:// or https://"},
+      {args_for("http://bob:pw@"), "Invalid server address: "},
+  };
+  for (const auto& c : cases) {
+    const auto text = error_text(plan_sign_in(c.args));
+    EXPECT_EQ(text.rfind(c.expected, 0), 0u) << c.args.server_url << " gave " << text;
+  }
+  EXPECT_TRUE(site.paths().empty());
+}
+
+TEST(SignInTest, ThePlanKeepsTheTypedAddressTheTrimmedUserAndTheExactPassword) {
+  FakeCalDavSite site;
+  serve_alice(site);
+  // Typed with spaces, an upper-case scheme, a query and the user's password in the address.
+  const std::string origin = site.origin();  // http://127.0.0.1:PORT
+  const std::string typed = "  HTTP://alice:hunter2@" + origin.substr(7) + "/dav.php?x=1  ";
+  auto plan = plan_sign_in(ConnectArgs{typed, " alice ", " pw ", false});
+  ASSERT_TRUE(plan.ok()) << error_text(plan);
+
+  EXPECT_EQ(plan->account.server_url, "HTTP://" + origin.substr(7) + "/dav.php?x=1");
+  EXPECT_EQ(plan->account.username, "alice");
+  EXPECT_EQ(plan->account.principal_url, site.url("/principals/alice/"));
+  EXPECT_EQ(plan->account.home_url, site.url("/calendars/alice/"));
+  EXPECT_FALSE(plan->account.accept_invalid_certs);
+  EXPECT_EQ(plan->home.href(), plan->account.home_url);
+  EXPECT_EQ(plan->password, " pw ");
+  EXPECT_EQ(plan->client->credentials.username, "alice");
+  EXPECT_EQ(plan->client->credentials.password, " pw ");
+  EXPECT_EQ(site.paths(), (std::vector<std::string>{"/dav.php/", "/principals/alice/"}));
+  for (const auto& request : site.server().requests()) {
+    EXPECT_EQ(request.target.find("hunter2"), std::string::npos);
+    for (const auto& [name, value] : request.headers) EXPECT_EQ(value.find("hunter2"), std::string::npos) << name;
+  }
+}
+
+TEST(SignInTest, ACalendarHomeOnAnotherOriginGetsAClientOfItsOwn) {
+  FakeCalDavSite discovery_site;
+  FakeCalDavSite home_site;
+  serve_alice(discovery_site, home_site.url("/calendars/alice/"));
+  // The home's server asks for credentials: they must go there.
+  home_site.set("/calendars/alice/", ScriptedReply::answer(401, {{"WWW-Authenticate", "Basic realm=\"x\""}}));
+
+  auto plan = plan_sign_in(args_for(discovery_site.url("/dav.php")));
+  ASSERT_TRUE(plan.ok()) << error_text(plan);
+  EXPECT_EQ(plan->client->base.origin(), home_site.origin());
+  EXPECT_EQ(plan->account.home_url, home_site.url("/calendars/alice/"));
+
+  const auto before = discovery_site.paths().size();
+  (void)tasks_core::list_calendars(*plan->client, plan->home);
+  const auto requests = home_site.server().requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].header("Authorization").value_or(""), "Basic YWxpY2U6c2VjcmV0");
+  EXPECT_EQ(discovery_site.paths().size(), before);
+}
+
+TEST(SignInTest, CommittingKeepsThePasswordStoresTheAccountAndInstallsTheConnection) {
+  FakeCalDavSite site;
+  serve_alice(site);
+  TestApp app;
+  auto plan = plan_sign_in(ConnectArgs{site.url("/dav.php/"), " alice ", " pw ", false});
+  ASSERT_TRUE(plan.ok()) << error_text(plan);
+  const auto client = plan->client;
+  const auto account = plan->account;
+
+  ASSERT_TRUE(commit_sign_in(app.app, std::move(plan).value()).ok());
+
+  const auto entries = app.keyring->entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.begin()->first.second, "alice@" + site.url("/calendars/alice/"));
+  EXPECT_EQ(entries.begin()->second, " pw ");
+  EXPECT_EQ(app.state().store.lock()->account, account);
+  const auto connection = current_connection(app.state());
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(connection->client, client);
+  EXPECT_EQ(connection->home.href(), account.home_url);
+  EXPECT_TRUE(app.state().credentials_ready.is_set());
+}
+
+TEST(SignInTest, SigningInAgainKeepsOrReplacesTheLocalDataByIdentity) {
+  FakeCalDavSite site;
+  serve_alice(site);
+  const std::string home = site.url("/calendars/alice/");
+  struct Case {
+    const char* name;
+    tasks_core::Account before;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same user and home", account_of("alice", home), true},
+      {"another user", account_of("bob", home), false},
+      {"another calendar home", account_of("alice", home + "other/"), false},
+  };
+  for (const auto& c : cases) {
+    TestApp app(store_of(c.before));
+    const std::string old_entry = tasks_core::account_text(c.before.username, c.before.home_url);
+    app.keyring->set_entry(std::string(tasks_core::kCredentialService), old_entry, "old password");
+    auto plan = plan_sign_in(args_for(site.url("/")));
+    ASSERT_TRUE(plan.ok()) << error_text(plan);
+    ASSERT_TRUE(commit_sign_in(app.app, std::move(plan).value()).ok()) << c.name;
+
+    const auto store = app.state().store.lock();
+    EXPECT_EQ(store->account->server_url, site.url("/")) << c.name;
+    EXPECT_EQ(store->entries.size(), c.kept ? 1u : 0u) << c.name;
+    EXPECT_EQ(store->lists.size(), c.kept ? 1u : 0u) << c.name;
+    const auto entries = app.keyring->entries();
+    const std::map<MemoryCredentialStore::Key, std::string> expected{
+        {{std::string(tasks_core::kCredentialService), "alice@" + home}, "secret"}};
+    EXPECT_EQ(entries, expected) << c.name;
+    EXPECT_EQ(app.keyring->calls(MemoryCredentialStore::Operation::Remove), c.kept ? 0 : 1) << c.name;
+  }
+}
+
+TEST(SignInTest, APasswordThatCannotBeKeptChangesNothing) {
+  FakeCalDavSite site;
+  serve_alice(site);
+  struct Case {
+    const char* name;
+    std::string username;
+    std::optional<CoreError> keyring_failure;
+    std::string expected;  // a prefix of the error text
+  };
+  const Case cases[] = {
+      {"a locked keyring", "alice", CoreError::internal("the keyring is locked"),
+       "Could not store the password: the keyring is locked"},
+      {"an account text longer than the keyring takes", std::string(600, 'a'), std::nullopt,
+       "Could not store the password: "},
+  };
+  for (const auto& c : cases) {
+    const auto before = account_of("bob", "https://old.example/calendars/bob/");
+    TestApp app(store_of(before));
+    auto old_connection = std::make_shared<const Connection>();
+    store_client(app.state(), old_connection);
+    app.keyring->set_failure(MemoryCredentialStore::Operation::Write, c.keyring_failure);
+
+    auto plan = plan_sign_in(args_for(site.url("/"), c.username));
+    ASSERT_TRUE(plan.ok()) << error_text(plan);
+    const auto text = error_text(commit_sign_in(app.app, std::move(plan).value()));
+    EXPECT_EQ(text.rfind(c.expected, 0), 0u) << c.name << " gave " << text;
+
+    EXPECT_EQ(app.state().store.lock()->account, before) << c.name;
+    EXPECT_EQ(app.state().store.lock()->entries.size(), 1u) << c.name;
+    EXPECT_EQ(current_connection(app.state()), old_connection) << c.name;
+    EXPECT_FALSE(app.state().credentials_ready.is_set()) << c.name;
+    EXPECT_TRUE(app.keyring->entries().empty()) << c.name;
+    EXPECT_EQ(app.keyring->calls(MemoryCredentialStore::Operation::Remove), 0) << c.name;
+  }
+}
+
+TEST(SignInTest, AMistypedPathOnAServerWithoutCalDavAtItsRootFindsNoService) {
+  // Baikal installed below /baikal/: only its own dav.php answers.
+  FakeCalDavSite site;
+  site.set("/baikal/dav.php/", principal_reply("/baikal/dav.php/principals/alice/"));
+  site.set("/baikal/dav.php/principals/alice/",
+           home_reply("/baikal/dav.php/principals/alice/", "/baikal/dav.php/calendars/alice/"));
+
+  EXPECT_EQ(error_text(plan_sign_in(args_for(site.url("/baikla")))),
+            "No CalDAV service was found at this address. Try the full URL of Baikal's dav.php, e.g. "
+            "https://baikal.example.com/dav.php");
+  EXPECT_EQ(site.paths(), (std::vector<std::string>{"/baikla/", "/baikla/dav.php/", "/.well-known/caldav",
+                                                    "/dav.php/", "/baikal/html/dav.php/"}));
+
+  auto plan = plan_sign_in(args_for(site.url("/baikal")));
+  ASSERT_TRUE(plan.ok()) << error_text(plan);
+  EXPECT_EQ(plan->account.home_url, site.url("/baikal/dav.php/calendars/alice/"));
+}

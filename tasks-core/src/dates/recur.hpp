@@ -1,0 +1,63 @@
+// Repeat rules of tasks: reading an RRULE text, finding the next occurrence, COUNT and FROM=COMPLETION edits.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dates/dates.hpp"
+
+namespace tasks_core {
+
+enum class Frequency : std::uint8_t { Daily = 0, Weekly = 1, Monthly = 2, Yearly = 3 };
+
+// One BYDAY item: an optional ordinal and a weekday.
+struct ByDay {
+  std::int32_t ordinal = 0;  // 0: none; else 1 to 53 either way (negative counts from the end)
+  std::uint8_t weekday = 0;  // Monday = 0 ... Sunday = 6
+
+  bool operator==(const ByDay&) const = default;
+};
+
+// A rule in the supported subset of RFC 5545. Weeks always start on Monday (WKST is ignored).
+struct RecurrenceRule {
+  Frequency freq = Frequency::Daily;
+  std::uint32_t interval = 1;             // at least 1
+  std::optional<std::uint32_t> count;     // occurrences left, the current one included
+  std::optional<DateValue> until;
+  std::vector<ByDay> by_day;              // in the order written
+  std::vector<std::int32_t> by_month_day; // 1 to 31 either way; -1 is the month's last day
+  std::vector<std::int32_t> by_month;     // 1 to 12, in the order written
+  std::vector<std::int32_t> by_set_pos;   // 1 to 366 either way
+  bool from_completion = false;           // the program's own part FROM=COMPLETION was present
+
+  bool operator==(const RecurrenceRule&) const = default;
+};
+
+// Reads a rule text ("RRULE:" prefixes allowed); nothing when it is not a readable rule.
+std::optional<RecurrenceRule> parse_rrule(std::string_view text);
+
+// The next occurrence of a rule and the rule text to keep (COUNT lowered by the occurrences used).
+struct Occurrence {
+  DateValue value;        // of the anchor's kind, with the anchor's (local) time of day
+  std::string rule_text;
+};
+
+// The first occurrence after `anchor` whose local date is not before `not_before`. Nothing when the
+// rule is unreadable, the series has ended (COUNT, UNTIL, year 9999) or no date fits the search limits.
+std::optional<Occurrence> next_occurrence(std::string_view rule_text, const DateValue& anchor,
+                                          std::chrono::year_month_day not_before);
+
+// The rule text with every COUNT part set to `count`; every other part stays as written.
+std::string rewrite_count(std::string_view text, std::uint32_t count);
+
+struct SplitRule {
+  std::string rule;              // the text without its FROM=COMPLETION and empty parts
+  bool from_completion = false;  // a FROM=COMPLETION part was dropped
+};
+SplitRule split_from_completion(std::string_view text);
+
+}  // namespace tasks_core

@@ -1,0 +1,179 @@
+// Fire times of reminders, the check for due reminders and the texts of their notifications.
+#include <array>
+#include <set>
+
+#include "reminders/due_reminders.hpp"
+#include "text/text.hpp"
+
+namespace tasks_core {
+
+namespace {
+
+namespace chr = std::chrono;
+
+constexpr std::int64_t kSecondsPerDay = 86'400;
+// A due time counts as passed ("Was due") once it lies this far behind.
+constexpr std::int64_t kOverdueGraceSeconds = 300;
+
+constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                  "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::optional<DateValue> date_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return parse_iso_date(*text);
+}
+
+std::optional<Instant> instant_of(const std::optional<std::string>& text) {
+  std::optional<DateValue> value = date_of(text);
+  if (!value) return std::nullopt;
+  return date_to_utc(*value);
+}
+
+// A wall-clock time moved by seconds and read in the local zone; nothing past the 64-bit range.
+std::optional<Instant> wall_clock_plus(std::int64_t wall_seconds, std::uint32_t nanos, std::int64_t offset) {
+  std::int64_t moved;
+  if (__builtin_add_overflow(wall_seconds, offset, &moved)) return std::nullopt;
+  return date_to_utc(DateValue::floating(chr::local_seconds{chr::seconds{moved}}, nanos));
+}
+
+// "today", "tomorrow", "yesterday", "on Friday" (2 to 6 days ahead) or "on 5 Jan".
+std::string day_word(chr::year_month_day day, chr::year_month_day today) {
+  const std::int64_t n = (chr::sys_days{day} - chr::sys_days{today}).count();
+  if (n == 0) return "today";
+  if (n == 1) return "tomorrow";
+  if (n == -1) return "yesterday";
+  if (n >= 2 && n <= 6) return std::string("on ") + kWeekdays[chr::weekday{chr::sys_days{day}}.c_encoding()];
+  return "on " + std::to_string(static_cast<unsigned>(day.day())) + " " +
+         kMonths[static_cast<unsigned>(day.month()) - 1];
+}
+
+std::string two_digits(std::int64_t n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
+
+// "HH:MM" of an instant in the local zone.
+std::string local_clock_text(Instant at) {
+  const std::int64_t wall = local_time(at).time_since_epoch().count();
+  std::int64_t of_day = wall % kSecondsPerDay;
+  if (of_day < 0) of_day += kSecondsPerDay;
+  return two_digits(of_day / 3600) + ":" + two_digits(of_day / 60 % 60);
+}
+
+std::string due_text(const Task& task, Instant now) {
+  const std::optional<DateValue> due = date_of(task.due);
+  if (!due) return {};
+  const chr::year_month_day day = local_date(*due);
+  const chr::year_month_day today = local_date(now);
+  if (due->kind() == DateValue::Date) {
+    return std::string(chr::sys_days{day} < chr::sys_days{today} ? "Was due" : "Due") + " " + day_word(day, today);
+  }
+  const Instant due_at = date_to_utc(*due);
+  const bool passed = due_at < add_seconds(now, -kOverdueGraceSeconds);
+  return std::string(passed ? "Was due" : "Due") + " " + day_word(day, today) + " at " + local_clock_text(due_at);
+}
+
+// The fire times of one task, in order: its reminders (or the default reminder after a due
+// date-time when it has none), then its snooze in place of every earlier one.
+std::vector<Instant> fire_times(const Task& task, std::optional<std::int64_t> default_reminder) {
+  std::vector<Instant> times;
+  if (!task.reminders.empty()) {
+    for (const Reminder& r : task.reminders) {
+      if (std::optional<Instant> t = reminder_fire_time(r, task)) times.push_back(*t);
+    }
+  } else if (default_reminder) {
+    std::optional<DateValue> due = date_of(task.due);
+    if (due && due->kind() != DateValue::Date) times.push_back(add_seconds(date_to_utc(*due), *default_reminder));
+  }
+  if (std::optional<Instant> snoozed_until = instant_of(task.snoozed_until)) {
+    std::erase_if(times, [&](Instant t) { return t <= *snoozed_until; });
+    times.push_back(*snoozed_until);
+  }
+  return times;
+}
+
+}  // namespace
+
+std::optional<Instant> reminder_fire_time(const Reminder& reminder, const Task& task) {
+  if (const Reminder::Absolute* absolute = reminder.as_absolute()) return instant_of(absolute->at);
+  const Reminder::Relative& relative = *reminder.as_relative();
+  const std::optional<DateValue> due = date_of(task.due);
+  const std::optional<DateValue> start = date_of(task.start);
+  const std::optional<DateValue>& anchor =
+      relative.related == Related::Due ? (due ? due : start) : (start ? start : due);
+  if (!anchor) return std::nullopt;
+
+  switch (anchor->kind()) {
+    case DateValue::Date:      // counts from the local midnight of the day
+    case DateValue::Floating:  // moves on the wall clock
+      return wall_clock_plus(anchor->seconds(), anchor->nanos(), relative.offset);
+    case DateValue::Utc:
+      break;
+  }
+  // Whole days first, so that they keep the local time of day; then the rest as exact seconds.
+  const std::int64_t days = relative.offset / kSecondsPerDay;
+  const std::int64_t rest = relative.offset % kSecondsPerDay;
+  return add_seconds(date_to_utc(shift_days(*anchor, days)), rest);
+}
+
+DueReminder reminder_notification(const Task& task, const std::vector<TaskList>& lists, Instant now) {
+  DueReminder out;
+  out.uid = task.uid;
+  out.id = task.id;
+  out.title = trim(task.summary).empty() ? std::string("Untitled task") : task.summary;
+  out.body = due_text(task, now);
+  for (const TaskList& list : lists) {
+    if (list.id != task.list_id) continue;
+    out.body += out.body.empty() ? list.name : " \u00B7 " + list.name;
+    break;
+  }
+  return out;
+}
+
+DueReminders collect_due_reminders(AlarmState& state, Instant now, std::optional<std::int64_t> default_reminder,
+                                   const TaskMap& tasks, const std::vector<TaskList>& lists) {
+  const std::size_t fired_before = state.fired.size();
+  const std::size_t snoozed_before = state.snoozed.size();
+  const bool had_since = state.since.has_value();
+
+  if (!state.since) state.since = now;
+  const Instant window_start = std::max(*state.since, add_seconds(now, -kReminderLookBackSeconds));
+
+  DueReminders result;
+  std::set<std::string> reported;
+  for (const auto& [key, task] : tasks) {
+    if (task.completed) continue;
+    const std::optional<Instant> last_change = instant_of(task.modified);
+    bool due = false;
+    for (Instant t : fire_times(task, default_reminder)) {
+      if (t > now || t < window_start || (last_change && t < *last_change)) continue;
+      // Every fire time that counts is recorded, also once the task is known to be due.
+      if (state.fired.insert_or_assign(fired_key(task.uid, t), t).second) due = true;
+    }
+    if (due && reported.insert(task.uid).second) result.due.push_back(reminder_notification(task, lists, now));
+  }
+
+  for (auto it = state.snoozed.begin(); it != state.snoozed.end();) {
+    if (it->second > now) {
+      ++it;
+      continue;
+    }
+    const std::string uid = it->first;
+    it = state.snoozed.erase(it);
+    if (reported.count(uid)) continue;
+    for (const auto& [key, task] : tasks) {
+      if (task.completed || task.uid != uid) continue;
+      reported.insert(uid);
+      result.due.push_back(reminder_notification(task, lists, now));
+      break;
+    }
+  }
+
+  const Instant forget_before = add_seconds(now, -kFiredLifetimeSeconds);
+  std::erase_if(state.fired, [&](const auto& entry) { return entry.second <= forget_before; });
+
+  result.state_changed =
+      !had_since || state.fired.size() != fired_before || state.snoozed.size() != snoozed_before;
+  return result;
+}
+
+}  // namespace tasks_core

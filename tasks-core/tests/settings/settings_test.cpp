@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/log.hpp"
+#include "settings/settings.hpp"
+#include "store/data_file.hpp"
+#include "temp_folder.hpp"
+
+extern char** environ;
+
+using namespace tasks_core;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSaveLoopVariable = "QUORVEL_TEST_SETTINGS_SAVE_LOOP";
+
+// Two records of clearly different lengths, so that a torn file could not pass for either.
+Settings first_record() {
+  Settings s;
+  s.default_reminder = -900;
+  return s;
+}
+Settings second_record() {
+  Settings s;
+  s.close_to_tray = false;
+  s.reminders = false;
+  s.default_reminder = std::nullopt;
+  s.quick_add_shortcut = std::string(3000, 'k');
+  s.tray_hint_shown = true;
+  return s;
+}
+
+// When started as the save-loop child of the test below, the process saves the two records in
+// turn until it is killed. This runs before the test framework starts.
+[[maybe_unused]] const bool kIsSaveLoopChild = [] {
+  const char* path = std::getenv(kSaveLoopVariable);
+  if (path == nullptr || *path == '\0') return false;
+  const Settings records[2] = {first_record(), second_record()};
+  bool announced = false;
+  for (unsigned long i = 0;; ++i) {
+    save_settings(path, records[i % 2]);
+    if (!announced) {
+      // Tells the parent that the loop runs: one byte on standard output.
+      announced = ::write(STDOUT_FILENO, "!", 1) == 1;
+    }
+  }
+  return true;
+}();
+
+const std::string kDefaultsText =
+    "{\n"
+    "  \"closeToTray\": true,\n"
+    "  \"reminders\": true,\n"
+    "  \"defaultReminder\": 0,\n"
+    "  \"quickAddShortcut\": \"Super+Alt+N\",\n"
+    "  \"trayHintShown\": false\n"
+    "}";
+
+TEST(Settings, DefaultsAreWrittenAsSevenLines) {
+  EXPECT_EQ(settings_to_json(Settings{}), kDefaultsText);
+
+  Settings changed;
+  changed.close_to_tray = false;
+  changed.default_reminder = -900;
+  changed.quick_add_shortcut = std::nullopt;
+  changed.tray_hint_shown = true;
+  EXPECT_EQ(settings_to_json(changed),
+            "{\n"
+            "  \"closeToTray\": false,\n"
+            "  \"reminders\": true,\n"
+            "  \"defaultReminder\": -900,\n"
+            "  \"quickAddShortcut\": null,\n"
+            "  \"trayHintShown\": true\n"
+            "}");
+  changed.default_reminder = std::nullopt;
+  changed.quick_add_shortcut = "Ctrl+\"Q\"";
+  const std::string text = settings_to_json(changed);
+  EXPECT_NE(text.find("  \"defaultReminder\": null,\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  \"quickAddShortcut\": \"Ctrl+\\\"Q\\\"\",\n"), std::string::npos) << text;
+}
+
+TEST(Settings, SaveWritesTheFileThroughItsTemporaryFile) {
+  TempFolder dir;
+  const fs::path path = dir / "data" / "settings.json";
+  save_settings(path, Settings{});
+  EXPECT_EQ(read_file_text(path), kDefaultsText);
+  EXPECT_FALSE(fs::exists(dir / "data" / "settings.tmp"));
+}
+
+struct LoadCase {
+  const char* file;  // nullptr: no file
+  Settings expected;
+};
+
+Settings with(void (*change)(Settings&)) {
+  Settings s;
+  change(s);
+  return s;
+}
+
+TEST(Settings, LoadingTakesDefaultsForWhatIsMissingOrUnreadable) {
+  const Settings defaults;
+  const std::vector<LoadCase> cases = {
+      {nullptr, defaults},
+      {"", defaults},
+      {"nope", defaults},
+      {"{\"closeToTray\":null}", defaults},
+      {"{\"trayHintShown\":null,\"reminders\":false}", defaults},
+      {"{\"reminders\":\"false\"}", defaults},
+      {"{\"defaultReminder\":1.5}", defaults},
+      {"{\"defaultReminder\":-900.0}", defaults},
+      {"{\"defaultReminder\":\"-900\"}", defaults},
+      {"{\"defaultReminder\":9223372036854775808}", defaults},
+      {"{\"quickAddShortcut\":5}", defaults},
+      {"{\"reminders\":false,\"reminders\":false}", defaults},
+      {"{\"reminders\":false} x", defaults},
+      {"\xEF\xBB\xBF{\"reminders\":false}", defaults},
+      {"[true,false,0,null,true]", defaults},
+      {"null", defaults},
+      {"{}", defaults},
+      {"{\"reminders\":false}", with([](Settings& s) { s.reminders = false; })},
+      {" {\"reminders\":false}\n", with([](Settings& s) { s.reminders = false; })},
+      {"{\"defaultReminder\":null}", with([](Settings& s) { s.default_reminder = std::nullopt; })},
+      {"{\"defaultReminder\":-900}", with([](Settings& s) { s.default_reminder = -900; })},
+      {"{\"defaultReminder\":9223372036854775807}",
+       with([](Settings& s) { s.default_reminder = 9223372036854775807LL; })},
+      {"{\"quickAddShortcut\":null}", with([](Settings& s) { s.quick_add_shortcut = std::nullopt; })},
+      {"{\"quickAddShortcut\":\"not a shortcut\"}",
+       with([](Settings& s) { s.quick_add_shortcut = "not a shortcut"; })},
+      {"{\"x\":[1,2],\"trayHintShown\":true,\"y\":{\"y\":null}}", with([](Settings& s) { s.tray_hint_shown = true; })},
+      {"{\"trayHintShown\":true,\"quickAddShortcut\":\"A\",\"defaultReminder\":60,\"reminders\":false,"
+       "\"closeToTray\":false}",
+       Settings{false, false, 60, "A", true}},
+  };
+  LogCapture log;
+  for (const LoadCase& c : cases) {
+    TempFolder dir;
+    const fs::path path = dir / "settings.json";
+    if (c.file) write_file_text(path, c.file);
+    EXPECT_EQ(load_settings(path), c.expected) << (c.file ? c.file : "<no file>");
+    // The file stays exactly as it was, and nothing else appears.
+    EXPECT_EQ(read_file_text(path), c.file ? c.file : "<missing>");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), c.file ? 1 : 0);
+  }
+  EXPECT_TRUE(log.records().empty());
+
+  // A folder in place of the file, or an unreadable path, gives the defaults too.
+  TempFolder dir;
+  fs::create_directories(dir / "settings.json");
+  EXPECT_EQ(load_settings(dir / "settings.json"), defaults);
+}
+
+TEST(Settings, SavedRecordsReadBackAndUnknownKeysAreDropped) {
+  TempFolder dir;
+  const fs::path path = dir / "settings.json";
+  write_file_text(path, "{\"extra\":1,\"defaultReminder\":-900}");
+  Settings loaded = load_settings(path);
+  EXPECT_EQ(loaded.default_reminder, -900);
+  save_settings(path, loaded);
+  EXPECT_EQ(read_file_text(path).find("extra"), std::string::npos);
+  EXPECT_NE(read_file_text(path).find("\"defaultReminder\": -900,"), std::string::npos);
+
+  for (const Settings& s : {Settings{}, first_record(), second_record(), Settings{true, false, std::nullopt, "", false}}) {
+    save_settings(path, s);
+    EXPECT_EQ(load_settings(path), s);
+  }
+}
+
+TEST(Settings, AFailedSaveIsLoggedAndLeavesNoFile) {
+  TempFolder dir;
+  write_file_text(dir / "blocker", "a file where the folder should be");
+  LogCapture log;
+  save_settings(dir / "blocker" / "settings.json", Settings{});
+  const std::vector<LogRecord> records = log.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, LogLevel::Error);
+  EXPECT_EQ(records[0].target, "tasks_core::settings");
+  EXPECT_EQ(records[0].message.rfind("saving settings failed: Could not save local data: ", 0), 0u)
+      << records[0].message;
+}
+
+TEST(Settings, ConcurrentSavesLeaveOneWholeRecord) {
+  TempFolder dir;
+  const fs::path path = dir / "settings.json";
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 15; ++i) save_settings(path, (t + i) % 2 ? first_record() : second_record());
+    });
+  }
+  for (auto& t : threads) t.join();
+  Result<Settings> read = settings_from_json(read_file_text(path));
+  ASSERT_TRUE(read.ok());
+  EXPECT_TRUE(*read == first_record() || *read == second_record());
+}
+
+// A process killed at any point of a save leaves either the old or the new file, never a torn one.
+TEST(Settings, AProcessKilledWhileSavingLeavesAReadableFile) {
+  TempFolder dir;
+  const fs::path path = dir / "settings.json";
+  save_settings(path, first_record());
+
+  std::mt19937 random(20240501);
+  std::uniform_int_distribution<int> pause_micros(0, 4000);
+  const std::string variable = std::string(kSaveLoopVariable) + "=" + path.string();
+  for (int round = 0; round < 25; ++round) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    std::vector<std::string> env_texts;
+    for (char** e = environ; *e; ++e) env_texts.emplace_back(*e);
+    env_texts.push_back(variable);
+    std::vector<char*> envp;
+    for (std::string& e : env_texts) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=NoSuchTest";
+    char* argv[] = {program, filter, nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[1]);
+    ASSERT_EQ(spawned, 0);
+
+    char started = 0;
+    const bool running = ::read(pipe_fds[0], &started, 1) == 1;
+    ::close(pipe_fds[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause_micros(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(running) << "the child never started saving";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    Result<Settings> read = settings_from_json(read_file_text(path));
+    ASSERT_TRUE(read.ok()) << "round " << round << ": " << core_error_message(read.error());
+    EXPECT_TRUE(*read == first_record() || *read == second_record()) << "round " << round;
+  }
+}
+
+}  // namespace

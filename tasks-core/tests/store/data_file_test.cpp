@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/data_file.hpp"
+#include "temp_folder.hpp"
+
+using namespace tasks_core;
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned permissions_of(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0xFFFF;
+  return st.st_mode & 0777;
+}
+
+TEST(TemporaryPath, ReplacesTheExtensionWithTmp) {
+  const std::vector<std::pair<fs::path, fs::path>> cases = {
+      {"/data/settings.json", "/data/settings.tmp"},
+      {"/data/tasks-cache.json", "/data/tasks-cache.tmp"},
+      {"/data/reminders.json", "/data/reminders.tmp"},
+      {"/data/archive.tar.gz", "/data/archive.tar.tmp"},
+      {"/data/notes", "/data/notes.tmp"},
+      {"/data/.profile", "/data/.profile.tmp"},
+      {"relative.json", "relative.tmp"},
+      // A target that already ends in .tmp must not be its own temporary file.
+      {"/data/scratch.tmp", "/data/scratch.tmp.tmp"},
+  };
+  for (const auto& [target, temp] : cases) EXPECT_EQ(temporary_path_for(target), temp) << target;
+}
+
+Result<std::string> read_large_as_string(const fs::path& path) {
+  Result<platform::FileBytes> large = read_large_file(path);
+  if (!large.ok()) return large.error();
+  return std::string(large->view());
+}
+
+// Both readers answer the same: read_file as a string, read_large_file in memory of its own.
+using Reader = Result<std::string> (*)(const fs::path&);
+const std::vector<std::pair<std::string, Reader>> kReaders = {{"read_file", read_file},
+                                                              {"read_large_file", read_large_as_string}};
+
+TEST(ReadFile, ReadsTheWholeFile) {
+  TempFolder dir;
+  std::string large(3 * 1024 * 1024 + 17, 'x');  // past the size that takes huge pages
+  for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>('a' + i % 26);
+  const std::vector<std::string> contents = {"", std::string("a\0b", 3), std::string(4096, '#'), large};
+  for (const std::string& content : contents) {
+    write_file_text(dir / "data.json", content);
+    for (const auto& [reader, read_with] : kReaders) {
+      Result<std::string> read = read_with(dir / "data.json");
+      ASSERT_TRUE(read.ok()) << reader;
+      EXPECT_TRUE(*read == content) << reader << " read " << read->size() << " of " << content.size() << " bytes";
+    }
+  }
+}
+
+TEST(ReadFile, ReadsAStreamOfUnknownLength) {
+  // A pipe has no length to size the buffer from: the readers grow it as the bytes come.
+  TempFolder dir;
+  const fs::path fifo = dir / "stream";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string content(100000, 'p');
+  content.back() = 'q';
+  for (const auto& [reader, read_with] : kReaders) {
+    std::thread writer([&] { write_file_text(fifo, content); });
+    Result<std::string> read = read_with(fifo);
+    writer.join();
+    ASSERT_TRUE(read.ok()) << reader;
+    EXPECT_TRUE(*read == content) << reader << ": " << read->size() << " bytes";
+  }
+}
+
+TEST(ReadFile, TellsAMissingFileFromOtherFailures) {
+  TempFolder dir;
+  write_file_text(dir / "data.json", "{}");
+  struct Case {
+    fs::path path;
+    CoreError::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {dir / "missing.json", CoreError::Kind::NotFound},
+      {dir / "no-folder" / "missing.json", CoreError::Kind::NotFound},
+      {dir.path(), CoreError::Kind::Storage},                  // a folder
+      {dir / "data.json" / "below", CoreError::Kind::Storage},  // a file on the way
+  };
+  for (const Case& c : cases) {
+    for (const auto& [reader, read_with] : kReaders) {
+      Result<std::string> r = read_with(c.path);
+      ASSERT_FALSE(r.ok()) << reader << " " << c.path;
+      EXPECT_EQ(r.error().kind, c.kind) << reader << " " << c.path;
+      EXPECT_NE(r.error().text.find("(os error "), std::string::npos) << r.error().text;
+    }
+  }
+}
+
+TEST(WriteAtomic, CreatesMissingFoldersAndLeavesNoTemporaryFile) {
+  TempFolder dir;
+  const fs::path target = dir / "a" / "b" / "settings.json";
+  ASSERT_TRUE(write_atomic(target, "{}\n").ok());
+  EXPECT_EQ(read_file_text(target), "{}\n");
+  EXPECT_FALSE(fs::exists(dir / "a" / "b" / "settings.tmp"));
+
+  // Writing again replaces the whole content, also with fewer bytes and with none.
+  ASSERT_TRUE(write_atomic(target, "x").ok());
+  EXPECT_EQ(read_file_text(target), "x");
+  ASSERT_TRUE(write_atomic(target, "").ok());
+  EXPECT_EQ(read_file_text(target), "");
+}
+
+TEST(WriteAtomic, ReplacesAStaleTemporaryFile) {
+  TempFolder dir;
+  write_file_text(dir / "settings.tmp", std::string(5000, '#'));
+  write_file_text(dir / "settings.json", "old");
+  ASSERT_TRUE(write_atomic(dir / "settings.json", "new").ok());
+  EXPECT_EQ(read_file_text(dir / "settings.json"), "new");
+  EXPECT_FALSE(fs::exists(dir / "settings.tmp"));
+}
+
+TEST(WriteAtomic, SecretFilesAreReadableByTheOwnerOnly) {
+  TempFolder dir;
+  // A stale temporary file with wide permissions must not pass them on.
+  write_file_text(dir / "credentials.tmp", "stale");
+  fs::permissions(dir / "credentials.tmp", fs::perms::all);
+  ASSERT_TRUE(write_atomic(dir / "credentials.json", "{\"a\":\"b\"}", FileAccess::OwnerOnly).ok());
+  EXPECT_EQ(permissions_of(dir / "credentials.json"), 0600u);
+
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_atomic(dir / "settings.json", "{}").ok());
+  ::umask(mask);
+  EXPECT_EQ(permissions_of(dir / "settings.json"), 0644u);
+}
+
+TEST(WriteAtomic, FailuresAreStorageErrorsWithTheSystemsDescription) {
+  TempFolder dir;
+  write_file_text(dir / "plain-file", "I am a file");
+
+  struct Case {
+    const char* what;
+    fs::path target;
+  };
+  const std::vector<Case> cases = {
+      {"folder is a file", dir / "plain-file" / "settings.json"},
+      {"folder below a file", dir / "plain-file" / "deeper" / "settings.json"},
+  };
+  for (const Case& c : cases) {
+    Status s = write_atomic(c.target, "{}");
+    ASSERT_FALSE(s.ok()) << c.what;
+    EXPECT_EQ(s.error().kind, CoreError::Kind::Storage) << c.what;
+    const std::string shown = core_error_message(s.error());
+    EXPECT_EQ(shown.rfind("Could not save local data: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find("(os error "), std::string::npos) << shown;
+  }
+  EXPECT_EQ(read_file_text(dir / "plain-file"), "I am a file");
+
+  // The rename fails when the target is a non-empty folder: it stays, and the temporary file with it.
+  fs::create_directories(dir / "taken.json" / "inside");
+  Status s = write_atomic(dir / "taken.json", "{}");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().kind, CoreError::Kind::Storage);
+  EXPECT_TRUE(fs::is_directory(dir / "taken.json" / "inside"));
+  EXPECT_EQ(read_file_text(dir / "taken.tmp"), "{}");
+}
+
+// Each writer writes a file made of one letter of its own; any mixture of two writes would show.
+TEST(WriteAtomic, ConcurrentWritersOfOneFileNeverMixTheirBytes) {
+  TempFolder dir;
+  const fs::path target = dir / "shared.json";
+  // Two names of the same file, and a second target sharing its temporary file.
+  const fs::path other_name = dir / "sub" / ".." / "shared.json";
+  const fs::path sibling = dir / "shared.txt";
+  fs::create_directories(dir / "sub");
+  constexpr int kWriters = 8;
+  constexpr int kRounds = 20;
+  std::atomic<int> failures{0};
+  std::atomic<bool> done{false};
+
+  auto uniform = [](const std::string& text) {
+    return !text.empty() && text.find_first_not_of(text[0]) == std::string::npos;
+  };
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      const std::string bytes(20000 + 3000 * w, static_cast<char>('a' + w));
+      for (int r = 0; r < kRounds; ++r) {
+        const fs::path& path = w == 0 ? sibling : (w % 2 ? target : other_name);
+        if (!write_atomic(path, bytes).ok()) ++failures;
+      }
+    });
+  }
+  std::thread reader([&] {
+    while (!done) {
+      std::string text = read_file_text(target);
+      if (text != "<missing>" && !uniform(text)) ++failures;
+    }
+  });
+  for (auto& t : threads) t.join();
+  done = true;
+  reader.join();
+
+  EXPECT_EQ(failures.load(), 0);
+  const std::string last = read_file_text(target);
+  ASSERT_TRUE(uniform(last));
+  EXPECT_EQ(last.size(), 20000u + 3000u * static_cast<unsigned>(last[0] - 'a'));
+  EXPECT_TRUE(read_file_text(sibling) == std::string(20000, 'a')) << "the sibling target was mixed up";
+  EXPECT_FALSE(fs::exists(dir / "shared.tmp"));
+}
+
+}  // namespace
