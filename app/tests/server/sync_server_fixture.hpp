@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "app_fixture.hpp"
-#include "connection.hpp"
 #include "dav_proxy.hpp"
 #include "other_client.hpp"
-#include "push.hpp"
+#include "session/connection.hpp"
 #include "store/cache_file.hpp"
 #include "store/conflicts.hpp"
 #include "store/local_ops.hpp"
 #include "store/server_ops.hpp"
+#include "sync/push.hpp"
+#include "sync/sync_run.hpp"
 #include "sync_fixture.hpp"
-#include "sync_run.hpp"
 #include "test_servers.hpp"
 
 namespace quorvel::test {
@@ -88,7 +88,14 @@ class ServerSyncTest : public tasks_core::test::EachServerTest {
     if (IsSkipped() || HasFatalFailure()) return;
     other = std::make_unique<OtherClient>(server);
     home_path = url_path(server.calendar_home_url);
+    open_account();
+  }
 
+  // Two empty lists of this test's own, a proxy in front of the server and an application signed
+  // in through it. Called again, it starts over with empty lists and a new application.
+  void open_account() {
+    app.reset();
+    proxy.reset();
     // Calendars of this test alone: tests share the account and run at the same time.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string tag;

@@ -1,0 +1,147 @@
+// What the soak's user and the other client did to each task, and the check of a settled account
+// against it: every user action is on the server, in a shown conflict or in a notice, and nothing
+// the other client wrote is gone unless the user chose so after seeing it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/conflicts.hpp"
+
+namespace quorvel::test {
+
+// A task as the server holds it at the end, by UID.
+struct FinalCopy {
+  std::string list;  // the list's path
+  std::string summary;
+  std::string description;
+};
+
+class SoakOracle {
+ public:
+  struct Figures {
+    std::size_t lost_edits = 0;         // a user action found nowhere
+    std::size_t silent_overwrites = 0;  // the other client's change gone without the user's choice
+    std::vector<std::string> problems;
+  };
+
+  // The user's latest wish for the task: this summary in this list.
+  void user_wrote(const std::string& uid, const std::string& summary, const std::string& list) {
+    Record& record = records_[uid];
+    record.user = Wish::Text;
+    record.summary = summary;
+    record.list = list;
+  }
+  void user_moved(const std::string& uid, const std::string& list) {
+    Record& record = records_[uid];
+    if (record.user == Wish::Text) record.list = list;
+  }
+  void user_deleted(const std::string& uid) { records_[uid].user = Wish::Deleted; }
+  // The user took whatever the server holds (kept the server's side of a conflict).
+  void user_accepts_server(const std::string& uid) { records_[uid].user = Wish::Any; }
+  // The user decided on the task after seeing the other client's latest change.
+  void acknowledge(const std::string& uid) { records_[uid].acknowledged = true; }
+
+  // The other client's change that the server accepted. `summary_seen` is the summary of the copy
+  // it changed: when that is the user's latest text, the user's wish was on the server and the
+  // other client built on it.
+  void other_described(const std::string& uid, const std::string& marker) {
+    Record& record = records_[uid];
+    record.other = Change::Description;
+    record.marker = marker;
+    record.acknowledged = false;
+  }
+  void other_deleted(const std::string& uid, const std::string& summary_seen) {
+    Record& record = records_[uid];
+    record.other = Change::Deleted;
+    record.acknowledged = false;
+    if (record.user == Wish::Text && record.summary == summary_seen) record.user = Wish::Any;
+  }
+
+  // The latest description marker the other client wrote for the task; "" when none.
+  std::string marker_of(const std::string& uid) const {
+    auto it = records_.find(uid);
+    return it != records_.end() && it->second.other == Change::Description ? it->second.marker : std::string();
+  }
+  bool other_deleted_last(const std::string& uid) const {
+    auto it = records_.find(uid);
+    return it != records_.end() && it->second.other == Change::Deleted;
+  }
+
+  Figures check(const std::map<std::string, std::vector<FinalCopy>>& server,
+                const std::vector<tasks_core::ConflictView>& shown, const std::vector<std::string>& notices) const {
+    Figures figures;
+    for (const auto& [uid, record] : records_) {
+      const auto found = server.find(uid);
+      const FinalCopy* copy = found != server.end() && !found->second.empty() ? &found->second.front() : nullptr;
+      const tasks_core::ConflictView* conflict = conflict_of(shown, uid);
+
+      bool user_ok = true;
+      if (record.user == Wish::Text) {
+        const bool on_server = copy != nullptr && copy->summary == record.summary && copy->list == record.list;
+        const bool in_conflict = conflict != nullptr && conflict->mine && conflict->mine->summary == record.summary;
+        user_ok = on_server || in_conflict || in_notice(notices, record.summary);
+      } else if (record.user == Wish::Deleted) {
+        user_ok = copy == nullptr || conflict != nullptr;
+      }
+      if (!user_ok) {
+        ++figures.lost_edits;
+        figures.problems.push_back("lost: " + uid + " " + wish_text(record) + "; server: " + copy_text(copy));
+      }
+
+      bool other_ok = true;
+      if (!record.acknowledged && record.other == Change::Description) {
+        other_ok = (copy != nullptr && copy->description == record.marker) ||
+                   (conflict != nullptr && conflict->theirs && conflict->theirs->description == record.marker);
+      } else if (!record.acknowledged && record.other == Change::Deleted) {
+        other_ok = copy == nullptr || conflict != nullptr;
+      }
+      if (!other_ok) {
+        ++figures.silent_overwrites;
+        figures.problems.push_back("overwritten: " + uid + " other's " +
+                                   (record.other == Change::Deleted ? std::string("deletion") : record.marker) +
+                                   "; server: " + copy_text(copy));
+      }
+    }
+    return figures;
+  }
+
+ private:
+  enum class Wish { Any, Text, Deleted };
+  enum class Change { None, Description, Deleted };
+  struct Record {
+    Wish user = Wish::Any;
+    std::string summary;
+    std::string list;
+    Change other = Change::None;
+    std::string marker;
+    bool acknowledged = true;
+  };
+
+  static const tasks_core::ConflictView* conflict_of(const std::vector<tasks_core::ConflictView>& shown,
+                                                     const std::string& uid) {
+    for (const auto& view : shown) {
+      if ((view.mine && view.mine->uid == uid) || (view.theirs && view.theirs->uid == uid)) return &view;
+    }
+    return nullptr;
+  }
+  static bool in_notice(const std::vector<std::string>& notices, const std::string& summary) {
+    const std::string quoted = "\u201C" + summary + "\u201D";
+    for (const std::string& notice : notices) {
+      if (notice.find(quoted) != std::string::npos) return true;
+    }
+    return false;
+  }
+  static std::string wish_text(const Record& record) {
+    if (record.user == Wish::Deleted) return "deleted";
+    return "\"" + record.summary + "\" in " + record.list;
+  }
+  static std::string copy_text(const FinalCopy* copy) {
+    return copy == nullptr ? "none" : "\"" + copy->summary + "\" / \"" + copy->description + "\" in " + copy->list;
+  }
+
+  std::map<std::string, Record> records_;
+};
+
+}  // namespace quorvel::test

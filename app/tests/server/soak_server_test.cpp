@@ -1,0 +1,393 @@
+// A seeded random soak against each real test server: a user creates, edits, completes, deletes,
+// undoes, moves, nests, settles conflicts, pushes and synchronises, while another client writes to
+// the same lists and the proxy puts one kind of fault on the requests; then the faults stop, the
+// account settles, and the result is checked against what both of them did.
+//
+// QUORVEL_SOAK_ACTIONS (default 60) sets the actions per run and QUORVEL_SOAK_SEEDS (default "1",
+// a comma-separated list) the runs; QUORVEL_SOAK_REPORT names a file each run's figures are added
+// to. scripts/soak.sh runs the long form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "soak_oracle.hpp"
+#include "sync_server_fixture.hpp"
+
+using namespace quorvel;
+using namespace quorvel::test;
+using tasks_core::Store;
+
+namespace {
+
+std::size_t soak_actions() {
+  const char* text = std::getenv("QUORVEL_SOAK_ACTIONS");
+  return text != nullptr && std::atoi(text) > 0 ? static_cast<std::size_t>(std::atoi(text)) : 60;
+}
+
+std::vector<std::uint64_t> soak_seeds() {
+  const char* text = std::getenv("QUORVEL_SOAK_SEEDS");
+  std::vector<std::uint64_t> seeds;
+  std::stringstream list(text != nullptr ? text : "1");
+  for (std::string item; std::getline(list, item, ',');) {
+    if (!item.empty()) seeds.push_back(std::stoull(item));
+  }
+  return seeds.empty() ? std::vector<std::uint64_t>{1} : seeds;
+}
+
+enum class Action { Create, Subtask, Edit, Complete, Delete, Undo, Move, Settle, Push, Sync, OtherEdit, OtherDelete, OtherCreate };
+
+// The weights of the actions, in the order of Action.
+constexpr int kWeights[] = {14, 4, 16, 5, 7, 4, 7, 6, 14, 7, 10, 3, 3};
+
+class SoakServerTest : public ServerSyncTest {
+ protected:
+  void soak(const std::string& profile, RandomFaults::Rates rates) {
+    for (const std::uint64_t seed : soak_seeds()) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      if (seed != soak_seeds().front()) open_account();
+      ASSERT_FALSE(HasFatalFailure());
+      run_once(profile, rates, seed);
+    }
+  }
+
+ private:
+  void run_once(const std::string& profile, RandomFaults::Rates rates, std::uint64_t seed) {
+    const auto started = std::chrono::steady_clock::now();
+    random_.seed(seed);
+    prefix_ = std::to_string(seed) + "-";
+    counter_ = 0;
+    oracle_ = SoakOracle();
+    tokens_.clear();
+    run_notices_.clear();
+    push_target_ = 0;
+    sync_ok();  // the two lists, before the faults start
+    auto faults = std::make_shared<RandomFaults>(seed * 7919 + 17, rates);
+    proxy->set_fault_plan([faults](const ServedRequest& request) { return faults->decide(request); });
+
+    const std::size_t actions = soak_actions();
+    for (std::size_t i = 0; i < actions && !HasFatalFailure(); ++i) act(pick());
+    wait_for_push();
+
+    faults->set_enabled(false);
+    settle();
+    const SettledCheck check = check_settled();
+    const SoakOracle::Figures figures = oracle_.check(final_copies(), shown_conflicts(), notices());
+
+    std::ostringstream line;
+    line << "soak " << GetParam() << " " << profile << " seed " << seed << ": " << actions << " actions, faults";
+    for (FaultKind kind : {FaultKind::Unavailable, FaultKind::Dropped, FaultKind::Truncated, FaultKind::Refused412,
+                           FaultKind::Slow}) {
+      line << " " << fault_name(kind) << "=" << faults->count(kind);
+    }
+    line << "; lost edits " << figures.lost_edits << ", silent overwrites " << figures.silent_overwrites
+         << ", duplicates " << check.duplicate_uids << ", unconditional writes " << check.unconditional_writes
+         << ", unshown conflicts " << check.unshown_conflicts << ", store equals server "
+         << (check.store_differs == 0 && check.pending == 0 && check.cache_reloads_same ? "yes" : "no")
+         << "; shown conflicts " << shown_conflicts().size() << ", notices " << notices().size() << ", "
+         << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
+         << " s";
+    std::cout << line.str() << std::endl;
+    if (const char* report = std::getenv("QUORVEL_SOAK_REPORT")) std::ofstream(report, std::ios::app) << line.str() << "\n";
+
+    EXPECT_TRUE(check.ok()) << check;
+    EXPECT_EQ(figures.lost_edits + figures.silent_overwrites, 0u) << [&] {
+      std::string all;
+      for (const std::string& problem : figures.problems) all += "\n  " + problem;
+      return all;
+    }();
+  }
+
+  Action pick() {
+    int total = 0;
+    for (int weight : kWeights) total += weight;
+    int draw = std::uniform_int_distribution<int>(0, total - 1)(random_);
+    for (int i = 0;; ++i) {
+      if (draw < kWeights[i]) return static_cast<Action>(i);
+      draw -= kWeights[i];
+    }
+  }
+
+  std::string marker(const char* kind) { return kind + prefix_ + std::to_string(++counter_); }
+  std::string some_list() { return std::uniform_int_distribution<int>(0, 1)(random_) == 0 ? list_a : list_b; }
+
+  // A random live task of the store (its key order makes the choice repeatable); none when empty.
+  std::optional<tasks_core::Task> some_task(Store& s) {
+    std::vector<const tasks_core::Task*> tasks;
+    for (const auto& [key, task] : s.tasks) tasks.push_back(&task);
+    if (tasks.empty()) return std::nullopt;
+    std::sort(tasks.begin(), tasks.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    return *tasks[std::uniform_int_distribution<std::size_t>(0, tasks.size() - 1)(random_)];
+  }
+
+  void act(Action action) {
+    switch (action) {
+      case Action::Create:
+      case Action::Subtask:
+        return create(action == Action::Subtask);
+      case Action::Edit:
+      case Action::Complete:
+        return edit(action == Action::Complete);
+      case Action::Delete:
+        return remove();
+      case Action::Undo:
+        return undo();
+      case Action::Move:
+        return move();
+      case Action::Settle:
+        return settle_one();
+      case Action::Push:
+        return push(std::uniform_int_distribution<int>(0, 9)(random_) < 3);
+      case Action::Sync:
+        wait_for_push();
+        collect(run_sync(app->app));
+        return;
+      case Action::OtherEdit:
+      case Action::OtherDelete:
+        return other_changes(action == Action::OtherDelete);
+      case Action::OtherCreate:
+        return other_creates();
+    }
+  }
+
+  void create(bool subtask) {
+    with_store([&](Store& s) {
+      tasks_core::NewTask task;
+      task.summary = marker("U");
+      const std::string list = some_list();
+      if (subtask) {
+        auto parent = some_task(s);
+        if (!parent) return;
+        task.parent_uid = parent->uid;
+      }
+      auto added = tasks_core::add_task(s, list, task);
+      if (added.ok()) oracle_.user_wrote(added->uid, task.summary, list);
+    });
+  }
+
+  void edit(bool complete) {
+    with_store([&](Store& s) {
+      auto task = some_task(s);
+      if (!task) return;
+      tasks_core::TaskPatch patch;
+      patch.summary = marker("U");
+      if (complete) patch.status = tasks_core::TaskStatus::Completed;
+      if (tasks_core::edit_task(s, task->id, patch).ok()) oracle_.user_wrote(task->uid, *patch.summary, task->list_id);
+    });
+  }
+
+  void remove() {
+    with_store([&](Store& s) {
+      auto task = some_task(s);
+      if (!task) return;
+      std::map<std::string, std::string> shown;  // UID -> description the user saw
+      for (const auto& [key, t] : s.tasks) shown[t.uid] = t.description;
+      auto token = tasks_core::tombstone_tasks(s, {task->id});
+      if (!token.ok()) return;
+      tokens_.push_back(*token);
+      for (const auto& [key, entry] : s.undo.at(*token)) {
+        auto deleted = tasks_core::task_from_entry(entry.href, entry.list_id, entry.ics, false);
+        if (!deleted.ok()) continue;
+        oracle_.user_deleted(deleted->uid);
+        if (shown[deleted->uid] == oracle_.marker_of(deleted->uid)) oracle_.acknowledge(deleted->uid);
+      }
+    });
+  }
+
+  void undo() {
+    if (tokens_.empty()) return;
+    const std::size_t back = std::min<std::size_t>(tokens_.size(), 3);
+    const std::size_t index = tokens_.size() - 1 - std::uniform_int_distribution<std::size_t>(0, back - 1)(random_);
+    const std::uint64_t token = tokens_[index];
+    tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(index));
+    with_store([&](Store& s) {
+      auto batch = s.undo.find(token);
+      if (batch == s.undo.end()) return;
+      const tasks_core::UndoBatch saved = batch->second;
+      if (!tasks_core::restore_deleted(s, token).ok()) return;
+      for (const auto& [key, entry] : saved) {
+        const tasks_core::Task* task = s.tasks.find(key);
+        if (task == nullptr) continue;
+        oracle_.user_wrote(task->uid, task->summary, task->list_id);
+        oracle_.acknowledge(task->uid);
+      }
+    });
+  }
+
+  void move() {
+    with_store([&](Store& s) {
+      auto task = some_task(s);
+      if (!task) return;
+      const std::string target = task->list_id == list_a ? list_b : list_a;
+      std::vector<std::string> uids;
+      for (const std::string& key : tasks_core::subtree_ids(s, tasks_core::task_key(task->id))) {
+        if (const tasks_core::Task* t = s.tasks.find(key)) uids.push_back(t->uid);
+      }
+      if (!tasks_core::move_subtree(s, task->id, target).ok()) return;
+      for (const auto& [key, t] : s.tasks) {
+        if (std::find(uids.begin(), uids.end(), t.uid) != uids.end()) oracle_.user_moved(t.uid, t.list_id);
+      }
+    });
+  }
+
+  void settle_one() {
+    with_store([&](Store& s) {
+      auto views = tasks_core::sort_conflict_views(tasks_core::conflict_views(s));
+      if (views.empty()) return;
+      const tasks_core::ConflictView view = views[std::uniform_int_distribution<std::size_t>(0, views.size() - 1)(random_)];
+      const std::string uid = view.mine ? view.mine->uid : view.theirs->uid;
+      const int choice = std::uniform_int_distribution<int>(0, 2)(random_);
+      tasks_core::Resolution resolution{tasks_core::Resolution::Theirs{}};
+      std::string merged;
+      if (choice == 1) resolution.value = tasks_core::Resolution::Mine{};
+      if (choice == 2) {
+        tasks_core::TaskPatch patch;
+        merged = marker("U");
+        patch.summary = merged;
+        resolution.value = tasks_core::Resolution::Merge{patch};
+      }
+      if (!tasks_core::settle_conflict(s, view.id, resolution).ok()) return;
+      oracle_.acknowledge(uid);
+      std::string list = view.list_id;
+      for (const auto& [key, t] : s.tasks) {
+        if (t.uid == uid) list = t.list_id;
+      }
+      if (choice == 0) {
+        oracle_.user_accepts_server(uid);
+      } else if (choice == 2) {
+        oracle_.user_wrote(uid, merged, list);
+      } else if (view.mine) {
+        oracle_.user_wrote(uid, view.mine->summary, list);
+      } else {
+        oracle_.user_deleted(uid);
+      }
+    });
+  }
+
+  // A push; in the background when `overlap`, so that the next actions happen while it is under way.
+  void push(bool overlap) {
+    wait_for_push();
+    push_target_ = app->events->named("snapshot").size() + 1;
+    local_change(app->app);
+    if (!overlap) wait_for_push();
+  }
+  void wait_for_push() {
+    if (push_target_ == 0) return;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (app->events->named("snapshot").size() < push_target_) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the push did not end";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    push_target_ = 0;
+  }
+
+  void collect(const tasks_core::Result<std::vector<std::string>>& run) {
+    if (run.ok()) run_notices_.insert(run_notices_.end(), run->begin(), run->end());
+  }
+
+  // The other client changes the description of a random object of the two lists, or deletes it,
+  // each under its entity tag.
+  void other_changes(bool remove) {
+    std::vector<ServerObject> objects = server_objects(list_a);
+    for (ServerObject& object : server_objects(list_b)) objects.push_back(std::move(object));
+    if (objects.empty()) return;
+    const ServerObject object = objects[std::uniform_int_distribution<std::size_t>(0, objects.size() - 1)(random_)];
+    const std::string summary = summary_of_text(object.ics);
+    if (remove) {
+      const auto answer = other->send("DELETE", object.href, "", {"If-Match: " + object.etag});
+      if (answer.status / 100 == 2) oracle_.other_deleted(object.uid, summary);
+      return;
+    }
+    const std::string described = marker("O");
+    std::string text = std::regex_replace(object.ics, std::regex("DESCRIPTION:[^\r\n]*(\r\n[ \t][^\r\n]*)*\r\n"), "");
+    text = std::regex_replace(text, std::regex("END:VTODO"), "DESCRIPTION:" + described + "\r\nEND:VTODO");
+    const auto answer =
+        other->send("PUT", object.href, text, {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + object.etag});
+    if (answer.status / 100 == 2) oracle_.other_described(object.uid, described);
+  }
+
+  void other_creates() {
+    const std::string uid = "other-" + marker("T");
+    const std::string described = marker("O");
+    std::string text = vtodo_text(uid, "Theirs " + uid);
+    text = std::regex_replace(text, std::regex("END:VTODO"), "DESCRIPTION:" + described + "\r\nEND:VTODO");
+    const auto answer = other->send("PUT", some_list() + uid + ".ics", text,
+                                    {"Content-Type: text/calendar; charset=utf-8", "If-None-Match: *"});
+    if (answer.status / 100 == 2) oracle_.other_described(uid, described);
+  }
+
+  static std::string summary_of_text(const std::string& ics) {
+    auto task = tasks_core::task_from_entry("/x.ics", "/", ics, false);
+    return task.ok() ? task->summary : std::string();
+  }
+
+  // Pushes and synchronises without faults until nothing is pending and a run succeeds.
+  void settle() {
+    for (int round = 0; round < 8; ++round) {
+      push(false);
+      auto run = run_sync(app->app);
+      collect(run);
+      if (run.ok() && pending() == 0) break;
+    }
+    collect(run_sync(app->app));
+  }
+
+  std::map<std::string, std::vector<FinalCopy>> final_copies() {
+    std::map<std::string, std::vector<FinalCopy>> copies;
+    for (const std::string& list : {list_a, list_b}) {
+      for (const ServerObject& object : server_objects(list)) {
+        auto task = tasks_core::task_from_entry(object.href, list, object.ics, false);
+        if (task.ok()) copies[object.uid].push_back({list, task->summary, task->description});
+      }
+    }
+    return copies;
+  }
+
+  std::vector<std::string> notices() {
+    std::vector<std::string> all = run_notices_;
+    for (const auto& event : app->events->named("notices")) {
+      for (const auto& text : event.payload) all.push_back(text.get<std::string>());
+    }
+    return all;
+  }
+
+  std::mt19937_64 random_;
+  std::string prefix_;
+  std::size_t counter_ = 0;
+  SoakOracle oracle_;
+  std::vector<std::uint64_t> tokens_;
+  std::vector<std::string> run_notices_;
+  std::size_t push_target_ = 0;
+};
+
+RandomFaults::Rates rates_of(double unavailable, double dropped, double truncated, double refused_412, double slow) {
+  RandomFaults::Rates rates;
+  rates.unavailable = unavailable;
+  rates.dropped = dropped;
+  rates.truncated = truncated;
+  rates.refused_412 = refused_412;
+  rates.slow = slow;
+  return rates;
+}
+
+TEST_P(SoakServerTest, ServerUnavailable) { soak("503", rates_of(0.10, 0, 0, 0, 0)); }
+TEST_P(SoakServerTest, DroppedAnswers) { soak("dropped", rates_of(0, 0.10, 0, 0, 0)); }
+TEST_P(SoakServerTest, TruncatedAnswers) { soak("truncated", rates_of(0, 0, 0.10, 0, 0)); }
+TEST_P(SoakServerTest, SpuriousPreconditionFailures) { soak("412", rates_of(0, 0, 0, 0.10, 0)); }
+TEST_P(SoakServerTest, SlowRequests) { soak("slow", rates_of(0, 0, 0, 0, 0.03)); }
+TEST_P(SoakServerTest, MixedFaults) { soak("mixed", rates_of(0.10, 0.05, 0.05, 0, 0)); }
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoakServerTest, ::testing::Values("baikal", "radicale"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
