@@ -298,10 +298,12 @@ class SoakServerTest : public ServerSyncTest {
   // The other client changes the description of a random object of the two lists, or deletes it,
   // each under its entity tag.
   void other_changes(bool remove) {
-    std::vector<ServerObject> objects = server_objects(list_a);
-    for (ServerObject& object : server_objects(list_b)) objects.push_back(std::move(object));
-    if (objects.empty()) return;
-    const ServerObject object = objects[std::uniform_int_distribution<std::size_t>(0, objects.size() - 1)(random_)];
+    std::vector<std::string> hrefs = server_hrefs(list_a);
+    for (std::string& href : server_hrefs(list_b)) hrefs.push_back(std::move(href));
+    if (hrefs.empty()) return;
+    auto found = server_object(hrefs[std::uniform_int_distribution<std::size_t>(0, hrefs.size() - 1)(random_)]);
+    if (!found) return;
+    const ServerObject object = std::move(*found);
     const std::string summary = summary_of_text(object.ics);
     if (remove) {
       const auto answer = other->send("DELETE", object.href, "", {"If-Match: " + object.etag});

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -211,22 +212,35 @@ class ServerSyncTest : public tasks_core::test::EachServerTest {
     ASSERT_EQ(put.status / 100, 2) << put.status << put.body;
   }
 
-  // Every object of a list on the server, read with the other client.
-  std::vector<ServerObject> server_objects(const std::string& list) {
+  // The paths of every object of a list on the server, listed by the other client.
+  std::vector<std::string> server_hrefs(const std::string& list) {
     const auto listing = other->send("PROPFIND", list, "", {"Depth: 1"});
-    std::vector<ServerObject> objects;
+    std::vector<std::string> hrefs;
     const std::regex href("<([A-Za-z0-9]+:)?href>([^<]*\\.ics)</([A-Za-z0-9]+:)?href>");
     for (auto it = std::sregex_iterator(listing.body.begin(), listing.body.end(), href); it != std::sregex_iterator();
          ++it) {
-      ServerObject object;
-      object.href = url_path((*it)[2].str().rfind("http", 0) == 0 ? (*it)[2].str() : other->root() + (*it)[2].str());
-      const auto got = other->get(object.href);
-      if (got.status != 200) continue;
-      object.ics = got.body;
-      object.etag = got.etag;
-      std::smatch uid;
-      if (std::regex_search(object.ics, uid, std::regex("UID:([^\r\n]*)"))) object.uid = uid[1].str();
-      objects.push_back(std::move(object));
+      const std::string text = (*it)[2].str();
+      hrefs.push_back(url_path(text.rfind("http", 0) == 0 ? text : other->root() + text));
+    }
+    return hrefs;
+  }
+  // One object as the server holds it now; none when it is gone.
+  std::optional<ServerObject> server_object(const std::string& href) {
+    const auto got = other->get(href);
+    if (got.status != 200) return std::nullopt;
+    ServerObject object;
+    object.href = href;
+    object.ics = got.body;
+    object.etag = got.etag;
+    std::smatch uid;
+    if (std::regex_search(object.ics, uid, std::regex("UID:([^\r\n]*)"))) object.uid = uid[1].str();
+    return object;
+  }
+  // Every object of a list on the server, read with the other client.
+  std::vector<ServerObject> server_objects(const std::string& list) {
+    std::vector<ServerObject> objects;
+    for (const std::string& href : server_hrefs(list)) {
+      if (auto object = server_object(href)) objects.push_back(std::move(*object));
     }
     return objects;
   }
