@@ -32,6 +32,29 @@ bool holds_live_entry(const Store& store, const std::string& key) {
   return it != store.entries.end() && is_live(it->second);
 }
 
+// True when a live task other than the one under `key` carries the UID of `saved`'s text.
+bool lives_elsewhere(const Store& store, const std::string& key, const Entry& saved) {
+  auto task = task_from_entry(saved.href, saved.list_id, saved.ics, false);
+  if (!task.ok() || task->uid.empty()) return false;
+  for (const std::string& other : store.tasks.keys_with_uid(task->uid)) {
+    if (other != key) return true;
+  }
+  return false;
+}
+
+// A conflict of a moved object follows it to its new href and list, so that settling it acts on
+// the object where it now is. It no longer waits for a copy of the old object.
+void move_conflict(Store& store, const std::string& key, const std::string& new_key, const std::string& new_href,
+                   const std::string& list_id) {
+  auto node = store.conflicts.extract(key);
+  if (node.empty()) return;
+  Conflict conflict = std::move(node.mapped());
+  conflict.href = new_href;
+  conflict.list_id = list_id;
+  conflict.awaiting = false;
+  store.conflicts[new_key] = std::move(conflict);
+}
+
 // One object of a move: where it is and where it goes.
 struct MoveStep {
   std::string key;
@@ -169,6 +192,9 @@ Status restore_deleted(Store& store, std::uint64_t token) {
   if (node.empty()) return CoreError::not_found("Nothing to undo");
   for (auto& [key, saved] : node.mapped()) {
     const std::uint64_t stamp = take_version_stamp(store);
+    // The task lives on elsewhere (it came back and was moved since): bringing back its old object
+    // as well would leave it twice.
+    if (lives_elsewhere(store, key, saved)) continue;
     auto it = store.entries.find(key);
     if (it == store.entries.end()) {
       // The push already deleted the object on the server: it is created there again.
@@ -247,6 +273,7 @@ Status move_subtree(Store& store, std::string_view id, std::string_view target_l
       store.history.erase(history_it);
       store.history[new_key] = std::move(versions);
     }
+    move_conflict(store, step.key, new_key, step.new_href, target);
     if (step.key == live->key) moved_href = step.new_href;
   }
   ++store.revision;

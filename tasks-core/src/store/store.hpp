@@ -135,6 +135,8 @@ class TaskMap {
   std::vector<std::string> children_of(const std::string& uid) const;
   // True when some task has this UID and this list id, both byte for byte.
   bool has_uid_in_list(const std::string& uid, const std::string& list_id) const;
+  // The keys of the tasks whose UID equals `uid` byte for byte, in no particular order.
+  std::vector<std::string> keys_with_uid(const std::string& uid) const;
 
  private:
   void unlink(const std::string& key, const Task& task);

@@ -94,6 +94,15 @@ TEST_F(ConflictTest, MineOverATombstoneMakesItAModification) {
   EXPECT_NE(store.tasks.find(key), nullptr);
 }
 
+TEST_F(ConflictTest, MineOverAnObjectNotYetCreatedKeepsItACreation) {
+  Entry& entry = store.entries.at(key);
+  entry.state = EntryState::Created;
+  entry.etag.reset();
+  ASSERT_TRUE(settle_conflict(store, href, kMine).ok());
+  EXPECT_EQ(store.entries.at(key).state, EntryState::Created);
+  EXPECT_EQ(store.entries.at(key).ics, vtodo("a", "Mine"));
+}
+
 TEST_F(ConflictTest, MineWithoutAnEntryCreatesTheObjectAgain) {
   store.entries.clear();
   store.tasks.clear();

@@ -514,6 +514,31 @@ TEST_F(MoveFixture, MovesTheTreeWithItsHistory) {
   EXPECT_EQ(store.tasks.find(task_key(href_in(kHome, "c")))->parent_uid, "p");
 }
 
+TEST_F(MoveFixture, AConflictFollowsItsTaskToTheNewList) {
+  store.conflicts[c] = Conflict{href_in(kWork, "c"), std::string(kWork), "2025-01-01T00:00:00Z", vtodo("c", "Mine"),
+                                false, true};
+  ASSERT_TRUE(move_subtree(store, p_href, kHome).ok());
+  EXPECT_EQ(store.conflicts.count(c), 0u);
+  const Conflict& moved = store.conflicts.at(task_key(href_in(kHome, "c")));
+  EXPECT_EQ(moved.href, href_in(kHome, "c"));
+  EXPECT_EQ(moved.list_id, kHome);
+  EXPECT_EQ(moved.local, vtodo("c", "Mine"));
+  EXPECT_FALSE(moved.awaiting);  // the old object's copy will never be fetched
+  EXPECT_EQ(store.conflicts.size(), 1u);
+}
+
+TEST_F(MoveFixture, UndoDoesNotBringBackATaskThatLivesOnElsewhere) {
+  // The child's deletion came back (its object was changed elsewhere), then its parent moved it.
+  auto token = tombstone_tasks(store, {href_in(kWork, "c")});
+  ASSERT_TRUE(token.ok());
+  store.entries.at(c).state = EntryState::Synced;
+  reindex_entry(store, c);
+  ASSERT_TRUE(move_subtree(store, p_href, kHome).ok());
+  ASSERT_TRUE(restore_deleted(store, *token).ok());
+  EXPECT_EQ(store.entries.at(c).state, EntryState::Deleted);  // the move's tombstone stays
+  EXPECT_EQ(store.tasks.keys_with_uid("c"), std::vector<std::string>{task_key(href_in(kHome, "c"))});
+}
+
 TEST_F(MoveFixture, ASubtaskMovedAloneLosesItsParentLinkUnlessTheParentIsThere) {
   const std::uint64_t revision = store.revision;
   ASSERT_TRUE(move_subtree(store, href_in(kWork, "c"), kHome).ok());
