@@ -8,8 +8,8 @@
 //     (KIND: realistic, the generated objects, or simple, the test server's kind of objects)
 //   quorvel-bench-run bodies DIR                 writes the request bodies the core sends, for curl
 //   quorvel-bench-run core-sync SERVER_ENV       the core's synchronisation requests, first and no-change
-//   quorvel-bench-run sync-run SERVER_ENV        the program's synchronisation run, first and no-change
-// Figures go to standard output as "key<TAB>value" lines.
+// Figures go to standard output as "key<TAB>value" lines. This executable links the core alone; the
+// program's synchronisation run is measured by quorvel-bench-app (app_main.cpp).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +29,7 @@ using namespace quorvel::bench;
 int usage() {
   std::fprintf(stderr,
                "usage: quorvel-bench-run idle | touch | cache-write|cache-load|cache-serialize FILE realistic|simple\n"
-               "       | bodies DIR | core-sync SERVER_ENV | sync-run SERVER_ENV\n");
+               "       | bodies DIR | core-sync SERVER_ENV\n");
   return 2;
 }
 
@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "touch" && argc == 2) return touch_fresh_memory();
   if (mode == "bodies" && argc == 3) return write_bodies(argv[2]);
-  if ((mode == "core-sync" || mode == "sync-run") && argc == 3) {
+  if (mode == "core-sync" && argc == 3) {
     ServerDetails server;
     if (!read_server_details(argv[2], server)) return 1;
-    return mode == "core-sync" ? measure_core_requests(server) : measure_sync_run(server);
+    return measure_core_requests(server);
   }
   return usage();
 }

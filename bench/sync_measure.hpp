@@ -1,7 +1,14 @@
-// Synchronisation measurements against a running test server: the core's half of a run, and the hook for the whole run.
+// Synchronisation measurements against a running test server: the core's half of a run, and what the measurements share.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "dav/client.hpp"
+#include "url/url.hpp"
 
 namespace quorvel::bench {
 
@@ -19,16 +26,27 @@ struct ServerDetails {
 // Reads a server.env file; false (with a message on standard error) when a detail is missing.
 bool read_server_details(const std::string& env_file, ServerDetails& out);
 
+// Connections the server accepted so far. PHP's built-in server closes every connection after one
+// answer, so this counts requests, authentication challenges included.
+long accepted_connections(const std::string& log_file);
+
+// Prints "WHAT failed: MESSAGE" on standard error.
+void report_failure(std::string_view what, const tasks_core::CoreError& error);
+
+// A client signed in to the test server, and its calendar home.
+struct ServerClient {
+  std::shared_ptr<tasks_core::DavClient> client;
+  tasks_core::Url home;
+};
+
+// The client for the test server; none (with a message on standard error) when it cannot be had.
+std::optional<ServerClient> client_for(const ServerDetails& server);
+
 // The server half of the synchronisation run through the core's requests and store operations
 // (collection listing, merge of the calendars, one full query for each new list, merge of the
 // objects, stamp), first into an empty store, then again with nothing changed on the server, with
-// the same client. Nothing to push, no status, events or locks. Prints core.first.* and
-// core.nochange.* figures. Answers the process exit code.
+// the same client. Nothing to push, no status, events or locks; the application library is not
+// linked. Prints core.first.* and core.nochange.* figures. Answers the process exit code.
 int measure_core_requests(const ServerDetails& server);
-
-// The program's synchronisation run (run_sync on an application state holding the connection):
-// a first run into an empty store, the cache save it schedules, then a run with nothing changed.
-// Prints sync.first.* and sync.nochange.* figures; answers the exit code.
-int measure_sync_run(const ServerDetails& server);
 
 }  // namespace quorvel::bench

@@ -59,7 +59,7 @@ if [ "${1:-}" = --sync ]; then
   for _ in $(seq "$repeat"); do
     measure_curl >>"$results/curl.tsv"
     "$bin/quorvel-bench-run" core-sync "$env_file" >>"$results/sync.tsv"
-    "$bin/quorvel-bench-run" sync-run "$env_file" >>"$results/sync.tsv"
+    "$bin/quorvel-bench-app" sync-run "$env_file" >>"$results/sync.tsv"
   done
   exit 0
 fi
@@ -71,7 +71,7 @@ repeat=${BENCH_REPEAT:-5}
 bash scripts/install-deps.sh >&2
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
   -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_SANITIZE=OFF >/dev/null
-cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel-bench quorvel-bench-run >&2
+cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel-bench quorvel-bench-run quorvel-bench-app >&2
 
 bin="$root/$build_dir/bench"
 results="$root/$build_dir/bench-results"

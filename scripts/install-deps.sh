@@ -16,6 +16,8 @@ packages=(
   php-cli php-sqlite3 php-xml php-mbstring php-sabre-dav radicale apache2-utils python3
   gnome-keyring dbus dbus-x11 libsecret-tools stunnel4 openssl
   procps psmisc ccache
+  # the web UI's browser tests drive Debian's Chromium (nothing downloads a browser)
+  chromium
 )
 
 missing=()

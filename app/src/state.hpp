@@ -93,7 +93,7 @@ struct AppState {
   std::mutex save_lock;
 
   // Carried from one push to the next; reached only while `sync_lock` is held.
-  PushMemory push_memory;
+  tasks_core::PushMemory push_memory;
 
   // The held synchronisation status, replaced whole by set_sync_status.
   Guarded<SyncStatus> sync_status;

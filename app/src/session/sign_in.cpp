@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "dav/discovery.hpp"
 #include "session/connection.hpp"
-#include "session/discovery.hpp"
 #include "session/forget_credentials.hpp"
 #include "session/server_address.hpp"
 #include "session/session.hpp"
@@ -46,16 +46,16 @@ Result<SignInPlan> plan_sign_in(const ConnectArgs& args, const tasks_core::HttpS
 
   // User information is removed before the address is stored, logged or sent anywhere.
   std::string typed = remove_userinfo(tasks_core::trim(args.server_url));
-  auto address = normalise_server_address(typed);
+  auto address = tasks_core::normalise_server_address(typed);
   if (!address.ok()) return std::move(address).error();
 
   const tasks_core::Credentials credentials{username, args.password};
   auto discovery = tasks_core::build_http_client(*address, credentials, args.accept_invalid_certs, http);
   if (!discovery.ok()) return std::move(discovery).error();
 
-  auto principal = discover_principal(**discovery, discovery_candidates(*address));
+  auto principal = tasks_core::discover_principal(**discovery, tasks_core::discovery_candidates(*address));
   if (!principal.ok()) return std::move(principal).error();
-  auto home = discover_calendar_home(**discovery, *principal);
+  auto home = tasks_core::discover_calendar_home(**discovery, *principal);
   if (!home.ok()) return std::move(home).error();
 
   // The client sends credentials only to its own origin: a calendar home elsewhere gets its own.

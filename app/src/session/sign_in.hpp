@@ -31,7 +31,7 @@ struct SignInPlan {
 // - The user name is trimmed; when nothing is left: CoreError::Invalid kEnterUsernameMessage
 //   (checked before the address).
 // - The address is trimmed and loses any user information; it is then normalised and searched as
-//   discovery.hpp describes. The account keeps it as typed apart from that (no scheme added).
+//   dav/discovery.hpp describes. The account keeps it as typed apart from that (no scheme added).
 // - The password is used exactly as typed.
 // - The discovery client becomes the account's client when the calendar home lies on its origin;
 //   otherwise a client is built for the home's origin, so that the credentials go there.

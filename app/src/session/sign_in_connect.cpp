@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "state.hpp"
-#include "store/snapshot.hpp"
 #include "sync/sync_run.hpp"
 
 namespace quorvel {
@@ -19,18 +18,7 @@ Result<std::string> connect(const App& app, AppState& state, const ConnectArgs& 
   }
 
   // Signed in from here on: a failed first synchronisation is part of the answer.
-  auto outcome = run_sync(app);
-  SyncResult result;
-  if (outcome.ok()) {
-    result.notices = std::move(outcome).value();
-  } else {
-    result.error = tasks_core::core_error_message(outcome.error());
-  }
-  {
-    auto store = state.store.lock();
-    result.snapshot = tasks_core::snapshot_of_store(*store);
-  }
-  return sync_result_to_json(result);
+  return sync_result_to_json(sync_result_of(state, run_sync(app)));
 }
 
 Result<std::string> connect_command(const App& app, std::string_view arguments_text) {

@@ -13,13 +13,15 @@
 
 namespace quorvel {
 
+using tasks_core::PushMemory;
+
 // The most passes one push makes over the pending changes.
 inline constexpr int kMaxPushPasses = 5;
 
 // Sends every pending change, in passes of at most kMaxPushPasses: each pass copies the pending
 // changes under the store's mutex, then sends them one by one without it and merges each answer
 // back under it, so that an entry edited while its request was under way stays pending for the
-// next pass. A change the server refuses outright is given up with a notice (see push_merge.hpp);
+// next pass. A change the server refuses outright is given up with a notice (see sync/push_merge.hpp);
 // an edit or a deletion only once the server's copy of its object has been fetched to show in its
 // place: while that fetch fails as below, the refused change stays pending, without notice, and
 // the push ends with the fetch's error. Any other failure (no connection, refused credentials, TLS,

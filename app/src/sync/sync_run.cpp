@@ -148,11 +148,10 @@ Result<std::vector<std::string>> run_sync(const App& app) {
   return notices;
 }
 
-std::string sync_now(const App& app) {
-  auto outcome = run_sync(app);
+SyncResult sync_result_of(AppState& state, Result<std::vector<std::string>> outcome) {
   SyncResult result;
   {
-    auto store = app.state().store.lock();
+    auto store = state.store.lock();
     result.snapshot = tasks_core::snapshot_of_store(*store);
   }
   if (outcome.ok()) {
@@ -160,8 +159,10 @@ std::string sync_now(const App& app) {
   } else {
     result.error = tasks_core::core_error_message(outcome.error());
   }
-  return sync_result_to_json(result);
+  return result;
 }
+
+std::string sync_now(const App& app) { return sync_result_to_json(sync_result_of(app.state(), run_sync(app))); }
 
 void sync_on_launch(const App& app) {
   app.runtime().spawn([app] {

@@ -12,6 +12,7 @@
 namespace quorvel {
 
 class App;
+struct AppState;
 
 inline constexpr std::string_view kNotSignedInMessage = "Not signed in";
 
@@ -24,6 +25,10 @@ struct SyncResult {
 
 // One compact JSON object with the keys snapshot, notices and error, in this order.
 std::string sync_result_to_json(const SyncResult& result);
+
+// The answer of a finished run: its notices, or the display text of its error, and a snapshot of
+// the store taken now. Takes the store's mutex; the caller holds no lock.
+SyncResult sync_result_of(AppState& state, tasks_core::Result<std::vector<std::string>> outcome);
 
 // Performs one run and answers its notices, or its error. Waits (up to the credential wait) for the
 // stored password to be loaded; without a connection it may reload the password, at most once per

@@ -14,6 +14,7 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
+using namespace tasks_core::test;
 using tasks_core::MemoryCredentialStore;
 
 namespace {

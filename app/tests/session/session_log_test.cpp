@@ -21,6 +21,7 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
+using namespace tasks_core::test;
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 using namespace quorvel;
 using namespace quorvel::test;
+using namespace tasks_core::test;
 using tasks_core::CoreError;
 using tasks_core::MemoryCredentialStore;
 

@@ -67,9 +67,13 @@ bool conflict_resolved(const Store& store, const std::string& key, const Conflic
 
 }  // namespace
 
+std::string notice_name(std::string_view title, std::string_view fallback) {
+  if (title.empty()) return std::string(fallback);
+  return "\u201C" + std::string(title) + "\u201D";
+}
+
 std::string vanished_list_notice(std::string_view title) {
-  const std::string name = title.empty() ? std::string("A task") : "\u201C" + std::string(title) + "\u201D";
-  return name + " could not be saved because its list no longer exists.";
+  return notice_name(title, "A task") + " could not be saved because its list no longer exists.";
 }
 
 std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<RemoteCalendar>& calendars,

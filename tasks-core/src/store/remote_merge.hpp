@@ -28,6 +28,10 @@ struct ListedObject {
   bool operator==(const ListedObject&) const = default;
 };
 
+// The name of a task in a notice: its title between typographic quotation marks, or `fallback`
+// ("A task", "A change") when the title is empty.
+std::string notice_name(std::string_view title, std::string_view fallback);
+
 // The notice about a local change whose list is gone: "“{title}” could not be saved because its
 // list no longer exists.", or "A task could not ..." for an empty title.
 std::string vanished_list_notice(std::string_view title);

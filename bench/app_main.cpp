@@ -1,0 +1,120 @@
+// The program's synchronisation run against a running test server, in its own executable, the one
+// benchmark that links the application library:
+//   quorvel-bench-app sync-run SERVER_ENV   the program's synchronisation run, first and no-change
+// Figures go to standard output as "key<TAB>value" lines.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "credentials/memory_credential_store.hpp"
+#include "process_stats.hpp"
+#include "session/connection.hpp"
+#include "settings/settings.hpp"
+#include "state.hpp"
+#include "store/cache_file.hpp"
+#include "store/store.hpp"
+#include "sync/sync_run.hpp"
+#include "sync_measure.hpp"
+
+namespace quorvel::bench {
+
+namespace {
+
+using namespace tasks_core;
+
+// Events of a run go nowhere: a window would receive them. Like the window's bridge, it takes a
+// payload written as text as it is.
+class DroppingEventSink : public quorvel::EventSink {
+ public:
+  Status emit(const std::string&, const nlohmann::ordered_json&) override { return {}; }
+  Status emit_json(const std::string&, std::string_view) override { return {}; }
+};
+
+
+// The program's synchronisation run (run_sync on an application state holding the connection):
+// a first run into an empty store, the cache save it schedules, then a run with nothing changed.
+// Prints sync.first.* and sync.nochange.* figures; answers the exit code.
+int measure_sync_run(const ServerDetails& server) {
+  auto signed_in = client_for(server);
+  if (!signed_in) return 1;
+  auto client = &signed_in->client;
+  const Url* home = &signed_in->home;
+
+  // The program as it is after sign-in with an empty store: an account, a data folder of its own
+  // (where the run's debounced save writes the cache), the connection held, the password loaded.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quorvel-bench-sync-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct RemoveDir {
+    std::filesystem::path dir;
+    ~RemoveDir() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } remove_dir{dir};
+  Store store;
+  store.path = dir / std::string(kCacheFileName);
+  store.account = Account{server.base_url, server.user, server.principal_url, server.calendar_home_url, false};
+  auto state = quorvel::make_app_state(dir, std::move(store), Settings{}, std::chrono::steady_clock::now());
+  quorvel::Runtime runtime(4, 2);
+  struct Shutdown {
+    quorvel::Runtime& runtime;
+    ~Shutdown() { runtime.shutdown(); }
+  } shutdown{runtime};
+  quorvel::App app(state, runtime, std::make_shared<DroppingEventSink>(), std::make_shared<MemoryCredentialStore>());
+  quorvel::store_client(*state, std::make_shared<const quorvel::Connection>(quorvel::Connection{*client, *home}));
+  state->credentials_ready.set();
+
+  // First run: every list is new and fetched whole.
+  long requests_before = accepted_connections(server.log_file);
+  const double cpu_start = cpu_seconds();
+  auto start = std::chrono::steady_clock::now();
+  auto first = quorvel::run_sync(app);
+  const double first_seconds = seconds_since(start);
+  const double first_cpu = cpu_seconds() - cpu_start;
+  const long first_requests = accepted_connections(server.log_file) - requests_before;
+  if (!first.ok()) return report_failure("the first run", first.error()), 1;
+  const std::size_t tasks = state->store.lock()->tasks.size();
+  // The run scheduled a cache save: let it finish, so that the peak memory holds it too and the
+  // next run does not share the machine with it.
+  while (state->save_scheduled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  { std::lock_guard saved(state->save_lock); }
+  const double first_rss = peak_rss_mib();
+
+  // Second run, nothing changed on the server: the collection listing alone.
+  requests_before = accepted_connections(server.log_file);
+  start = std::chrono::steady_clock::now();
+  auto again = quorvel::run_sync(app);
+  const double nochange_seconds = seconds_since(start);
+  const long nochange_requests = accepted_connections(server.log_file) - requests_before;
+  if (!again.ok()) return report_failure("the second run", again.error()), 1;
+
+  print_figure("sync.first.objects", static_cast<double>(tasks));
+  print_figure("sync.first.s", first_seconds);
+  print_figure("sync.first.requests", static_cast<double>(first_requests));
+  print_figure("sync.first.cpu_s", first_cpu);
+  print_figure("sync.first.rss_mib", first_rss);
+  print_figure("sync.nochange.s", nochange_seconds);
+  print_figure("sync.nochange.requests", static_cast<double>(nochange_requests));
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace quorvel::bench
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::string_view(argv[1]) != "sync-run") {
+    std::fprintf(stderr, "usage: quorvel-bench-app sync-run SERVER_ENV\n");
+    return 2;
+  }
+  quorvel::bench::ServerDetails server;
+  if (!quorvel::bench::read_server_details(argv[2], server)) return 1;
+  return quorvel::bench::measure_sync_run(server);
+}

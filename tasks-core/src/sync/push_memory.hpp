@@ -1,0 +1,36 @@
+// What one push leaves for the next: the moves whose old object is already deleted on the server, and how the push's answers keep them.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dav/records.hpp"
+#include "store/server_ops.hpp"
+
+namespace tasks_core {
+
+// Reached only under the synchronisation lock.
+struct PushMemory {
+  // UIDs of moved tasks whose old object a push deleted while the new object was still to be
+  // created. Such a creation is never dropped when the server refuses it: the task would be gone on
+  // both sides. An entry goes when the new object has been stored.
+  std::set<std::string> moved_uids;
+};
+
+// The UID of a change's text; empty when it does not read as a task.
+std::string change_uid(const PendingChange& change);
+
+// The UIDs of the creations among the changes.
+std::set<std::string> creation_uids(const std::vector<PendingChange>& changes);
+
+// Keeps the moves in `memory` after the server answered `change`: a deleted object whose UID a
+// creation of the same pass (`created`) carries is the old half of a move; a stored creation ends
+// its move. A failed precondition changes nothing.
+void remember_moves(PushMemory& memory, const std::set<std::string>& created, const PendingChange& change,
+                    const PutOutcome& answer);
+
+// True when `change` is the creation of the new half of a move that `memory` knows.
+bool is_moved_here(const PushMemory& memory, const PendingChange& change);
+
+}  // namespace tasks_core

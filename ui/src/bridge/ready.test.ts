@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+import { createReadySignal, READY_TIMER_MS } from './ready';
+
+// A hand-driven frame and timer queue: the test decides what fires and in which order.
+function harness(send: () => Promise<unknown> = () => Promise.resolve(null)) {
+  const frames: (() => void)[] = [];
+  const timers: { callback: () => void; ms: number }[] = [];
+  let sent = 0;
+  const signal = createReadySignal({
+    requestFrame: (callback) => frames.push(callback),
+    setTimer: (callback, ms) => timers.push({ callback, ms }),
+    send: () => {
+      sent += 1;
+      return send();
+    },
+  });
+  return { signal, frames, timers, sent: () => sent };
+}
+
+describe('createReadySignal', () => {
+  it.each([
+    ['frame first', ['frame', 'timer']],
+    ['timer first', ['timer', 'frame']],
+    ['only the timer (a hidden view draws no frame)', ['timer']],
+    ['only the frame', ['frame']],
+  ])('sends window_ready exactly once: %s', (_name, order) => {
+    const h = harness();
+    h.signal();
+    expect(h.sent()).toBe(0);
+    for (const which of order) (which === 'frame' ? h.frames[0]! : h.timers[0]!.callback)();
+    expect(h.sent()).toBe(1);
+  });
+
+  it('schedules one frame and one 60 ms timer, however often it is called', () => {
+    const h = harness();
+    h.signal();
+    h.signal();
+    expect(h.frames).toHaveLength(1);
+    expect(h.timers.map((t) => t.ms)).toEqual([READY_TIMER_MS]);
+    expect(READY_TIMER_MS).toBe(60);
+  });
+
+  it('ignores a failed send', async () => {
+    const h = harness(() => Promise.reject('no window'));
+    h.signal();
+    h.timers[0]!.callback();
+    await Promise.resolve();
+    expect(h.sent()).toBe(1);
+  });
+});

@@ -1,0 +1,45 @@
+// The ready handshake: tells the native side the window has drawn, so that it may be shown.
+import { callBackend } from './backend';
+import { shellBridge } from './shell';
+
+export interface ReadyDeps {
+  requestFrame(callback: () => void): void;
+  setTimer(callback: () => void, ms: number): void;
+  send(): Promise<unknown>;
+}
+
+/** Delay of the timer that stands in for a frame that never comes (a hidden view draws none). */
+export const READY_TIMER_MS = 60;
+
+/**
+ * A ready signal: the first call schedules the next frame and a 60 ms timer; whichever fires first
+ * sends `window_ready`, once for the life of the page (StrictMode mounts twice). Failures are ignored.
+ */
+export function createReadySignal(deps: ReadyDeps): () => void {
+  let scheduled = false;
+  let sent = false;
+  const fire = () => {
+    if (sent) return;
+    sent = true;
+    deps.send().catch(() => {});
+  };
+  return () => {
+    if (scheduled) return;
+    scheduled = true;
+    deps.requestFrame(fire);
+    deps.setTimer(fire, READY_TIMER_MS);
+  };
+}
+
+let pageSignal: (() => void) | undefined;
+
+/** Sends `window_ready` once (only inside the shell). */
+export function signalReady(): void {
+  if (!shellBridge()) return;
+  pageSignal ??= createReadySignal({
+    requestFrame: (callback) => window.requestAnimationFrame(() => callback()),
+    setTimer: (callback, ms) => window.setTimeout(callback, ms),
+    send: () => callBackend('window_ready'),
+  });
+  pageSignal();
+}

@@ -1,0 +1,69 @@
+// Due and start dates as the screens read and write them. A "yyyy-MM-dd" text is a whole local
+// day: it is built as local midnight, never with `new Date(text)`, which reads it as UTC midnight
+// and so lands on the previous day west of UTC. Every function takes `now` from its caller.
+import { differenceInCalendarDays, format, isSameDay, startOfDay } from 'date-fns';
+
+/** A due or start date as read: the instant, and whether the text carried a time of day. */
+export interface ParsedDue {
+  date: Date;
+  hasTime: boolean;
+}
+
+const WHOLE_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/**
+ * Reads a due or start text: "yyyy-MM-dd" is that local day at midnight without a time; any other
+ * text is the instant the engine's date parser reads (a zone-less ISO date-time is local time, one
+ * ending in "Z" is UTC). Empty or unreadable text gives null.
+ */
+export function parseDue(text: string | null | undefined): ParsedDue | null {
+  if (!text) return null;
+  const day = WHOLE_DAY.exec(text);
+  if (day) {
+    const [year, month, date] = [Number(day[1]), Number(day[2]), Number(day[3])];
+    const local = new Date(year, month - 1, date);
+    // A day that does not exist ("2026-02-30") does not read.
+    if (local.getFullYear() !== year || local.getMonth() !== month - 1 || local.getDate() !== date) return null;
+    return { date: local, hasTime: false };
+  }
+  const instant = new Date(text);
+  return Number.isNaN(instant.getTime()) ? null : { date: instant, hasTime: true };
+}
+
+/** The local day as "yyyy-MM-dd". */
+export function dayText(date: Date): string {
+  return format(date, 'yyyy-MM-dd');
+}
+
+/**
+ * The text sent for a day and an optional "HH:mm" time: the day alone as "yyyy-MM-dd", or that
+ * local wall-clock time converted to UTC, "yyyy-MM-ddTHH:mm:ssZ" without milliseconds.
+ */
+export function dueTextOf(day: Date, time?: string | null): string {
+  if (!time) return dayText(day);
+  const [hours, minutes] = time.split(':').map((part) => Number.parseInt(part, 10));
+  const local = new Date(day.getFullYear(), day.getMonth(), day.getDate(), hours || 0, minutes || 0);
+  return local.toISOString().replace(/\.\d{3}Z$/, 'Z');
+}
+
+/** "HH:mm" of a date that has a time; null for a whole day. */
+export function dueTimeText(due: ParsedDue | null): string | null {
+  return due?.hasTime ? format(due.date, 'HH:mm') : null;
+}
+
+/** Calendar days from today to the date's local day (negative in the past). */
+export function dayDifference(due: ParsedDue, now: Date): number {
+  return differenceInCalendarDays(due.date, now);
+}
+
+/** A time before now, or a whole day before today. */
+export function isOverdue(due: ParsedDue | null, now: Date): boolean {
+  if (!due) return false;
+  if (due.hasTime) return due.date.getTime() < now.getTime();
+  return due.date.getTime() < startOfDay(now).getTime();
+}
+
+/** Its local day is today. */
+export function isDueToday(due: ParsedDue | null, now: Date): boolean {
+  return due !== null && isSameDay(due.date, now);
+}

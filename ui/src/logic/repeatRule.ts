@@ -1,0 +1,189 @@
+// Repeat rules: the model of a rule text and reading and writing it (RRULE subset plus FROM=COMPLETION).
+//
+// Trap: UNTIL is a day to the user but an instant to other clients when the rule's anchor has a
+// time. A rule is written with UNTIL in the anchor's kind (see `RepeatAnchor`), and an UNTIL in UTC
+// is read back as the local day of that instant, so the chosen day survives every time zone.
+import { format } from 'date-fns';
+import { parseDue } from '@/lib/due-dates';
+
+export type Freq = 'DAILY' | 'WEEKLY' | 'MONTHLY' | 'YEARLY';
+export type DayCode = 'MO' | 'TU' | 'WE' | 'TH' | 'FR' | 'SA' | 'SU';
+
+export interface RuleDay {
+  ord: number;
+  day: DayCode;
+}
+
+export interface RepeatRule {
+  freq: Freq;
+  interval: number;
+  byday: RuleDay[];
+  bymonthday: number[];
+  bymonth: number[];
+  bysetpos: number[];
+  count: number | null;
+  /** Last day of the repetition, "yyyy-MM-dd". */
+  until: string | null;
+  fromCompletion: boolean;
+  extra: string[];
+}
+
+/** Kind of the date a rule repeats from (the task's start, else its due); null when it has none. */
+export type RepeatAnchor = 'day' | 'utc' | 'floating' | null;
+
+const FREQS: readonly Freq[] = ['DAILY', 'WEEKLY', 'MONTHLY', 'YEARLY'];
+/** Day codes in JavaScript's weekday order (Sunday = 0). */
+export const DAY_CODES: readonly DayCode[] = ['SU', 'MO', 'TU', 'WE', 'TH', 'FR', 'SA'];
+export const WEEKDAY_CODES: readonly DayCode[] = ['MO', 'TU', 'WE', 'TH', 'FR'];
+
+export function newRepeatRule(freq: Freq = 'WEEKLY'): RepeatRule {
+  return {
+    freq,
+    interval: 1,
+    byday: [],
+    bymonthday: [],
+    bymonth: [],
+    bysetpos: [],
+    count: null,
+    until: null,
+    fromCompletion: false,
+    extra: [],
+  };
+}
+
+/** The day code of a date's local weekday. */
+export function dayCodeOf(date: Date): DayCode {
+  return DAY_CODES[date.getDay()];
+}
+
+/** True when the days are exactly Monday to Friday, each once. */
+export function isWorkWeek(days: readonly RuleDay[]): boolean {
+  const codes = new Set(days.map((d) => d.day));
+  return days.length === 5 && codes.size === 5 && WEEKDAY_CODES.every((c) => codes.has(c));
+}
+
+function readInteger(text: string): number | null {
+  return /^[+-]?\d+$/.test(text) ? Number(text) : null;
+}
+
+function readIntegers(text: string): number[] {
+  return text
+    .split(',')
+    .map((item) => readInteger(item.trim()))
+    .filter((n): n is number => n !== null);
+}
+
+function validDay(year: number, month: number, day: number): string | null {
+  const date = new Date(year, month - 1, day);
+  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return null;
+  return format(date, 'yyyy-MM-dd');
+}
+
+function readUntil(value: string): string | null {
+  const utc = /^(\d{4})(\d{2})(\d{2})T(\d{2})(\d{2})(\d{2})Z$/.exec(value);
+  if (utc) {
+    const [y, mo, d, h, mi, s] = utc.slice(1).map(Number);
+    const instant = new Date(Date.UTC(y, mo - 1, d, h, mi, s));
+    if (!Number.isNaN(instant.getTime()) && validDay(y, mo, d) !== null) return format(instant, 'yyyy-MM-dd');
+  }
+  const day = /^(\d{4})(\d{2})(\d{2})/.exec(value);
+  return day ? validDay(Number(day[1]), Number(day[2]), Number(day[3])) : null;
+}
+
+const BYDAY_ITEM = /^([+-]?\d{1,2})?(MO|TU|WE|TH|FR|SA|SU)$/;
+
+/** The rule of a rule text, or null when the text is empty or outside the supported subset. */
+export function parseRepeatRule(text: string | null | undefined): RepeatRule | null {
+  if (!text) return null;
+  const body = text.replace(/^RRULE:/i, '');
+  const rule = newRepeatRule();
+  let hasFreq = false;
+  for (const part of body.split(';')) {
+    const pieces = part.split('=');
+    const key = pieces[0].trim().toUpperCase();
+    const value = (pieces[1] ?? '').trim().toUpperCase();
+    if (key === '') continue;
+    switch (key) {
+      case 'FREQ':
+        if (!(FREQS as readonly string[]).includes(value)) return null;
+        rule.freq = value as Freq;
+        hasFreq = true;
+        break;
+      case 'INTERVAL':
+        rule.interval = Math.max(1, readInteger(value) ?? 1);
+        break;
+      case 'COUNT': {
+        // RFC 5545 counts are positive: zero, negative or unreadable counts mean no count.
+        const count = readInteger(value);
+        rule.count = count !== null && count > 0 ? count : null;
+        break;
+      }
+      case 'UNTIL':
+        rule.until = readUntil(value);
+        break;
+      case 'BYDAY': {
+        const days: RuleDay[] = [];
+        for (const item of value.split(',')) {
+          const m = BYDAY_ITEM.exec(item);
+          if (!m) return null;
+          days.push({ ord: m[1] ? Number(m[1]) : 0, day: m[2] as DayCode });
+        }
+        rule.byday = days;
+        break;
+      }
+      case 'BYMONTHDAY':
+        rule.bymonthday = readIntegers(value);
+        break;
+      case 'BYMONTH':
+        rule.bymonth = readIntegers(value);
+        break;
+      case 'BYSETPOS':
+        rule.bysetpos = readIntegers(value);
+        break;
+      case 'FROM':
+        if (value === 'COMPLETION') rule.fromCompletion = true;
+        else rule.extra.push(part.trim());
+        break;
+      default:
+        rule.extra.push(part.trim());
+    }
+  }
+  return hasFreq ? rule : null;
+}
+
+function untilText(until: string, anchor: RepeatAnchor): string {
+  const digits = until.replaceAll('-', '');
+  if (anchor === 'floating') return `${digits}T235959`;
+  if (anchor === 'utc') {
+    const [y, m, d] = until.split('-').map(Number);
+    const end = new Date(y, m - 1, d, 23, 59, 59);
+    return end.toISOString().replace(/\.\d{3}Z$/, 'Z').replace(/[-:]/g, '');
+  }
+  return digits;
+}
+
+/** The rule text of a rule; UNTIL takes the kind of the date the rule repeats from. */
+export function buildRepeatRule(rule: RepeatRule, anchor: RepeatAnchor = null): string {
+  let text = `FREQ=${rule.freq}`;
+  if (rule.interval > 1) text += `;INTERVAL=${rule.interval}`;
+  if (rule.bymonth.length > 0) text += `;BYMONTH=${rule.bymonth.join(',')}`;
+  if (rule.byday.length > 0) {
+    text += `;BYDAY=${rule.byday.map((d) => (d.ord !== 0 ? `${d.ord}${d.day}` : d.day)).join(',')}`;
+  }
+  if (rule.bymonthday.length > 0) text += `;BYMONTHDAY=${rule.bymonthday.join(',')}`;
+  if (rule.bysetpos.length > 0) text += `;BYSETPOS=${rule.bysetpos.join(',')}`;
+  if (rule.count !== null) text += `;COUNT=${rule.count}`;
+  else if (rule.until !== null) text += `;UNTIL=${untilText(rule.until, anchor)}`;
+  for (const part of rule.extra) text += `;${part}`;
+  if (rule.fromCompletion) text += ';FROM=COMPLETION';
+  return text;
+}
+
+/** The kind of a task's repeat anchor: its start when readable, else its due. */
+export function repeatAnchorOf(task: { due: string | null; start: string | null }): RepeatAnchor {
+  for (const text of [task.start, task.due]) {
+    const date = parseDue(text);
+    if (date !== null) return !date.hasTime ? 'day' : text!.trim().endsWith('Z') ? 'utc' : 'floating';
+  }
+  return null;
+}

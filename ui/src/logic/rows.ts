@@ -1,0 +1,98 @@
+// Rows of a section: flat, or nested into subtask trees (children found through maps keyed by
+// list id and uid, so a collection of any size costs one pass).
+//
+// Trap: a `parentUid` chain may loop (written by another client); its tasks are reached from no
+// root, so the walk gives the first of them a place as an extra root and never emits a task twice.
+import type { Task } from '@/bridge/records';
+import type { TaskComparison } from './sorting';
+
+export interface SectionRow {
+  task: Task;
+  /** 0 at the top level, +1 per subtask level. */
+  depth: number;
+  /** Tasks of the same list whose parent is this task, completed ones included, shown or not. */
+  childCount: number;
+  childDone: number;
+  /** A child of this task is among the rows this section nests. */
+  hasVisibleChildren: boolean;
+}
+
+function key(listId: string, uid: string): string {
+  return `${listId}\u0000${uid}`;
+}
+
+function childrenIndex(tasks: readonly Task[]): Map<string, Task[]> {
+  const index = new Map<string, Task[]>();
+  for (const task of tasks) {
+    if (!task.parentUid) continue;
+    const k = key(task.listId, task.parentUid);
+    const list = index.get(k);
+    if (list) list.push(task);
+    else index.set(k, [task]);
+  }
+  return index;
+}
+
+function counts(all: Map<string, Task[]>, task: Task): { childCount: number; childDone: number } {
+  const children = all.get(key(task.listId, task.uid)) ?? [];
+  return { childCount: children.length, childDone: children.filter((c) => c.completed).length };
+}
+
+/** Every task at depth 0, in the given order, with its child counts over all tasks. */
+export function flatRows(rows: readonly Task[], all: readonly Task[]): SectionRow[] {
+  const index = childrenIndex(all);
+  return rows.map((task) => ({ task, depth: 0, ...counts(index, task), hasVisibleChildren: false }));
+}
+
+/**
+ * The tasks nested under their parents: roots by `compare`, each followed (unless collapsed) by its
+ * children in the set, open ones first, depth first. A task whose parent is not in the set is a root.
+ */
+export function nestRows(
+  rows: readonly Task[],
+  all: readonly Task[],
+  collapsed: Readonly<Record<string, boolean>>,
+  compare: TaskComparison,
+): SectionRow[] {
+  const allChildren = childrenIndex(all);
+  const shown = childrenIndex(rows);
+  const inSet = new Set(rows.map((t) => key(t.listId, t.uid)));
+  const childrenOf = (task: Task) =>
+    (shown.get(key(task.listId, task.uid)) ?? []).filter((c) => c.id !== task.id);
+
+  const roots = rows.filter((t) => !t.parentUid || !inSet.has(key(t.listId, t.parentUid)));
+
+  // Tasks no root reaches lie on (or hang from) a parent loop: the first of each such group by the
+  // comparison becomes an extra root.
+  const reached = new Set<string>();
+  const reach = (start: Task) => {
+    const stack = [start];
+    while (stack.length > 0) {
+      const task = stack.pop()!;
+      if (reached.has(task.id)) continue;
+      reached.add(task.id);
+      stack.push(...childrenOf(task));
+    }
+  };
+  roots.forEach(reach);
+  for (const task of [...rows].sort(compare)) {
+    if (!reached.has(task.id)) {
+      roots.push(task);
+      reach(task);
+    }
+  }
+
+  const byOpenThenCompare: TaskComparison = (a, b) => Number(a.completed) - Number(b.completed) || compare(a, b);
+  const out: SectionRow[] = [];
+  const emitted = new Set<string>();
+  const emit = (task: Task, depth: number) => {
+    if (emitted.has(task.id)) return;
+    emitted.add(task.id);
+    const children = childrenOf(task).filter((c) => !emitted.has(c.id));
+    out.push({ task, depth, ...counts(allChildren, task), hasVisibleChildren: children.length > 0 });
+    if (collapsed[task.uid]) return;
+    for (const child of children.sort(byOpenThenCompare)) emit(child, depth + 1);
+  };
+  for (const root of roots.sort(compare)) emit(root, 0);
+  return out;
+}

@@ -1,0 +1,86 @@
+// Sort orders of the task views and the manual rank that drag and drop keeps.
+//
+// Trap: `created` is compared as text in the smart order but as milliseconds in "created" and
+// "manual"; a whole-day due counts as its local midnight, so it sorts before a time that day.
+import type { Task } from '@/bridge/records';
+import { parseDue } from '@/lib/due-dates';
+
+export type SortMode = 'smart' | 'manual' | 'priority' | 'title' | 'created';
+
+export interface SortModeInfo {
+  value: SortMode;
+  label: string;
+  /** Offered only in list views. */
+  listViewsOnly: boolean;
+}
+
+export const sortModes: readonly SortModeInfo[] = [
+  { value: 'smart', label: 'Due date, then priority', listViewsOnly: false },
+  { value: 'manual', label: 'Manual (drag and drop)', listViewsOnly: true },
+  { value: 'priority', label: 'Priority', listViewsOnly: false },
+  { value: 'title', label: 'Title', listViewsOnly: false },
+  { value: 'created', label: 'Newest first', listViewsOnly: false },
+];
+
+export type TaskComparison = (a: Task, b: Task) => number;
+
+/** Seconds from 1970-01-01 to 2001-01-01 (UTC): manual ranks count from 2001. */
+const RANK_EPOCH_SECONDS = 978_307_200;
+
+const titleCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const defaultCollator = new Intl.Collator();
+
+function compareNumbers(a: number, b: number): number {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+function compareText(a: string, b: string): number {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+function dueKey(task: Task): number {
+  return parseDue(task.due)?.date.getTime() ?? Number.POSITIVE_INFINITY;
+}
+
+function priorityKey(task: Task): number {
+  return task.priority === 0 ? 10 : task.priority;
+}
+
+function createdTime(task: Task): number {
+  const time = task.created ? Date.parse(task.created) : Number.NaN;
+  return Number.isNaN(time) ? 0 : time;
+}
+
+/** Summaries by the locale's rules, digit runs as numbers, case and accents ignored. */
+export const compareTitles: TaskComparison = (a, b) => titleCollator.compare(a.summary, b.summary);
+
+export const compareSmart: TaskComparison = (a, b) =>
+  compareNumbers(dueKey(a), dueKey(b)) ||
+  compareNumbers(priorityKey(a), priorityKey(b)) ||
+  compareNumbers(a.sortOrder ?? 0, b.sortOrder ?? 0) ||
+  compareText(a.created ?? '', b.created ?? '') ||
+  defaultCollator.compare(a.summary, b.summary);
+
+/** Completed rows: the most recently completed first (no time last), then by summary. */
+export const compareCompleted: TaskComparison = (a, b) =>
+  compareText(b.completedAt ?? '', a.completedAt ?? '') || defaultCollator.compare(a.summary, b.summary);
+
+/** The manual order key: `sortOrder`, else the whole seconds from 2001-01-01 UTC to `created`, else 0. */
+export function manualRank(task: Task): number {
+  if (task.sortOrder !== null && task.sortOrder !== undefined) return task.sortOrder;
+  const time = task.created ? Date.parse(task.created) : Number.NaN;
+  return Number.isNaN(time) ? 0 : Math.floor(time / 1000) - RANK_EPOCH_SECONDS;
+}
+
+const comparators: Readonly<Record<SortMode, TaskComparison>> = {
+  smart: compareSmart,
+  priority: (a, b) => compareNumbers(priorityKey(a), priorityKey(b)) || compareSmart(a, b),
+  title: (a, b) => compareTitles(a, b) || compareSmart(a, b),
+  created: (a, b) => compareNumbers(createdTime(b), createdTime(a)) || compareTitles(a, b),
+  manual: (a, b) =>
+    compareNumbers(manualRank(a), manualRank(b)) || compareNumbers(createdTime(a), createdTime(b)) || compareTitles(a, b),
+};
+
+export function sortComparator(mode: SortMode): TaskComparison {
+  return comparators[mode] ?? compareSmart;
+}

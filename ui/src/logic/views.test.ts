@@ -1,0 +1,125 @@
+import { describe, expect, it } from 'vitest';
+import type { Task, TaskList } from '@/bridge/records';
+import { searchContext } from './search';
+import { task, utcText } from './testTasks';
+import { local } from './testZone';
+import { builtInViews, listCount, tagCounts, taskInView, viewCount, viewIsValid, viewQuery } from './views';
+
+const now = local(2026, 3, 4, 10); // Wednesday 10:00
+const lists: TaskList[] = [
+  { id: 'L1', name: 'Work', color: null, order: 1, readOnly: false },
+  { id: 'L2', name: 'Home', color: null, order: 2, readOnly: false },
+];
+const saved = [{ id: 's1', name: 'Later', query: 'is:later' }, { id: 's2', name: 'X', query: '#x' }];
+const ctx = searchContext(lists, now);
+const inView = (view: string, fields: Partial<Task>) => taskInView(view, task(fields), now, viewQuery(view, saved), ctx);
+
+describe('taskInView', () => {
+  it.each<[string, Partial<Task>, boolean]>([
+    ['today', { due: utcText(2026, 3, 4, 9) }, true],
+    ['today', { due: '2026-03-03' }, true],
+    ['today', { due: utcText(2026, 3, 3, 23, 59) }, true],
+    ['today', { due: '2026-03-05' }, false],
+    ['today', { start: '2026-03-04' }, true],
+    ['today', { start: '2026-03-05' }, false],
+    ['today', { start: '2026-03-03' }, false],
+    ['today', { status: 'completed', completedAt: utcText(2026, 3, 4, 0, 5) }, true],
+    ['today', { status: 'completed', completedAt: utcText(2026, 3, 3, 23, 55), due: '2026-03-04' }, false],
+    ['plan', { due: '2026-03-04' }, true],
+    ['upcoming', { due: '2026-02-01' }, true],
+    ['upcoming', { due: '2026-02-01', status: 'completed' }, true],
+    ['upcoming', { due: 'garbage' }, false],
+    ['upcoming', { start: '2026-03-05' }, true],
+    ['upcoming', { start: '2026-03-05', status: 'completed' }, false],
+    ['upcoming', { start: '2026-03-04' }, false],
+    ['upcoming', {}, false],
+    ['important', { priority: 4 }, true],
+    ['important', { priority: 5 }, false],
+    ['important', { priority: 1, start: '2026-03-05' }, false],
+    ['important', { priority: 1, start: '2026-03-05', status: 'completed' }, true],
+    ['all', { status: 'cancelled' }, true],
+    ['overview', {}, false],
+    ['nonsense', {}, false],
+    ['list:L1', { status: 'completed' }, true],
+    ['list:L2', {}, false],
+    ['tag:work', { categories: ['Work'] }, true],
+    ['tag:wo"rk', { categories: ['wo"rk'] }, false],
+    ['tag:wo"rk', { categories: ['work'] }, true],
+    ['search:s2', { categories: ['x'] }, true],
+    ['search:s2', {}, false],
+    ['search:gone', {}, true],
+  ])('%s holds %j: %s', (view, fields, expected) => {
+    expect(inView(view, fields)).toBe(expected);
+  });
+});
+
+describe('counts', () => {
+  const tasks = [
+    task({ id: 'due', due: '2026-03-04', categories: ['Work'] }),
+    task({ id: 'snoozed', due: '2026-03-04', snoozedUntil: utcText(2026, 3, 4, 12), categories: ['work'] }),
+    task({ id: 'woke', due: '2026-03-04', snoozedUntil: utcText(2026, 3, 4, 9) }),
+    task({ id: 'later', start: '2026-03-06', priority: 2, categories: ['waiting'] }),
+    task({ id: 'done', due: '2026-03-04', status: 'completed', completedAt: utcText(2026, 3, 4, 8), categories: ['Archive'] }),
+    task({ id: 'planned', listId: 'L2', planned: utcText(2026, 3, 4, 14), categories: ['WORK', 'work'] }),
+    task({ id: 'plannedTomorrow', listId: 'L2', planned: utcText(2026, 3, 5, 14) }),
+    task({ id: 'plannedSnoozed', listId: 'L2', planned: utcText(2026, 3, 4, 15), snoozedUntil: utcText(2026, 3, 5, 9) }),
+  ];
+  const options = { lists, savedSearches: saved };
+
+  it.each([
+    ['today', 2],
+    ['plan', 1],
+    ['upcoming', 3],
+    ['important', 0],
+    ['all', 4],
+    ['overview', 0],
+    ['list:L1', 2],
+    ['list:L2', 2],
+    ['search:s1', 1],
+    ['tag:work', 2],
+  ])('viewCount of %s is %i', (view, count) => {
+    expect(viewCount(view, tasks, now, options)).toBe(count);
+  });
+
+  it('counts snoozed tasks beside a list, but not waiting or completed ones', () => {
+    expect([listCount('L1', tasks, now), listCount('L2', tasks, now)]).toEqual([3, 3]);
+  });
+
+  it('merges tags under the first spelling, keeps zero counts and orders them ignoring case', () => {
+    expect(tagCounts(tasks, now)).toEqual([
+      { tag: 'Archive', count: 0 },
+      { tag: 'waiting', count: 0 },
+      { tag: 'Work', count: 3 },
+    ]);
+  });
+});
+
+describe('views', () => {
+  it('lists the built-in views in order', () => {
+    expect(builtInViews).toEqual([
+      { id: 'today', label: 'Today' },
+      { id: 'plan', label: 'Plan' },
+      { id: 'upcoming', label: 'Upcoming' },
+      { id: 'important', label: 'Important' },
+      { id: 'all', label: 'All tasks' },
+    ]);
+  });
+
+  it.each([
+    ['list:L1', true], ['list:gone', false], ['search:s1', true], ['search:gone', false],
+    ['tag:anything', true], ['today', true], ['overview', true],
+  ])('%s is valid: %s', (view, valid) => {
+    expect(viewIsValid(view, lists, saved)).toBe(valid);
+  });
+
+  it.each([
+    ['tag:a"b', { empty: false }],
+    ['search:s1', { wantsLater: true }],
+    ['search:gone', { empty: true }],
+    ['today', null],
+  ])('the query of %s', (view, expected) => {
+    const query = viewQuery(view, saved);
+    if (expected === null) expect(query).toBeNull();
+    else expect(query).toMatchObject(expected);
+  });
+});

@@ -1,0 +1,124 @@
+// Views of the task collection: their ids, which tasks each holds, their counts and validity.
+import type { Task, TaskList } from '@/bridge/records';
+import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
+import { type SearchContext, type SearchQuery, matchesSearch, parseSearch, searchContext } from './search';
+import { isSnoozed, plannedOn, startsLater } from './taskTiming';
+
+/**
+ * What the main window shows: "today", "plan", "upcoming", "important", "all", "overview",
+ * "list:" + list id, "tag:" + tag, or "search:" + saved search id.
+ */
+export type ViewId = string;
+
+export interface SavedSearch {
+  id: string;
+  name: string;
+  query: string;
+}
+
+export const builtInViews: readonly { id: ViewId; label: string }[] = [
+  { id: 'today', label: 'Today' },
+  { id: 'plan', label: 'Plan' },
+  { id: 'upcoming', label: 'Upcoming' },
+  { id: 'important', label: 'Important' },
+  { id: 'all', label: 'All tasks' },
+];
+
+/** The text after a view id's prefix ("list:", "tag:", "search:"), or null for another kind. */
+export function viewPart(view: ViewId, prefix: 'list:' | 'tag:' | 'search:'): string | null {
+  return view.startsWith(prefix) ? view.slice(prefix.length) : null;
+}
+
+/** The query of a tag or saved-search view; null for other views. */
+export function viewQuery(view: ViewId, savedSearches: readonly SavedSearch[]): SearchQuery | null {
+  const tag = viewPart(view, 'tag:');
+  if (tag !== null) return parseSearch(`tag:"${tag.replaceAll('"', '')}"`);
+  const id = viewPart(view, 'search:');
+  if (id !== null) return parseSearch(savedSearches.find((s) => s.id === id)?.query ?? '');
+  return null;
+}
+
+function completedToday(task: Task, now: Date): boolean {
+  return isDueToday(parseDue(task.completedAt), now);
+}
+
+/** Whether the task belongs to the view (`query` is the view's own query, from `viewQuery`). */
+export function taskInView(view: ViewId, task: Task, now: Date, query: SearchQuery | null, ctx: SearchContext): boolean {
+  const listId = viewPart(view, 'list:');
+  if (listId !== null) return task.listId === listId;
+  if (view.startsWith('tag:') || view.startsWith('search:')) {
+    return matchesSearch(task, query ?? viewQuery(view, []) ?? parseSearch(''), ctx);
+  }
+  switch (view) {
+    case 'today':
+    case 'plan': {
+      if (task.completed) return completedToday(task, now);
+      const due = parseDue(task.due);
+      const start = parseDue(task.start);
+      return isOverdue(due, now) || isDueToday(due, now) || isDueToday(start, now);
+    }
+    case 'upcoming':
+      return parseDue(task.due) !== null || (!task.completed && startsLater(task, now));
+    case 'important':
+      return task.priority >= 1 && task.priority <= 4 && !(!task.completed && startsLater(task, now));
+    case 'all':
+      return true;
+    default:
+      return false;
+  }
+}
+
+export interface CountOptions {
+  lists: readonly TaskList[];
+  savedSearches: readonly SavedSearch[];
+}
+
+/** The number shown beside a view: its open members that are not snoozed (and not waiting, mostly). */
+export function viewCount(view: ViewId, tasks: readonly Task[], now: Date, options: CountOptions): number {
+  if (view === 'overview') return 0;
+  if (view === 'plan') {
+    return tasks.filter((t) => !t.completed && !isSnoozed(t, now) && plannedOn(t, now)).length;
+  }
+  const query = viewQuery(view, options.savedSearches);
+  const ctx = searchContext(options.lists, now);
+  return tasks.filter(
+    (t) =>
+      !t.completed &&
+      !isSnoozed(t, now) &&
+      taskInView(view, t, now, query, ctx) &&
+      (view === 'upcoming' || query?.wantsLater === true || !startsLater(t, now)),
+  ).length;
+}
+
+/** The number beside a task list in the sidebar: open tasks that do not start later, snoozed ones too. */
+export function listCount(listId: string, tasks: readonly Task[], now: Date): number {
+  return tasks.filter((t) => t.listId === listId && !t.completed && !startsLater(t, now)).length;
+}
+
+const tagCollator = new Intl.Collator(undefined, { sensitivity: 'base' });
+
+/** Every tag, spelled as the first task that carries it, with its open tasks that do not start later. */
+export function tagCounts(tasks: readonly Task[], now: Date): { tag: string; count: number }[] {
+  const byKey = new Map<string, { tag: string; count: number }>();
+  for (const task of tasks) {
+    const counts = !task.completed && !startsLater(task, now);
+    const seen = new Set<string>();
+    for (const category of task.categories) {
+      const k = category.toLowerCase();
+      let entry = byKey.get(k);
+      if (!entry) byKey.set(k, (entry = { tag: category, count: 0 }));
+      if (counts && !seen.has(k)) entry.count += 1;
+      seen.add(k);
+    }
+  }
+  return [...byKey.values()].sort((a, b) => tagCollator.compare(a.tag, b.tag));
+}
+
+/** A list view needs its list, a saved-search view its saved search; every other id is valid. */
+export function viewIsValid(view: ViewId, lists: readonly TaskList[], savedSearches: readonly SavedSearch[]): boolean {
+  const listId = viewPart(view, 'list:');
+  if (listId !== null) return lists.some((l) => l.id === listId);
+  const searchId = viewPart(view, 'search:');
+  if (searchId !== null) return savedSearches.some((s) => s.id === searchId);
+  return true;
+}

@@ -1,0 +1,24 @@
+// Page entry: loads the root of this window (the quick-add box or the main window) and renders it.
+import '@/styles/index.css';
+import { StrictMode, type ComponentType } from 'react';
+import { createRoot } from 'react-dom/client';
+import { windowLabel } from '@/bridge/backend';
+
+/** Each root is its own chunk: the quick-add window never loads the main window's screens, nor the reverse. */
+function loadRoot(label: string): Promise<ComponentType> {
+  if (label === 'quick-add') return import('@/quick-add/QuickAddWindow').then((m) => m.QuickAddWindow);
+  return import('@/app/App').then((m) => m.App);
+}
+
+async function start(): Promise<void> {
+  const element = document.getElementById('root');
+  if (!element) return;
+  const Root = await loadRoot(windowLabel());
+  createRoot(element).render(
+    <StrictMode>
+      <Root />
+    </StrictMode>,
+  );
+}
+
+start().catch((error: unknown) => console.error('the page could not start', error));

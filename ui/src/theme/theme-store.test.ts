@@ -1,0 +1,100 @@
+import { describe, expect, it } from 'vitest';
+import { readTheme, resolveTheme, ThemeStore, type ThemeEnv } from './theme-store';
+
+function env(stored: string | null, systemDark = false, options: { reduced?: boolean; transitions?: boolean } = {}) {
+  const classes = new Set<string>();
+  const store = new Map<string, string>(stored === null ? [] : [['quorvel-theme', stored]]);
+  const darkListeners: (() => void)[] = [];
+  const dark = { matches: systemDark, addEventListener: (_t: 'change', l: () => void) => darkListeners.push(l) };
+  let transitions = 0;
+  const e: ThemeEnv = {
+    storage: { getItem: (k) => store.get(k) ?? null, setItem: (k, v) => void store.set(k, v) },
+    root: {
+      classList: {
+        contains: (c) => classes.has(c),
+        toggle: (c, force) => (force ? classes.add(c) : classes.delete(c), !!force),
+      },
+    },
+    matchMedia: (q) => (q.includes('color-scheme') ? dark : { matches: !!options.reduced, addEventListener: () => {} }),
+  };
+  if (options.transitions) {
+    e.startViewTransition = (update) => {
+      transitions += 1;
+      update();
+    };
+  }
+  return {
+    env: e,
+    classes,
+    store,
+    setSystemDark(value: boolean) {
+      dark.matches = value;
+      darkListeners.forEach((l) => l());
+    },
+    transitions: () => transitions,
+  };
+}
+
+describe('readTheme and resolveTheme', () => {
+  it.each([
+    ['dark', false, 'dark', 'dark'],
+    ['light', true, 'light', 'light'],
+    ['system', true, 'system', 'dark'],
+    ['system', false, 'system', 'light'],
+    [null, true, 'system', 'dark'],
+    ['purple', false, 'system', 'light'],
+    ['"dark"', false, 'system', 'light'],
+  ])('stored %j with a dark system %s reads %s and resolves %s', (stored, systemDark, theme, resolved) => {
+    const e = env(stored, systemDark);
+    expect(readTheme(e.env.storage)).toBe(theme);
+    const store = new ThemeStore(e.env);
+    expect([store.theme, store.resolved]).toEqual([theme, resolved]);
+    expect(resolveTheme(store.theme, systemDark)).toBe(resolved);
+  });
+
+  it('a storage that throws reads as system', () => {
+    const throwing = { getItem: () => { throw new Error('denied'); }, setItem: () => {} };
+    expect(readTheme(throwing)).toBe('system');
+  });
+});
+
+describe('ThemeStore', () => {
+  it('stores the raw text and sets the class on the root', () => {
+    const e = env(null);
+    const store = new ThemeStore(e.env);
+    let told = 0;
+    store.subscribe(() => (told += 1));
+    store.setTheme('dark');
+    expect(e.store.get('quorvel-theme')).toBe('dark');
+    expect(e.classes.has('dark')).toBe(true);
+    store.setTheme('light');
+    expect(e.classes.has('dark')).toBe(false);
+    expect(told).toBe(2);
+  });
+
+  it('follows the system only while the theme is system', () => {
+    const e = env('system');
+    const store = new ThemeStore(e.env);
+    store.apply();
+    e.setSystemDark(true);
+    expect(e.classes.has('dark')).toBe(true);
+    store.setTheme('light');
+    e.setSystemDark(false);
+    e.setSystemDark(true);
+    expect(e.classes.has('dark')).toBe(false);
+  });
+
+  it.each([
+    ['a change with transitions and motion', { transitions: true }, 'dark', 1],
+    ['reduced motion', { transitions: true, reduced: true }, 'dark', 0],
+    ['no view transitions', {}, 'dark', 0],
+    ['no visible change', { transitions: true }, 'light', 0],
+  ])('cross-fades only for %s', (_name, options, theme, transitions) => {
+    const e = env('light', false, options);
+    const store = new ThemeStore(e.env);
+    store.apply();
+    store.setTheme(theme as 'dark' | 'light');
+    expect(e.transitions()).toBe(transitions);
+    expect(e.classes.has('dark')).toBe(theme === 'dark');
+  });
+});

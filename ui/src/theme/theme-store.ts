@@ -1,0 +1,108 @@
+// The colour theme: "system", "light" or "dark", kept as raw text under "quorvel-theme" (not JSON:
+// the page's inline start-up script reads the same key), applied as the class `dark` on the root.
+
+export type Theme = 'system' | 'light' | 'dark';
+export type ResolvedTheme = 'light' | 'dark';
+
+export const THEME_KEY = 'quorvel-theme';
+export const DARK_QUERY = '(prefers-color-scheme: dark)';
+export const REDUCED_MOTION_QUERY = '(prefers-reduced-motion: reduce)';
+
+interface MediaQueryLike {
+  readonly matches: boolean;
+  addEventListener(type: 'change', listener: () => void): void;
+}
+
+/** What the store touches: the page's storage, root element, media queries and view transitions. */
+export interface ThemeEnv {
+  storage?: Pick<Storage, 'getItem' | 'setItem'>;
+  root?: { classList: Pick<DOMTokenList, 'contains' | 'toggle'> };
+  matchMedia?: (query: string) => MediaQueryLike;
+  startViewTransition?: (update: () => void) => unknown;
+}
+
+/** The stored theme; anything but "light" or "dark", and a storage failure, read as "system". */
+export function readTheme(storage: ThemeEnv['storage']): Theme {
+  try {
+    const text = storage?.getItem(THEME_KEY);
+    return text === 'light' || text === 'dark' ? text : 'system';
+  } catch {
+    return 'system';
+  }
+}
+
+export function resolveTheme(theme: Theme, systemDark: boolean): ResolvedTheme {
+  if (theme === 'system') return systemDark ? 'dark' : 'light';
+  return theme;
+}
+
+export class ThemeStore {
+  private current: Theme;
+  private readonly listeners = new Set<() => void>();
+  private readonly dark: MediaQueryLike | undefined;
+
+  constructor(private readonly env: ThemeEnv) {
+    this.current = readTheme(env.storage);
+    this.dark = env.matchMedia?.(DARK_QUERY);
+    this.dark?.addEventListener('change', () => {
+      if (this.current === 'system') this.apply();
+    });
+  }
+
+  get theme(): Theme {
+    return this.current;
+  }
+
+  get resolved(): ResolvedTheme {
+    return resolveTheme(this.current, this.dark?.matches ?? false);
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  /** Sets `dark` on the root exactly when the resolved theme is dark, then tells every subscriber. */
+  apply(): void {
+    this.env.root?.classList.toggle('dark', this.resolved === 'dark');
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  /** Stores the raw text (a failure is ignored) and applies it, cross-fading when the engine can and motion is welcome. */
+  setTheme(theme: Theme): void {
+    try {
+      this.env.storage?.setItem(THEME_KEY, theme);
+    } catch {
+      // Refused storage: the choice lasts until the page closes.
+    }
+    this.current = theme;
+    const shown: ResolvedTheme = this.env.root?.classList.contains('dark') ? 'dark' : 'light';
+    const reduced = this.env.matchMedia?.(REDUCED_MOTION_QUERY).matches ?? false;
+    if (shown !== this.resolved && this.env.startViewTransition && !reduced) {
+      this.env.startViewTransition(() => this.apply());
+    } else {
+      this.apply();
+    }
+  }
+}
+
+let pageStore: ThemeStore | undefined;
+
+/** The page's one theme store. */
+export function themeStore(): ThemeStore {
+  if (!pageStore) {
+    const env: ThemeEnv = {};
+    try {
+      env.storage = window.localStorage;
+    } catch {
+      // The engine refuses storage: the theme reads as "system".
+    }
+    env.root = document.documentElement;
+    env.matchMedia = (query) => window.matchMedia(query);
+    if (typeof document.startViewTransition === 'function') {
+      env.startViewTransition = (update) => document.startViewTransition(update);
+    }
+    pageStore = new ThemeStore(env);
+  }
+  return pageStore;
+}

@@ -1,0 +1,91 @@
+// The fake backend itself: later screens' tests lean on these behaviours.
+import { describe, expect, it } from 'vitest';
+import { FakeBackend } from './fake-backend';
+import { INBOX, makeFixture, makeTask, SHARED, WORK } from './fixture';
+
+const now = () => new Date('2026-06-10T10:00:00Z');
+
+function backendWith(...tasks: ReturnType<typeof makeTask>[]) {
+  return new FakeBackend(makeFixture({ tasks }), now);
+}
+
+describe('FakeBackend', () => {
+  it('applies a patch field by field: null removes a three-state field and leaves a two-state one', async () => {
+    const task = makeTask({ due: '2026-06-11', summary: 'Old', priority: 5, description: 'notes' });
+    const backend = backendWith(task);
+    const result = (await backend.call(
+      'update_task',
+      { id: task.id, patch: { due: null, summary: null, priority: 12, description: 'kept  ' } },
+      'main',
+    )) as { task: typeof task; revision: number; advancedTo: null };
+    expect(result.task).toMatchObject({ due: null, summary: 'Old', priority: 9, description: 'kept', pending: true, modified: '2026-06-10T10:00:00Z' });
+    expect(result.revision).toBe(2);
+    expect(result.advancedTo).toBeNull();
+  });
+
+  it.each([
+    ['a read-only list', SHARED, '“Shared” is read-only'],
+    ['an unknown id', null, 'This task no longer exists'],
+  ])('refuses an edit in %s and changes nothing', async (_name, listId, text) => {
+    const task = makeTask({ listId: listId ?? INBOX });
+    const backend = backendWith(task);
+    const id = listId ? task.id : `${INBOX}missing.ics`;
+    await expect(backend.call('update_task', { id, patch: { summary: 'x' } }, 'main')).rejects.toThrow(text);
+    expect(backend.store.snapshot().revision).toBe(1);
+  });
+
+  it('creates with a trimmed title, refuses a blank one before looking at the list', async () => {
+    const backend = backendWith();
+    await expect(backend.call('create_task', { listId: '/nowhere/', task: { summary: '  ' } }, 'main')).rejects.toThrow('A task needs a title');
+    const created = (await backend.call('create_task', { listId: WORK, task: { summary: ' a b ', due: '2026-06-12' } }, 'main')) as {
+      task: { id: string; summary: string; due: string; pending: boolean };
+    };
+    expect(created.task).toMatchObject({ summary: 'a b', due: '2026-06-12', pending: true });
+    expect(created.task.id).toMatch(new RegExp(`^${WORK}[0-9A-F-]{36}\\.ics$`));
+  });
+
+  it('deletes a task with its subtasks and undoes once', async () => {
+    const parent = makeTask({ uid: 'P' });
+    const child = makeTask({ uid: 'C', parentUid: 'P', listId: WORK });
+    const backend = backendWith(parent, child);
+    const { token, snapshot } = (await backend.call('delete_tasks', { ids: [parent.id] }, 'main')) as {
+      token: number;
+      snapshot: { tasks: unknown[]; pending: number; revision: number };
+    };
+    expect([snapshot.tasks.length, snapshot.pending, snapshot.revision]).toEqual([0, 2, 2]);
+    const restored = (await backend.call('undo_delete', { token }, 'main')) as { tasks: unknown[] };
+    expect(restored.tasks).toHaveLength(2);
+    await expect(backend.call('undo_delete', { token }, 'main')).rejects.toThrow('Nothing to undo');
+  });
+
+  it('refuses an unknown command and a missing argument with a text', async () => {
+    const backend = backendWith();
+    await expect(backend.call('login_start', {}, 'main')).rejects.toThrow('command login_start not found');
+    await expect(backend.call('update_task', { patch: {} }, 'main')).rejects.toThrow(/missing required key id/);
+  });
+
+  it('takes scripted answers, failures and holds, in order, and records every call', async () => {
+    const backend = backendWith();
+    backend.answerNext('sync_now', { snapshot: null, notices: ['n'], error: null }).failNext('sync_now', 'offline');
+    const hold = backend.holdNext('get_status');
+    await expect(backend.call('sync_now', {}, 'main')).resolves.toMatchObject({ notices: ['n'] });
+    await expect(backend.call('sync_now', {}, 'main')).rejects.toThrow('offline');
+    let answered = false;
+    const status = backend.call('get_status', {}, 'main').then((s) => ((answered = true), s));
+    await hold.arrived;
+    await Promise.resolve();
+    expect(answered).toBe(false);
+    hold.release();
+    await expect(status).resolves.toMatchObject({ state: 'idle' });
+    expect(backend.calls.map((c) => c.command)).toEqual(['sync_now', 'sync_now', 'get_status']);
+  });
+
+  it('scripts the updater and the version like commands', async () => {
+    const backend = backendWith();
+    backend.updater.check = { version: '1.1.0' };
+    await expect(backend.call('updater.check', {}, 'main')).resolves.toEqual({ version: '1.1.0' });
+    backend.failNext('updater.install', 'signature mismatch');
+    await expect(backend.call('updater.install', {}, 'main')).rejects.toThrow('signature mismatch');
+    await expect(backend.call('version', {}, 'main')).resolves.toBe('1.0.0');
+  });
+});

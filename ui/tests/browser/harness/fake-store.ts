@@ -1,0 +1,330 @@
+// The fake backend's store: the 28 commands over an in-memory fixture, answering in the native
+// shapes with a rising revision. Recurrence, discovery and synchronisation are not simulated: a
+// test scripts such answers.
+import { randomUUID } from 'node:crypto';
+import type {
+  CalEvent,
+  ConflictView,
+  EventsResult,
+  SettingsView,
+  Snapshot,
+  SyncResult,
+  Task,
+  TaskList,
+} from '../../../src/bridge/records';
+import { ArgReader, Refusal, type Args } from './args';
+import type { Fixture } from './fixture';
+import { applyPatch, newTask, utcText } from './task-edit';
+
+/** What a command may do besides answering: the emitting window's label and event delivery. */
+export interface CommandContext {
+  label: string;
+  emit(event: string, payload: unknown): void;
+}
+
+type Handler = (args: ArgReader, ctx: CommandContext) => unknown;
+
+const RESOURCE_NAME = /^[A-Za-z0-9._@-]+$/;
+const MAX_UNDO = 20;
+
+function eventOrder(a: CalEvent, b: CalEvent): number {
+  if (a.allDay !== b.allDay) return a.allDay ? -1 : 1;
+  if (a.start !== b.start) return a.start < b.start ? -1 : 1;
+  return a.title < b.title ? -1 : a.title > b.title ? 1 : 0;
+}
+
+export class FakeStore {
+  revision = 1;
+  account: Fixture['account'];
+  lists: TaskList[];
+  tasks = new Map<string, Task>();
+  conflicts: ConflictView[];
+  settings: SettingsView;
+  status: Fixture['status'];
+  lastSync: string | null;
+  history: Fixture['history'];
+  events: CalEvent[];
+  updatesSupported: boolean;
+  /** Deleted or moved-away objects the push has still to remove on the server. */
+  tombstones = 0;
+  private undo = new Map<number, Task[]>();
+  private nextToken = 1;
+
+  constructor(
+    fixture: Fixture,
+    private readonly now: () => Date,
+  ) {
+    const copy = structuredClone(fixture);
+    this.account = copy.account;
+    this.lists = copy.lists;
+    for (const task of copy.tasks) this.tasks.set(task.id, task);
+    this.conflicts = copy.conflicts;
+    this.settings = copy.settings;
+    this.status = copy.status;
+    this.lastSync = copy.lastSync;
+    this.history = copy.history;
+    this.events = copy.events;
+    this.updatesSupported = copy.updatesSupported;
+  }
+
+  snapshot(): Snapshot {
+    const tasks = [...this.tasks.values()];
+    return structuredClone({
+      revision: this.revision,
+      account: this.account,
+      lists: this.lists,
+      tasks,
+      lastSync: this.lastSync,
+      pending: tasks.filter((t) => t.pending).length + this.tombstones,
+      conflicts: [...this.conflicts].sort((a, b) => (a.at < b.at ? -1 : a.at > b.at ? 1 : a.id < b.id ? -1 : a.id > b.id ? 1 : 0)),
+    });
+  }
+
+  private syncResult(): SyncResult {
+    return { snapshot: this.snapshot(), notices: [], error: null };
+  }
+
+  private liveTask(id: string): Task {
+    const task = this.tasks.get(id);
+    if (!task) throw new Refusal('This task no longer exists');
+    return task;
+  }
+
+  private writableList(id: string): TaskList {
+    const list = this.lists.find((l) => l.id === id);
+    if (!list) throw new Refusal('This list no longer exists');
+    if (list.readOnly) throw new Refusal(`“${list.name}” is read-only`);
+    return list;
+  }
+
+  /** The task and its descendants (by parentUid, in any list), breadth first, each once. */
+  private subtree(id: string): Task[] {
+    const start = this.tasks.get(id);
+    if (!start) return [];
+    const out = [start];
+    const seenUids = new Set<string>();
+    for (let i = 0; i < out.length; i += 1) {
+      const uid = out[i]!.uid;
+      if (seenUids.has(uid)) continue;
+      seenUids.add(uid);
+      for (const task of this.tasks.values()) {
+        if (task.parentUid === uid && !out.includes(task)) out.push(task);
+      }
+    }
+    return out;
+  }
+
+  private requireAccount(): void {
+    if (!this.account) throw new Refusal('You are not signed in');
+  }
+
+  readonly handlers: Record<string, Handler> = {
+    get_snapshot: () => this.snapshot(),
+    get_status: () => structuredClone({ ...this.status, pending: this.snapshot().pending }),
+    connect: (a) => {
+      const args = a.object('args');
+      this.account = {
+        serverUrl: String(args.serverUrl ?? '').trim(),
+        username: String(args.username ?? '').trim(),
+        principalUrl: '',
+        homeUrl: String(args.serverUrl ?? '').trim(),
+        acceptInvalidCerts: args.acceptInvalidCerts === true,
+      };
+      this.revision += 1;
+      return this.syncResult();
+    },
+    sign_out: () => {
+      this.account = null;
+      this.lists = [];
+      this.tasks.clear();
+      this.conflicts = [];
+      this.tombstones = 0;
+      this.undo.clear();
+      this.revision += 1;
+      return this.snapshot();
+    },
+    sync_now: () => this.syncResult(),
+    create_task: (a, ctx) => {
+      const listId = a.text('listId');
+      const fields = a.object('task');
+      if (typeof fields.summary !== 'string' || fields.summary.trim() === '') throw new Refusal('A task needs a title');
+      this.writableList(listId);
+      const uid = randomUUID().toUpperCase();
+      const task = newTask(fields, { id: `${listId}${uid}.ics`, uid, listId }, this.now());
+      this.tasks.set(task.id, task);
+      this.revision += 1;
+      const answer = structuredClone({ task, revision: this.revision, advancedTo: null });
+      if (ctx.label !== 'main') ctx.emit('snapshot', this.snapshot());
+      return answer;
+    },
+    update_task: (a) => {
+      const id = a.text('id');
+      const patch = a.object('patch');
+      const task = this.liveTask(id);
+      this.writableList(task.listId);
+      const next = applyPatch(task, patch, this.now());
+      this.tasks.set(id, next);
+      this.revision += 1;
+      return structuredClone({ task: next, revision: this.revision, advancedTo: null });
+    },
+    update_tasks: (a) => {
+      const updates = a.list('updates').map((u) => {
+        const item = new ArgReader('update_tasks', (u ?? {}) as Args);
+        return { id: item.text('id'), patch: item.object('patch') };
+      });
+      for (const { id } of updates) this.writableList(this.liveTask(id).listId);
+      // All or nothing: every patch is applied to a scratch copy before the store changes.
+      const scratch = new Map(this.tasks);
+      for (const { id, patch } of updates) scratch.set(id, applyPatch(scratch.get(id)!, patch, this.now()));
+      this.tasks = scratch;
+      this.revision += updates.length;
+      return this.snapshot();
+    },
+    move_task: (a) => {
+      const id = a.text('id');
+      const listId = a.text('listId');
+      const task = this.liveTask(id);
+      if (task.listId === listId) return this.snapshot();
+      this.writableList(task.listId);
+      this.writableList(listId);
+      let movedId = id;
+      for (const item of this.subtree(id)) {
+        if (item.listId === listId) continue;
+        const name = RESOURCE_NAME.test(item.uid) ? item.uid : randomUUID().toUpperCase();
+        const moved: Task = { ...item, id: `${listId}${name}.ics`, listId, pending: true };
+        this.tasks.delete(item.id);
+        this.tasks.set(moved.id, moved);
+        this.tombstones += 1;
+        if (item.id === id) movedId = moved.id;
+      }
+      this.revision += 1;
+      const moved = this.tasks.get(movedId)!;
+      const parentHere = [...this.tasks.values()].some((t) => t.uid === moved.parentUid && t.listId === listId);
+      if (moved.parentUid && !parentHere) {
+        this.tasks.set(movedId, applyPatch(moved, { parentUid: null }, this.now()));
+        this.revision += 1;
+      }
+      return this.snapshot();
+    },
+    delete_tasks: (a) => {
+      const ids = a.texts('ids');
+      for (const id of ids) this.writableList(this.liveTask(id).listId);
+      const batch: Task[] = [];
+      for (const id of ids) {
+        for (const task of this.subtree(id)) {
+          if (batch.includes(task)) continue;
+          batch.push(task);
+          this.tasks.delete(task.id);
+        }
+      }
+      this.tombstones += batch.length;
+      const token = this.nextToken++;
+      this.undo.set(token, batch);
+      if (this.undo.size > MAX_UNDO) this.undo.delete(Math.min(...this.undo.keys()));
+      this.revision += 1;
+      return { token, snapshot: this.snapshot() };
+    },
+    undo_delete: (a) => {
+      const token = a.uint('token');
+      const batch = this.undo.get(token);
+      if (!batch) throw new Refusal('Nothing to undo');
+      this.undo.delete(token);
+      for (const task of batch) if (!this.tasks.has(task.id)) this.tasks.set(task.id, task);
+      this.tombstones = Math.max(0, this.tombstones - batch.length);
+      this.revision += 1;
+      return this.snapshot();
+    },
+    resolve_conflict: (a) => {
+      const id = a.text('id');
+      const resolution = a.object('resolution');
+      const conflict = this.conflicts.find((c) => c.id === id);
+      if (!conflict) throw new Refusal('This conflict was already settled');
+      let result: Task | null;
+      if (resolution.keep === 'theirs') result = conflict.theirs;
+      else if (resolution.keep === 'mine') result = conflict.mine && { ...conflict.mine, pending: true };
+      else if (resolution.keep === 'merge') {
+        if (!conflict.theirs) throw new Refusal('This task no longer exists');
+        const patch = new ArgReader('resolve_conflict', resolution).object('patch');
+        result = applyPatch(conflict.theirs, patch, this.now());
+      } else throw new Refusal('invalid args `resolution` for command `resolve_conflict`: unknown variant');
+      this.conflicts = this.conflicts.filter((c) => c !== conflict);
+      this.tasks.delete(id);
+      if (result) this.tasks.set(id, result);
+      this.revision += 1;
+      return this.snapshot();
+    },
+    task_history: (a) => structuredClone(this.history[a.text('id')] ?? []),
+    get_events: (a): EventsResult => {
+      for (const key of ['from', 'to']) {
+        const text = a.text(key);
+        if (Number.isNaN(Date.parse(text))) throw new Refusal(`invalid date '${text}'`);
+      }
+      return { events: structuredClone(this.events).sort(eventOrder), fetchedAt: utcText(this.now()), error: null };
+    },
+    create_list: (a, ctx) => {
+      const name = a.text('name').trim();
+      const color = a.textOrNull('color');
+      if (name === '') throw new Refusal('Give the list a name');
+      this.requireAccount();
+      const home = new URL(this.account!.homeUrl || 'https://dav.example.org/').pathname;
+      this.lists.push({ id: `${home}${randomUUID()}/`, name, color, order: null, readOnly: false });
+      this.revision += 1;
+      ctx.emit('snapshot', this.snapshot());
+      return this.snapshot();
+    },
+    update_list: (a, ctx) => {
+      const id = a.text('id');
+      const name = a.textOrNull('name')?.trim() || null;
+      const color = a.textOrNull('color');
+      this.requireAccount();
+      const list = this.lists.find((l) => l.id === id);
+      if (list && name !== null) list.name = name;
+      if (list && color !== null) list.color = color;
+      this.revision += 1;
+      ctx.emit('snapshot', this.snapshot());
+      return this.snapshot();
+    },
+    delete_list: (a, ctx) => {
+      const id = a.text('id');
+      this.requireAccount();
+      this.lists = this.lists.filter((l) => l.id !== id);
+      for (const task of [...this.tasks.values()]) if (task.listId === id) this.tasks.delete(task.id);
+      this.revision += 1;
+      ctx.emit('snapshot', this.snapshot());
+      return this.snapshot();
+    },
+    get_settings: () => structuredClone(this.settings),
+    update_settings: (a) => {
+      const patch = a.object('patch');
+      const s = this.settings;
+      if (typeof patch.closeToTray === 'boolean') s.closeToTray = patch.closeToTray;
+      if (typeof patch.reminders === 'boolean') s.reminders = patch.reminders;
+      if ('defaultReminder' in patch) s.defaultReminder = (patch.defaultReminder as number | null) ?? null;
+      if ('quickAddShortcut' in patch) {
+        const text = patch.quickAddShortcut as string | null;
+        s.quickAddShortcut = text === null || text.trim() === '' ? null : text;
+      }
+      if (typeof patch.launchAtLogin === 'boolean') s.launchAtLogin = patch.launchAtLogin;
+      return structuredClone(s);
+    },
+    prepare_for_update: () => null,
+    updates_supported: () => this.updatesSupported,
+    suspend_shortcut: (a) => (a.bool('suspend'), null),
+    open_link: (a) => {
+      const text = a.text('url').trim();
+      let url: URL;
+      try {
+        url = new URL(text);
+      } catch {
+        throw new Refusal("That isn't a valid link");
+      }
+      if (!['http:', 'https:', 'mailto:'].includes(url.protocol)) throw new Refusal('Only web and e-mail links can be opened');
+      return null;
+    },
+    reminder_action: (a) => (a.text('uid'), a.text('action'), a.uintOrNull('minutes'), null),
+    test_notification: () => null,
+    hide_quick_add: () => null,
+    quit_app: () => null,
+    window_ready: () => null,
+  };
+}
