@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "base/log.hpp"
 #include "dav/requests.hpp"
 #include "store/server_ops.hpp"
 #include "sync/push_merge.hpp"
@@ -73,6 +74,8 @@ bool took_over_leftover(PushRun& run, const PendingChange& change) {
   if (!found.ok()) return false;
   auto locked = run.store.lock();
   if (!tasks_core::adopt_leftover(*locked, change, *found)) return false;
+  tasks_core::log_info(tasks_core::log_target::sync, "{} takes over the copy of its task already in {}", change.href,
+                       list_id);
   run.memory.moved_uids.erase(tasks_core::change_uid(change));
   tasks_core::forget_settled(run.memory, *locked, change.key);
   return true;
@@ -109,6 +112,9 @@ std::optional<CoreError> refuse(PushRun& run, const PendingChange& change, const
 // request's error and the change stays pending, remembered as unsure.
 std::optional<CoreError> settle_unknown_outcome(PushRun& run, const PendingChange& change, const tasks_core::Url& url,
                                                 const CoreError& error) {
+  tasks_core::log_info(tasks_core::log_target::sync, "no answer to the {} of {}: {}",
+                       change.state == EntryState::Deleted ? "deletion" : "write", change.href,
+                       tasks_core::core_error_message(error));
   {
     auto locked = run.store.lock();
     tasks_core::remember_unsure_write(run.memory, change);
@@ -116,8 +122,11 @@ std::optional<CoreError> settle_unknown_outcome(PushRun& run, const PendingChang
   }
   auto copy = tasks_core::get_object(run.client, url);
   if (!copy.ok()) return error;
-  if (settle(run, change, *copy) == Settled::Untouched) return error;
-  return std::nullopt;
+  if (settle(run, change, *copy) != Settled::Untouched) return std::nullopt;
+  // The object is as the change found it: nothing went through, and nothing is unsure any more.
+  run.memory.unsure_texts.erase(change.key);
+  run.memory.unsure_deletions.erase(change.key);
+  return error;
 }
 
 // Merges an answer. A 412, and a stored object whose answer carries no entity tag, are settled by
@@ -139,8 +148,11 @@ std::optional<CoreError> merge_answer(PushRun& run, const PendingChange& change,
     settle(run, change, *copy);
     return std::nullopt;
   }
-  if (answer.kind == PutOutcome::Kind::Gone && change.state == EntryState::Modified &&
-      run.memory.unsure_deletions.count(change.key) != 0) {
+  // An object found gone: a deletion that finds it gone was perhaps another client's (which a move
+  // must not undo), and an edit that finds it gone was perhaps this program's own deletion.
+  if (answer.kind == PutOutcome::Kind::Gone &&
+      (change.state == EntryState::Deleted ||
+       (change.state == EntryState::Modified && run.memory.unsure_deletions.count(change.key) != 0))) {
     settle(run, change, std::nullopt);
     return std::nullopt;
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "scripted_http_server.hpp"
 
@@ -111,10 +112,17 @@ class RandomFaults {
       edge += rate;
       if (draw < edge) {
         ++counts_[static_cast<std::size_t>(kind)];
+        log_.push_back(std::string(fault_name(kind)) + " " + request.method + " " + request.target);
         return fault(kind);
       }
     }
     return {};
+  }
+
+  // Every fault put on a request so far: "KIND METHOD TARGET", in order.
+  std::vector<std::string> log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
   }
 
   // How many faults of the kind were put on requests so far.
@@ -129,6 +137,7 @@ class RandomFaults {
   Rates rates_;
   bool enabled_ = true;
   std::array<std::size_t, 5> counts_{};
+  std::vector<std::string> log_;
 };
 
 }  // namespace quorvel::test

@@ -26,33 +26,54 @@ class SoakOracle {
     std::vector<std::string> problems;
   };
 
+  // Numbers the events noted from now on (the action they belong to).
+  void set_step(std::size_t step) { step_ = step; }
+  // What was noted about the task, in order.
+  std::vector<std::string> events_of(const std::string& uid) const {
+    auto it = records_.find(uid);
+    return it == records_.end() ? std::vector<std::string>{} : it->second.events;
+  }
+
   // The user's latest wish for the task: this summary in this list.
   void user_wrote(const std::string& uid, const std::string& summary, const std::string& list) {
+    note(uid, "user wrote " + summary + " in " + list);
     Record& record = records_[uid];
     record.user = Wish::Text;
     record.summary = summary;
     record.list = list;
   }
   void user_moved(const std::string& uid, const std::string& list) {
+    note(uid, "user moved it to " + list);
     Record& record = records_[uid];
     if (record.user == Wish::Text) record.list = list;
   }
-  void user_deleted(const std::string& uid) { records_[uid].user = Wish::Deleted; }
+  void user_deleted(const std::string& uid) {
+    note(uid, "user deleted it");
+    records_[uid].user = Wish::Deleted;
+  }
   // The user took whatever the server holds (kept the server's side of a conflict).
-  void user_accepts_server(const std::string& uid) { records_[uid].user = Wish::Any; }
+  void user_accepts_server(const std::string& uid) {
+    note(uid, "user kept the server's side");
+    records_[uid].user = Wish::Any;
+  }
   // The user decided on the task after seeing the other client's latest change.
-  void acknowledge(const std::string& uid) { records_[uid].acknowledged = true; }
+  void acknowledge(const std::string& uid) {
+    note(uid, "user saw the other client's change");
+    records_[uid].acknowledged = true;
+  }
 
   // The other client's change that the server accepted. `summary_seen` is the summary of the copy
   // it changed: when that is the user's latest text, the user's wish was on the server and the
   // other client built on it.
   void other_described(const std::string& uid, const std::string& marker) {
+    note(uid, "other wrote " + marker);
     Record& record = records_[uid];
     record.other = Change::Description;
     record.marker = marker;
     record.acknowledged = false;
   }
   void other_deleted(const std::string& uid, const std::string& summary_seen) {
+    note(uid, "other deleted it (it had " + summary_seen + ")");
     Record& record = records_[uid];
     record.other = Change::Deleted;
     record.acknowledged = false;
@@ -117,7 +138,12 @@ class SoakOracle {
     Change other = Change::None;
     std::string marker;
     bool acknowledged = true;
+    std::vector<std::string> events;
   };
+
+  void note(const std::string& uid, const std::string& what) {
+    records_[uid].events.push_back("#" + std::to_string(step_) + " " + what);
+  }
 
   static const tasks_core::ConflictView* conflict_of(const std::vector<tasks_core::ConflictView>& shown,
                                                      const std::string& uid) {
@@ -142,6 +168,7 @@ class SoakOracle {
   }
 
   std::map<std::string, Record> records_;
+  std::size_t step_ = 0;
 };
 
 }  // namespace quorvel::test

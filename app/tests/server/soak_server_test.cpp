@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/log.hpp"
 #include "soak_oracle.hpp"
 #include "sync_server_fixture.hpp"
 
@@ -70,13 +71,18 @@ class SoakServerTest : public ServerSyncTest {
     oracle_ = SoakOracle();
     tokens_.clear();
     run_notices_.clear();
+    request_marks_.clear();
     push_target_ = 0;
     sync_ok();  // the two lists, before the faults start
     auto faults = std::make_shared<RandomFaults>(seed * 7919 + 17, rates);
     proxy->set_fault_plan([faults](const ServedRequest& request) { return faults->decide(request); });
 
     const std::size_t actions = soak_actions();
-    for (std::size_t i = 0; i < actions && !HasFatalFailure(); ++i) act(pick());
+    for (std::size_t i = 0; i < actions && !HasFatalFailure(); ++i) {
+      oracle_.set_step(i + 1);
+      request_marks_.push_back(proxy->requests().size());
+      act(pick());
+    }
     wait_for_push();
 
     faults->set_enabled(false);
@@ -98,14 +104,49 @@ class SoakServerTest : public ServerSyncTest {
          << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
          << " s";
     std::cout << line.str() << std::endl;
+    for (const std::string& problem : check.problems) {
+      ADD_FAILURE() << problem << story(problem, *faults);
+    }
     if (const char* report = std::getenv("QUORVEL_SOAK_REPORT")) std::ofstream(report, std::ios::app) << line.str() << "\n";
 
     EXPECT_TRUE(check.ok()) << check;
     EXPECT_EQ(figures.lost_edits + figures.silent_overwrites, 0u) << [&] {
       std::string all;
-      for (const std::string& problem : figures.problems) all += "\n  " + problem;
+      for (const std::string& problem : figures.problems) all += "\n  " + problem + story(problem, *faults);
       return all;
     }();
+    log_.clear();
+  }
+
+  // What happened to the task a problem names: the noted events, the requests for its objects (with
+  // the action they came in) and the faults put on them.
+  std::string story(const std::string& problem, const RandomFaults& faults) {
+    // The problem's UID: a word of it, or the name of an object path in it.
+    std::string uid;
+    std::smatch found;
+    if (std::regex_search(problem, found, std::regex("([A-Za-z0-9-]+)\\.ics"))) {
+      uid = found[1].str();
+    } else if (std::regex_search(problem, found, std::regex("(lost:|overwritten:|UID) ([^ ]+)"))) {
+      uid = found[2].str();
+    }
+    if (uid.empty()) return "";
+    std::string out;
+    for (const std::string& event : oracle_.events_of(uid)) out += "\n      " + event;
+    const auto requests = proxy->requests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      if (requests[i].target.find(uid) == std::string::npos) continue;
+      const std::size_t step = static_cast<std::size_t>(
+          std::upper_bound(request_marks_.begin(), request_marks_.end(), i) - request_marks_.begin());
+      out += "\n      #" + std::to_string(step) + " " + requests[i].method + " " + requests[i].target;
+      if (auto tag = requests[i].header("If-Match")) out += " If-Match " + *tag;
+    }
+    for (const std::string& fault : faults.log()) {
+      if (fault.find(uid) != std::string::npos) out += "\n      fault: " + fault;
+    }
+    for (const std::string& line : log_.lines()) {
+      if (line.find(uid) != std::string::npos) out += "\n      log: " + line;
+    }
+    return out;
   }
 
   Action pick() {
@@ -160,8 +201,48 @@ class SoakServerTest : public ServerSyncTest {
     }
   }
 
-  void create(bool subtask) {
+  // What the user sees of a task: its summary, list and description, by UID.
+  struct Seen {
+    std::string summary;
+    std::string list;
+    std::string description;
+  };
+  static std::map<std::string, Seen> seen(const Store& s) {
+    std::map<std::string, Seen> out;
+    for (const auto& [key, task] : s.tasks) out[task.uid] = Seen{task.summary, task.list_id, task.description};
+    return out;
+  }
+
+  // Runs a user action on the store and notes what it did to every task: each task that went was
+  // deleted by the user (having seen the description it had), each that came or changed its
+  // summary holds the user's text, each that changed lists was moved.
+  template <class F>
+  void user_act(F action) {
     with_store([&](Store& s) {
+      const auto before = seen(s);
+      action(s);
+      const auto after = seen(s);
+      for (const auto& [uid, was] : before) {
+        auto now = after.find(uid);
+        if (now == after.end()) {
+          oracle_.user_deleted(uid);
+          if (was.description == oracle_.marker_of(uid)) oracle_.acknowledge(uid);
+        } else if (now->second.summary != was.summary) {
+          oracle_.user_wrote(uid, now->second.summary, now->second.list);
+        } else if (now->second.list != was.list) {
+          oracle_.user_moved(uid, now->second.list);
+        }
+      }
+      for (const auto& [uid, is] : after) {
+        if (before.count(uid) != 0) continue;
+        oracle_.user_wrote(uid, is.summary, is.list);
+        oracle_.acknowledge(uid);
+      }
+    });
+  }
+
+  void create(bool subtask) {
+    user_act([&](Store& s) {
       tasks_core::NewTask task;
       task.summary = marker("U");
       const std::string list = some_list();
@@ -170,37 +251,27 @@ class SoakServerTest : public ServerSyncTest {
         if (!parent) return;
         task.parent_uid = parent->uid;
       }
-      auto added = tasks_core::add_task(s, list, task);
-      if (added.ok()) oracle_.user_wrote(added->uid, task.summary, list);
+      (void)tasks_core::add_task(s, list, task);
     });
   }
 
   void edit(bool complete) {
-    with_store([&](Store& s) {
+    user_act([&](Store& s) {
       auto task = some_task(s);
       if (!task) return;
       tasks_core::TaskPatch patch;
       patch.summary = marker("U");
       if (complete) patch.status = tasks_core::TaskStatus::Completed;
-      if (tasks_core::edit_task(s, task->id, patch).ok()) oracle_.user_wrote(task->uid, *patch.summary, task->list_id);
+      (void)tasks_core::edit_task(s, task->id, patch);
     });
   }
 
   void remove() {
-    with_store([&](Store& s) {
+    user_act([&](Store& s) {
       auto task = some_task(s);
       if (!task) return;
-      std::map<std::string, std::string> shown;  // UID -> description the user saw
-      for (const auto& [key, t] : s.tasks) shown[t.uid] = t.description;
       auto token = tasks_core::tombstone_tasks(s, {task->id});
-      if (!token.ok()) return;
-      tokens_.push_back(*token);
-      for (const auto& [key, entry] : s.undo.at(*token)) {
-        auto deleted = tasks_core::task_from_entry(entry.href, entry.list_id, entry.ics, false);
-        if (!deleted.ok()) continue;
-        oracle_.user_deleted(deleted->uid);
-        if (shown[deleted->uid] == oracle_.marker_of(deleted->uid)) oracle_.acknowledge(deleted->uid);
-      }
+      if (token.ok()) tokens_.push_back(*token);
     });
   }
 
@@ -210,38 +281,19 @@ class SoakServerTest : public ServerSyncTest {
     const std::size_t index = tokens_.size() - 1 - std::uniform_int_distribution<std::size_t>(0, back - 1)(random_);
     const std::uint64_t token = tokens_[index];
     tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(index));
-    with_store([&](Store& s) {
-      auto batch = s.undo.find(token);
-      if (batch == s.undo.end()) return;
-      const tasks_core::UndoBatch saved = batch->second;
-      if (!tasks_core::restore_deleted(s, token).ok()) return;
-      for (const auto& [key, entry] : saved) {
-        const tasks_core::Task* task = s.tasks.find(key);
-        if (task == nullptr) continue;
-        oracle_.user_wrote(task->uid, task->summary, task->list_id);
-        oracle_.acknowledge(task->uid);
-      }
-    });
+    user_act([&](Store& s) { (void)tasks_core::restore_deleted(s, token); });
   }
 
   void move() {
-    with_store([&](Store& s) {
+    user_act([&](Store& s) {
       auto task = some_task(s);
       if (!task) return;
-      const std::string target = task->list_id == list_a ? list_b : list_a;
-      std::vector<std::string> uids;
-      for (const std::string& key : tasks_core::subtree_ids(s, tasks_core::task_key(task->id))) {
-        if (const tasks_core::Task* t = s.tasks.find(key)) uids.push_back(t->uid);
-      }
-      if (!tasks_core::move_subtree(s, task->id, target).ok()) return;
-      for (const auto& [key, t] : s.tasks) {
-        if (std::find(uids.begin(), uids.end(), t.uid) != uids.end()) oracle_.user_moved(t.uid, t.list_id);
-      }
+      (void)tasks_core::move_subtree(s, task->id, task->list_id == list_a ? list_b : list_a);
     });
   }
 
   void settle_one() {
-    with_store([&](Store& s) {
+    user_act([&](Store& s) {
       auto views = tasks_core::sort_conflict_views(tasks_core::conflict_views(s));
       if (views.empty()) return;
       const tasks_core::ConflictView view = views[std::uniform_int_distribution<std::size_t>(0, views.size() - 1)(random_)];
@@ -298,6 +350,9 @@ class SoakServerTest : public ServerSyncTest {
   // The other client changes the description of a random object of the two lists, or deletes it,
   // each under its entity tag.
   void other_changes(bool remove) {
+    // Never while a request of the push is under way: the Baikal-like server checks a precondition
+    // and stores the object in two steps, so two writes at once could both pass the check.
+    wait_for_push();
     std::vector<std::string> hrefs = server_hrefs(list_a);
     for (std::string& href : server_hrefs(list_b)) hrefs.push_back(std::move(href));
     if (hrefs.empty()) return;
@@ -319,6 +374,7 @@ class SoakServerTest : public ServerSyncTest {
   }
 
   void other_creates() {
+    wait_for_push();
     const std::string uid = "other-" + marker("T");
     const std::string described = marker("O");
     std::string text = vtodo_text(uid, "Theirs " + uid);
@@ -370,6 +426,8 @@ class SoakServerTest : public ServerSyncTest {
   std::vector<std::uint64_t> tokens_;
   std::vector<std::string> run_notices_;
   std::size_t push_target_ = 0;
+  std::vector<std::size_t> request_marks_;  // the proxy's request count when each action began
+  tasks_core::LogCapture log_;
 };
 
 RandomFaults::Rates rates_of(double unavailable, double dropped, double truncated, double refused_412, double slow) {

@@ -73,13 +73,16 @@ TEST_P(SyncServerTest, LocalChangesReachTheServerWithinOnePush) {
 }
 
 // The other client changes (or deletes) the object first: the local edit is refused by its
-// precondition and becomes a conflict; the other client's version is never overwritten, not even
-// by a second edit before the next run.
+// precondition and becomes a conflict, shown at once, the task showing the other client's version;
+// a second edit before the next run is made on that version and sent under its tag, so nothing the
+// other client wrote is overwritten unseen.
 TEST_P(SyncServerTest, AConcurrentServerEditBecomesAConflictNeverAnOverwrite) {
   const std::string edited = seeded(list_a, "concurrent-edit", "Original");
   const std::string deleted = seeded(list_a, "concurrent-delete", "Doomed");
   sync_ok();
-  ASSERT_EQ(other->put(edited, vtodo_text("concurrent-edit", "Theirs")).status / 100, 2);
+  std::string theirs = vtodo_text("concurrent-edit", "Theirs");
+  theirs.insert(theirs.find("END:VTODO"), "DESCRIPTION:Their note\r\n");
+  ASSERT_EQ(other->put(edited, theirs).status / 100, 2);
   ASSERT_EQ(other->remove(deleted).status / 100, 2);
 
   with_store([&](Store& s) {
@@ -90,18 +93,24 @@ TEST_P(SyncServerTest, AConcurrentServerEditBecomesAConflictNeverAnOverwrite) {
   EXPECT_EQ(status_state(), "idle");
   EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:Theirs"));
   EXPECT_EQ(other->get(deleted).status, 404);
+  with_store([&](Store& s) {
+    EXPECT_EQ(summary_of(s, edited), "Theirs");
+    EXPECT_EQ(tasks_core::conflict_views(s).size(), 2u);
+  });
 
   with_store([&](Store& s) { edit_summary(s, edited, "Mine again"); });
   push_now();
-  EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:Theirs"));
+  const std::string stored = other->get(edited).body;
+  EXPECT_TRUE(contains(stored, "SUMMARY:Mine again"));
+  EXPECT_TRUE(contains(stored, "DESCRIPTION:Their note"));
 
   sync_ok();
   with_store([&](Store& s) {
-    EXPECT_EQ(summary_of(s, edited), "Theirs");
+    EXPECT_EQ(summary_of(s, edited), "Mine again");
     const auto& conflict = s.conflicts.at(tasks_core::task_key(edited));
     EXPECT_FALSE(conflict.awaiting);
     ASSERT_TRUE(conflict.local.has_value());
-    EXPECT_TRUE(contains(*conflict.local, "SUMMARY:Mine"));
+    EXPECT_TRUE(contains(*conflict.local, "SUMMARY:Mine\r\n"));
     EXPECT_EQ(entry_of(s, deleted), nullptr);
     EXPECT_TRUE(s.conflicts.at(tasks_core::task_key(deleted)).remote_deleted);
   });

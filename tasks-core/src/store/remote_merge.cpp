@@ -221,7 +221,10 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
 
   for (auto it = store.conflicts.begin(); it != store.conflicts.end();) {
     const Conflict& conflict = it->second;
-    if (!conflict.awaiting && !conflict.remote_deleted && conflict_resolved(store, it->first, conflict)) {
+    // A deletion here whose object the server no longer has either: both sides agree, and such a
+    // conflict could never be shown (it has neither side).
+    const bool both_deleted = conflict.remote_deleted && !conflict.local;
+    if (!conflict.awaiting && (both_deleted || (!conflict.remote_deleted && conflict_resolved(store, it->first, conflict)))) {
       it = store.conflicts.erase(it);
       ++store.revision;
     } else {

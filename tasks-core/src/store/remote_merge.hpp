@@ -55,7 +55,8 @@ std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& l
 // Merges the downloaded objects of one collection and stores its new ctag: objects whose entry is
 // pending are skipped; new and changed ones are stored as synced (a changed text recorded as an
 // "elsewhere" version); synced entries of the list missing from the listing are removed (their
-// conflict marked deleted on the server); conflicts whose two sides now agree are removed.
+// conflict marked deleted on the server); conflicts whose two sides now agree are removed, a local
+// deletion whose object the server has deleted too among them.
 void apply_remote_objects(Store& store, const std::string& list_id, const std::vector<ListedObject>& listing,
                           const std::vector<FetchedObject>& objects, const std::optional<std::string>& ctag);
 

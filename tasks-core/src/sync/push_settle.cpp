@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/clock.hpp"
+#include "base/log.hpp"
 #include "model/task.hpp"
 #include "store/history.hpp"
 
@@ -84,6 +85,19 @@ void carry_into_move(Store& store, const std::string& key, Entry& old_entry, con
 
 Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
   if (change.state == EntryState::Deleted) {
+    const bool own_deletion = memory.unsure_deletions.count(change.key) != 0;
+    if (auto moved = moved_copy_of(store, change.key, entry.ics);
+        moved && unchanged && change.etag && !own_deletion && store.entries.at(*moved).state == EntryState::Created) {
+      // Deleted elsewhere while the task was being moved here: the moved task is not created
+      // behind that deletion's back; it waits in a conflict, as an edit of a deleted task would.
+      const Entry held = store.entries.at(*moved);
+      store.entries.erase(*moved);
+      store.tasks.erase(*moved);
+      store_conflict(store, *moved, held, held.ics, true);
+      store.entries.erase(change.key);
+      store.tasks.erase(change.key);
+      return Settled::Conflict;
+    }
     if (unchanged) {
       store.entries.erase(change.key);
       store.tasks.erase(change.key);
@@ -116,18 +130,8 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
   return Settled::Conflict;
 }
 
-}  // namespace
-
-bool same_written_content(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  auto ta = task_from_entry("/", "/", a, false);
-  auto tb = task_from_entry("/", "/", b, false);
-  return ta.ok() && tb.ok() && ta->uid == tb->uid && ta->modified == tb->modified && ta->sort_order == tb->sort_order &&
-         same_task_content(*ta, *tb);
-}
-
-Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
-                       const PushMemory& memory) {
+Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
+                                const PushMemory& memory) {
   auto it = store.entries.find(change.key);
   if (it == store.entries.end()) return Settled::Done;  // removed meanwhile, for example with its list
   Entry& entry = it->second;
@@ -172,6 +176,39 @@ Settled settle_by_copy(Store& store, const PendingChange& change, const std::opt
   store_conflict(store, change.key, entry, std::move(local), false);
   changed(store);
   return Settled::Conflict;
+}
+
+const char* settled_name(Settled settled) {
+  switch (settled) {
+    case Settled::Done:
+      return "on the server";
+    case Settled::Resend:
+      return "to be sent again";
+    case Settled::Conflict:
+      return "a conflict";
+    case Settled::Untouched:
+      return "not applied";
+  }
+  return "?";
+}
+
+}  // namespace
+
+bool same_written_content(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  auto ta = task_from_entry("/", "/", a, false);
+  auto tb = task_from_entry("/", "/", b, false);
+  return ta.ok() && tb.ok() && ta->uid == tb->uid && ta->modified == tb->modified && ta->sort_order == tb->sort_order &&
+         same_task_content(*ta, *tb);
+}
+
+Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
+                       const PushMemory& memory) {
+  const Settled settled = settle_by_copy_unlogged(store, change, copy, memory);
+  log_info(log_target::sync, "{} {} ({}): the server's copy {}; the change is {}", entry_state_name(change.state),
+           change.href, change.etag.value_or("no tag"), copy ? "has tag " + copy->etag.value_or("none") : "is gone",
+           settled_name(settled));
+  return settled;
 }
 
 void mark_deletion_unsure(Store& store, const std::string& key) {

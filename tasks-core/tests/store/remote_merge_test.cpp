@@ -419,7 +419,7 @@ TEST_F(MergeTest, ConflictsWhoseSidesAgreeAreCleanedUp) {
       {"local text, no task", vtodo("a", "Server"), false, false, false, false},
       {"local deletion, nothing left", std::nullopt, false, false, false, true},
       {"local deletion, task still there", std::nullopt, true, false, false, false},
-      {"deleted on the server", std::nullopt, false, false, true, false},
+      {"deleted here and on the server", std::nullopt, false, false, true, true},
       {"same content but deleted on the server", vtodo("a", "Server"), true, false, true, false},
       {"awaiting", std::nullopt, false, true, false, false},
   };
