@@ -162,6 +162,12 @@ std::optional<CoreError> merge_answer(PushRun& run, const PendingChange& change,
   return std::nullopt;
 }
 
+bool is_stale(Guarded<Store>& store, const PendingChange& change) {
+  auto locked = store.lock();
+  auto it = locked->entries.find(change.key);
+  return it == locked->entries.end() || it->second.version != change.version;
+}
+
 // The UIDs of the deletions among the changes.
 std::set<std::string> deletion_uids(const std::vector<PendingChange>& changes) {
   std::set<std::string> uids;
@@ -194,6 +200,9 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
     for (const PendingChange& change : changes) {
       auto url = home.resolve(change.href);
       if (!url.ok()) return CoreError::unexpected("invalid href " + change.href + ": " + url.error().text);
+      // Changed or settled since the pass began (by a command, or by what an earlier answer of this
+      // pass showed): what is left of it goes in the next pass.
+      if (is_stale(store, change)) continue;
 
       if (must_look_first(change, memory)) {
         auto copy = tasks_core::get_object(client, *url);

@@ -65,15 +65,15 @@ class SoakOracle {
   // The other client's change that the server accepted. `summary_seen` is the summary of the copy
   // it changed: when that is the user's latest text, the user's wish was on the server and the
   // other client built on it.
-  void other_described(const std::string& uid, const std::string& marker) {
-    note(uid, "other wrote " + marker);
+  void other_described(const std::string& uid, const std::string& marker, const std::string& where = "") {
+    note(uid, "other wrote " + marker + " " + where);
     Record& record = records_[uid];
     record.other = Change::Description;
     record.marker = marker;
     record.acknowledged = false;
   }
-  void other_deleted(const std::string& uid, const std::string& summary_seen) {
-    note(uid, "other deleted it (it had " + summary_seen + ")");
+  void other_deleted(const std::string& uid, const std::string& summary_seen, const std::string& where = "") {
+    note(uid, "other deleted it (it had " + summary_seen + ") " + where);
     Record& record = records_[uid];
     record.other = Change::Deleted;
     record.acknowledged = false;

@@ -362,7 +362,9 @@ class SoakServerTest : public ServerSyncTest {
     const std::string summary = summary_of_text(object.ics);
     if (remove) {
       const auto answer = other->send("DELETE", object.href, "", {"If-Match: " + object.etag});
-      if (answer.status / 100 == 2) oracle_.other_deleted(object.uid, summary);
+      if (answer.status / 100 == 2) {
+        oracle_.other_deleted(object.uid, summary, object.href + " " + object.etag + " " + std::to_string(answer.status));
+      }
       return;
     }
     const std::string described = marker("O");
@@ -370,7 +372,15 @@ class SoakServerTest : public ServerSyncTest {
     text = std::regex_replace(text, std::regex("END:VTODO"), "DESCRIPTION:" + described + "\r\nEND:VTODO");
     const auto answer =
         other->send("PUT", object.href, text, {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + object.etag});
-    if (answer.status / 100 == 2) oracle_.other_described(object.uid, described);
+    if (answer.status / 100 == 2) {
+      oracle_.other_described(object.uid, described,
+                              object.href + " " + object.etag + " " + std::to_string(answer.status) + " " + answer.etag);
+      const auto back = other->get(object.href);  // DEBUG
+      if (back.body.find(described) == std::string::npos) {
+        std::cerr << "DEBUG read-back of " << object.href << " lacks " << described << ": " << back.status << " "
+                  << back.etag << std::endl;
+      }
+    }
   }
 
   void other_creates() {

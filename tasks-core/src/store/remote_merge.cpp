@@ -168,7 +168,10 @@ std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& l
     const Entry& entry = it->second;
     if (is_pending(entry)) continue;
     const bool current = entry.list_id == list_id && entry.etag && item.etag && *entry.etag == *item.etag;
-    if (!current) hrefs.push_back(item.href);
+    // A conflict still waiting for the server's copy gets it, even when the tag did not change.
+    auto conflict = store.conflicts.find(it->first);
+    const bool awaited = conflict != store.conflicts.end() && conflict->second.awaiting;
+    if (!current || awaited) hrefs.push_back(item.href);
   }
   return hrefs;
 }

@@ -47,8 +47,9 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
                                               std::vector<std::string>& notices);
 
 // The hrefs of the listing to download, exactly as listed and in listing order: those without an
-// entry, and those whose synced entry lies in another list, lacks an etag on either side or changed.
-// A pending entry is never fetched. Changes nothing.
+// entry, and those whose synced entry lies in another list, lacks an etag on either side, changed,
+// or has a conflict still waiting for the server's copy. A pending entry is never fetched. Changes
+// nothing.
 std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& list_id,
                                         const std::vector<ListedObject>& listing);
 

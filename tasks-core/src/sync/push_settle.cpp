@@ -51,8 +51,10 @@ bool holds_own_text(const FetchedObject& copy, const PendingChange& change, cons
   if (same_written_content(copy.ics, change.ics)) return true;
   auto unsure = memory.unsure_texts.find(change.key);
   if (unsure == memory.unsure_texts.end()) return false;
-  return std::any_of(unsure->second.begin(), unsure->second.end(),
-                     [&](const std::string& text) { return same_written_content(copy.ics, text); });
+  const bool earlier = std::any_of(unsure->second.begin(), unsure->second.end(),
+                                   [&](const std::string& text) { return same_written_content(copy.ics, text); });
+  if (earlier) log_info(log_target::sync, "{} holds a text of ours whose answer never came", change.href);
+  return earlier;
 }
 
 // The key of the live task that carries the UID of `ics` under another key: where a task deleted
@@ -85,11 +87,11 @@ void carry_into_move(Store& store, const std::string& key, Entry& old_entry, con
 
 Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
   if (change.state == EntryState::Deleted) {
-    const bool own_deletion = memory.unsure_deletions.count(change.key) != 0;
     if (auto moved = moved_copy_of(store, change.key, entry.ics);
-        moved && unchanged && change.etag && !own_deletion && store.entries.at(*moved).state == EntryState::Created) {
-      // Deleted elsewhere while the task was being moved here: the moved task is not created
-      // behind that deletion's back; it waits in a conflict, as an edit of a deleted task would.
+        moved && unchanged && change.etag && store.entries.at(*moved).state == EntryState::Created) {
+      // Perhaps deleted elsewhere while the task was being moved here (also when this deletion's
+      // own answer was lost: gone is gone, whoever removed it): the moved task is not created
+      // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
       const Entry held = store.entries.at(*moved);
       store.entries.erase(*moved);
       store.tasks.erase(*moved);
@@ -205,6 +207,13 @@ bool same_written_content(std::string_view a, std::string_view b) {
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
                        const PushMemory& memory) {
   const Settled settled = settle_by_copy_unlogged(store, change, copy, memory);
+  {  // DEBUG
+    auto a = task_from_entry("/", "/", change.ics, false);
+    auto b = copy ? task_from_entry("/", "/", copy->ics, false) : a;
+    log_info(log_target::sync, "DEBUG {} change [{}|{}|{}] copy [{}|{}|{}]", change.href, a.ok() ? a->summary : "?",
+             a.ok() ? a->description : "?", a.ok() ? a->modified.value_or("-") : "?", b.ok() ? b->summary : "?",
+             b.ok() ? b->description : "?", b.ok() ? b->modified.value_or("-") : "?");
+  }
   log_info(log_target::sync, "{} {} ({}): the server's copy {}; the change is {}", entry_state_name(change.state),
            change.href, change.etag.value_or("no tag"), copy ? "has tag " + copy->etag.value_or("none") : "is gone",
            settled_name(settled));

@@ -252,6 +252,7 @@ TEST_F(MergeTest, HrefsToFetchSkipsPendingAndCurrentEntries) {
     std::optional<std::string> local_etag;
     std::optional<std::string> listed_etag;
     bool fetch;
+    bool awaiting_conflict = false;
   };
   const std::string work(kWork), home(kHome);
   const Case cases[] = {
@@ -265,11 +266,16 @@ TEST_F(MergeTest, HrefsToFetchSkipsPendingAndCurrentEntries) {
       {"synced, no listed etag", true, EntryState::Synced, work, "\"e1\"", std::nullopt, true},
       {"synced, neither etag", true, EntryState::Synced, work, std::nullopt, std::nullopt, true},
       {"synced, other list", true, EntryState::Synced, home, "\"e1\"", "\"e1\"", true},
+      // A conflict left waiting for the server's copy (as stored by an earlier version) gets it.
+      {"synced, same etag, conflict waiting", true, EntryState::Synced, work, "\"e1\"", "\"e1\"", true, true},
   };
   const std::string listed_href = "/dav.php/calendars/user/work/a%20b.ics";
   for (const Case& c : cases) {
     store = store_with_lists();
     if (c.entry) put_entry(store, "/dav.php/calendars/user/work/a b.ics", c.list_id, vtodo("a", "A"), c.state, c.local_etag);
+    if (c.awaiting_conflict) {
+      store.conflicts[task_key(listed_href)] = conflict_in(kWork, listed_href, vtodo("a", "Mine"), true);
+    }
     const Store before = store;
     auto hrefs = hrefs_to_fetch(store, work, {ListedObject{listed_href, c.listed_etag}});
     EXPECT_EQ(hrefs, c.fetch ? std::vector<std::string>{listed_href} : std::vector<std::string>{}) << c.what;

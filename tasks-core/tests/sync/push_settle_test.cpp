@@ -105,7 +105,9 @@ TEST_P(SettleByCopyTest, FollowsTheServersCopy) {
     ASSERT_NE(it, store.entries.end());
     EXPECT_EQ(it->second.state, *row.after);
     EXPECT_EQ(it->second.etag, row.etag_after);
-    if (row.summary_after) EXPECT_NE(it->second.ics.find("SUMMARY:" + *row.summary_after), std::string::npos);
+    if (row.summary_after) {
+      EXPECT_NE(it->second.ics.find("SUMMARY:" + *row.summary_after), std::string::npos);
+    }
   } else {
     EXPECT_EQ(it, store.entries.end());
   }
@@ -114,7 +116,9 @@ TEST_P(SettleByCopyTest, FollowsTheServersCopy) {
   if (row.conflict) {
     EXPECT_FALSE(conflict->second.awaiting);  // shown at once
     EXPECT_EQ(conflict->second.local.has_value(), row.conflict_has_local);
-    if (row.conflict_has_local) EXPECT_EQ(*conflict->second.local, text("Mine"));
+    if (row.conflict_has_local) {
+      EXPECT_EQ(*conflict->second.local, text("Mine"));
+    }
     EXPECT_EQ(conflict->second.remote_deleted, row.remote_deleted);
     EXPECT_EQ(conflict_views(store).size(), 1u);
   }
@@ -222,15 +226,14 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   EXPECT_TRUE(conflict.remote_deleted);
   EXPECT_EQ(conflict.local, text("Mine"));
 
-  // The same after this program's own deletion went through unanswered: no conflict.
+  // The same when this deletion's own answer was lost: gone is gone, whoever removed it.
   Store own = store_with(EntryState::Deleted, "\"e1\"");
   own.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
   reindex_entry(own, task_key(moved_href));
   PushMemory memory;
   memory.unsure_deletions.insert(change.key);
-  EXPECT_EQ(settle_by_copy(own, change, std::nullopt, memory), Settled::Done);
-  EXPECT_TRUE(own.conflicts.empty());
-  EXPECT_EQ(own.entries.size(), 1u);
+  EXPECT_EQ(settle_by_copy(own, change, std::nullopt, memory), Settled::Conflict);
+  EXPECT_TRUE(own.conflicts.at(task_key(moved_href)).remote_deleted);
 }
 
 TEST(MarkDeletionUnsure, AnUndoBringsTheTaskBackAsAReplacement) {
@@ -258,7 +261,9 @@ TEST(AdoptLeftover, TheMovedTaskTakesOverACopyInItsNewList) {
     EXPECT_EQ(adopted.ics, found.ics);
     EXPECT_FALSE(store.history.at(task_key(leftover)).empty());
     EXPECT_EQ(store.conflicts.count(task_key(leftover)), same ? 0u : 1u);
-    if (!same) EXPECT_EQ(store.conflicts.at(task_key(leftover)).local, text("Mine"));
+    if (!same) {
+      EXPECT_EQ(store.conflicts.at(task_key(leftover)).local, text("Mine"));
+    }
   }
   // Nothing with the UID under another name, or an entry edited since: nothing changes.
   Store store = store_with(EntryState::Created, std::nullopt);
