@@ -38,23 +38,43 @@ class SoakOracle {
   void user_wrote(const std::string& uid, const std::string& summary, const std::string& list) {
     note(uid, "user wrote " + summary + " in " + list);
     Record& record = records_[uid];
-    record.user = Wish::Text;
+    record.user = WishKind::Text;
     record.summary = summary;
     record.list = list;
   }
   void user_moved(const std::string& uid, const std::string& list) {
     note(uid, "user moved it to " + list);
     Record& record = records_[uid];
-    if (record.user == Wish::Text) record.list = list;
+    if (record.user == WishKind::Text) record.list = list;
   }
   void user_deleted(const std::string& uid) {
     note(uid, "user deleted it");
-    records_[uid].user = Wish::Deleted;
+    records_[uid].user = WishKind::Deleted;
   }
+  // The user's wish for a task as it stands, to be given back when a deletion is undone: an undo
+  // brings back the task as it was, not a new text of the user's.
+  struct Wish {
+    int kind = 0;
+    std::string summary;
+    std::string list;
+  };
+  Wish wish_of(const std::string& uid) const {
+    auto it = records_.find(uid);
+    if (it == records_.end()) return {};
+    return Wish{static_cast<int>(it->second.user), it->second.summary, it->second.list};
+  }
+  void restore_wish(const std::string& uid, const Wish& wish) {
+    note(uid, "user undid its deletion");
+    Record& record = records_[uid];
+    record.user = static_cast<WishKind>(wish.kind);
+    record.summary = wish.summary;
+    record.list = wish.list;
+  }
+
   // The user took whatever the server holds (kept the server's side of a conflict).
   void user_accepts_server(const std::string& uid) {
     note(uid, "user kept the server's side");
-    records_[uid].user = Wish::Any;
+    records_[uid].user = WishKind::Any;
   }
   // The user decided on the task after seeing the other client's latest change.
   void acknowledge(const std::string& uid) {
@@ -77,7 +97,7 @@ class SoakOracle {
     Record& record = records_[uid];
     record.other = Change::Deleted;
     record.acknowledged = false;
-    if (record.user == Wish::Text && record.summary == summary_seen) record.user = Wish::Any;
+    if (record.user == WishKind::Text && record.summary == summary_seen) record.user = WishKind::Any;
   }
 
   // The latest description marker the other client wrote for the task; "" when none.
@@ -99,11 +119,11 @@ class SoakOracle {
       const tasks_core::ConflictView* conflict = conflict_of(shown, uid);
 
       bool user_ok = true;
-      if (record.user == Wish::Text) {
+      if (record.user == WishKind::Text) {
         const bool on_server = copy != nullptr && copy->summary == record.summary && copy->list == record.list;
         const bool in_conflict = conflict != nullptr && conflict->mine && conflict->mine->summary == record.summary;
         user_ok = on_server || in_conflict || in_notice(notices, record.summary);
-      } else if (record.user == Wish::Deleted) {
+      } else if (record.user == WishKind::Deleted) {
         user_ok = copy == nullptr || conflict != nullptr;
       }
       if (!user_ok) {
@@ -129,10 +149,10 @@ class SoakOracle {
   }
 
  private:
-  enum class Wish { Any, Text, Deleted };
+  enum class WishKind { Any, Text, Deleted };
   enum class Change { None, Description, Deleted };
   struct Record {
-    Wish user = Wish::Any;
+    WishKind user = WishKind::Any;
     std::string summary;
     std::string list;
     Change other = Change::None;
@@ -160,7 +180,7 @@ class SoakOracle {
     return false;
   }
   static std::string wish_text(const Record& record) {
-    if (record.user == Wish::Deleted) return "deleted";
+    if (record.user == WishKind::Deleted) return "deleted";
     return "\"" + record.summary + "\" in " + record.list;
   }
   static std::string copy_text(const FinalCopy* copy) {

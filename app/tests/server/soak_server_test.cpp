@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,6 +71,7 @@ class SoakServerTest : public ServerSyncTest {
     counter_ = 0;
     oracle_ = SoakOracle();
     tokens_.clear();
+    undo_wishes_.clear();
     run_notices_.clear();
     request_marks_.clear();
     push_target_ = 0;
@@ -234,10 +236,11 @@ class SoakServerTest : public ServerSyncTest {
         }
       }
       for (const auto& [uid, is] : after) {
-        if (before.count(uid) != 0) continue;
+        if (before.count(uid) != 0 || restored_.count(uid) != 0) continue;
         oracle_.user_wrote(uid, is.summary, is.list);
         oracle_.acknowledge(uid);
       }
+      restored_.clear();
     });
   }
 
@@ -267,11 +270,18 @@ class SoakServerTest : public ServerSyncTest {
   }
 
   void remove() {
+    std::map<std::string, SoakOracle::Wish> wishes;  // of the tasks this deletion takes
     user_act([&](Store& s) {
       auto task = some_task(s);
       if (!task) return;
+      const auto before = seen(s);
+      for (const auto& [uid, was] : before) wishes[uid] = oracle_.wish_of(uid);
       auto token = tasks_core::tombstone_tasks(s, {task->id});
-      if (token.ok()) tokens_.push_back(*token);
+      if (!token.ok()) return;
+      const auto after = seen(s);
+      std::erase_if(wishes, [&](const auto& item) { return after.count(item.first) != 0; });
+      tokens_.push_back(*token);
+      undo_wishes_[*token] = wishes;
     });
   }
 
@@ -281,7 +291,17 @@ class SoakServerTest : public ServerSyncTest {
     const std::size_t index = tokens_.size() - 1 - std::uniform_int_distribution<std::size_t>(0, back - 1)(random_);
     const std::uint64_t token = tokens_[index];
     tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(index));
-    user_act([&](Store& s) { (void)tasks_core::restore_deleted(s, token); });
+    user_act([&](Store& s) {
+      const auto before = seen(s);
+      if (!tasks_core::restore_deleted(s, token).ok()) return;
+      // A task brought back is what it was before its deletion: the user's wish then holds again.
+      for (const auto& [uid, is] : seen(s)) {
+        if (before.count(uid) == 0 && undo_wishes_[token].count(uid) != 0) {
+          oracle_.restore_wish(uid, undo_wishes_[token][uid]);
+          restored_.insert(uid);
+        }
+      }
+    });
   }
 
   void move() {
@@ -434,6 +454,8 @@ class SoakServerTest : public ServerSyncTest {
   std::size_t counter_ = 0;
   SoakOracle oracle_;
   std::vector<std::uint64_t> tokens_;
+  std::map<std::uint64_t, std::map<std::string, SoakOracle::Wish>> undo_wishes_;  // by undo token
+  std::set<std::string> restored_;  // UIDs an undo just brought back
   std::vector<std::string> run_notices_;
   std::size_t push_target_ = 0;
   std::vector<std::size_t> request_marks_;  // the proxy's request count when each action began

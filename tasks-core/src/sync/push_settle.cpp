@@ -22,9 +22,27 @@ void changed(Store& store) {
   store.dirty = true;
 }
 
-// Stores the conflict of `key`, shown at once: its server side is the entry now under the key.
+// The newest text of the key's history that was written here (created or edited), or none.
+const std::string* newest_own_text(const Store& store, const std::string& key) {
+  auto it = store.history.find(key);
+  if (it == store.history.end()) return nullptr;
+  for (auto version = it->second.rbegin(); version != it->second.rend(); ++version) {
+    if (version->source == VersionSource::Here || version->source == VersionSource::Created) return &version->ics;
+  }
+  return nullptr;
+}
+
+// Stores the conflict of `key`, shown at once: its server side is the entry now under the key. A
+// conflict already there never loses the user's text to a newer one: `local` replaces its local
+// text only when it is the user's own latest text (a deletion, or the newest text written here);
+// a text that merely came from the server before (a task moved while it showed the other side)
+// leaves the older local text in place.
 void store_conflict(Store& store, const std::string& key, const Entry& entry, std::optional<std::string> local,
                     bool remote_deleted) {
+  if (auto old = store.conflicts.find(key); old != store.conflicts.end() && old->second.local && local) {
+    const std::string* own = newest_own_text(store, key);
+    if (own == nullptr || !same_written_content(*own, *local)) local = old->second.local;
+  }
   Conflict conflict;
   conflict.href = entry.href;
   conflict.list_id = entry.list_id;
@@ -87,8 +105,9 @@ void carry_into_move(Store& store, const std::string& key, Entry& old_entry, con
 
 Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
   if (change.state == EntryState::Deleted) {
+    const bool carried = memory.carried_keys.count(change.key) != 0;  // its content went with the move
     if (auto moved = moved_copy_of(store, change.key, entry.ics);
-        moved && unchanged && change.etag && store.entries.at(*moved).state == EntryState::Created) {
+        moved && unchanged && change.etag && !carried && store.entries.at(*moved).state == EntryState::Created) {
       // Perhaps deleted elsewhere while the task was being moved here (also when this deletion's
       // own answer was lost: gone is gone, whoever removed it): the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
@@ -133,7 +152,7 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
 }
 
 Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
-                                const PushMemory& memory) {
+                                PushMemory& memory) {
   auto it = store.entries.find(change.key);
   if (it == store.entries.end()) return Settled::Done;  // removed meanwhile, for example with its list
   Entry& entry = it->second;
@@ -168,6 +187,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
   if (!is_live(entry)) {
     if (auto moved = moved_copy_of(store, change.key, entry.ics)) {
       carry_into_move(store, change.key, entry, *copy, *moved);
+      memory.carried_keys.insert(change.key);
       changed(store);
       return Settled::Conflict;
     }
@@ -205,7 +225,7 @@ bool same_written_content(std::string_view a, std::string_view b) {
 }
 
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
-                       const PushMemory& memory) {
+                       PushMemory& memory) {
   const Settled settled = settle_by_copy_unlogged(store, change, copy, memory);
   {  // DEBUG
     auto a = task_from_entry("/", "/", change.ics, false);

@@ -37,7 +37,7 @@ enum class Settled {
 // history); for an object moved away meanwhile, the conflict goes with the moved task and the old
 // object is deleted under the copy's tag.
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
-                       const PushMemory& memory);
+                       PushMemory& memory);
 
 // The deletion of `key` may have reached the server without an answer: an undo of it brings the
 // task back as a pending replacement (never as synced), so that the server's state decides what is

@@ -195,8 +195,8 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
   store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
   reindex_entry(store, task_key(moved_href));
 
-  EXPECT_EQ(settle_by_copy(store, change, FetchedObject{kHref, text("Theirs"), "\"e3\""}, PushMemory{}),
-            Settled::Conflict);
+  PushMemory memory;
+  EXPECT_EQ(settle_by_copy(store, change, FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory), Settled::Conflict);
 
   EXPECT_EQ(store.entries.at(change.key).state, EntryState::Deleted);
   EXPECT_EQ(store.entries.at(change.key).etag, "\"e3\"");
@@ -209,6 +209,17 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
   EXPECT_EQ(conflict.local, text("Mine"));
   EXPECT_EQ(store.conflicts.count(change.key), 0u);
   EXPECT_EQ(store.tasks.keys_with_uid("t1").size(), 1u);
+
+  // The old object's deletion under the copy's tag is this program's own: finding it gone (its
+  // answer lost) is no deletion elsewhere, and the moved task keeps the carried content.
+  PendingChange again = change;
+  again.state = EntryState::Deleted;
+  again.version = store.entries.at(change.key).version;
+  again.etag = "\"e3\"";
+  EXPECT_EQ(settle_by_copy(store, again, std::nullopt, memory), Settled::Done);
+  EXPECT_EQ(store.entries.count(change.key), 0u);
+  EXPECT_EQ(store.entries.at(task_key(moved_href)).ics, text("Theirs"));
+  EXPECT_FALSE(store.conflicts.at(task_key(moved_href)).remote_deleted);
 }
 
 // The old object of a task being moved is found deleted elsewhere: the move does not bring it back
@@ -220,7 +231,8 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
   reindex_entry(store, task_key(moved_href));
 
-  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, PushMemory{}), Settled::Conflict);
+  PushMemory none;
+  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, none), Settled::Conflict);
   EXPECT_TRUE(store.entries.empty());
   const Conflict& conflict = store.conflicts.at(task_key(moved_href));
   EXPECT_TRUE(conflict.remote_deleted);
@@ -234,6 +246,25 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   memory.unsure_deletions.insert(change.key);
   EXPECT_EQ(settle_by_copy(own, change, std::nullopt, memory), Settled::Conflict);
   EXPECT_TRUE(own.conflicts.at(task_key(moved_href)).remote_deleted);
+}
+
+// A conflict already open keeps the user's text when a newer conflict comes from a text the user did
+// not write (the server's side it showed); a newer text of the user's replaces it.
+TEST(SettleByCopy, AConflictNeverLosesTheUsersTextToANewerOne) {
+  for (const bool edited_since : {false, true}) {
+    SCOPED_TRACE(edited_since ? "edited since" : "not edited since");
+    Store store = store_with(EntryState::Modified, "\"e1\"");
+    const std::string key = task_key(kHref);
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("First mine")},
+                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, text("Mine")}};
+    if (edited_since) store.history[key].push_back(Version{"2026-01-01T00:02:00Z", VersionSource::Here, text("Mine")});
+    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("First mine"), false, false};
+
+    PushMemory memory;
+    EXPECT_EQ(settle_by_copy(store, change_of(store), FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory),
+              Settled::Conflict);
+    EXPECT_EQ(store.conflicts.at(key).local, edited_since ? text("Mine") : text("First mine"));
+  }
 }
 
 TEST(MarkDeletionUnsure, AnUndoBringsTheTaskBackAsAReplacement) {
