@@ -213,10 +213,6 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
       if (is_moved_creation(change, memory, deleted) && took_over_leftover(run, change)) continue;
 
       auto answer = tasks_core::send_change(client, *url, change);
-      tasks_core::log_info(tasks_core::log_target::sync, "DEBUG sent {} {} v{} tag {} -> {} {}",  // DEBUG
-                           tasks_core::entry_state_name(change.state), change.href, change.version,
-                           change.etag.value_or("-"), answer.ok() ? static_cast<int>(answer->kind) : -1,
-                           answer.ok() ? answer->etag.value_or("-") : tasks_core::core_error_message(answer.error()));
       if (!answer.ok()) {
         const CoreError& error = answer.error();
         if (error.kind == CoreError::Kind::Auth) return error;

@@ -63,12 +63,19 @@ class SoakOracle {
     if (it == records_.end()) return {};
     return Wish{static_cast<int>(it->second.user), it->second.summary, it->second.list};
   }
-  void restore_wish(const std::string& uid, const Wish& wish) {
+  // A wish to have it deleted (a choice made after the deletion) gives way to the task as it
+  // comes back: `summary` in `list`.
+  void restore_wish(const std::string& uid, const Wish& wish, const std::string& summary, const std::string& list) {
     note(uid, "user undid its deletion");
     Record& record = records_[uid];
     record.user = static_cast<WishKind>(wish.kind);
     record.summary = wish.summary;
     record.list = wish.list;
+    if (record.user == WishKind::Deleted) {
+      record.user = WishKind::Text;
+      record.summary = summary;
+      record.list = list;
+    }
   }
 
   // The user took whatever the server holds (kept the server's side of a conflict).

@@ -297,7 +297,7 @@ class SoakServerTest : public ServerSyncTest {
       // A task brought back is what it was before its deletion: the user's wish then holds again.
       for (const auto& [uid, is] : seen(s)) {
         if (before.count(uid) == 0 && undo_wishes_[token].count(uid) != 0) {
-          oracle_.restore_wish(uid, undo_wishes_[token][uid]);
+          oracle_.restore_wish(uid, undo_wishes_[token][uid], is.summary, is.list);
           restored_.insert(uid);
         }
       }
@@ -342,6 +342,10 @@ class SoakServerTest : public ServerSyncTest {
         oracle_.user_wrote(uid, view.mine->summary, list);
       } else {
         oracle_.user_deleted(uid);
+      }
+      // This decision, not the wish the task had when it was deleted, is what an undo gives back.
+      for (auto& [token, wishes] : undo_wishes_) {
+        if (auto saved = wishes.find(uid); saved != wishes.end()) saved->second = oracle_.wish_of(uid);
       }
     });
   }
@@ -388,18 +392,15 @@ class SoakServerTest : public ServerSyncTest {
       return;
     }
     const std::string described = marker("O");
-    std::string text = std::regex_replace(object.ics, std::regex("DESCRIPTION:[^\r\n]*(\r\n[ \t][^\r\n]*)*\r\n"), "");
+    // A server may hand back the text with bare line feeds (as it was stored): read both line ends.
+    std::string text = std::regex_replace(object.ics, std::regex("\r?\n"), "\r\n");
+    text = std::regex_replace(text, std::regex("DESCRIPTION[;:][^\r\n]*(\r\n[ \t][^\r\n]*)*\r\n"), "");
     text = std::regex_replace(text, std::regex("END:VTODO"), "DESCRIPTION:" + described + "\r\nEND:VTODO");
     const auto answer =
         other->send("PUT", object.href, text, {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + object.etag});
     if (answer.status / 100 == 2) {
       oracle_.other_described(object.uid, described,
                               object.href + " " + object.etag + " " + std::to_string(answer.status) + " " + answer.etag);
-      const auto back = other->get(object.href);  // DEBUG
-      if (back.body.find(described) == std::string::npos) {
-        std::cerr << "DEBUG read-back of " << object.href << " lacks " << described << ": " << back.status << " "
-                  << back.etag << std::endl;
-      }
     }
   }
 

@@ -227,13 +227,6 @@ bool same_written_content(std::string_view a, std::string_view b) {
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
                        PushMemory& memory) {
   const Settled settled = settle_by_copy_unlogged(store, change, copy, memory);
-  {  // DEBUG
-    auto a = task_from_entry("/", "/", change.ics, false);
-    auto b = copy ? task_from_entry("/", "/", copy->ics, false) : a;
-    log_info(log_target::sync, "DEBUG {} change [{}|{}|{}] copy [{}|{}|{}]", change.href, a.ok() ? a->summary : "?",
-             a.ok() ? a->description : "?", a.ok() ? a->modified.value_or("-") : "?", b.ok() ? b->summary : "?",
-             b.ok() ? b->description : "?", b.ok() ? b->modified.value_or("-") : "?");
-  }
   log_info(log_target::sync, "{} {} ({}): the server's copy {}; the change is {}", entry_state_name(change.state),
            change.href, change.etag.value_or("no tag"), copy ? "has tag " + copy->etag.value_or("none") : "is gone",
            settled_name(settled));
