@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds the project. Usage: scripts/build.sh [BUILD_DIR] [extra cmake options...]
+# Configures and builds the project. Usage: [BUILD_JOBS=N] scripts/build.sh [BUILD_DIR] [extra cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -12,4 +12,4 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}"

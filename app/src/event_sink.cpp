@@ -12,16 +12,29 @@ bool valid_event_name(const std::string& name) {
   return true;
 }
 
-tasks_core::Status EventSink::emit_json(const std::string& name, std::string_view payload_json) {
-  nlohmann::ordered_json payload = nlohmann::ordered_json::parse(payload_json, nullptr, false);
-  if (payload.is_discarded()) return tasks_core::CoreError::internal("the payload of event " + name + " is not JSON");
-  return emit(name, payload);
+std::string_view event_target_name(EventTarget target) {
+  switch (target) {
+    case EventTarget::All:
+      return "all";
+    case EventTarget::Main:
+      return "main";
+    case EventTarget::QuickAdd:
+      return "quick-add";
+  }
+  return "all";
 }
 
-tasks_core::Status RecordingEventSink::emit(const std::string& name, const nlohmann::ordered_json& payload) {
+tasks_core::Status EventSink::emit_json_to(EventTarget target, const std::string& name, std::string_view payload_json) {
+  nlohmann::ordered_json payload = nlohmann::ordered_json::parse(payload_json, nullptr, false);
+  if (payload.is_discarded()) return tasks_core::CoreError::internal("the payload of event " + name + " is not JSON");
+  return emit_to(target, name, payload);
+}
+
+tasks_core::Status RecordingEventSink::emit_to(EventTarget target, const std::string& name,
+                                               const nlohmann::ordered_json& payload) {
   if (!valid_event_name(name)) return tasks_core::CoreError::internal("invalid event name: " + name);
   std::lock_guard lock(mutex_);
-  events_.push_back({name, payload});
+  events_.push_back({name, payload, target});
   return {};
 }
 

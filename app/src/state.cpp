@@ -19,21 +19,28 @@ namespace {
 }  // namespace
 
 AppState::AppState(std::filesystem::path dir, tasks_core::Store opened, tasks_core::Settings loaded,
-                   SteadyClock::time_point started)
+                   SteadyClock::time_point started, StartValues start)
     : data_dir(std::move(dir)),
       settings_path(data_dir / kSettingsFileName),
       reminder_state_path(data_dir / kReminderStateFileName),
+      reminder_state(std::in_place, std::move(start.reminder_state)),
       credentials_ready(!opened.account.has_value()),
       sync_status(std::in_place, initial_sync_status(opened)),
+      settings(std::in_place, std::move(loaded)),
       last_credential_retry(std::in_place, started),
-      settings(std::in_place, std::move(loaded)) {
+      start_hidden(start.start_hidden),
+      tray_available(start.tray_available) {
   *store.lock() = std::move(opened);
 }
 
 std::shared_ptr<AppState> make_app_state(std::filesystem::path data_dir, tasks_core::Store store,
-                                         tasks_core::Settings settings, SteadyClock::time_point started) {
-  return std::make_shared<AppState>(std::move(data_dir), std::move(store), std::move(settings), started);
+                                         tasks_core::Settings settings, SteadyClock::time_point started,
+                                         StartValues start) {
+  return std::make_shared<AppState>(std::move(data_dir), std::move(store), std::move(settings), started,
+                                    std::move(start));
 }
+
+tasks_core::Settings current_settings(AppState& state) { return state.settings.copy(); }
 
 std::shared_ptr<AppState> load_app_state(const std::filesystem::path& data_dir, SteadyClock::time_point started) {
   tasks_core::Store store = tasks_core::open_store(data_dir / tasks_core::kCacheFileName);
@@ -57,8 +64,12 @@ App::App(std::shared_ptr<AppState> state, Runtime& runtime, std::shared_ptr<Even
 }
 
 tasks_core::Status App::emit(std::string_view name, const nlohmann::ordered_json& payload) const {
+  return emit_to(EventTarget::All, name, payload);
+}
+
+tasks_core::Status App::emit_to(EventTarget target, std::string_view name, const nlohmann::ordered_json& payload) const {
   try {
-    return services_->events->emit(std::string(name), payload);
+    return services_->events->emit_to(target, std::string(name), payload);
   } catch (const std::exception& e) {
     return tasks_core::CoreError::internal(e.what());
   } catch (...) {

@@ -18,6 +18,7 @@
 #include "credentials/credential_store.hpp"
 #include "event_sink.hpp"
 #include "guarded.hpp"
+#include "reminders/due_reminders.hpp"
 #include "runtime.hpp"
 #include "settings/settings.hpp"
 #include "store/cache_file.hpp"
@@ -60,13 +61,26 @@ struct Timings {
 // Writes one file of the data folder in a single step; the debounced cache save goes through it.
 using FileWriter = std::function<tasks_core::Status(const std::filesystem::path&, std::string_view)>;
 
+// What the setup step gives the state besides the store and the settings.
+struct StartValues {
+  // Read from reminders.json.
+  tasks_core::AlarmState reminder_state{};
+  // Started with "--hidden" or "--quick-add": the main window does not show by itself.
+  bool start_hidden = false;
+  // The tray icon was built.
+  bool tray_available = false;
+};
+
 // The one state of the process, built once at start-up and shared until the end.
 //
-// Lock order: `sync_lock` or `save_lock` first, then `store`. The blocking mutexes are never held
-// across a network or disk wait. `sync_status` is never held together with `store`.
+// Lock order: `sync_lock` or `save_lock` first, then `store`; `store` before `reminder_state`;
+// `settings_file_lock` before `settings`.
+// The blocking mutexes are never held across a network or disk wait. `sync_status` is never held
+// together with `store`; `settings` and `shortcut_error` are held only to copy or replace their
+// value, with no other lock taken meanwhile.
 struct AppState {
   AppState(std::filesystem::path data_dir, tasks_core::Store store, tasks_core::Settings settings,
-           SteadyClock::time_point started);
+           SteadyClock::time_point started, StartValues start = {});
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
@@ -75,16 +89,19 @@ struct AppState {
   const std::filesystem::path settings_path;        // data_dir / "settings.json"
   const std::filesystem::path reminder_state_path;  // data_dir / "reminders.json"
 
+  // Which reminders were shown and which are snoozed.
+  Guarded<tasks_core::AlarmState> reminder_state;
+
   // The one store. Every store operation runs while it is held.
   Guarded<tasks_core::Store> store;
+
+  // True once the stored password has been loaded (or there is none to load); never reset.
+  WatchFlag credentials_ready;
 
   // The connection of the signed-in account; none at start. Readers copy the handle and release
   // the lock at once (current_connection); it is replaced only by the credentials module.
   mutable std::shared_mutex client_lock;
   std::shared_ptr<const Connection> client;
-
-  // True once the stored password has been loaded (or there is none to load); never reset.
-  WatchFlag credentials_ready;
 
   // Guard no data: one holder at a time, taken before `store`. `sync_lock` serialises every
   // synchronisation run, push, list command, sign-out and sign-in's account swap; `save_lock`
@@ -101,23 +118,43 @@ struct AppState {
   // events go out in the order the records were made. Taken before `store`.
   std::mutex sync_status_order;
 
+  // The user's settings; readers take a copy with current_settings.
+  Guarded<tasks_core::Settings> settings;
+  // Held by every writer of settings.json from copying the settings until the file is written
+  // (save_settings_file). Taken before `settings`.
+  std::mutex settings_file_lock;
+
+  // The user's sentence of the last failed quick-add shortcut registration; none after a
+  // successful one.
+  Guarded<std::optional<std::string>> shortcut_error;
+
   // When a synchronisation run last reloaded the password; the start instant at first.
   Guarded<std::optional<SteadyClock::time_point>> last_credential_retry;
+
+  const bool start_hidden;
+  const bool tray_available;
 
   // A push, and a cache save, is waiting to run.
   std::atomic<bool> push_scheduled{false};
   std::atomic<bool> save_scheduled{false};
 
-  // The user's settings.
-  Guarded<tasks_core::Settings> settings;
+  // The quick-add box must be shown as soon as its page is ready; its page has reported ready;
+  // its window is being built.
+  std::atomic<bool> quick_add_pending{false};
+  std::atomic<bool> quick_add_ready{false};
+  std::atomic<bool> quick_add_creating{false};
 };
+
+// A copy of the settings, taken under their mutex and held for nothing else.
+tasks_core::Settings current_settings(AppState& state);
 
 // The state as the start-up builds it from the opened store and the loaded settings: status
 // "signed-out" without an account, else "idle", with the store's last synchronisation time and
 // pending count; `credentials_ready` set unless the store holds an account; the last password
 // reload at `started`.
 std::shared_ptr<AppState> make_app_state(std::filesystem::path data_dir, tasks_core::Store store,
-                                         tasks_core::Settings settings, SteadyClock::time_point started);
+                                         tasks_core::Settings settings, SteadyClock::time_point started,
+                                         StartValues start = {});
 
 // The state as the start-up builds it from the data folder: the store from its cache file
 // (open_store) and the settings from settings.json (defaults when missing or unreadable), then as
@@ -151,6 +188,8 @@ class App {
   // Sends an event to every window. An invalid name, a payload that cannot be sent or a failing
   // sink gives an error value; no exception leaves.
   tasks_core::Status emit(std::string_view name, const nlohmann::ordered_json& payload) const;
+  // The same to the target's windows only.
+  tasks_core::Status emit_to(EventTarget target, std::string_view name, const nlohmann::ordered_json& payload) const;
   // The same with a payload already written as JSON text (see EventSink::emit_json).
   tasks_core::Status emit_json(std::string_view name, std::string_view payload_json) const;
 

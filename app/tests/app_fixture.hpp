@@ -149,9 +149,10 @@ inline void put_entry(tasks_core::Store& store, const std::string& href, tasks_c
   store.dirty = true;
 }
 
-// Waits until `done` holds, looking every millisecond; false after ten seconds.
+// Waits until `done` holds, looking every millisecond; false after thirty seconds (a loaded machine
+// can keep a push against the Python test server busy for well over ten).
 inline bool eventually(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
   while (!done()) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(1ms);

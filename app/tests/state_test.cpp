@@ -31,7 +31,7 @@ tasks_core::Store store_with_account() {
 
 class ThrowingSink : public EventSink {
  public:
-  tasks_core::Status emit(const std::string&, const nlohmann::ordered_json&) override {
+  tasks_core::Status emit_to(EventTarget, const std::string&, const nlohmann::ordered_json&) override {
     throw std::runtime_error("window gone");
   }
 };

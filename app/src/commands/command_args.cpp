@@ -82,15 +82,15 @@ class FaultLocator : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 std::string invalid_args_message(std::string_view command, std::string_view key, std::string_view description) {
-  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, description);
+  return fmt::format("Invalid argument \"{}\" for command {}: {}", key, command, description);
 }
 
 std::string missing_key_message(std::string_view command, std::string_view key) {
-  return fmt::format("command `{}` missing required key `{}`", command, key);
+  return fmt::format("Command {} is missing the required argument \"{}\"", command, key);
 }
 
 std::string missing_state_message(std::string_view command) {
-  return fmt::format("the application state is not available for command `{}`", command);
+  return fmt::format("Command {} cannot run: the application state is not available", command);
 }
 
 tasks_core::Result<JsonValue> read_call_arguments(std::string_view command, std::string_view text) {
@@ -108,7 +108,7 @@ tasks_core::Result<JsonValue> read_call_arguments(std::string_view command, std:
     }
   }
   if (locator.member) return CoreError::invalid(invalid_args_message(command, *locator.member, description));
-  return CoreError::invalid(fmt::format("invalid args for command `{}`: {}", command, description));
+  return CoreError::invalid(fmt::format("Invalid arguments for command {}: {}", command, description));
 }
 
 }  // namespace quorvel

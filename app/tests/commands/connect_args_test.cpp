@@ -29,27 +29,27 @@ TEST(ConnectArgsTest, RefusesWhatTheBridgeCannotRead) {
   };
   const Case cases[] = {
       {R"({"args":{"serverUrl":"x","username":"u","password":"p","acceptInvalidCerts":null}})",
-       "invalid args `args` for command `connect`: invalid type: null, expected a boolean for key `acceptInvalidCerts`"},
+       "Invalid argument \"args\" for command connect: invalid type: null, expected a boolean for key `acceptInvalidCerts`"},
       {R"({"args":{"serverUrl":"x","username":"u","username":"v","password":"p"}})",
-       "invalid args `args` for command `connect`: duplicate field `username`"},
+       "Invalid argument \"args\" for command connect: duplicate field `username`"},
       {R"({"args":{"serverUrl":"x","password":"p"}})",
-       "invalid args `args` for command `connect`: missing field `username`"},
+       "Invalid argument \"args\" for command connect: missing field `username`"},
       {R"({"args":{"serverUrl":"x","username":7,"password":"p"}})",
-       "invalid args `args` for command `connect`: invalid type: integer `7`, expected a string for key `username`"},
+       "Invalid argument \"args\" for command connect: invalid type: integer `7`, expected a string for key `username`"},
       {R"({"args":{"serverUrl":"x","username":"u","password":1234}})",
-       "invalid args `args` for command `connect`: invalid type: integer, expected a string for key `password`"},
-      {R"({"args":null})", "invalid args `args` for command `connect`: invalid type: null, expected struct ConnectArgs"},
+       "Invalid argument \"args\" for command connect: invalid type: integer, expected a string for key `password`"},
+      {R"({"args":null})", "Invalid argument \"args\" for command connect: invalid type: null, expected struct ConnectArgs"},
       {R"({"args":{"serverUrl":"x","username":"u","password":"p"},"args":{}})",
-       "invalid args `args` for command `connect`: duplicate field `args`"},
+       "Invalid argument \"args\" for command connect: duplicate field `args`"},
       {R"({"args":{"serverUrl":"x","username":"u","password":"p",}})",
-       "invalid args `args` for command `connect`: key must be a string at line 1 column 56"},
+       "Invalid argument \"args\" for command connect: key must be a string at line 1 column 56"},
       {R"({"args":{"serverUrl":"x","username":"u","password":"p"} "more":1})",
-       "invalid args for command `connect`: expected `,` or `}` at line 1 column 62"},
+       "Invalid arguments for command connect: expected `,` or `}` at line 1 column 62"},
       {R"({"other":{"a":1,"a":2},"args":{"serverUrl":"x","username":"u","password":"p"}})",
-       "invalid args `other` for command `connect`: duplicate field `a`"},
-      {R"({})", "command `connect` missing required key `args`"},
-      {R"([])", "command `connect` missing required key `args`"},
-      {"", "invalid args for command `connect`: EOF while parsing a value at line 1 column 0"},
+       "Invalid argument \"other\" for command connect: duplicate field `a`"},
+      {R"({})", "Command connect is missing the required argument \"args\""},
+      {R"([])", "Command connect is missing the required argument \"args\""},
+      {"", "Invalid arguments for command connect: EOF while parsing a value at line 1 column 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -65,5 +65,5 @@ TEST(ConnectArgsTest, RefusesWhatTheBridgeCannotRead) {
 
   read = read_connect_call(false, R"({"args":{"serverUrl":"x","username":"u","password":"p"}})");
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.error().text, "the application state is not available for command `connect`");
+  EXPECT_EQ(read.error().text, "Command connect cannot run: the application state is not available");
 }

@@ -121,8 +121,8 @@ TEST(ConnectTest, TheCommandsArgumentsAreReadStrictlyBeforeAnythingRuns) {
   for (const auto& text : cases) {
     const auto answer = connect_command(app.app, text);
     const auto message = error_text(answer);
-    EXPECT_NE(message.find("`args`"), std::string::npos) << text << " gave " << message;
-    EXPECT_NE(message.find("`connect`"), std::string::npos) << text << " gave " << message;
+    EXPECT_NE(message.find("\"args\""), std::string::npos) << text << " gave " << message;
+    EXPECT_NE(message.find(" connect"), std::string::npos) << text << " gave " << message;
   }
   EXPECT_TRUE(site.paths().empty());
   expect_still_signed_out(app);

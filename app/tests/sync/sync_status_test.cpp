@@ -117,7 +117,7 @@ TEST(SyncStatusTest, RefreshKeepsStateAndMessageAndRecounts) {
 TEST(SyncStatusTest, FailedEmissionIsDroppedAndTheRecordStaysReplaced) {
   class FailingSink : public EventSink {
    public:
-    tasks_core::Status emit(const std::string&, const nlohmann::ordered_json&) override {
+    tasks_core::Status emit_to(EventTarget, const std::string&, const nlohmann::ordered_json&) override {
       return CoreError::internal("no window");
     }
   };

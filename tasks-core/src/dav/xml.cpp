@@ -78,8 +78,8 @@ Result<std::vector<MultistatusResponse>> parse_multistatus(std::string_view text
     for (Element& propstat : response.children) {
       if (!propstat.is(kDavNamespace, "propstat")) continue;
       const Element* status = child_element(propstat.children, kDavNamespace, "status");
-      if (!status) continue;
-      const auto code = status_code(trim(status->text));
+      const auto code = status ? status_code(trim(status->text)) : std::nullopt;
+      record.propstat_statuses.push_back(code);
       if (!code || *code < 200 || *code > 299) continue;
       for (Element& prop : propstat.children) {
         if (!prop.is(kDavNamespace, "prop")) continue;

@@ -48,6 +48,9 @@ struct MultistatusResponse {
   std::string href;                    // the first D:href's text, trimmed
   std::vector<Element> props;          // properties of the successful (2xx) propstats, in order
   std::optional<std::uint16_t> status; // the response's own D:status code
+  // The status of every D:propstat, in order, successful or not; none for one whose D:status is
+  // missing or does not read.
+  std::vector<std::optional<std::uint16_t>> propstat_statuses;
 };
 
 // Reads a body into its document element. Failures are CoreError::Unexpected carrying the reader's

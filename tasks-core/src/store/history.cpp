@@ -33,6 +33,12 @@ bool within_merge_window(const std::string& at, std::chrono::system_clock::time_
 
 void record_version(Store& store, const std::string& key, VersionSource source,
                     const std::optional<std::string>& old_ics, const std::string& new_ics) {
+  record_version_at(store, key, source, old_ics, new_ics, now());
+}
+
+void record_version_at(Store& store, const std::string& key, VersionSource source,
+                       const std::optional<std::string>& old_ics, const std::string& new_ics,
+                       std::chrono::system_clock::time_point at) {
   auto entry_it = store.entries.find(key);
   if (entry_it == store.entries.end()) return;
   const Entry& entry = entry_it->second;
@@ -40,8 +46,7 @@ void record_version(Store& store, const std::string& key, VersionSource source,
   auto new_task = read_version(entry, new_ics);
   if (!new_task) return;
 
-  const auto now_point = now();
-  const std::string time_text = utc_time_text(now_point);
+  const std::string time_text = utc_time_text(at);
 
   // Look the list up without creating it: a text that adds nothing leaves no empty list behind.
   auto history_it = store.history.find(key);
@@ -65,7 +70,7 @@ void record_version(Store& store, const std::string& key, VersionSource source,
   if (source == VersionSource::Here && !versions.empty()) {
     Version& last = versions.back();
     if ((last.source == VersionSource::Created || last.source == VersionSource::Here) &&
-        within_merge_window(last.at, now_point)) {
+        within_merge_window(last.at, at)) {
       last.ics = new_ics;
       if (last.source == VersionSource::Here) last.at = time_text;
       return;

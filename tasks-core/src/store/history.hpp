@@ -1,6 +1,7 @@
 // The version history of each task: recording versions (merging quick edits, at most 25) and listing them.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ struct HistoryEntry {
 // Keeps the newest kMaxVersions. Changes neither the revision nor the dirty flag.
 void record_version(Store& store, const std::string& key, VersionSource source,
                     const std::optional<std::string>& old_ics, const std::string& new_ics);
+// The same, made at `at` instead of the current time (edits applied together share one time).
+void record_version_at(Store& store, const std::string& key, VersionSource source,
+                       const std::optional<std::string>& old_ics, const std::string& new_ics,
+                       std::chrono::system_clock::time_point at);
 
 // The readable versions of a task id, newest first, each read with the entry's current href and
 // list id; empty for an id without entry or history.

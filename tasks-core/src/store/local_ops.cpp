@@ -8,6 +8,7 @@
 #include "ical/ical.hpp"
 #include "model/reminders.hpp"
 #include "model/task_edit.hpp"
+#include "store/edit_steps.hpp"
 #include "store/history.hpp"
 #include "text/text.hpp"
 
@@ -69,36 +70,12 @@ Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch&
   auto list = writable_list(store, live->entry.list_id);
   if (!list.ok()) return list.error();
 
-  const Instant now_instant = Instant::from_time_point(now());
-  auto calendar = parse_ical(live->entry.ics);
-  if (!calendar.ok()) return calendar.error();
-  auto index = find_vtodo(*calendar);
-  if (!index) return CoreError::from_model(ModelError::no_task());
-  Component& vtodo = calendar->components[*index];
-  auto advanced = apply_task_patch(vtodo, patch, now_instant);
-  if (!advanced.ok()) return advanced.error();
-
-  const std::string stamp = utc_stamp(now_instant);
-  set_property(vtodo, Property{"LAST-MODIFIED", {}, stamp});
-  set_property(vtodo, Property{"DTSTAMP", {}, stamp});
-  std::string new_ics = write_ical(*calendar);
-
-  const std::string& key = live->key;
-  const EntryState new_state =
-      live->entry.state == EntryState::Synced ? EntryState::Modified : live->entry.state;
-  // The new text is read before anything changes, so that the edit either happens whole or not at all.
-  auto task = task_from_entry(live->entry.href, live->entry.list_id, new_ics, new_state != EntryState::Synced);
-  if (!task.ok()) return task.error();
-
-  record_version(store, key, VersionSource::Here, live->entry.ics, new_ics);
-  Entry& entry = store.entries.at(key);
-  entry.version = take_version_stamp(store);
-  entry.ics = std::move(new_ics);
-  entry.state = new_state;
-  store.tasks.put(key, task.value());  // the task reindex_entry would read from the new text
-  ++store.revision;
-  store.dirty = true;
-  return EditResult{std::move(task).value(), std::move(advanced).value()};
+  const auto at = now();
+  auto edit = prepare_edit(live->key, live->entry, patch, at);
+  if (!edit.ok()) return edit.error();
+  EditResult result{edit->task, edit->advanced_to};
+  commit_edit(store, std::move(edit).value(), at);
+  return result;
 }
 
 std::string put_local_entry(Store& store, const std::string& href, const std::string& list_id, const std::string& ics) {

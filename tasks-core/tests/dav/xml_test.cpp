@@ -211,6 +211,11 @@ TEST(XmlTest, MultistatusRecords) {
             "/a/ [-] {DAV:}displayname=Work {http://calendarserver.org/ns/}getctag=7;"
             "/b/ [404] {DAV:}displayname=yes {DAV:}getetag=first status counts;"
             " [-];");
+  // Every propstat's status is kept in order, failed and unreadable ones included.
+  using Codes = std::vector<std::optional<std::uint16_t>>;
+  EXPECT_EQ((*records)[0].propstat_statuses, (Codes{200, 404}));
+  EXPECT_EQ((*records)[1].propstat_statuses, (Codes{std::nullopt, 200, std::nullopt, 201}));
+  EXPECT_EQ((*records)[2].propstat_statuses, Codes{});
 }
 
 TEST(XmlTest, ChildLookups) {

@@ -1,8 +1,59 @@
-// The main window's root. For now it only reports that the window is ready.
-import { useEffect } from 'react';
-import { signalReady } from '@/bridge/ready';
+// The main window's root: theme, start-up, timers, and the screen for the state the page is in.
+import { useEffect, useState } from 'react';
+import { MotionConfig } from 'motion/react';
+import { Toaster } from '@/components/ui/toaster';
+import { TooltipProvider } from '@/components/ui/tooltip';
+import { messageOf } from '@/store/context';
+import { autoSyncTimer, snoozeWakeTimer, updateCheckTimer } from '@/store/timers';
+import { uiStore, useUi } from '@/store/ui-store';
+import { updaterStore } from '@/store/updater-store';
+import { useMainShortcuts } from '@/keyboard/main-shortcuts';
+import { useTheme } from '@/theme/use-theme';
+import { suppressContextMenu } from './context-menu';
+import { Dialogs } from './Dialogs';
+import { InitFailure } from './InitFailure';
+import { Place } from './Place';
+import { startMainWindow } from './start-main-window';
+import { WorkingLayout } from './WorkingLayout';
 
 export function App() {
-  useEffect(() => signalReady(), []);
-  return <div data-root="app" className="h-full" />;
+  useTheme();
+  const [failure, setFailure] = useState<string | null>(null);
+  const ready = useUi((s) => s.ready);
+  const signedIn = useUi((s) => s.account !== null);
+
+  useEffect(() => {
+    let mounted = true;
+    startMainWindow(uiStore).catch((error: unknown) => {
+      if (mounted) setFailure(messageOf(error));
+    });
+    return () => {
+      mounted = false;
+    };
+  }, []);
+  useEffect(() => autoSyncTimer(uiStore, { window, document }), []);
+  useEffect(() => snoozeWakeTimer(uiStore), []);
+  useEffect(() => updateCheckTimer(updaterStore), []);
+  useEffect(() => suppressContextMenu(document), []);
+  useMainShortcuts();
+
+  let screen = null;
+  if (failure !== null) screen = <InitFailure message={failure} />;
+  else if (ready) screen = signedIn ? <WorkingLayout /> : <Place name="sign-in" className="h-full" />;
+
+  return (
+    <div data-root="app" className="h-full">
+      <MotionConfig reducedMotion="user">
+        <TooltipProvider delayDuration={300}>
+          {screen}
+          {failure === null && (
+            <>
+              <Dialogs />
+              <Toaster />
+            </>
+          )}
+        </TooltipProvider>
+      </MotionConfig>
+    </div>
+  );
 }

@@ -32,14 +32,24 @@ export function createReadySignal(deps: ReadyDeps): () => void {
 }
 
 let pageSignal: (() => void) | undefined;
+let markSent: () => void = () => {};
+const sent = new Promise<void>((resolve) => (markSent = resolve));
 
 /** Sends `window_ready` once (only inside the shell). */
 export function signalReady(): void {
-  if (!shellBridge()) return;
+  if (!shellBridge()) {
+    markSent();
+    return;
+  }
   pageSignal ??= createReadySignal({
     requestFrame: (callback) => window.requestAnimationFrame(() => callback()),
     setTimer: (callback, ms) => window.setTimeout(callback, ms),
-    send: () => callBackend('window_ready'),
+    send: () => callBackend('window_ready').finally(markSent),
   });
   pageSignal();
+}
+
+/** Settles once `window_ready` has been answered or refused (at once outside the shell), after `signalReady`. */
+export function readySent(): Promise<void> {
+  return sent;
 }

@@ -56,15 +56,16 @@ export interface TaskPatch {
   snoozedUntil?: string | null;
 }
 
+/** A request to create a task. A null in a text field means the same as leaving the key out. */
 export interface NewTask {
   summary?: string;
-  description?: string;
+  description?: string | null;
   priority?: number;
-  due?: string;
-  start?: string;
+  due?: string | null;
+  start?: string | null;
   categories?: string[];
-  parentUid?: string;
-  rrule?: string;
+  parentUid?: string | null;
+  rrule?: string | null;
   reminders?: Reminder[];
   sortOrder?: number;
 }

@@ -41,15 +41,18 @@ describe('theme before the first paint', () => {
     await opened.page.locator('[data-root="app"]').waitFor({ state: 'attached' });
   });
 
-  it('a storage that throws leaves the page light', async () => {
+  it('a storage that throws leaves the first paint light', async () => {
     const backend = new FakeBackend(makeFixture());
     const opened = await suite.open({ backend, colorScheme: 'dark', navigate: false });
     await opened.page.addInitScript(() => {
       Object.defineProperty(window, 'localStorage', { get: () => { throw new DOMException('denied', 'SecurityError'); } });
     });
+    const release = opened.holdRequests(ENTRY);
     await opened.goto();
-    await opened.page.locator('[data-root="app"]').waitFor({ state: 'attached' });
+    await expect.poll(() => opened.requests.some((p) => ENTRY.test(p))).toBe(true);
     expect(await opened.page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(false);
+    release();
+    await opened.page.locator('[data-root="app"]').waitFor({ state: 'attached' });
   });
 });
 
@@ -95,7 +98,7 @@ describe('the fake bridge', () => {
     expect(await main.page.evaluate('window.__seen')).toEqual([{ event: 'open-task', payload: '/cal/inbox/</script>"\u2028.ics' }]);
     expect(await quick.page.evaluate('window.__seen')).toEqual([]);
     await main.page.evaluate((id) => window.__QUORVEL__!.unlisten(id as number), mainId);
-    expect(await backend.emit('open-task', 'x')).toBe(0);
+    expect([...main.window.subscriptions.keys()]).not.toContain(mainId);
   });
 });
 

@@ -17,10 +17,12 @@ export interface DayFieldProps {
   disabled?: boolean;
   /** How the day is written on the button (date-fns pattern). */
   pattern?: string;
+  /** No day before this one can be picked. */
+  fromDay?: Date;
   className?: string;
 }
 
-export function DayField({ value, onChange, label, placeholder = 'Pick a day', disabled, pattern = 'EEE, d MMM yyyy', className }: DayFieldProps) {
+export function DayField({ value, onChange, label, placeholder = 'Pick a day', disabled, pattern = 'EEE, d MMM yyyy', fromDay, className }: DayFieldProps) {
   const [open, setOpen] = useState(false);
   return (
     <Popover open={open} onOpenChange={setOpen}>
@@ -42,6 +44,7 @@ export function DayField({ value, onChange, label, placeholder = 'Pick a day', d
           selected={value ?? undefined}
           defaultMonth={value ?? undefined}
           required
+          disabled={fromDay ? { before: fromDay } : undefined}
           onSelect={(day: Date) => {
             onChange(day);
             setOpen(false);

@@ -1,7 +1,7 @@
 // Dropdown menu: actions opened from a button.
 import type { ComponentProps } from 'react';
 import { DropdownMenu as Menu } from 'radix-ui';
-import { CheckIcon, ChevronRightIcon } from 'lucide-react';
+import { CheckIcon, ChevronRightIcon, CircleIcon } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { menuContentClass, menuItemClass, menuLabelClass, menuSeparatorClass, menuShortcutClass, menuSubTriggerClass } from './menu-styles';
 
@@ -44,6 +44,23 @@ export function DropdownMenuCheckboxItem({ className, children, ...props }: Comp
       </span>
       {children}
     </Menu.CheckboxItem>
+  );
+}
+
+export function DropdownMenuRadioGroup(props: ComponentProps<typeof Menu.RadioGroup>) {
+  return <Menu.RadioGroup data-slot="dropdown-menu-radio-group" {...props} />;
+}
+
+export function DropdownMenuRadioItem({ className, children, ...props }: ComponentProps<typeof Menu.RadioItem>) {
+  return (
+    <Menu.RadioItem data-slot="dropdown-menu-radio-item" className={cn(menuItemClass, 'pl-8', className)} {...props}>
+      <span className="pointer-events-none absolute left-2 flex size-3.5 items-center justify-center">
+        <Menu.ItemIndicator>
+          <CircleIcon className="size-2 fill-current" />
+        </Menu.ItemIndicator>
+      </span>
+      {children}
+    </Menu.RadioItem>
   );
 }
 

@@ -1,0 +1,7 @@
+#include "app_context.hpp"
+
+namespace quorvel {
+
+AppConfig app_context() { return AppConfig{kIdentity}; }
+
+}  // namespace quorvel

@@ -1,0 +1,176 @@
+#include "commands/list_commands.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "base/clock.hpp"
+#include "commands/list_requests.hpp"
+#include "dav/client.hpp"
+#include "dav/requests.hpp"
+#include "session/connection.hpp"
+#include "store/server_ops.hpp"
+#include "store/snapshot.hpp"
+#include "sync/cache_save.hpp"
+#include "sync/push.hpp"
+#include "text/text.hpp"
+
+namespace quorvel::commands {
+
+namespace {
+
+using tasks_core::CoreError;
+
+constexpr std::uint16_t kCreated = 201;
+constexpr std::uint16_t kMultiStatus = 207;
+constexpr std::uint16_t kNotFound = 404;
+
+bool successful(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+// The answer's error for a failed request or a refused answer: its text is what the user reads.
+CoreError list_error(const CoreError& error) {
+  if (error.is(CoreError::Kind::Network)) return CoreError::internal(list_error_message(error));
+  return error;
+}
+
+std::optional<std::string> trimmed_name(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  std::string text(tasks_core::trim(*name));
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// The calendar home as a base for relative references: a home written without its closing "/"
+// would otherwise put "x/" beside the home rather than in it.
+tasks_core::Url home_base(const Connection& connection) {
+  tasks_core::Url home = connection.home;
+  const std::string path = home.path();
+  if (!home.has_opaque_path() && (path.empty() || path.back() != '/')) home.set_path(path + "/");
+  return home;
+}
+
+// The connection, or "You are not signed in".
+tasks_core::Result<std::shared_ptr<const Connection>> signed_in(const App& app) {
+  auto connection = current_connection(app.state());
+  if (!connection) return CoreError::internal(std::string(kListsNotSignedInMessage));
+  return connection;
+}
+
+// Refuses an id that is not the id of a list of the store: the page's id is resolved against the
+// calendar home, so anything else ("", ".", "../", an event calendar's path) would reach a
+// collection that is not one of the user's task lists. The caller holds the synchronisation lock,
+// under which the lists do not change.
+tasks_core::Status known_list(const App& app, const std::string& id) {
+  auto store = app.state().store.lock();
+  const bool known = std::any_of(store->lists.begin(), store->lists.end(),
+                                 [&](const tasks_core::TaskList& list) { return list.id == id; });
+  if (!known) return CoreError::not_found(std::string(kListGoneMessage));
+  return {};
+}
+
+// After the store changed: "snapshot" to every window, the cache save, then the answer's snapshot,
+// taken under the store's mutex, the synchronisation lock released while that mutex is held.
+std::string announce_and_answer(const App& app, std::unique_lock<std::mutex>& sync) {
+  emit_snapshot(app);
+  schedule_save(app);
+  tasks_core::Snapshot snapshot;
+  {
+    auto store = app.state().store.lock();
+    snapshot = tasks_core::snapshot_of_store(*store);
+    sync.unlock();
+  }
+  return tasks_core::snapshot_to_json(snapshot);
+}
+
+}  // namespace
+
+std::string list_error_message(const CoreError& error) {
+  if (error.is(CoreError::Kind::Network)) return std::string(kListsOfflineMessage);
+  return tasks_core::core_error_message(error);
+}
+
+CommandAnswer create_list(const CommandContext& context, const std::string& name,
+                          const std::optional<std::string>& color) {
+  const App& app = context.app;
+  const std::string list_name(tasks_core::trim(name));
+  if (list_name.empty()) return CoreError::invalid(std::string(kBlankListNameMessage));
+  auto connection = signed_in(app);
+  if (!connection.ok()) return std::move(connection).error();
+
+  std::unique_lock sync(app.state().sync_lock);
+  const std::string uuid = tasks_core::uuid_v4(false);
+  if (uuid.empty()) return CoreError::internal("Could not create a random list name");
+  auto url = home_base(**connection).resolve(uuid + "/");
+  if (!url.ok()) return CoreError::unexpected(url.error().text);
+
+  auto response = tasks_core::dav_request(*(*connection)->client, "MKCALENDAR", *url, {},
+                                          tasks_core::RequestBody{std::string(tasks_core::kXmlContentType),
+                                                                  mkcalendar_body(list_name, color)});
+  if (!response.ok()) return list_error(response.error());
+  if (response->status != kCreated) return list_error(tasks_core::error_from_response(*response));
+
+  {
+    auto store = app.state().store.lock();
+    tasks_core::add_list(*store, url->path(), list_name, color);
+  }
+  return announce_and_answer(app, sync);
+}
+
+CommandAnswer update_list(const CommandContext& context, const std::string& id, const std::optional<std::string>& name,
+                          const std::optional<std::string>& color) {
+  const App& app = context.app;
+  const std::optional<std::string> new_name = trimmed_name(name);
+  auto connection = signed_in(app);
+  if (!connection.ok()) return std::move(connection).error();
+
+  std::unique_lock sync(app.state().sync_lock);
+  if (auto known = known_list(app, id); !known.ok()) return std::move(known).error();
+  auto url = home_base(**connection).resolve(id);
+  if (!url.ok()) return std::move(url).error();
+
+  if (std::optional<std::string> body = proppatch_body(new_name, color)) {
+    auto response = tasks_core::dav_request(*(*connection)->client, "PROPPATCH", *url, {},
+                                            tasks_core::RequestBody{std::string(tasks_core::kXmlContentType),
+                                                                    std::move(*body)});
+    if (!response.ok()) return list_error(response.error());
+    if (response->status == kMultiStatus) {
+      auto refused = proppatch_refusal(response->body);
+      if (!refused.ok()) return list_error(refused.error());
+      if (*refused) return list_error(CoreError::http(**refused, std::string(kListRefusedMessage)));
+    } else if (!successful(response->status)) {
+      return list_error(tasks_core::error_from_response(*response));
+    }
+  }
+
+  {
+    auto store = app.state().store.lock();
+    tasks_core::edit_list(*store, id, new_name, color);
+  }
+  return announce_and_answer(app, sync);
+}
+
+CommandAnswer delete_list(const CommandContext& context, const std::string& id) {
+  const App& app = context.app;
+  auto connection = signed_in(app);
+  if (!connection.ok()) return std::move(connection).error();
+
+  std::unique_lock sync(app.state().sync_lock);
+  if (auto known = known_list(app, id); !known.ok()) return std::move(known).error();
+  auto url = home_base(**connection).resolve(id);
+  if (!url.ok()) return std::move(url).error();
+
+  auto response = tasks_core::dav_request(*(*connection)->client, "DELETE", *url, {}, std::nullopt);
+  if (!response.ok()) return list_error(response.error());
+  if (!successful(response->status) && response->status != kNotFound) {
+    return list_error(tasks_core::error_from_response(*response));
+  }
+
+  {
+    auto store = app.state().store.lock();
+    tasks_core::drop_list(*store, id);
+  }
+  return announce_and_answer(app, sync);
+}
+
+}  // namespace quorvel::commands

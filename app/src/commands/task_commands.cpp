@@ -1,0 +1,64 @@
+#include "commands/task_commands.hpp"
+
+#include <utility>
+
+#include "commands/store_change.hpp"
+#include "commands/task_results.hpp"
+#include "json/json_strict.hpp"
+#include "store/edit_batch.hpp"
+#include "store/history.hpp"
+#include "store/local_ops.hpp"
+#include "store/snapshot.hpp"
+#include "sync/push.hpp"
+
+namespace quorvel::commands {
+
+namespace {
+
+// The label of the main window: a task created there is merged by its page from the answer.
+constexpr std::string_view kMainWindow = "main";
+
+}  // namespace
+
+CommandAnswer create_task(const CommandContext& context, const std::string& list_id, const tasks_core::NewTask& task) {
+  auto created = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<TaskResult> {
+    auto added = tasks_core::add_task(store, list_id, task);
+    if (!added.ok()) return added.error();
+    return TaskResult{std::move(added).value(), store.revision, std::nullopt};
+  });
+  if (!created.ok()) return created.error();
+  // Another window (the quick-add box) has no page of the main window to answer to: every window
+  // learns of the task from the snapshot.
+  if (context.window != kMainWindow) emit_snapshot(context.app);
+  return task_result_json(*created);
+}
+
+CommandAnswer update_task(const CommandContext& context, const std::string& id, const tasks_core::TaskPatch& patch) {
+  auto edited = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<TaskResult> {
+    auto edit = tasks_core::edit_task(store, id, patch);
+    if (!edit.ok()) return edit.error();
+    return TaskResult{std::move(edit->task), store.revision, std::move(edit->advanced_to)};
+  });
+  if (!edited.ok()) return edited.error();
+  return task_result_json(*edited);
+}
+
+CommandAnswer update_tasks(const CommandContext& context, const std::vector<tasks_core::TaskUpdate>& updates) {
+  auto snapshot = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<tasks_core::Snapshot> {
+    if (auto edited = tasks_core::edit_tasks(store, updates); !edited.ok()) return edited.error();
+    return tasks_core::snapshot_of_store(store);
+  });
+  if (!snapshot.ok()) return snapshot.error();
+  return tasks_core::snapshot_to_json(*snapshot);
+}
+
+CommandAnswer task_history(const CommandContext& context, const std::string& id) {
+  std::vector<tasks_core::HistoryEntry> entries;
+  {
+    auto store = context.app.state().store.lock();
+    entries = tasks_core::history_of(*store, id);
+  }
+  return tasks_core::to_json_text(tasks_core::history_to_json(entries));
+}
+
+}  // namespace quorvel::commands

@@ -1,0 +1,21 @@
+#include "commands/task_results.hpp"
+
+#include "json/json_strict.hpp"
+
+namespace quorvel {
+
+std::string task_result_json(const TaskResult& result) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  tasks_core::task_to_json(result.task, out["task"]);
+  out["revision"] = result.revision;
+  out["advancedTo"] = result.advanced_to ? nlohmann::ordered_json(*result.advanced_to) : nlohmann::ordered_json();
+  return tasks_core::to_json_text(out);
+}
+
+std::string delete_result_json(const DeleteResult& result) {
+  // The snapshot's own writer keeps its key order; the token goes in front of it.
+  return "{\"token\":" + std::to_string(result.token) +
+         ",\"snapshot\":" + tasks_core::snapshot_to_json(result.snapshot) + "}";
+}
+
+}  // namespace quorvel

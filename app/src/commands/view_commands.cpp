@@ -1,0 +1,25 @@
+#include "commands/view_commands.hpp"
+
+#include <utility>
+
+#include "json/json_strict.hpp"
+#include "store/snapshot.hpp"
+#include "sync/sync_status.hpp"
+
+namespace quorvel::commands {
+
+CommandAnswer get_snapshot(const CommandContext& context) {
+  tasks_core::Snapshot snapshot;
+  {
+    auto store = context.app.state().store.lock();
+    snapshot = tasks_core::snapshot_of_store(*store);
+  }
+  return tasks_core::snapshot_to_json(snapshot);
+}
+
+CommandAnswer get_status(const CommandContext& context) {
+  const SyncStatus status = current_sync_status(context.app.state());
+  return tasks_core::to_json_text(sync_status_to_json(status));
+}
+
+}  // namespace quorvel::commands

@@ -1,0 +1,13 @@
+// Writing settings.json: every writer goes through here so that the file always holds the record applied last.
+#pragma once
+
+#include "state.hpp"
+
+namespace quorvel {
+
+// Takes `settings_file_lock`, copies the settings under their own mutex, writes the copy to
+// settings.json (save_settings: a failure is logged only) and releases the lock. Whoever changed
+// the record before calling has its change, or a newer one, on the disk when this returns.
+void save_settings_file(AppState& state);
+
+}  // namespace quorvel

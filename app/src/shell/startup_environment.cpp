@@ -1,0 +1,51 @@
+#include "shell/startup_environment.hpp"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+
+#include "base/log.hpp"
+#include "text/text.hpp"
+
+namespace quorvel {
+
+namespace {
+
+bool starts_with_components(const std::filesystem::path& path, const std::filesystem::path& prefix) {
+  auto it = path.begin();
+  for (const auto& component : prefix) {
+    if (it == path.end() || *it != component) return false;
+    ++it;
+  }
+  return true;
+}
+
+std::string text_variable(Environment& environment, std::string_view name) {
+  std::optional<std::string> value = environment.variable(name);
+  if (!value || !tasks_core::is_valid_utf8(*value)) return {};
+  return *value;
+}
+
+}  // namespace
+
+std::string install_kind(Environment& environment) {
+  const std::filesystem::path executable = environment.executable_path().value_or(std::filesystem::path());
+  if (starts_with_components(executable, "/nix/store")) return "nix";
+  if (environment.variable("APPIMAGE")) return "appimage";
+  return "linux";
+}
+
+void log_startup_environment(const ShellApp& app) {
+  std::optional<App> handle = app.app();
+  if (!handle) return;
+  if (!tasks_core::log_enabled(tasks_core::log_target::app, tasks_core::LogLevel::Info)) return;
+  Environment& environment = *app.shell().environment;
+  const std::string kind = install_kind(environment);
+  const std::string session = text_variable(environment, "XDG_SESSION_TYPE");
+  const std::string desktop = text_variable(environment, "XDG_CURRENT_DESKTOP");
+  tasks_core::log_info(tasks_core::log_target::app,
+                       "Quorvel on linux ({}): session {}, desktop {}, tray {}, notifications true (buttons true)", kind,
+                       session, desktop, handle->state().tray_available ? "true" : "false");
+}
+
+}  // namespace quorvel

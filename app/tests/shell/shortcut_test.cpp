@@ -1,0 +1,79 @@
+#include "shell/shortcut.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "base/log.hpp"
+#include "shell/shell_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+struct Row {
+  std::optional<std::string> setting;
+  std::optional<std::string> refusal;  // the shortcut service refuses with this text
+  std::vector<std::string> calls;
+  std::optional<std::string> answer;
+  std::vector<std::string> log;
+};
+
+const std::string kTaken = " is already used by the desktop or another app. Pick a different shortcut.";
+
+TEST(ShortcutTest, RegistrationReleasesAllThenRegistersTheTrimmedText) {
+  const Row rows[] = {
+      {std::nullopt, std::nullopt, {"shortcut.unregister-all"}, std::nullopt, {}},
+      {"", std::nullopt, {"shortcut.unregister-all"}, std::nullopt, {}},
+      {" \t ", std::nullopt, {"shortcut.unregister-all"}, std::nullopt, {}},
+      {"Super+Alt+N", std::nullopt, {"shortcut.unregister-all", "shortcut.register Super+Alt+N"}, std::nullopt, {}},
+      {"  Ctrl+Shift+K ", std::nullopt, {"shortcut.unregister-all", "shortcut.register Ctrl+Shift+K"}, std::nullopt, {}},
+      {"Super+Alt+N", "BadAccess", {"shortcut.unregister-all", "shortcut.register Super+Alt+N"},
+       "Super+Alt+N" + kTaken, {"[warn][quorvel_lib] registering Super+Alt+N failed: BadAccess"}},
+      {" Ctrl+Nope ", std::nullopt, {"shortcut.unregister-all"}, "Ctrl+Nope" + kTaken,
+       {"[warn][quorvel_lib] registering Ctrl+Nope failed: unknown key \"Nope\""}},
+  };
+  for (const Row& row : rows) {
+    tasks_core::LogCapture capture;
+    ShellFixture t;
+    if (row.refusal) t.fake->fail("shortcut.register", *row.refusal);
+    // A failure to release the old shortcuts changes nothing.
+    t.fake->fail("shortcut.unregister-all");
+    const std::string label = row.setting.value_or("<none>");
+    EXPECT_EQ(register_quick_add_shortcut(t.app, row.setting), row.answer) << label;
+    EXPECT_EQ(t.fake->calls(), row.calls) << label;
+    EXPECT_EQ(capture.lines(), row.log) << label;
+  }
+}
+
+TEST(ShortcutTest, AWorkerRegistersThroughTheMainThreadAndWaits) {
+  ShellFixture t;
+  auto answer = std::async(std::launch::async, [&] { return register_quick_add_shortcut(t.app, "Super+Alt+N"); });
+  while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) t.fake->run_posted();
+  EXPECT_EQ(answer.get(), std::nullopt);
+  EXPECT_EQ(t.fake->calls(), (std::vector<std::string>{"post", "shortcut.unregister-all", "shortcut.register Super+Alt+N"}));
+}
+
+TEST(ShortcutTest, AGoneMainThreadIsAFailedRegistration) {
+  tasks_core::LogCapture capture;
+  ShellFixture t;
+  t.fake->close_main();
+  EXPECT_EQ(register_quick_add_shortcut(t.app, "Super+Alt+N"), "Super+Alt+N" + kTaken);
+  EXPECT_TRUE(capture.contains("registering Super+Alt+N failed: the main thread is no longer running"));
+  EXPECT_EQ(register_quick_add_shortcut(t.app, std::nullopt), std::nullopt);
+}
+
+TEST(ShortcutTest, APressTogglesTheBoxOnTheMainThreadAndAReleaseDoesNothing) {
+  ShellFixture t;
+  t.register_state();
+  on_quick_add_shortcut(t.app, false);
+  EXPECT_EQ(t.fake->posted_count(), 0u);
+  on_quick_add_shortcut(t.app, true);
+  EXPECT_EQ(t.fake->posted_count(), 1u);
+  EXPECT_TRUE(t.fake->calls() == std::vector<std::string>{"post"});
+  t.fake->run_posted();  // the toggle: no window yet, so it is built and the open waits for its page
+  EXPECT_TRUE(t.state().quick_add_pending);
+  EXPECT_EQ(t.fake->count("create quick-add"), 1u);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,43 @@
+// The program's entry: builds the configuration, reads the command line and runs the desktop shell.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "shell/command_line.hpp"
+#include "shell/program_start.hpp"
+
+namespace quorvel {
+namespace {
+
+// Returns only on the help and version paths; otherwise the process ends here.
+void run(int argc, char** argv) {
+  tasks_core::Result<AppConfig> config = build_configuration();
+  if (!config.ok()) fatal_stop(tasks_core::core_error_message(config.error()));
+
+  // Nothing may be started before this point: help and version print and end without touching a
+  // service, a log file, the display or the session bus.
+  const std::vector<std::string> arguments = arguments_after_program(argc, argv);
+  const CommandLine line = scan_arguments(arguments);
+  if (line.action == CommandLine::Action::Help) {
+    print_to_stdout(usage_text());
+    return;
+  }
+  if (line.action == CommandLine::Action::Version) {
+    print_to_stdout(version_line());
+    return;
+  }
+
+  fatal_stop("this build has no desktop window yet: only --help and --version work");
+}
+
+// The program's main function: 0 when run returns (only after help or version).
+int process_entry(int argc, char** argv) {
+  run(argc, argv);
+  return 0;
+}
+
+}  // namespace
+}  // namespace quorvel
+
+int main(int argc, char** argv) { return quorvel::process_entry(argc, argv); }

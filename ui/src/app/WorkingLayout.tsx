@@ -1,0 +1,74 @@
+// The signed-in frame: the sidebar (sliding on wide windows, a drawer on narrow ones), and the
+// main column with its banners, the current view and the detail pane beside it.
+import { AnimatePresence, motion } from 'motion/react';
+import { uiStore, useUi } from '@/store/ui-store';
+import { TaskListView } from '@/task-list/TaskListView';
+import { Place } from './Place';
+import { SignInBanner } from './SignInBanner';
+import { useNarrowWindow } from './use-narrow-window';
+
+const SLIDE = { duration: 0.2, ease: [0.22, 1, 0.36, 1] } as const;
+
+function viewPlace(view: string): string {
+  if (view === 'plan') return 'plan-view';
+  if (view === 'overview') return 'overview';
+  return 'task-list';
+}
+
+export function WorkingLayout() {
+  const narrow = useNarrowWindow();
+  const sidebarOpen = useUi((s) => s.sidebarOpen);
+  const drawerOpen = useUi((s) => s.drawerOpen);
+  const authRequired = useUi((s) => s.status.state === 'auth-required');
+  const view = useUi((s) => s.view);
+
+  return (
+    <div data-frame="layout" className="flex h-full overflow-hidden bg-background text-foreground">
+      <AnimatePresence initial={false}>
+        {!narrow && sidebarOpen && (
+          <motion.aside
+            key="sidebar"
+            data-frame="sidebar"
+            className="h-full shrink-0 overflow-hidden border-r bg-sidebar text-sidebar-foreground"
+            initial={{ width: 0 }}
+            animate={{ width: '16rem' }}
+            exit={{ width: 0 }}
+            transition={SLIDE}
+          >
+            <Place name="sidebar" className="h-full w-64" />
+          </motion.aside>
+        )}
+      </AnimatePresence>
+      <AnimatePresence>
+        {narrow && drawerOpen && (
+          <motion.div key="drawer" data-frame="drawer" className="fixed inset-0 z-40" initial={{ opacity: 0 }} animate={{ opacity: 1 }} exit={{ opacity: 0 }} transition={SLIDE}>
+            <div data-frame="drawer-backdrop" className="absolute inset-0 bg-black/40" onClick={() => uiStore.getState().set({ drawerOpen: false })} />
+            <motion.aside
+              className="absolute inset-y-0 left-0 w-72 max-w-[85vw] bg-sidebar text-sidebar-foreground shadow-xl"
+              initial={{ x: '-100%' }}
+              animate={{ x: 0 }}
+              exit={{ x: '-100%' }}
+              transition={SLIDE}
+            >
+              <Place name="sidebar" className="h-full" />
+            </motion.aside>
+          </motion.div>
+        )}
+      </AnimatePresence>
+      <main data-frame="main" className="flex min-w-0 flex-1 flex-col">
+        {authRequired && <SignInBanner />}
+        <Place name="conflict-banner" />
+        <div className="flex min-h-0 flex-1">
+          {viewPlace(view) === 'task-list' ? (
+            <div data-place="task-list" className="min-w-0 flex-1">
+              <TaskListView />
+            </div>
+          ) : (
+            <Place name={viewPlace(view)} className="min-w-0 flex-1" />
+          )}
+          <Place name="detail" />
+        </div>
+      </main>
+    </div>
+  );
+}

@@ -1,0 +1,38 @@
+// The main window's start: the store's first state, then the ready signal, then (signed in) the
+// first automatic synchronisation, once per page however often the root mounts.
+import { readySent, signalReady } from '@/bridge/ready';
+import type { UiStoreApi } from '@/store/ui-store';
+
+export interface StartDeps {
+  signalReady(): void;
+  /** Settles once the ready signal has gone out. */
+  readySent(): Promise<void>;
+}
+
+const pageDeps: StartDeps = { signalReady, readySent };
+const starts = new WeakMap<UiStoreApi, Promise<void>>();
+
+/** Rejects with the error of a failed `init`; the ready signal is sent either way. */
+export function startMainWindow(store: UiStoreApi, deps: StartDeps = pageDeps): Promise<void> {
+  let start = starts.get(store);
+  if (!start) {
+    start = store
+      .getState()
+      .init()
+      .then(
+        async () => {
+          deps.signalReady();
+          if (store.getState().account === null) return;
+          // The window is shown first; the synchronisation follows.
+          await deps.readySent();
+          void store.getState().sync(false);
+        },
+        (error: unknown) => {
+          deps.signalReady();
+          throw error;
+        },
+      );
+    starts.set(store, start);
+  }
+  return start;
+}

@@ -1,0 +1,29 @@
+// What the store's actions work with: the state, the native side, the toasts and local storage.
+import type { BackendApi } from '@/bridge/backend-api';
+import type { Unlisten } from '@/bridge/backend';
+import type { BackendEventName, BackendEvents } from '@/bridge/records';
+import type { Toasts } from './toasts';
+import type { UiState, UiStore } from './ui-state';
+
+export type Listen = <E extends BackendEventName>(event: E, callback: (payload: BackendEvents[E]) => void) => Promise<Unlisten>;
+
+export interface StoreDeps {
+  api: BackendApi;
+  listen: Listen;
+  toasts: Toasts;
+  /** The page's local storage; undefined when the engine refuses it. */
+  storage: Storage | undefined;
+  /** A new random version-4 UUID text. */
+  randomId(): string;
+}
+
+export interface StoreContext {
+  get(): UiStore;
+  set(partial: Partial<UiState> | ((state: UiStore) => Partial<UiState>)): void;
+  deps: StoreDeps;
+}
+
+/** The message of a failed command: the native text the bridge put in the Error. */
+export function messageOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}

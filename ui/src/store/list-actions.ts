@@ -1,0 +1,33 @@
+// Creating, changing and deleting task lists.
+import { type StoreContext, messageOf } from './context';
+import { applySnapshot } from './snapshot';
+import { errorToast } from './toasts';
+import type { UiActions } from './ui-state';
+
+type ListActions = Pick<UiActions, 'createList' | 'updateList' | 'deleteList'>;
+
+export function listActions(ctx: StoreContext): ListActions {
+  const { api, toasts } = ctx.deps;
+  return {
+    async createList(name: string, color: string | null) {
+      const snapshot = await api.createList(name, color);
+      const held = new Set(ctx.get().lists.map((l) => l.id));
+      applySnapshot(ctx, snapshot, true);
+      const created = snapshot.lists.find((l) => !held.has(l.id));
+      if (created) ctx.get().setView(`list:${created.id}`);
+    },
+
+    async updateList(id: string, name: string | null, color: string | null) {
+      applySnapshot(ctx, await api.updateList(id, name, color), true);
+    },
+
+    async deleteList(id: string) {
+      try {
+        applySnapshot(ctx, await api.deleteList(id), true);
+        if (ctx.get().view === `list:${id}`) ctx.get().setView('today');
+      } catch (error) {
+        errorToast(toasts, messageOf(error));
+      }
+    },
+  };
+}

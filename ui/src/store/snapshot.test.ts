@@ -1,0 +1,166 @@
+import { describe, expect, it } from 'vitest';
+import type { ConflictView } from '@/bridge/records';
+import { task } from '@/logic/testTasks';
+import { conflictToastTitle, sortLists } from './snapshot';
+import { keepUnchangedTasks, tasksLookEqual } from './task-equality';
+import { list, makeStore, snapshot, started } from './test-support';
+
+describe('tasksLookEqual', () => {
+  const base = task({ id: 'a', categories: ['x', 'y'], reminders: [{ offset: -600, related: 'due' }] });
+  it.each([
+    ['created', { created: '2026-01-01T00:00:00Z' }, true],
+    ['uid', { uid: 'other' }, true],
+    ['completed alone', { completed: true }, true],
+    ['summary', { summary: 'changed' }, false],
+    ['pending', { pending: true }, false],
+    ['modified', { modified: '2026-01-01T00:00:00Z' }, false],
+    ['snoozedUntil', { snoozedUntil: '2026-01-01T00:00:00Z' }, false],
+    ['plannedMinutes', { plannedMinutes: 30 }, false],
+    ['categories split differently', { categories: ['x,y'] }, false],
+    ['categories equal', { categories: ['x', 'y'] }, true],
+    ['reminder key order', { reminders: [{ related: 'due', offset: -600 } as never] }, false],
+    ['reminders equal', { reminders: [{ offset: -600, related: 'due' as const }] }, true],
+  ])('%s', (_name, change, equal) => {
+    expect(tasksLookEqual(base, { ...base, ...change })).toBe(equal);
+  });
+
+  it('keeps the held object when it looks equal and takes the new one otherwise', () => {
+    const a = task({ id: 'a' });
+    const b = task({ id: 'b' });
+    const map = keepUnchangedTasks({ a, b }, [{ ...a }, { ...b, summary: 'new' }]);
+    expect(map.a).toBe(a);
+    expect(map.b).not.toBe(b);
+    expect(map.b!.summary).toBe('new');
+  });
+});
+
+describe('sortLists', () => {
+  it('orders by order (none last), then by name', () => {
+    const sorted = sortLists([list('c', { name: 'b' }), list('d', { name: 'a' }), list('e', { order: 2 }), list('f', { order: 1_000_000_001 })]);
+    expect(sorted.map((l) => l.id)).toEqual(['e', 'd', 'c', 'f']);
+  });
+});
+
+describe('conflictToastTitle', () => {
+  const conflict = (id: string, mine: string | null, theirs: string | null): ConflictView => ({
+    id,
+    listId: 'L1',
+    mine: mine === null ? null : task({ summary: mine }),
+    theirs: theirs === null ? null : task({ summary: theirs }),
+    at: '2026-01-01T00:00:00Z',
+  });
+  it.each([
+    [[conflict('1', 'Pay rent', 'x')], '“Pay rent” was changed on two devices'],
+    [[conflict('1', null, 'Theirs')], '“Theirs” was changed on two devices'],
+    [[conflict('1', '', 'x')], 'Tasks were changed on two devices'],
+    [[conflict('1', 'a', 'a'), conflict('2', 'b', 'b')], 'Tasks were changed on two devices'],
+  ])('%#', (fresh, title) => {
+    expect(conflictToastTitle(fresh)).toBe(title);
+  });
+});
+
+describe('applySnapshot', () => {
+  it('drops a lower revision and applies an equal one', async () => {
+    const t = makeStore();
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'five' })] }));
+    t.store.getState().applySnapshot(snapshot(4, { tasks: [task({ id: 'a', summary: 'four' })] }));
+    expect(t.store.getState().tasks.a!.summary).toBe('five');
+    t.store.getState().applySnapshot(snapshot(5, { tasks: [task({ id: 'a', summary: 'again' })] }));
+    expect(t.store.getState().tasks.a!.summary).toBe('again');
+  });
+
+  it('a forced snapshot older than the held revision changes nothing and never lowers it', async () => {
+    const t = makeStore();
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'five' })] }));
+    t.store.getState().applySnapshot(snapshot(3, { tasks: [] }), true);
+    expect(t.store.getState().revision).toBe(5);
+    expect(t.store.getState().tasks.a).toBeDefined();
+    t.store.getState().applySnapshot(snapshot(6, { tasks: [] }), true);
+    expect(t.store.getState().revision).toBe(6);
+    expect(t.store.getState().tasks).toEqual({});
+  });
+
+  it('keeps the selection and the open detail only while the task exists', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1, { tasks: [task({ id: 'a' }), task({ id: 'b' })] }));
+    t.store.getState().openDetail('a');
+    t.store.getState().applySnapshot(snapshot(2, { tasks: [task({ id: 'a' })] }));
+    expect(t.store.getState()).toMatchObject({ selectedId: 'a', detailOpen: true });
+    t.store.getState().applySnapshot(snapshot(3, { tasks: [task({ id: 'b' })] }));
+    expect(t.store.getState()).toMatchObject({ selectedId: null, detailOpen: false });
+  });
+
+  it('sorts the lists and takes the account and last sync', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1, { lists: [list('z', { name: 'Zed' }), list('a', { name: 'Alpha', order: 3 })], lastSync: '2026-01-01T00:00:00Z' }));
+    expect(t.store.getState().lists.map((l) => l.id)).toEqual(['a', 'z']);
+    expect(t.store.getState().lastSync).toBe('2026-01-01T00:00:00Z');
+    expect(t.store.getState().account?.username).toBe('alice');
+  });
+
+  it('no conflict toast for conflicts present at start; then one per new conflict, with "Choose" opening the dialog', async () => {
+    const t = makeStore();
+    const c = (id: string, summary: string): ConflictView => ({ id, listId: 'L1', mine: task({ summary }), theirs: null, at: 'x' });
+    await started(t, snapshot(1, { conflicts: [c('old', 'Old')] }));
+    expect(t.toasts.shown).toEqual([]);
+    t.store.getState().applySnapshot(snapshot(2, { conflicts: [c('old', 'Old'), c('new', 'Pay rent')] }));
+    expect(t.toasts.last()).toMatchObject({ kind: 'warning', title: '“Pay rent” was changed on two devices', options: { description: 'Choose which version to keep.' } });
+    t.toasts.last()!.options!.action!.onClick();
+    expect(t.store.getState().conflictsOpen).toBe(true);
+    t.store.getState().applySnapshot(snapshot(3, { conflicts: [c('old', 'Old'), c('new', 'Pay rent'), c('n2', 'A'), c('n3', 'B')] }));
+    expect(t.toasts.last()!.title).toBe('Tasks were changed on two devices');
+    expect(t.toasts.shown).toHaveLength(2);
+    t.store.getState().applySnapshot(snapshot(4, { conflicts: [] }));
+    expect(t.store.getState().conflictsOpen).toBe(false);
+  });
+
+  it('reads an absent conflicts member as none', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1));
+    const bare = snapshot(2);
+    delete (bare as Partial<typeof bare>).conflicts;
+    t.store.getState().applySnapshot(bare);
+    expect(t.store.getState().conflicts).toEqual([]);
+  });
+});
+
+describe('tracked requests', () => {
+  it('holds an event snapshot while update_task runs; the answer shows, the held snapshot is dropped when older', async () => {
+    const t = makeStore();
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'old' })] }));
+    const done = t.store.getState().updateTask('a', { summary: 'mine' });
+    await t.events.emit('snapshot', snapshot(7, { tasks: [task({ id: 'a', summary: 'event' })] }));
+    expect(t.store.getState().tasks.a!.summary).toBe('mine');
+    expect(t.store.getState().queued?.revision).toBe(7);
+    await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'answer' }), revision: 8, advancedTo: null });
+    expect(await done).toBe(true);
+    expect(t.store.getState()).toMatchObject({ revision: 8, queued: null, inflight: 0 });
+    expect(t.store.getState().tasks.a!.summary).toBe('answer');
+  });
+
+  it('applies the held snapshot after the answer when it is newer', async () => {
+    const t = makeStore();
+    await started(t, snapshot(5, { tasks: [task({ id: 'a' })] }));
+    const done = t.store.getState().updateTask('a', { summary: 'mine' });
+    await t.events.emit('snapshot', snapshot(6, { tasks: [task({ id: 'a', summary: 'first' })] }));
+    await t.events.emit('snapshot', snapshot(9, { tasks: [task({ id: 'a', summary: 'newest' })] }));
+    await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'answer' }), revision: 8, advancedTo: null });
+    await done;
+    expect(t.store.getState().revision).toBe(9);
+    expect(t.store.getState().tasks.a!.summary).toBe('newest');
+  });
+
+  it('two held update_tasks answered newest first leave the newer revision and tasks', async () => {
+    const t = makeStore();
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'zero' })] }));
+    const first = t.store.getState().updateTasks([{ id: 'a', patch: { summary: 'one' } }]);
+    const second = t.store.getState().updateTasks([{ id: 'a', patch: { summary: 'two' } }]);
+    const [older, newer] = t.fake.callsOf('update_tasks');
+    newer!.resolve(snapshot(7, { tasks: [task({ id: 'a', summary: 'two' })] }));
+    await second;
+    older!.resolve(snapshot(6, { tasks: [task({ id: 'a', summary: 'one' })] }));
+    await first;
+    expect(t.store.getState().revision).toBe(7);
+    expect(t.store.getState().tasks.a!.summary).toBe('two');
+  });
+});

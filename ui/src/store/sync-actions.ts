@@ -1,0 +1,107 @@
+// Start-up, synchronisation, sign-in and sign-out, and the settings.
+//
+// Trap: "sync-status" is subscribed before the status is asked for, and the answer is applied as
+// soon as it arrives. The answer and the events then reach the page in the order the native side
+// produced them; asked first, a run that ended in between would leave the page "syncing" for good.
+import type { ConnectArgs, SettingsPatch } from '@/bridge/records';
+import { readPref, writePref } from '@/lib/prefs';
+import { viewIsValid } from '@/logic/views';
+import { type StoreContext, messageOf } from './context';
+import { followEvents, showNotices } from './events';
+import { applySnapshot } from './snapshot';
+import { errorToast } from './toasts';
+import type { UiActions } from './ui-state';
+
+export const OFFLINE_TITLE = "Can't reach your Baikal server";
+export const OFFLINE_TEXT = "Your changes are kept on this computer and sync automatically when it's back.";
+
+type SyncActions = Pick<UiActions, 'init' | 'sync' | 'connect' | 'signOut' | 'loadSettings' | 'saveSettings'>;
+
+export function syncActions(ctx: StoreContext): SyncActions {
+  const { api, listen, toasts, storage } = ctx.deps;
+  let started: Promise<void> | undefined;
+
+  const loadSettings = async (): Promise<void> => {
+    try {
+      ctx.set({ settings: await api.getSettings() });
+    } catch {
+      // The settings stay as they were.
+    }
+  };
+
+  const start = async (): Promise<void> => {
+    await listen('sync-status', (status) => ctx.set({ status }));
+    const [snapshot] = await Promise.all([
+      api.getSnapshot(),
+      api.getStatus().then((status) => ctx.set({ status })),
+    ]);
+    applySnapshot(ctx, snapshot, true);
+    ctx.set({ ready: true });
+    const { view, lists, savedSearches } = ctx.get();
+    // In the state only: the stored view stays until the next change of view.
+    if (!viewIsValid(view, lists, savedSearches)) ctx.set({ view: 'today' });
+    void loadSettings();
+    await followEvents(ctx);
+  };
+
+  return {
+    init() {
+      started ??= start();
+      return started;
+    },
+
+    async sync(manual = false) {
+      const { account, status } = ctx.get();
+      if (account === null || status.state === 'syncing') return;
+      let result;
+      try {
+        result = await api.syncNow();
+      } catch (error) {
+        if (manual) errorToast(toasts, messageOf(error));
+        return;
+      }
+      applySnapshot(ctx, result.snapshot, false);
+      showNotices(toasts, result.notices);
+      if (!manual || !result.error) return;
+      // The state of a failed run arrives by "sync-status"; whatever the page holds now decides.
+      if (ctx.get().status.state === 'offline') {
+        toasts.show('warning', OFFLINE_TITLE, { description: OFFLINE_TEXT });
+      } else {
+        errorToast(toasts, result.error);
+      }
+    },
+
+    async connect(args: ConnectArgs) {
+      const result = await api.connect(args);
+      applySnapshot(ctx, result.snapshot, true);
+      if (result.error) errorToast(toasts, result.error);
+      if (typeof readPref<unknown>('default-list', null, storage) !== 'string') {
+        const first = result.snapshot.lists.find((l) => !l.readOnly);
+        if (first) writePref('default-list', first.id, storage);
+      }
+    },
+
+    async signOut() {
+      try {
+        applySnapshot(ctx, await api.signOut(), true);
+        ctx.set({ selectedId: null, view: 'today' });
+      } catch (error) {
+        errorToast(toasts, messageOf(error));
+      }
+    },
+
+    loadSettings,
+
+    async saveSettings(patch: SettingsPatch) {
+      const settings = ctx.get().settings;
+      if (settings === null) return;
+      ctx.set({ settings: { ...settings, ...patch } });
+      try {
+        ctx.set({ settings: await api.updateSettings(patch) });
+      } catch (error) {
+        errorToast(toasts, messageOf(error));
+        void loadSettings();
+      }
+    },
+  };
+}

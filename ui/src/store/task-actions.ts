@@ -1,0 +1,143 @@
+// Task edits shown at once and taken back when the native side refuses them; creating, moving and
+// settling conflicts.
+import type { NewTask, Resolution, Task, TaskPatch, TaskUpdate } from '@/bridge/records';
+import { dueLabel } from '@/lib/date-labels';
+import { parseDue } from '@/lib/due-dates';
+import { type StoreContext, messageOf } from './context';
+import { applySnapshot, trackRequest } from './snapshot';
+import { errorToast } from './toasts';
+import type { UiActions } from './ui-state';
+
+/** Fields a patch sets locally as they are; `planned`, `plannedMinutes` and `snoozedUntil` wait for the answer. */
+const LOCAL_FIELDS = ['summary', 'priority', 'due', 'start', 'categories', 'parentUid', 'rrule', 'sortOrder', 'reminders'] as const;
+
+/**
+ * The task as the patch will make it, marked pending. Completing or cancelling a repeating task is
+ * not shown before the answer, which moves it to its next occurrence.
+ */
+export function applyPatchLocally(task: Task, patch: TaskPatch, now: Date): Task {
+  const next: Task = { ...task, pending: true };
+  const target = next as unknown as Record<string, unknown>;
+  for (const field of LOCAL_FIELDS) {
+    if (patch[field] !== undefined) target[field] = patch[field];
+  }
+  if (patch.description !== undefined) next.description = patch.description ?? '';
+  const status = patch.status;
+  if (status !== undefined && (!task.rrule || status === 'in-process' || status === 'needs-action')) {
+    next.status = status;
+    next.completed = status === 'completed' || status === 'cancelled';
+    next.completedAt = next.completed ? now.toISOString() : null;
+  }
+  return next;
+}
+
+/** Puts a command's task in place; the revision only ever grows. */
+export function mergeTaskResult(ctx: StoreContext, task: Task, revision: number): void {
+  ctx.set((s) => ({ tasks: { ...s.tasks, [task.id]: task }, revision: Math.max(s.revision, revision) }));
+}
+
+function replaceTask(ctx: StoreContext, task: Task): void {
+  ctx.set((s) => ({ tasks: { ...s.tasks, [task.id]: task } }));
+}
+
+type TaskActions = Pick<
+  UiActions,
+  'createTask' | 'updateTask' | 'updateTasks' | 'toggleComplete' | 'resolveConflict' | 'moveTask'
+>;
+
+export function taskActions(ctx: StoreContext): TaskActions {
+  const { api, toasts } = ctx.deps;
+
+  const updateTask = async (id: string, patch: TaskPatch): Promise<boolean> => {
+    const before = ctx.get().tasks[id];
+    if (!before) return false;
+    replaceTask(ctx, applyPatchLocally(before, patch, new Date()));
+    return trackRequest(ctx, async () => {
+      try {
+        const result = await api.updateTask(id, patch);
+        mergeTaskResult(ctx, result.task, result.revision);
+        if (result.advancedTo) {
+          const due = parseDue(result.advancedTo);
+          const label = due ? dueLabel(due, new Date()) : result.advancedTo;
+          toasts.show('success', `Repeats — next due ${label}`);
+        }
+        return true;
+      } catch (error) {
+        // The very object held before; a task that a command answer removed meanwhile stays gone.
+        if (ctx.get().tasks[id]) replaceTask(ctx, before);
+        errorToast(toasts, messageOf(error));
+        return false;
+      }
+    });
+  };
+
+  return {
+    updateTask,
+
+    async createTask(listId: string, task: NewTask) {
+      return trackRequest(ctx, async () => {
+        try {
+          const result = await api.createTask(listId, task);
+          mergeTaskResult(ctx, result.task, result.revision);
+          return result.task;
+        } catch (error) {
+          errorToast(toasts, messageOf(error));
+          return null;
+        }
+      });
+    },
+
+    async updateTasks(updates: TaskUpdate[]) {
+      if (updates.length === 0) return;
+      const saved = ctx.get().tasks;
+      const tasks = { ...saved };
+      const now = new Date();
+      for (const { id, patch } of updates) {
+        const task = tasks[id];
+        if (task) tasks[id] = applyPatchLocally(task, patch, now);
+      }
+      ctx.set({ tasks });
+      await trackRequest(ctx, async () => {
+        try {
+          applySnapshot(ctx, await api.updateTasks(updates), true);
+        } catch (error) {
+          ctx.set({ tasks: saved });
+          errorToast(toasts, messageOf(error));
+        }
+      });
+    },
+
+    async toggleComplete(id: string) {
+      const task = ctx.get().tasks[id];
+      if (!task) return false;
+      return updateTask(id, { status: task.completed ? 'needs-action' : 'completed' });
+    },
+
+    async resolveConflict(id: string, resolution: Resolution) {
+      await trackRequest(ctx, async () => {
+        try {
+          applySnapshot(ctx, await api.resolveConflict(id, resolution), true);
+        } catch (error) {
+          errorToast(toasts, messageOf(error));
+        }
+      });
+    },
+
+    async moveTask(id: string, listId: string) {
+      const uid = ctx.get().tasks[id]?.uid;
+      await trackRequest(ctx, async () => {
+        try {
+          const snapshot = await api.moveTask(id, listId);
+          const wasSelected = ctx.get().selectedId === id;
+          applySnapshot(ctx, snapshot, true);
+          if (wasSelected && uid !== undefined) {
+            const moved = snapshot.tasks.find((t) => t.uid === uid && t.listId === listId);
+            if (moved && ctx.get().tasks[moved.id]) ctx.set({ selectedId: moved.id });
+          }
+        } catch (error) {
+          errorToast(toasts, messageOf(error));
+        }
+      });
+    },
+  };
+}

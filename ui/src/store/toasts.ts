@@ -1,0 +1,49 @@
+// The toasts the store shows, as one small interface over sonner so that tests can record them.
+import { toast } from 'sonner';
+import { showErrorToast } from '@/lib/toast';
+
+export interface ToastAction {
+  label: string;
+  onClick: () => void;
+}
+
+export interface ToastOptions {
+  /** A toast with the id of one still shown replaces it. */
+  id?: string;
+  description?: string;
+  /** Milliseconds; Infinity keeps the toast until it is closed. */
+  duration?: number;
+  action?: ToastAction;
+  /** A second button beside the action. */
+  cancel?: ToastAction;
+}
+
+export type ToastKind = 'message' | 'success' | 'warning' | 'error';
+
+export interface Toasts {
+  show(kind: ToastKind, title: string, options?: ToastOptions): void;
+}
+
+/** Shows an error toast with the native text unchanged. */
+export function errorToast(toasts: Toasts, message: string): void {
+  toasts.show('error', message);
+}
+
+function sonnerOptions(options: ToastOptions | undefined) {
+  if (!options) return undefined;
+  const out: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(options)) if (value !== undefined) out[key] = value;
+  return out;
+}
+
+/** The page's toasts: sonner's, with the shared error toast for failures. */
+export const sonnerToasts: Toasts = {
+  show(kind, title, options) {
+    if (kind === 'error' && !options) {
+      showErrorToast(title);
+      return;
+    }
+    const shown = kind === 'message' ? toast : toast[kind];
+    shown(title, sonnerOptions(options));
+  },
+};

@@ -1,0 +1,49 @@
+// The main window's one state store (zustand): screens subscribe to slices of it, and code outside
+// components reads and changes it directly through `uiStore.getState()`.
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import { useStore } from 'zustand';
+import { backendApi } from '@/bridge/backend-api';
+import { listenBackend } from '@/bridge/backend';
+import { pageStorage } from '@/lib/prefs';
+import type { StoreContext, StoreDeps } from './context';
+import { listActions } from './list-actions';
+import { searchActions } from './search-actions';
+import { applySnapshot } from './snapshot';
+import { syncActions } from './sync-actions';
+import { taskActions } from './task-actions';
+import { sonnerToasts } from './toasts';
+import { initialState, type UiStore } from './ui-state';
+import { undoActions } from './undo-actions';
+import { viewActions } from './view-actions';
+
+export type UiStoreApi = StoreApi<UiStore>;
+
+export function createUiStore(deps: StoreDeps): UiStoreApi {
+  return createStore<UiStore>()((set, get) => {
+    const ctx: StoreContext = { get, set, deps };
+    return {
+      ...initialState(deps.storage),
+      applySnapshot: (snapshot, force = false) => applySnapshot(ctx, snapshot, force),
+      ...syncActions(ctx),
+      ...viewActions(ctx),
+      ...taskActions(ctx),
+      ...undoActions(ctx),
+      ...listActions(ctx),
+      ...searchActions(ctx),
+    };
+  });
+}
+
+/** The page's store, over the native side and the page's local storage. */
+export const uiStore: UiStoreApi = createUiStore({
+  api: backendApi,
+  listen: listenBackend,
+  toasts: sonnerToasts,
+  storage: pageStorage(),
+  randomId: () => crypto.randomUUID(),
+});
+
+/** A slice of the page's store; the component renders again when it changes. */
+export function useUi<T>(selector: (state: UiStore) => T): T {
+  return useStore(uiStore, selector);
+}

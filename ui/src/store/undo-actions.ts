@@ -1,0 +1,79 @@
+// Deleting with undo, and snoozing with undo: the actions whose toast offers "Undo".
+import type { Task } from '@/bridge/records';
+import { snoozeUntilLabel } from '@/logic/snooze';
+import { type StoreContext, messageOf } from './context';
+import { applySnapshot, trackRequest } from './snapshot';
+import { errorToast } from './toasts';
+import type { UiActions } from './ui-state';
+
+export const DELETED_TOAST_MS = 6000;
+
+/** “Summary” (or “Untitled”) for one task, "N tasks" for several. */
+export function deletionLabel(tasks: readonly Task[]): string {
+  if (tasks.length === 1) return `“${tasks[0]!.summary || 'Untitled'}”`;
+  return `${tasks.length} tasks`;
+}
+
+/** A time as UTC text without milliseconds. */
+export function utcSecondsText(time: Date): string {
+  return time.toISOString().replace(/\.\d{3}Z$/, 'Z');
+}
+
+type UndoActions = Pick<UiActions, 'deleteTasks' | 'undo' | 'snooze'>;
+
+export function undoActions(ctx: StoreContext): UndoActions {
+  const { api, toasts } = ctx.deps;
+
+  const undo = async (): Promise<void> => {
+    const last = ctx.get().lastUndo;
+    if (!last) return;
+    ctx.set({ lastUndo: null });
+    await trackRequest(ctx, async () => {
+      try {
+        applySnapshot(ctx, await api.undoDelete(last.token), true);
+        toasts.show('success', `Restored ${last.label}`);
+      } catch (error) {
+        errorToast(toasts, messageOf(error));
+      }
+    });
+  };
+
+  return {
+    undo,
+
+    async deleteTasks(ids: string[]) {
+      const held = ctx.get().tasks;
+      const known = ids.map((id) => held[id]).filter((t): t is Task => t !== undefined);
+      if (known.length === 0) return;
+      const label = deletionLabel(known);
+      await trackRequest(ctx, async () => {
+        try {
+          const result = await api.deleteTasks(ids);
+          applySnapshot(ctx, result.snapshot, true);
+          ctx.set({ lastUndo: { token: result.token, label } });
+          toasts.show('message', `Deleted ${label}`, {
+            duration: DELETED_TOAST_MS,
+            action: { label: 'Undo', onClick: () => void undo() },
+          });
+        } catch (error) {
+          errorToast(toasts, messageOf(error));
+        }
+      });
+    },
+
+    async snooze(id: string, until: Date | null) {
+      const task = ctx.get().tasks[id];
+      if (!task) return;
+      const previous = task.snoozedUntil;
+      const text = until === null ? null : utcSecondsText(until);
+      if (text !== null && ctx.get().selectedId === id) ctx.get().select(null);
+      const done = await ctx.get().updateTask(id, { snoozedUntil: text });
+      if (text === null || !done) return;
+      toasts.show('message', `Snoozed ${snoozeUntilLabel(text, new Date()) ?? ''}`, {
+        description: task.summary || 'Untitled task',
+        // An explicit null: a key left out would change nothing.
+        action: { label: 'Undo', onClick: () => void ctx.get().updateTask(id, { snoozedUntil: previous ?? null }) },
+      });
+    },
+  };
+}

@@ -1,0 +1,79 @@
+// The line of details under a row's title.
+import { Bell, GitMerge, Hourglass, ListTree, Repeat, StickyNote, CloudUpload } from 'lucide-react';
+import { cn } from '@/lib/cn';
+import { uiStore } from '@/store/ui-store';
+import type { RowDetail } from './row-details';
+
+const dotStyle = (color: string | null) => ({ backgroundColor: color ?? 'var(--muted-foreground)' });
+
+function DetailItem({ item }: { item: RowDetail }) {
+  switch (item.kind) {
+    case 'list':
+      return (
+        <span className="inline-flex items-center gap-1">
+          <span aria-hidden className="size-2 rounded-full" style={dotStyle(item.color)} />
+          {item.name}
+        </span>
+      );
+    case 'conflict':
+      return (
+        <button
+          type="button"
+          tabIndex={-1}
+          className="inline-flex items-center gap-1 text-destructive hover:underline"
+          onPointerDown={(e) => e.stopPropagation()}
+          onClick={(e) => {
+            e.stopPropagation();
+            uiStore.getState().set({ conflictsOpen: true });
+          }}
+        >
+          <GitMerge className="size-3" />
+          Changed on two devices
+        </button>
+      );
+    case 'snoozed':
+    case 'status':
+      return <span>{item.text}</span>;
+    case 'starts':
+      return (
+        <span className="inline-flex items-center gap-1" title="Start date">
+          <Hourglass className="size-3" />
+          {item.text}
+        </span>
+      );
+    case 'due':
+      return (
+        <span data-tone={item.tone ?? undefined} className={cn(item.tone === 'overdue' && 'text-destructive', item.tone === 'today' && 'text-primary')}>
+          {item.text}
+        </span>
+      );
+    case 'reminders':
+      return <Bell role="img" aria-hidden={false} aria-label="Has reminders" className="size-3" />;
+    case 'repeats':
+      return <Repeat role="img" aria-hidden={false} aria-label="Repeats" className="size-3" />;
+    case 'children':
+      return (
+        <span className="inline-flex items-center gap-1">
+          <ListTree className="size-3" />
+          {item.text}
+        </span>
+      );
+    case 'notes':
+      return <StickyNote role="img" aria-hidden={false} aria-label="Has notes" className="size-3" />;
+    case 'tags':
+      return <span>{item.text}</span>;
+    case 'pending':
+      return <CloudUpload role="img" aria-hidden={false} aria-label="Waiting to sync" className="size-3" />;
+  }
+}
+
+export function RowDetailLine({ items }: { items: RowDetail[] }) {
+  if (items.length === 0) return null;
+  return (
+    <div data-slot="row-details" className="flex flex-wrap items-center gap-x-2.5 gap-y-0.5 text-xs text-muted-foreground">
+      {items.map((item, i) => (
+        <DetailItem key={`${item.kind}-${i}`} item={item} />
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,156 @@
+// The context menu of the selected task. For a task of a read-only list only "Edit" and "History…"
+// stay enabled; "Snooze" is also disabled for a completed task.
+import { addDays, startOfDay } from 'date-fns';
+import { AlarmClock, ArrowRightLeft, CalendarDays, CircleCheck, Copy, Flag, History, Pencil, Play, Trash2, CircleDot } from 'lucide-react';
+import type { Task, TaskList, TaskPatch } from '@/bridge/records';
+import { statusOptions } from '@/components/status-options';
+import {
+  ContextMenuCheckboxItem,
+  ContextMenuItem,
+  ContextMenuSeparator,
+  ContextMenuShortcut,
+  ContextMenuSub,
+  ContextMenuSubContent,
+  ContextMenuSubTrigger,
+} from '@/components/ui/context-menu';
+import { nextMonday } from '@/lib/date-presets';
+import { dayText } from '@/lib/due-dates';
+import { priorityLevels } from '@/lib/priority';
+import { duplicateOf } from '@/logic/duplicate';
+import { SnoozeMenu } from '@/snooze/SnoozeMenu';
+import { uiStore } from '@/store/ui-store';
+
+export interface RowMenuProps {
+  task: Task;
+  readOnly: boolean;
+  lists: readonly TaskList[];
+  onDelete(): void;
+}
+
+const STATUS_KEYS: Partial<Record<Task['status'], string>> = { 'in-process': 'I' };
+const PRIORITY_KEYS: Record<number, string> = { 1: '1', 5: '2', 9: '3', 0: '0' };
+
+function update(task: Task, patch: TaskPatch): void {
+  void uiStore.getState().updateTask(task.id, patch);
+}
+
+export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
+  const today = startOfDay(new Date());
+  const store = uiStore.getState;
+  return (
+    <>
+      <ContextMenuItem disabled={readOnly} onSelect={() => void store().toggleComplete(task.id)}>
+        <CircleCheck />
+        {task.completed ? 'Mark as not done' : 'Mark as done'}
+        <ContextMenuShortcut>Space</ContextMenuShortcut>
+      </ContextMenuItem>
+      <ContextMenuItem onSelect={() => store().set({ focusTitle: store().focusTitle + 1 })}>
+        <Pencil />
+        Edit
+        <ContextMenuShortcut>Enter</ContextMenuShortcut>
+      </ContextMenuItem>
+      <ContextMenuSub>
+        <ContextMenuSubTrigger disabled={readOnly}>
+          <CircleDot />
+          Status
+        </ContextMenuSubTrigger>
+        <ContextMenuSubContent>
+          {statusOptions.map((option) => (
+            <ContextMenuCheckboxItem key={option.value} checked={task.status === option.value} onSelect={() => update(task, { status: option.value })}>
+              {option.label}
+              {STATUS_KEYS[option.value] && <ContextMenuShortcut>{STATUS_KEYS[option.value]}</ContextMenuShortcut>}
+            </ContextMenuCheckboxItem>
+          ))}
+        </ContextMenuSubContent>
+      </ContextMenuSub>
+      <ContextMenuSub>
+        <ContextMenuSubTrigger disabled={readOnly}>
+          <CalendarDays />
+          Due date
+        </ContextMenuSubTrigger>
+        <ContextMenuSubContent>
+          <ContextMenuItem onSelect={() => update(task, { due: dayText(today) })}>
+            Today
+            <ContextMenuShortcut>T</ContextMenuShortcut>
+          </ContextMenuItem>
+          <ContextMenuItem onSelect={() => update(task, { due: dayText(addDays(today, 1)) })}>
+            Tomorrow
+            <ContextMenuShortcut>M</ContextMenuShortcut>
+          </ContextMenuItem>
+          <ContextMenuItem onSelect={() => update(task, { due: dayText(nextMonday(today)) })}>Next week</ContextMenuItem>
+          <ContextMenuSeparator />
+          <ContextMenuItem disabled={!task.due} onSelect={() => update(task, { due: null })}>
+            No due date
+          </ContextMenuItem>
+        </ContextMenuSubContent>
+      </ContextMenuSub>
+      <ContextMenuSub>
+        <ContextMenuSubTrigger disabled={readOnly || task.completed}>
+          <AlarmClock />
+          Snooze
+        </ContextMenuSubTrigger>
+        <ContextMenuSubContent>
+          <SnoozeMenu task={task} kind="context" />
+        </ContextMenuSubContent>
+      </ContextMenuSub>
+      <ContextMenuSub>
+        <ContextMenuSubTrigger disabled={readOnly}>
+          <Play />
+          Start date
+        </ContextMenuSubTrigger>
+        <ContextMenuSubContent>
+          <ContextMenuItem onSelect={() => update(task, { start: dayText(addDays(today, 1)) })}>Tomorrow</ContextMenuItem>
+          <ContextMenuItem onSelect={() => update(task, { start: dayText(nextMonday(today)) })}>Next week</ContextMenuItem>
+          <ContextMenuItem disabled={!task.start} onSelect={() => update(task, { start: null })}>
+            No start date
+          </ContextMenuItem>
+        </ContextMenuSubContent>
+      </ContextMenuSub>
+      <ContextMenuSub>
+        <ContextMenuSubTrigger disabled={readOnly}>
+          <Flag />
+          Priority
+        </ContextMenuSubTrigger>
+        <ContextMenuSubContent>
+          {priorityLevels.map((level) => (
+            <ContextMenuItem key={level.level} onSelect={() => update(task, { priority: level.value })}>
+              {level.label}
+              <ContextMenuShortcut>{PRIORITY_KEYS[level.value]}</ContextMenuShortcut>
+            </ContextMenuItem>
+          ))}
+        </ContextMenuSubContent>
+      </ContextMenuSub>
+      <ContextMenuSub>
+        <ContextMenuSubTrigger disabled={readOnly}>
+          <ArrowRightLeft />
+          Move to
+        </ContextMenuSubTrigger>
+        <ContextMenuSubContent>
+          {lists
+            .filter((l) => !l.readOnly)
+            .map((l) => (
+              <ContextMenuItem key={l.id} disabled={l.id === task.listId} onSelect={() => void store().moveTask(task.id, l.id)}>
+                <span aria-hidden className="size-2 rounded-full" style={{ backgroundColor: l.color ?? 'var(--muted-foreground)' }} />
+                {l.name}
+              </ContextMenuItem>
+            ))}
+        </ContextMenuSubContent>
+      </ContextMenuSub>
+      <ContextMenuItem disabled={readOnly} onSelect={() => void store().createTask(task.listId, duplicateOf(task))}>
+        <Copy />
+        Duplicate
+      </ContextMenuItem>
+      <ContextMenuItem onSelect={() => store().set({ historyFor: task.id })}>
+        <History />
+        History…
+        <ContextMenuShortcut>H</ContextMenuShortcut>
+      </ContextMenuItem>
+      <ContextMenuSeparator />
+      <ContextMenuItem variant="destructive" disabled={readOnly} onSelect={onDelete}>
+        <Trash2 />
+        Delete
+        <ContextMenuShortcut>Del</ContextMenuShortcut>
+      </ContextMenuItem>
+    </>
+  );
+}

@@ -1,0 +1,86 @@
+// The task list screen: the header, the add bar, and the view's sections of rows, built from the
+// store's tasks and the view's preferences (and rebuilt when the date changes).
+import { useMemo } from 'react';
+import { buildSections } from '@/logic/sections';
+import { stepSelection } from '@/logic/selection';
+import { viewPart } from '@/logic/views';
+import { useKeyBindings } from '@/keyboard/use-key-bindings';
+import { uiStore, useUi } from '@/store/ui-store';
+import { AddBarSlot } from './AddBarSlot';
+import { openRowCount, viewSubtitle, viewTitle } from './header-text';
+import { deleteSelected, listBindings } from './list-shortcuts';
+import type { MoreOptionsTarget } from './MoreOptionsMenu';
+import { TaskListHeader } from './TaskListHeader';
+import { TaskSections } from './TaskSections';
+import { useDayTick } from './use-day-tick';
+import { useJustCompleted } from './use-just-completed';
+
+export function TaskListView() {
+  const view = useUi((s) => s.view);
+  const tasks = useUi((s) => s.tasks);
+  const lists = useUi((s) => s.lists);
+  const search = useUi((s) => s.search);
+  const showCompleted = useUi((s) => s.showCompleted);
+  const collapsed = useUi((s) => s.collapsed);
+  const savedSearches = useUi((s) => s.savedSearches);
+  const sort = useUi((s) => s.sorts[s.view] ?? 'smart');
+  const today = useDayTick();
+  const keep = useJustCompleted(tasks);
+
+  const all = useMemo(() => Object.values(tasks), [tasks]);
+  const sections = useMemo(
+    () => buildSections(view, all, { search, showCompleted, collapsed, sort, lists, savedSearches, keep, now: new Date() }),
+    // `today` rebuilds the sections when the date changes.
+    [view, all, search, showCompleted, collapsed, sort, lists, savedSearches, keep, today],
+  );
+
+  const listId = viewPart(view, 'list:');
+  const list = listId === null ? undefined : lists.find((l) => l.id === listId);
+  const readOnly = list?.readOnly === true;
+  const title = viewTitle(view, lists, savedSearches);
+  const subtitle = viewSubtitle({ view, savedSearches, count: openRowCount(sections, new Date()), readOnly, now: new Date() });
+  const moreOptions = useMemo<MoreOptionsTarget | null>(() => {
+    if (list) return { kind: 'list', list };
+    const tag = viewPart(view, 'tag:');
+    if (tag !== null) return { kind: 'tag', tag };
+    const searchId = viewPart(view, 'search:');
+    const saved = searchId === null ? undefined : savedSearches.find((s) => s.id === searchId);
+    return saved ? { kind: 'search', search: saved } : null;
+  }, [list, view, savedSearches]);
+
+  const bindings = useMemo(() => listBindings(sections), [sections]);
+  useKeyBindings(bindings);
+
+  return (
+    <section data-slot="task-list" aria-label={title.text} className="flex h-full min-h-0 flex-col">
+      <TaskListHeader
+        view={view}
+        title={title}
+        subtitle={subtitle}
+        sort={sort}
+        listView={listId !== null}
+        moreOptions={moreOptions}
+        onLeaveSearch={() => {
+          const state = uiStore.getState();
+          const id = stepSelection(
+            sections.flatMap((s) => s.rows.map((r) => r.task.id)),
+            state.selectedId,
+            1,
+          );
+          if (id !== null) state.select(id);
+        }}
+      />
+      {!readOnly && <AddBarSlot />}
+      <TaskSections
+        view={view}
+        title={title.text}
+        sections={sections}
+        listView={listId !== null}
+        keep={keep}
+        today={today}
+        searching={search.trim() !== ''}
+        onDelete={() => void deleteSelected(sections)}
+      />
+    </section>
+  );
+}

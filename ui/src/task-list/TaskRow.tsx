@@ -1,0 +1,126 @@
+// One task in the list: collapse toggle, check box, title, details and priority mark. A row draws
+// again only when its own inputs change; actions go straight to the store.
+import { memo } from 'react';
+import { motion } from 'motion/react';
+import { ChevronRight } from 'lucide-react';
+import type { Task } from '@/bridge/records';
+import { PriorityFlag } from '@/components/priority-flag';
+import { cn } from '@/lib/cn';
+import { NARROW_QUERY } from '@/app/use-narrow-window';
+import { matchesNow } from '@/lib/use-media-query';
+import { startsLater } from '@/logic/taskTiming';
+import { uiStore } from '@/store/ui-store';
+import { LEAVE_MS } from './row-motion';
+import { RowCheck } from './RowCheck';
+import { RowDetailLine } from './RowDetailLine';
+import { rowDetails } from './row-details';
+
+export interface TaskRowProps {
+  task: Task;
+  depth: number;
+  childCount: number;
+  childDone: number;
+  hasVisibleChildren: boolean;
+  collapsed: boolean;
+  selected: boolean;
+  /** The task's list, shown outside list views (name and colour); null inside them. */
+  listName: string | null;
+  listColor: string | null;
+  readOnly: boolean;
+  justCompleted: boolean;
+  inConflict: boolean;
+  /** A row that has left the view and fades out. */
+  leaving: boolean;
+  /** Today's date text: labels such as "Today" and "Tomorrow" are redrawn when it changes. */
+  today: string;
+}
+
+const INDENT_PX = 22;
+
+function raiseFocusTitle(): void {
+  const { focusTitle, set } = uiStore.getState();
+  set({ focusTitle: focusTitle + 1 });
+}
+
+export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
+  const { task, depth, selected, leaving, collapsed } = props;
+  const now = new Date();
+  const list = props.listName === null ? null : { id: task.listId, name: props.listName, color: props.listColor, order: null, readOnly: props.readOnly };
+  const details = rowDetails({ task, childCount: props.childCount, childDone: props.childDone, list, inConflict: props.inConflict, now });
+  const waiting = !task.completed && startsLater(task, now);
+  const showToggle = props.hasVisibleChildren || (collapsed && props.childCount > 0);
+  const untitled = task.summary === '';
+
+  return (
+    <motion.div
+      role={leaving ? 'presentation' : 'option'}
+      aria-selected={leaving ? undefined : selected}
+      aria-hidden={leaving || undefined}
+      data-task-id={leaving ? undefined : task.id}
+      data-row-key={task.id}
+      data-leaving={leaving || undefined}
+      initial={false}
+      animate={{ opacity: leaving ? 0 : 1 }}
+      transition={{ duration: LEAVE_MS / 1000 }}
+      style={{ paddingLeft: 8 + depth * INDENT_PX }}
+      className={cn(
+        'group flex items-start gap-2 rounded-md py-1.5 pr-3 select-none',
+        selected ? 'bg-accent text-accent-foreground' : 'hover:bg-accent/50',
+        waiting && !selected && 'opacity-60',
+        leaving && 'pointer-events-none',
+      )}
+      onPointerDown={() => uiStore.getState().select(task.id)}
+      onMouseDown={(e) => {
+        // The list box keeps the focus (its keys act on the selected row); a control of the row
+        // never takes it, so Enter and Space stay the list's shortcuts.
+        e.preventDefault();
+        e.currentTarget.closest<HTMLElement>('[role="listbox"]')?.focus({ preventScroll: true });
+      }}
+      onClick={() => {
+        if (matchesNow(NARROW_QUERY)) uiStore.getState().openDetail(task.id);
+      }}
+      onDoubleClick={raiseFocusTitle}
+      onContextMenu={() => uiStore.getState().select(task.id)}
+    >
+      <span className="flex h-5 w-4 shrink-0 items-center justify-center">
+        {showToggle && (
+          <button
+            type="button"
+            tabIndex={-1}
+            aria-label={collapsed ? 'Expand subtasks' : 'Collapse subtasks'}
+            aria-expanded={!collapsed}
+            className="rounded-sm text-muted-foreground hover:text-foreground"
+            onClick={(e) => {
+              e.stopPropagation();
+              uiStore.getState().toggleCollapsed(task.uid);
+            }}
+          >
+            <ChevronRight className={cn('size-4 transition-transform', !collapsed && 'rotate-90')} />
+          </button>
+        )}
+      </span>
+      <span className="flex h-5 items-center">
+        <RowCheck
+          status={task.status}
+          completed={task.completed}
+          priority={task.priority}
+          disabled={props.readOnly}
+          justCompleted={props.justCompleted}
+          onToggle={() => void uiStore.getState().toggleComplete(task.id)}
+        />
+      </span>
+      <span className="flex min-w-0 flex-1 flex-col gap-0.5">
+        <span
+          data-slot="row-title"
+          className={cn('truncate text-sm leading-5', untitled && 'text-muted-foreground italic', task.completed && 'text-muted-foreground line-through')}
+        >
+          {untitled ? 'Untitled task' : task.summary}
+        </span>
+        <RowDetailLine items={details} />
+      </span>
+      <span className="flex h-5 items-center">
+        <PriorityFlag priority={task.priority} />
+      </span>
+    </motion.div>
+  );
+});

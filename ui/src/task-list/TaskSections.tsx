@@ -1,0 +1,116 @@
+// The list box of a view: its sections with sticky headings and their rows, the row menu of the
+// selected task, and the empty state when no section has a row.
+import { useEffect, useMemo, useRef } from 'react';
+import type { TaskList } from '@/bridge/records';
+import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
+import { useMenuReleaseGuard } from '@/components/menu-release-guard';
+import { cn } from '@/lib/cn';
+import type { ViewSection } from '@/logic/sections';
+import type { ViewId } from '@/logic/views';
+import { uiStore, useUi } from '@/store/ui-store';
+import { EmptyState } from './EmptyState';
+import { RowMenu } from './RowMenu';
+import { TaskRow } from './TaskRow';
+import { useRowMotion } from './use-row-motion';
+
+export interface TaskSectionsProps {
+  view: ViewId;
+  /** The list box's accessible name: the view's title. */
+  title: string;
+  sections: readonly ViewSection[];
+  listView: boolean;
+  keep: ReadonlySet<string>;
+  today: string;
+  searching: boolean;
+  onDelete(): void;
+}
+
+export function TaskSections({ view, title, sections, listView, keep, today, searching, onDelete }: TaskSectionsProps) {
+  const lists = useUi((s) => s.lists);
+  const collapsed = useUi((s) => s.collapsed);
+  const conflicts = useUi((s) => s.conflicts);
+  const selectedId = useUi((s) => s.selectedId);
+  const selectedTask = useUi((s) => (s.selectedId === null ? undefined : s.tasks[s.selectedId]));
+  const box = useRef<HTMLDivElement>(null);
+  const guard = useMenuReleaseGuard();
+  const shown = useRowMotion(sections, box);
+
+  const listsById = useMemo(() => new Map<string, TaskList>(lists.map((l) => [l.id, l])), [lists]);
+  const conflictIds = useMemo(() => new Set(conflicts.map((c) => c.id)), [conflicts]);
+  const empty = sections.every((s) => s.rows.length === 0);
+
+  // The selected row is scrolled into view at the nearest edge.
+  useEffect(() => {
+    if (selectedId === null || !box.current) return;
+    box.current.querySelector(`[data-task-id="${CSS.escape(selectedId)}"]`)?.scrollIntoView({ block: 'nearest' });
+  }, [selectedId]);
+
+  return (
+    <ContextMenu onOpenChange={guard.onOpenChange}>
+      <ContextMenuTrigger asChild>
+        <div
+          ref={box}
+          role="listbox"
+          aria-label={title}
+          tabIndex={0}
+          data-slot="task-listbox"
+          className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none"
+          onContextMenu={(e) => {
+            // No menu without a selection (a row selects itself before this runs).
+            if (uiStore.getState().selectedId === null) e.preventDefault();
+          }}
+        >
+          {empty ? (
+            <EmptyState view={view} searching={searching} />
+          ) : (
+            shown.map(({ section, rows }) => (
+              <div key={section.id} role="group" aria-label={section.title ?? undefined} data-section={section.id}>
+                {section.title !== null && (
+                  <div
+                    role="presentation"
+                    data-slot="section-heading"
+                    data-tone={section.tone}
+                    className={cn(
+                      'sticky top-0 z-10 flex items-center gap-2 bg-background/95 px-2 pt-3 pb-1 text-xs font-semibold backdrop-blur',
+                      section.tone === 'danger' ? 'text-destructive' : 'text-muted-foreground',
+                    )}
+                  >
+                    <span>{section.title}</span>
+                    <span className="font-normal tabular-nums">{section.rows.length}</span>
+                  </div>
+                )}
+                {rows.map(({ row, leaving }) => {
+                  const list = listsById.get(row.task.listId);
+                  return (
+                    <TaskRow
+                      key={row.task.id}
+                      task={row.task}
+                      depth={row.depth}
+                      childCount={row.childCount}
+                      childDone={row.childDone}
+                      hasVisibleChildren={row.hasVisibleChildren}
+                      collapsed={collapsed[row.task.uid] === true}
+                      selected={!leaving && row.task.id === selectedId}
+                      listName={listView ? null : (list?.name ?? null)}
+                      listColor={listView ? null : (list?.color ?? null)}
+                      readOnly={list?.readOnly === true}
+                      justCompleted={keep.has(row.task.id)}
+                      inConflict={conflictIds.has(row.task.id)}
+                      leaving={leaving}
+                      today={today}
+                    />
+                  );
+                })}
+              </div>
+            ))
+          )}
+        </div>
+      </ContextMenuTrigger>
+      <ContextMenuContent className="w-56" {...guard.contentProps}>
+        {selectedTask && (
+          <RowMenu task={selectedTask} readOnly={listsById.get(selectedTask.listId)?.readOnly === true} lists={lists} onDelete={onDelete} />
+        )}
+      </ContextMenuContent>
+    </ContextMenu>
+  );
+}

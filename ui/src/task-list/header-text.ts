@@ -1,0 +1,58 @@
+// The task list header's words: the view's title and the subtitle with the date, query and count.
+import { format } from 'date-fns';
+import type { TaskList } from '@/bridge/records';
+import type { ViewSection } from '@/logic/sections';
+import { isSnoozed } from '@/logic/taskTiming';
+import { builtInViews, type SavedSearch, type ViewId, viewPart } from '@/logic/views';
+
+export type TitleKind = 'list' | 'tag' | 'search' | 'view';
+
+export interface ViewTitle {
+  kind: TitleKind;
+  text: string;
+  /** The list's colour (list views only; null when it has none). */
+  color: string | null;
+}
+
+/** The list's name, "#" + tag, the saved search's name, the built-in view's label, else "Tasks". */
+export function viewTitle(view: ViewId, lists: readonly TaskList[], savedSearches: readonly SavedSearch[]): ViewTitle {
+  const listId = viewPart(view, 'list:');
+  const list = listId !== null ? lists.find((l) => l.id === listId) : undefined;
+  if (list) return { kind: 'list', text: list.name, color: list.color };
+  const tag = viewPart(view, 'tag:');
+  if (tag !== null) return { kind: 'tag', text: `#${tag}`, color: null };
+  const searchId = viewPart(view, 'search:');
+  const saved = searchId !== null ? savedSearches.find((s) => s.id === searchId) : undefined;
+  if (saved) return { kind: 'search', text: saved.name, color: null };
+  const builtIn = builtInViews.find((v) => v.id === view);
+  return { kind: 'view', text: builtIn?.label ?? 'Tasks', color: null };
+}
+
+/** Rows that are open and not snoozed: waiting rows and shown subtasks count, completed ones do not. */
+export function openRowCount(sections: readonly ViewSection[], now: Date): number {
+  let count = 0;
+  for (const section of sections) {
+    for (const row of section.rows) if (!row.task.completed && !isSnoozed(row.task, now)) count += 1;
+  }
+  return count;
+}
+
+export interface SubtitleInput {
+  view: ViewId;
+  savedSearches: readonly SavedSearch[];
+  count: number;
+  readOnly: boolean;
+  now: Date;
+}
+
+/** "Thursday, 24 December · 3 tasks", "#work !1 · 1 task", "5 tasks · read-only", ... */
+export function viewSubtitle({ view, savedSearches, count, readOnly, now }: SubtitleInput): string {
+  let text = '';
+  if (view === 'today') text += `${format(now, 'EEEE, d MMMM')} · `;
+  const searchId = viewPart(view, 'search:');
+  const saved = searchId !== null ? savedSearches.find((s) => s.id === searchId) : undefined;
+  if (saved) text += `${saved.query} · `;
+  text += count === 1 ? '1 task' : `${count} tasks`;
+  if (readOnly) text += ' · read-only';
+  return text;
+}

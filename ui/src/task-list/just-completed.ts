@@ -1,0 +1,50 @@
+// Tasks completed a moment ago keep their place while completed tasks are hidden: the ids of tasks
+// that went from open to completed less than 650 ms ago. A timer 666 ms after each completion
+// drops the entries older than 650 ms, and the view is built again without them.
+import type { Task } from '@/bridge/records';
+
+export const KEEP_MS = 650;
+export const KEEP_TIMER_MS = 666;
+
+export class JustCompleted {
+  private last: Readonly<Record<string, Task>> | null = null;
+  private readonly since = new Map<string, number>();
+
+  /** Notes the tasks that changed from open to completed since the last map seen (the first map only sets the base). */
+  observe(tasks: Readonly<Record<string, Task>>, nowMs: number): void {
+    if (tasks === this.last) return;
+    const before = this.last;
+    this.last = tasks;
+    if (before === null) return;
+    for (const [id, task] of Object.entries(tasks)) {
+      const was = before[id];
+      if (was && !was.completed && task.completed) this.since.set(id, nowMs);
+      else if (!task.completed) this.since.delete(id);
+    }
+    for (const id of this.since.keys()) if (!(id in tasks)) this.since.delete(id);
+  }
+
+  /** The ids completed less than 650 ms before `nowMs`. */
+  keep(nowMs: number): ReadonlySet<string> {
+    return new Set([...this.since].filter(([, at]) => nowMs - at < KEEP_MS).map(([id]) => id));
+  }
+
+  /** Drops entries 650 ms old or older; whether any went. */
+  prune(nowMs: number): boolean {
+    let dropped = false;
+    for (const [id, at] of this.since) {
+      if (nowMs - at >= KEEP_MS) {
+        this.since.delete(id);
+        dropped = true;
+      }
+    }
+    return dropped;
+  }
+
+  /** When the next timer is due: 666 ms after the oldest entry, or null without entries. */
+  nextTimerAt(): number | null {
+    let oldest: number | null = null;
+    for (const at of this.since.values()) if (oldest === null || at < oldest) oldest = at;
+    return oldest === null ? null : oldest + KEEP_TIMER_MS;
+  }
+}

@@ -1,0 +1,47 @@
+import { describe, expect, it } from 'vitest';
+import type { ViewSection } from '@/logic/sections';
+import { flatRows } from '@/logic/rows';
+import { task } from '@/logic/testTasks';
+import { glides, rowChange, withLeavingRows } from './row-motion';
+
+const tasks = Array.from({ length: 30 }, (_, i) => task({ id: `t${i}` }));
+const section = (id: string, ...ids: number[]): ViewSection => ({
+  id,
+  title: null,
+  rows: flatRows(ids.map((i) => tasks[i]!), tasks),
+});
+const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i);
+
+describe('rowChange', () => {
+  it.each<[string, ViewSection[], ViewSection[], number, string[], boolean]>([
+    ['one leaves', [section('open', 0, 1, 2)], [section('open', 0, 2)], 0, ['t1'], true],
+    ['a move only', [section('open', 0, 1)], [section('open', 1, 0)], 0, [], true],
+    ['twenty changes still animate', [section('open', ...range(0, 10))], [section('open', ...range(10, 20))], 10, range(0, 10).map((i) => `t${i}`), true],
+    ['more than twenty do not', [section('open', ...range(0, 10))], [section('open', ...range(10, 21))], 11, range(0, 10).map((i) => `t${i}`), false],
+  ])('%s', (_, before, after, entering, leaving, animate) => {
+    expect(rowChange(before, after)).toEqual({ entering, leaving, animate });
+  });
+});
+
+describe('withLeavingRows', () => {
+  it('puts leaving rows back at their old places in their section', () => {
+    const before = [section('overdue', 5), section('open', 0, 1, 2, 3)];
+    const after = [section('open', 0, 2, 4)];
+    const shown = withLeavingRows(before, after, new Set(['t1', 't3', 't5']));
+    expect(shown.map((s) => s.rows.map((r) => `${r.row.task.id}${r.leaving ? '-' : ''}`))).toEqual([['t0', 't1-', 't2', 't3-', 't4']]);
+  });
+});
+
+describe('glides', () => {
+  // The visible part is 1000 to 1500; rows glide between 500 and 2500.
+  it.each<[number, number, boolean]>([
+    [1100, 1200, true],
+    [500, 4000, true],
+    [4000, 2500, true],
+    [0, 400, false],
+    [2600, 5000, false],
+    [1200, 1200, false],
+  ])('from %d to %d: %s', (from, to, expected) => {
+    expect(glides(from, to, 1000, 500)).toBe(expected);
+  });
+});

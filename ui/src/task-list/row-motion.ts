@@ -1,0 +1,73 @@
+// Decisions behind the rows' animations: whether a change animates at all, which leaving rows stay
+// a moment (and where), and which moved rows glide.
+import type { ViewSection } from '@/logic/sections';
+import type { SectionRow } from '@/logic/rows';
+
+/** More rows than this entering or leaving at once (a view or search change) skips the animations. */
+export const MAX_ANIMATED_CHANGES = 20;
+/** A leaving row fades for this long... */
+export const LEAVE_MS = 220;
+/** ...and the list is drawn again without it after this long. */
+export const SETTLE_MS = 240;
+export const GLIDE_MS = 340;
+
+export interface RowChange {
+  entering: number;
+  leaving: string[];
+  animate: boolean;
+}
+
+function rowIds(sections: readonly ViewSection[]): string[] {
+  return sections.flatMap((s) => s.rows.map((r) => r.task.id));
+}
+
+/** What changed between two sets of sections, and whether it is small enough to animate. */
+export function rowChange(before: readonly ViewSection[], after: readonly ViewSection[]): RowChange {
+  const old = new Set(rowIds(before));
+  const now = new Set(rowIds(after));
+  const entering = [...now].filter((id) => !old.has(id)).length;
+  const leaving = [...old].filter((id) => !now.has(id));
+  return { entering, leaving, animate: entering + leaving.length <= MAX_ANIMATED_CHANGES };
+}
+
+export interface ShownRow {
+  row: SectionRow;
+  /** A row that has left the view and fades before it goes. */
+  leaving: boolean;
+}
+
+export interface ShownSection {
+  section: ViewSection;
+  rows: ShownRow[];
+}
+
+/**
+ * The sections as drawn: the new rows, with the leaving rows put back at their old places in their
+ * old section (a section that is gone takes its leaving rows with it).
+ */
+export function withLeavingRows(
+  before: readonly ViewSection[],
+  after: readonly ViewSection[],
+  leaving: ReadonlySet<string>,
+): ShownSection[] {
+  return after.map((section) => {
+    const rows: ShownRow[] = section.rows.map((row) => ({ row, leaving: false }));
+    const old = before.find((s) => s.id === section.id);
+    if (!old || leaving.size === 0) return { section, rows };
+    old.rows.forEach((row, index) => {
+      if (leaving.has(row.task.id)) rows.splice(Math.min(index, rows.length), 0, { row, leaving: true });
+    });
+    return { section, rows };
+  });
+}
+
+/**
+ * Whether a row moved from `oldTop` to `newTop` (offsets in the scrolled content) glides: when either
+ * lies within one screen above the visible part to two screens below it.
+ */
+export function glides(oldTop: number, newTop: number, scrollTop: number, viewHeight: number): boolean {
+  const from = scrollTop - viewHeight;
+  const to = scrollTop + 3 * viewHeight;
+  const inside = (y: number) => y >= from && y <= to;
+  return oldTop !== newTop && (inside(oldTop) || inside(newTop));
+}
