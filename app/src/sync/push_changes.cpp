@@ -38,16 +38,19 @@ struct PushRun {
 Settled settle(PushRun& run, const PendingChange& change, const std::optional<FetchedObject>& copy) {
   auto locked = run.store.lock();
   const Settled settled = tasks_core::settle_by_copy(*locked, change, copy, run.memory);
+  run.memory.unsettled_creations.erase(change.key);  // looked at now
   tasks_core::forget_settled(run.memory, *locked, change.key);
   return settled;
 }
 
 // A change that must not be sent as it stands, because it could reach an object that exists with
-// no precondition at all: an edit without entity tag, or the deletion of an object whose creation
-// may have reached the server unanswered.
+// no precondition at all (an edit without entity tag, or the deletion of an object whose creation
+// may have reached the server unanswered), or because it could bring back an object deleted
+// elsewhere (a creation whose outcome no look has settled yet).
 bool must_look_first(const PendingChange& change, const PushMemory& memory) {
   if (change.etag) return false;
   if (change.state == EntryState::Modified) return true;
+  if (change.state == EntryState::Created) return memory.unsettled_creations.count(change.key) != 0;
   return change.state == EntryState::Deleted && memory.unsure_texts.count(change.key) != 0;
 }
 
@@ -121,7 +124,10 @@ std::optional<CoreError> settle_unknown_outcome(PushRun& run, const PendingChang
     if (change.state == EntryState::Deleted) tasks_core::mark_deletion_unsure(*locked, change.key);
   }
   auto copy = tasks_core::get_object(run.client, url);
-  if (!copy.ok()) return error;
+  if (!copy.ok()) {
+    if (change.state == EntryState::Created) run.memory.unsettled_creations.insert(change.key);
+    return error;
+  }
   if (settle(run, change, *copy) != Settled::Untouched) return std::nullopt;
   // The object is as the change found it: nothing went through, and nothing is unsure any more.
   run.memory.unsure_texts.erase(change.key);
@@ -142,6 +148,7 @@ std::optional<CoreError> merge_answer(PushRun& run, const PendingChange& change,
         // Stored, but under a tag not known: the change stays pending and is settled next time.
         auto locked = run.store.lock();
         tasks_core::remember_unsure_write(run.memory, change);
+        if (change.state == EntryState::Created) run.memory.unsettled_creations.insert(change.key);
       }
       return std::move(copy).error();
     }

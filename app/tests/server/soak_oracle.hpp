@@ -76,6 +76,10 @@ class SoakOracle {
       record.summary = summary;
       record.list = list;
     }
+    // The other client deleted the copy holding that very text meanwhile, as if after the user.
+    if (record.user == WishKind::Text && record.other == Change::Deleted && record.deleted_summary == record.summary) {
+      record.user = WishKind::Any;
+    }
   }
 
   // The user took whatever the server holds (kept the server's side of a conflict).
@@ -103,6 +107,7 @@ class SoakOracle {
     note(uid, "other deleted it (it had " + summary_seen + ") " + where);
     Record& record = records_[uid];
     record.other = Change::Deleted;
+    record.deleted_summary = summary_seen;
     record.acknowledged = false;
     if (record.user == WishKind::Text && record.summary == summary_seen) record.user = WishKind::Any;
   }
@@ -140,8 +145,10 @@ class SoakOracle {
 
       bool other_ok = true;
       if (!record.acknowledged && record.other == Change::Description) {
+        // On the server, or on either side of a shown conflict (the user's text built on it).
         other_ok = (copy != nullptr && copy->description == record.marker) ||
-                   (conflict != nullptr && conflict->theirs && conflict->theirs->description == record.marker);
+                   (conflict != nullptr && conflict->theirs && conflict->theirs->description == record.marker) ||
+                   (conflict != nullptr && conflict->mine && conflict->mine->description == record.marker);
       } else if (!record.acknowledged && record.other == Change::Deleted) {
         other_ok = copy == nullptr || conflict != nullptr;
       }
@@ -164,6 +171,7 @@ class SoakOracle {
     std::string list;
     Change other = Change::None;
     std::string marker;
+    std::string deleted_summary;  // of the copy the other client deleted
     bool acknowledged = true;
     std::vector<std::string> events;
   };

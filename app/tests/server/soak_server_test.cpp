@@ -3,7 +3,7 @@
 // the same lists and the proxy puts one kind of fault on the requests; then the faults stop, the
 // account settles, and the result is checked against what both of them did.
 //
-// QUORVEL_SOAK_ACTIONS (default 60) sets the actions per run and QUORVEL_SOAK_SEEDS (default "1",
+// QUORVEL_SOAK_ACTIONS (default 150) sets the actions per run and QUORVEL_SOAK_SEEDS (default "1",
 // a comma-separated list) the runs; QUORVEL_SOAK_REPORT names a file each run's figures are added
 // to. scripts/soak.sh runs the long form.
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ namespace {
 
 std::size_t soak_actions() {
   const char* text = std::getenv("QUORVEL_SOAK_ACTIONS");
-  return text != nullptr && std::atoi(text) > 0 ? static_cast<std::size_t>(std::atoi(text)) : 60;
+  return text != nullptr && std::atoi(text) > 0 ? static_cast<std::size_t>(std::atoi(text)) : 150;
 }
 
 std::vector<std::uint64_t> soak_seeds() {

@@ -173,6 +173,17 @@ Status restore_deleted(Store& store, std::uint64_t token) {
     // as well would leave it twice.
     if (lives_elsewhere(store, key, saved)) continue;
     auto it = store.entries.find(key);
+    if (it == store.entries.end() && saved.state == EntryState::Deleted) {
+      // Deleted elsewhere too: bringing it back silently would undo that deletion unseen.
+      Conflict conflict;
+      conflict.href = saved.href;
+      conflict.list_id = saved.list_id;
+      conflict.at = utc_time_text(now());
+      conflict.local = saved.ics;
+      conflict.remote_deleted = true;
+      store.conflicts[key] = std::move(conflict);
+      continue;
+    }
     if (it == store.entries.end()) {
       // The push already deleted the object on the server: it is created there again.
       store.entries.emplace(key, Entry{saved.href, saved.list_id, std::nullopt, saved.ics, EntryState::Created, stamp});

@@ -42,7 +42,8 @@ std::vector<std::string> subtree_ids(const Store& store, const std::string& key)
 Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::string>& ids);
 
 // Brings back the entries of one deletion. A task that lives on under another key (it came back
-// and was moved since) is not brought back a second time. NotFound "Nothing to undo" for an
+// and was moved since) is not brought back a second time; one whose object was found deleted
+// elsewhere comes back as a conflict with that deletion, shown at once, its text the local side. NotFound "Nothing to undo" for an
 // unknown, used or dropped token.
 Status restore_deleted(Store& store, std::uint64_t token);
 

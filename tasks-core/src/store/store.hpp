@@ -79,7 +79,9 @@ struct CachedEvents {
   std::vector<CalEvent> events;
 };
 
-// The saved entries of one deletion, each (task key, entry as it was just before), in order.
+// The saved entries of one deletion, each (task key, entry as it was just before), in order. An
+// entry saved in the state Deleted is one whose object the push then found deleted elsewhere: an
+// undo brings that task back in a conflict with the other deletion, not as a new object.
 using UndoBatch = std::vector<std::pair<std::string, Entry>>;
 
 // One open synchronisation conflict, kept under the task key of its href.

@@ -47,6 +47,7 @@ void forget_settled(PushMemory& memory, const Store& store, const std::string& k
   if (it != store.entries.end() && is_pending(it->second)) return;
   memory.unsure_texts.erase(key);
   memory.unsure_deletions.erase(key);
+  memory.unsettled_creations.erase(key);
   memory.carried_keys.erase(key);
 }
 

@@ -24,6 +24,10 @@ struct PushMemory {
   // Task keys whose deletion may have reached the server without an answer: a later write that
   // finds the object gone creates it again instead of seeing another client's deletion.
   std::set<std::string> unsure_deletions;
+  // Task keys of creations whose outcome could not be learnt (no answer, and no look at the object
+  // since): found gone later, the object may have been stored and deleted elsewhere meanwhile,
+  // which only the user can tell.
+  std::set<std::string> unsettled_creations;
   // Task keys of old objects of moved tasks whose changed content the move took along: their
   // deletion, under the tag of that content, is this program's own, and finding them gone is no
   // news.

@@ -119,10 +119,22 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
       store.tasks.erase(change.key);
       return Settled::Conflict;
     }
+    // Not this deletion's doing (unless its own answer was lost, or the content went with a move):
+    // another client deleted it.
+    const bool elsewhere = memory.unsure_deletions.count(change.key) == 0 && !carried;
     if (unchanged) {
+      if (elsewhere) mark_deleted_elsewhere(store, change.key);
       store.entries.erase(change.key);
       store.tasks.erase(change.key);
       return Settled::Done;
+    }
+    if (elsewhere && is_live(entry)) {
+      // Restored or edited meanwhile: the local text waits in a conflict with that deletion.
+      const Entry removed = entry;
+      store.entries.erase(change.key);
+      store.tasks.erase(change.key);
+      store_conflict(store, change.key, removed, removed.ics, true);
+      return Settled::Conflict;
     }
     // Restored or edited meanwhile: created again; deleted again: a deletion that finds nothing.
     entry.etag.reset();
@@ -130,7 +142,11 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     reindex_entry(store, change.key);
     return Settled::Done;
   }
-  if (change.state == EntryState::Created) return Settled::Untouched;  // nothing there yet
+  // A creation found gone right after it was sent: nothing there yet. Found gone only at a later
+  // look, it may have been stored and deleted elsewhere since: the user decides, as for an edit.
+  if (change.state == EntryState::Created && memory.unsettled_creations.count(change.key) == 0) {
+    return Settled::Untouched;
+  }
   if (memory.unsure_deletions.count(change.key) != 0) {
     // This program's own deletion went through after all; the task the user kept is created again.
     entry.etag.reset();
@@ -231,6 +247,14 @@ Settled settle_by_copy(Store& store, const PendingChange& change, const std::opt
            change.href, change.etag.value_or("no tag"), copy ? "has tag " + copy->etag.value_or("none") : "is gone",
            settled_name(settled));
   return settled;
+}
+
+void mark_deleted_elsewhere(Store& store, const std::string& key) {
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      if (saved_key == key) saved.state = EntryState::Deleted;
+    }
+  }
 }
 
 void mark_deletion_unsure(Store& store, const std::string& key) {

@@ -39,6 +39,10 @@ enum class Settled {
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
                        PushMemory& memory);
 
+// The object of `key` was found deleted elsewhere while its deletion here was being sent: an undo
+// of that deletion brings the task back in a conflict (see UndoBatch). Under the store's mutex.
+void mark_deleted_elsewhere(Store& store, const std::string& key);
+
 // The deletion of `key` may have reached the server without an answer: an undo of it brings the
 // task back as a pending replacement (never as synced), so that the server's state decides what is
 // sent. Under the store's mutex.

@@ -384,6 +384,25 @@ TEST_F(FamilyFixture, UndoAfterThePushRecreatesObjectsWithoutEtags) {
   EXPECT_EQ(store.entries.at(g).etag, "\"eg\"");
 }
 
+TEST_F(FamilyFixture, UndoOfATaskDeletedElsewhereMeanwhileBringsItBackAsAConflict) {
+  auto token = tombstone_tasks(store, {href_in(kWork, "p")});
+  ASSERT_TRUE(token.ok());
+  const std::string text = store.entries.at(p).ics;
+  // The push found p's object deleted elsewhere and removed its tombstone.
+  store.entries.erase(p);
+  for (auto& [key, saved] : store.undo.at(*token)) {
+    if (key == p) saved.state = EntryState::Deleted;
+  }
+
+  ASSERT_TRUE(restore_deleted(store, *token).ok());
+  EXPECT_EQ(store.entries.count(p), 0u);  // nothing sent behind the other deletion's back
+  ASSERT_EQ(store.conflicts.count(p), 1u);
+  EXPECT_TRUE(store.conflicts.at(p).remote_deleted);
+  EXPECT_EQ(store.conflicts.at(p).local, text);
+  EXPECT_FALSE(store.conflicts.at(p).awaiting);
+  EXPECT_NE(store.tasks.find(c1), nullptr);  // the rest of the batch comes back as usual
+}
+
 TEST_F(FamilyFixture, IdsAreCheckedInOrderAndKeysTakenOnce) {
   auto token = tombstone_tasks(store, {href_in(kWork, "c1"), href_in(kWork, "p"), href_in(kWork, "c1")});
   ASSERT_TRUE(token.ok()) << token.error();

@@ -184,6 +184,39 @@ TEST(SameWrittenContent, TellsOwnTextsFromOthers) {
 
 // A completion refused because the object changed elsewhere, while the task was moved meanwhile:
 // the other side goes with the moved task, and the old object is deleted under the copy's tag.
+// A creation whose outcome no look could settle, found gone later: perhaps stored and deleted
+// elsewhere since, so never created again behind such a deletion's back.
+TEST(SettleByCopy, AnUnsettledCreationFoundGoneLaterWaitsInAConflict) {
+  Store store = store_with(EntryState::Created, std::nullopt);
+  const PendingChange change = change_of(store);
+  PushMemory memory;
+  memory.unsure_texts[change.key] = {change.ics};
+  memory.unsettled_creations.insert(change.key);
+
+  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Conflict);
+  EXPECT_EQ(store.entries.count(change.key), 0u);
+  ASSERT_EQ(store.conflicts.count(change.key), 1u);
+  EXPECT_TRUE(store.conflicts.at(change.key).remote_deleted);
+  EXPECT_EQ(store.conflicts.at(change.key).local, change.ics);
+  EXPECT_EQ(conflict_views(store).size(), 1u);
+}
+
+// A deletion that finds its object gone was not the one that removed it (unless its own answer
+// was lost): an undo of it must not bring the task back behind the other deletion's back.
+TEST(SettleByCopy, ADeletionFoundDoneElsewhereMarksItsUndo) {
+  for (const bool own_answer_lost : {false, true}) {
+    Store store = store_with(EntryState::Deleted, "\"e1\"");
+    const PendingChange change = change_of(store);
+    store.undo[1] = {{change.key, Entry{kHref, kList, "\"e1\"", text("Mine"), EntryState::Synced, 0}}};
+    PushMemory memory;
+    if (own_answer_lost) memory.unsure_deletions.insert(change.key);
+
+    EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Done);
+    EXPECT_EQ(store.entries.count(change.key), 0u);
+    EXPECT_EQ(store.undo.at(1).front().second.state, own_answer_lost ? EntryState::Synced : EntryState::Deleted);
+  }
+}
+
 TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
   Store store = store_with(EntryState::Modified, "\"e1\"");
   const PendingChange change = change_of(store);
