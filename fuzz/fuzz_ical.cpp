@@ -10,6 +10,7 @@
 #include "ical/ical.hpp"
 #include "json/json_strict.hpp"
 #include "model/events.hpp"
+#include "model/model_json.hpp"
 #include "model/task.hpp"
 #include "reminders/due_reminders.hpp"
 

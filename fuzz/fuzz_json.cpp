@@ -7,6 +7,7 @@
 #include "fuzz_check.hpp"
 #include "json/json_strict.hpp"
 #include "model/events.hpp"
+#include "model/model_json.hpp"
 #include "reminders/due_reminders.hpp"
 #include "settings/settings.hpp"
 

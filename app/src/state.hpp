@@ -29,7 +29,7 @@
 
 namespace quorvel {
 
-// The signed-in account's client and calendar-home URL (defined with the credentials module).
+// The signed-in account's client and calendar-home URL (session/connection.hpp).
 struct Connection;
 
 // The files of the application data folder besides the cache file (tasks_core::kCacheFileName).
@@ -99,7 +99,8 @@ struct AppState {
   WatchFlag credentials_ready;
 
   // The connection of the signed-in account; none at start. Readers copy the handle and release
-  // the lock at once (current_connection); it is replaced only by the credentials module.
+  // the lock at once (current_connection); it is replaced only through store_client and
+  // install_connection_if_current (session/connection.hpp).
   mutable std::shared_mutex client_lock;
   std::shared_ptr<const Connection> client;
 

@@ -144,9 +144,9 @@ inline void put_entry(tasks_core::Store& store, const std::string& href, tasks_c
   entry.list_id = "/dav.php/calendars/alice/work/";
   entry.ics = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:" + href + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
   entry.state = state;
-  store.entries[tasks_core::task_key(href)] = std::move(entry);
-  ++store.revision;
-  store.dirty = true;
+  const std::string key = tasks_core::task_key(href);
+  store.entries[key] = std::move(entry);
+  tasks_core::mark_changed(store, key);
 }
 
 // Waits until `done` holds, looking every millisecond; false after thirty seconds (a loaded machine

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "result_checks.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core::store_test {
@@ -68,16 +69,6 @@ inline std::string put_entry(Store& store, std::string_view href, std::string_vi
 // The href of a task object named by its UID in a list.
 inline std::string href_in(std::string_view list_id, std::string_view uid) {
   return std::string(list_id) + std::string(uid) + ".ics";
-}
-
-// The value of a result that should have succeeded; a default value (and a failed test) otherwise.
-template <class T>
-T ok_value(const Result<T>& result) {
-  if (!result.ok()) {
-    ADD_FAILURE() << "unexpected failure: " << result.error();
-    return T{};
-  }
-  return result.value();
 }
 
 // Every field of two stores, the derived tasks included (hash-map order plays no part).

@@ -14,6 +14,7 @@
 #include "dates/dates.hpp"
 #include "ical/ical.hpp"
 #include "json/json_strict.hpp"
+#include "model/model_json.hpp"
 #include "session/connection.hpp"
 #include "store/store.hpp"
 #include "sync/cache_save.hpp"

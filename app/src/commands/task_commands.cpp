@@ -6,7 +6,7 @@
 #include "commands/task_results.hpp"
 #include "json/json_strict.hpp"
 #include "store/edit_batch.hpp"
-#include "store/history.hpp"
+#include "store/history_json.hpp"
 #include "store/local_ops.hpp"
 #include "store/snapshot.hpp"
 #include "sync/push.hpp"

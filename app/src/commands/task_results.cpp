@@ -1,6 +1,7 @@
 #include "commands/task_results.hpp"
 
 #include "json/json_strict.hpp"
+#include "model/model_json.hpp"
 
 namespace quorvel {
 

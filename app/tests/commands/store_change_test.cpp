@@ -23,10 +23,7 @@ TEST(StoreChangeTest, AChangeIsAnnouncedUnlessItWasRefusedBeforeChangingAnything
   for (const Case& c : cases) {
     TestApp t;
     auto answer = change_store(t.app, [&](tasks_core::Store& store) -> tasks_core::Result<int> {
-      if (c.raises_revision) {
-        ++store.revision;
-        store.dirty = true;
-      }
+      if (c.raises_revision) tasks_core::mark_changed(store);
       if (c.fails) return tasks_core::CoreError::not_found("This task no longer exists");
       return 7;
     });

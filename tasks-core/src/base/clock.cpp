@@ -20,8 +20,6 @@ std::function<std::chrono::system_clock::time_point()> g_clock;           // gua
 std::function<bool(std::uint8_t*, std::size_t)> g_random;                // guarded by g_seam_mutex
 std::atomic<const date::time_zone*> g_zone_override{nullptr};
 
-std::chrono::system_clock::time_point g_fixed_time;  // backing value for the fixed clock
-
 bool os_random(std::uint8_t* out, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
@@ -39,6 +37,12 @@ bool os_random(std::uint8_t* out, std::size_t count) {
   std::size_t got = std::fread(out, 1, count, f);
   std::fclose(f);
   return got == count;
+}
+
+// A clock that answers the time held in `fixed`.
+std::function<std::chrono::system_clock::time_point()> fixed_clock(
+    std::shared_ptr<std::chrono::system_clock::time_point> fixed) {
+  return [fixed] { return *fixed; };
 }
 
 }  // namespace
@@ -101,14 +105,15 @@ std::string uuid_v4(bool upper) {
   return out;
 }
 
-ScopedClock::ScopedClock(std::chrono::system_clock::time_point fixed) {
+ScopedClock::ScopedClock(std::chrono::system_clock::time_point fixed)
+    : fixed_(std::make_shared<std::chrono::system_clock::time_point>(fixed)) {
   std::lock_guard lock(g_seam_mutex);
   previous_ = g_clock;
-  g_fixed_time = fixed;
-  g_clock = [] { return g_fixed_time; };
+  g_clock = fixed_clock(fixed_);
 }
 
-ScopedClock::ScopedClock(std::function<std::chrono::system_clock::time_point()> source) {
+ScopedClock::ScopedClock(std::function<std::chrono::system_clock::time_point()> source)
+    : fixed_(std::make_shared<std::chrono::system_clock::time_point>()) {
   std::lock_guard lock(g_seam_mutex);
   previous_ = g_clock;
   g_clock = std::move(source);
@@ -121,14 +126,14 @@ ScopedClock::~ScopedClock() {
 
 void ScopedClock::set(std::chrono::system_clock::time_point fixed) {
   std::lock_guard lock(g_seam_mutex);
-  g_fixed_time = fixed;
-  g_clock = [] { return g_fixed_time; };
+  *fixed_ = fixed;
+  g_clock = fixed_clock(fixed_);
 }
 
 void ScopedClock::advance(std::chrono::system_clock::duration by) {
   std::lock_guard lock(g_seam_mutex);
-  g_fixed_time = (g_clock ? g_clock() : std::chrono::system_clock::now()) + by;
-  g_clock = [] { return g_fixed_time; };
+  *fixed_ = (g_clock ? g_clock() : std::chrono::system_clock::now()) + by;
+  g_clock = fixed_clock(fixed_);
 }
 
 ScopedLocalZone::ScopedLocalZone(const std::string& zone_name) : previous_(g_zone_override.load()) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace date {
@@ -23,7 +24,7 @@ const date::time_zone* local_zone();
 // Looks a zone up by its database name only (never as a path); null when unknown.
 const date::time_zone* find_zone(const std::string& name);
 
-// 16 random bytes from the operating system's secure generator, or the test override.
+// `count` random bytes from the operating system's secure generator, or the test override.
 // Returns false when no random source works.
 bool random_bytes(std::uint8_t* out, std::size_t count);
 
@@ -31,12 +32,14 @@ bool random_bytes(std::uint8_t* out, std::size_t count);
 // Empty when no random source works.
 std::string uuid_v4(bool upper);
 
-// Test seams. Each lives for its scope and restores the previous setting; not for production use.
+// Test seams. Each lives for its scope and restores the previous setting, nested ones included;
+// not for production use.
 class ScopedClock {
  public:
   explicit ScopedClock(std::chrono::system_clock::time_point fixed);
   explicit ScopedClock(std::function<std::chrono::system_clock::time_point()> source);
   ~ScopedClock();
+  // Fix this clock's time (to `fixed`, or to now() moved by `by`) and make it the one in force.
   void set(std::chrono::system_clock::time_point fixed);
   void advance(std::chrono::system_clock::duration by);
   ScopedClock(const ScopedClock&) = delete;
@@ -44,6 +47,8 @@ class ScopedClock {
 
  private:
   std::function<std::chrono::system_clock::time_point()> previous_;
+  // This clock's own fixed time: a clock nested inside it has its own, so this one's survives.
+  std::shared_ptr<std::chrono::system_clock::time_point> fixed_;
 };
 
 class ScopedLocalZone {

@@ -16,8 +16,7 @@ namespace tasks_core {
 namespace {
 
 constexpr const char* kPattern = "[%Y-%m-%d][%H:%M:%S][%n][%l] %v";
-constexpr std::string_view kPlatformTargets[] = {log_target::http_client, log_target::connection,
-                                                 log_target::message_bus, log_target::tracing};
+constexpr std::string_view kPlatformTargets[] = {log_target::message_bus, log_target::tracing};
 
 spdlog::level::level_enum to_spdlog(LogLevel level) {
   switch (level) {

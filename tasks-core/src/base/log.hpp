@@ -26,10 +26,10 @@ inline constexpr std::string_view alarms = "tasks_core::alarms";
 inline constexpr std::string_view sync = "tasks_core::sync";
 inline constexpr std::string_view dav = "tasks_core::dav";
 inline constexpr std::string_view app = "quorvel_lib";
-// Platform components whose chatter is held back to warnings: the HTTP client, its connection
-// layer, the message bus and the tracing bridge.
-inline constexpr std::string_view http_client = "http_client";
-inline constexpr std::string_view connection = "http_client::connection";
+// Platform components whose chatter is held back to warnings: the message bus and the tracing
+// bridge. They are the desktop shell's: it hands GLib's log messages (its D-Bus traffic under
+// message_bus, the rest under tracing) to this facade. Until the shell does, nothing logs to them.
+// The HTTP client needs none: the transport is our own and logs under tasks_core::dav.
 inline constexpr std::string_view message_bus = "dbus";
 inline constexpr std::string_view tracing = "tracing";
 }  // namespace log_target

@@ -1,4 +1,15 @@
 // Date values of tasks and events: whole days, floating and UTC date-times, their texts and local time.
+//
+// Traps:
+// - Three kinds of date that do not mix: a whole day (no time, no zone), a floating time (a
+//   wall-clock time without zone, read in the machine's local zone whenever an instant is needed,
+//   so its instant moves with that zone) and an instant (UTC). Compare instants with date_to_utc
+//   and days with local_date.
+// - A time with a TZID is read as an instant: the zone is applied once, when the text is read, and
+//   the value is UTC from then on (a property written again is in UTC with a Z, its TZID gone). A
+//   TZID the zone database does not know, and a wall-clock time its zone skips, leave it floating.
+// - Day steps (shift_days) keep the wall-clock time of the machine's zone: across a change to or
+//   from daylight saving time, an instant moved by one day lies 23 or 25 hours later.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,19 @@
 // Repeat rules of tasks: reading an RRULE text, finding the next occurrence, COUNT and FROM=COMPLETION edits.
+//
+// Traps:
+// - COUNT counts the occurrences left, the current one included, not the length of the series.
+//   Each advance lowers it and so rewrites the stored rule text (Occurrence::rule_text); a rule
+//   with COUNT=1 has no next occurrence.
+// - A month day that a month lacks (the 31st in April, 29 February outside leap years) is clamped
+//   to the month's last day, and the clamped day becomes the next anchor: a task due on 31 January
+//   repeats on 28 February, then on 28 March.
+// - Weeks always start on Monday: WKST is read and ignored.
+// - FROM=COMPLETION is a rule part of our own, not RFC 5545's: the next date counts from the day of
+//   completion. Other clients do not know it, so the stored RRULE leaves it out and the property
+//   X-QUORVEL-REPEAT-FROM:COMPLETION carries it (a stored RRULE that holds it counts as well); the
+//   task's rule text as the UI sees it shows it again.
+// - The search is bounded: fixed limits per call and per pass, and a horizon at 9999-12-31 after
+//   which no occurrence exists. A rule that finds no date within them has no next occurrence.
 #pragma once
 
 #include <chrono>

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/version.hpp"
 
 namespace tasks_core {
 
@@ -53,7 +54,7 @@ struct HttpSettings {
   std::chrono::milliseconds total_timeout{60'000};  // one request, answer body included
   std::chrono::seconds idle_connection_limit{90};
   bool verify_tls = true;
-  std::string user_agent = "Quorvel/1.0.0";
+  std::string user_agent = "Quorvel/" + std::string(kProgramVersion);
   // A guard against a misbehaving server: a kept body larger than this fails the request.
   std::size_t max_body_bytes = std::size_t{512} * 1024 * 1024;
 };

@@ -85,35 +85,6 @@ std::optional<CalEvent> event_of(const Component& event, std::string_view href, 
 
 }  // namespace
 
-JsonValue cal_event_to_json(const CalEvent& event) {
-  JsonValue out = JsonValue::object();
-  out["id"] = event.id;
-  out["calendarId"] = event.calendar_id;
-  out["title"] = event.title;
-  out["start"] = event.start;
-  out["end"] = event.end;
-  out["allDay"] = event.all_day;
-  out["location"] = event.location ? JsonValue(*event.location) : JsonValue(nullptr);
-  out["color"] = event.color ? JsonValue(*event.color) : JsonValue(nullptr);
-  return out;
-}
-
-Result<CalEvent> cal_event_from_json(const JsonValue& value) {
-  if (Status s = expect_object(value, "struct CalEvent"); !s.ok()) return std::move(s).error();
-  JsonFields fields(value, "struct CalEvent");
-  CalEvent event;
-  event.id = fields.required("id", read_string);
-  event.calendar_id = fields.required("calendarId", read_string);
-  event.title = fields.required("title", read_string);
-  event.start = fields.required("start", read_string);
-  event.end = fields.required("end", read_string);
-  event.all_day = fields.required("allDay", read_bool);
-  event.location = fields.optional("location", read_string);
-  event.color = fields.optional("color", read_string);
-  if (!fields.ok()) return fields.error();
-  return event;
-}
-
 std::vector<CalEvent> events_from_objects(const Component& root, std::string_view href, std::string_view calendar_id,
                                           const std::optional<std::string>& color, Instant from, Instant to) {
   std::vector<CalEvent> events;

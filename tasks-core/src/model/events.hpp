@@ -1,4 +1,4 @@
-// Calendar events for the calendar view: the CalEvent record, its JSON form, and reading the VEVENTs of a fetched object.
+// Calendar events for the calendar view: the CalEvent record with its JSON keys, and reading the VEVENTs of a fetched object.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 #include "base/result.hpp"
 #include "dates/dates.hpp"
 #include "ical/ical.hpp"
-#include "json/json_strict.hpp"
+#include "json/json_fields.hpp"
 
 namespace tasks_core {
 
@@ -27,12 +27,16 @@ struct CalEvent {
   bool operator==(const CalEvent&) const = default;
 };
 
-// The object with exactly the keys id, calendarId, title, start, end, allDay, location and color in
-// this order; location and color are null when absent.
-JsonValue cal_event_to_json(const CalEvent& event);
-// Reads that object back: the first six keys are required, location and color may be missing or
-// null. Unknown keys are skipped. Errors are CoreError::Invalid naming the key.
-Result<CalEvent> cal_event_from_json(const JsonValue& value);
+// The JSON object of an event (the cache file, the calendar view's answer): the first six keys
+// required, location and color written as null when absent and allowed to be missing.
+constexpr auto field_list(const CalEvent*) {
+  using enum FieldUse;
+  return fields("CalEvent", Field{"id", &CalEvent::id, required},
+                Field{"calendarId", &CalEvent::calendar_id, required}, Field{"title", &CalEvent::title, required},
+                Field{"start", &CalEvent::start, required}, Field{"end", &CalEvent::end, required},
+                Field{"allDay", &CalEvent::all_day, required}, Field{"location", &CalEvent::location},
+                Field{"color", &CalEvent::color});
+}
 
 // The events of one fetched calendar object (the root component, normally VCALENDAR) that overlap
 // the range [from, to), in the order of its VEVENTs. Only VEVENTs directly below the root that have

@@ -37,8 +37,6 @@ bool same_reminder(const Reminder& wanted, const Reminder& found) {
 
 }  // namespace
 
-std::string_view related_text(Related related) { return related == Related::Due ? "due" : "start"; }
-
 std::string utc_iso_text(const DateValue& value) { return date_to_iso(DateValue::utc(date_to_utc(value))); }
 
 std::optional<Reminder> reminder_from_alarm(const Component& alarm) {

@@ -11,6 +11,7 @@
 #include "base/result.hpp"
 #include "dates/dates.hpp"
 #include "ical/ical.hpp"
+#include "json/json_fields.hpp"
 
 namespace tasks_core {
 
@@ -18,8 +19,10 @@ namespace tasks_core {
 // without RELATED.
 enum class Related : std::uint8_t { Due = 0, Start = 1 };
 
-// "due" or "start".
-std::string_view related_text(Related related);
+template <>
+struct EnumTexts<Related> {
+  static constexpr std::string_view texts[] = {"due", "start"};
+};
 
 // A reminder as the UI sees it: a time relative to the due or start date, or a fixed instant.
 struct Reminder {
@@ -44,6 +47,18 @@ struct Reminder {
   // Same kind with equal offset and anchor, or equal `at` text.
   bool operator==(const Reminder&) const = default;
 };
+
+// A reminder's JSON object is that of its kind: {"offset", "related"} or {"at"}.
+constexpr auto field_list(const Reminder::Relative*) {
+  using enum FieldUse;
+  return fields("Relative", Field{"offset", &Reminder::Relative::offset, required},
+                Field{"related", &Reminder::Relative::related, required});
+}
+
+constexpr auto field_list(const Reminder::Absolute*) {
+  using enum FieldUse;
+  return fields("Absolute", Field{"at", &Reminder::Absolute::at, required});
+}
 
 // The instant of a date value (date_to_utc) in the UTC ISO form "%Y-%m-%dT%H:%M:%SZ".
 std::string utc_iso_text(const DateValue& value);

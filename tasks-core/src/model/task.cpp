@@ -102,27 +102,7 @@ std::optional<std::uint32_t> planned_minutes_of(const Component& todo) {
   return duration_minutes(duration->value);
 }
 
-template <class T>
-nlohmann::ordered_json optional_json(const std::optional<T>& value) {
-  if (!value) return nullptr;
-  return *value;
-}
-
 }  // namespace
-
-std::string_view task_status_text(TaskStatus status) {
-  switch (status) {
-    case TaskStatus::NeedsAction:
-      return "needs-action";
-    case TaskStatus::InProcess:
-      return "in-process";
-    case TaskStatus::Completed:
-      return "completed";
-    case TaskStatus::Cancelled:
-      return "cancelled";
-  }
-  return "needs-action";
-}
 
 Result<Task> task_from_entry(std::string_view href, std::string_view list_id, std::string_view ics, bool pending) {
   Result<Component> calendar = parse_ical(ics);
@@ -166,51 +146,6 @@ bool same_task_content(const Task& a, const Task& b) {
          a.categories == b.categories && a.parent_uid == b.parent_uid && a.rrule == b.rrule &&
          a.reminders == b.reminders && a.planned == b.planned && a.planned_minutes == b.planned_minutes &&
          a.snoozed_until == b.snoozed_until;
-}
-
-nlohmann::ordered_json reminder_to_json(const Reminder& reminder) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  if (const auto* relative = reminder.as_relative()) {
-    out["offset"] = relative->offset;
-    out["related"] = related_text(relative->related);
-  } else {
-    out["at"] = reminder.as_absolute()->at;
-  }
-  return out;
-}
-
-void task_to_json(const Task& task, nlohmann::ordered_json& out) {
-  out = nlohmann::ordered_json::object();
-  out["id"] = task.id;
-  out["uid"] = task.uid;
-  out["listId"] = task.list_id;
-  out["summary"] = task.summary;
-  out["description"] = task.description;
-  out["status"] = task_status_text(task.status);
-  out["completed"] = task.completed;
-  out["completedAt"] = optional_json(task.completed_at);
-  out["priority"] = task.priority;
-  out["due"] = optional_json(task.due);
-  out["start"] = optional_json(task.start);
-  out["categories"] = task.categories;
-  out["parentUid"] = optional_json(task.parent_uid);
-  out["rrule"] = optional_json(task.rrule);
-  out["created"] = optional_json(task.created);
-  out["modified"] = optional_json(task.modified);
-  out["sortOrder"] = optional_json(task.sort_order);
-  nlohmann::ordered_json reminders = nlohmann::ordered_json::array();
-  for (const Reminder& reminder : task.reminders) reminders.push_back(reminder_to_json(reminder));
-  out["reminders"] = std::move(reminders);
-  out["planned"] = optional_json(task.planned);
-  out["plannedMinutes"] = optional_json(task.planned_minutes);
-  out["snoozedUntil"] = optional_json(task.snoozed_until);
-  out["pending"] = task.pending;
-}
-
-nlohmann::ordered_json task_to_json(const Task& task) {
-  nlohmann::ordered_json out;
-  task_to_json(task, out);
-  return out;
 }
 
 }  // namespace tasks_core

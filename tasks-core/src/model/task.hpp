@@ -1,4 +1,4 @@
-// The Task record: the UI's view of one stored VTODO, how it is read, compared and written as JSON.
+// The Task record: the UI's view of one stored VTODO, how it is read and compared, and its JSON keys.
 #pragma once
 
 #include <cstdint>
@@ -7,17 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/result.hpp"
+#include "json/json_fields.hpp"
 #include "model/reminders.hpp"
 
 namespace tasks_core {
 
 enum class TaskStatus : std::uint8_t { NeedsAction = 0, InProcess = 1, Completed = 2, Cancelled = 3 };
 
-// "needs-action", "in-process", "completed" or "cancelled".
-std::string_view task_status_text(TaskStatus status);
+template <>
+struct EnumTexts<TaskStatus> {
+  static constexpr std::string_view texts[] = {"needs-action", "in-process", "completed", "cancelled"};
+};
 
 // One task as built from its calendar object. Never stored and never written back: edits go to
 // the iCalendar text and the task is built again from it. Fields in the order of the JSON keys.
@@ -48,6 +49,23 @@ struct Task {
   bool operator==(const Task&) const = default;
 };
 
+// The task's JSON object as the UI receives it: the 22 keys in this order, every one always
+// written (null for none). The task is never read back from JSON.
+constexpr auto field_list(const Task*) {
+  using enum FieldUse;
+  return fields("Task", Field{"id", &Task::id, required}, Field{"uid", &Task::uid, required},
+                Field{"listId", &Task::list_id, required}, Field{"summary", &Task::summary, required},
+                Field{"description", &Task::description, required}, Field{"status", &Task::status, required},
+                Field{"completed", &Task::completed, required}, Field{"completedAt", &Task::completed_at},
+                Field{"priority", &Task::priority, required}, Field{"due", &Task::due},
+                Field{"start", &Task::start}, Field{"categories", &Task::categories, required},
+                Field{"parentUid", &Task::parent_uid}, Field{"rrule", &Task::rrule},
+                Field{"created", &Task::created}, Field{"modified", &Task::modified},
+                Field{"sortOrder", &Task::sort_order}, Field{"reminders", &Task::reminders, required},
+                Field{"planned", &Task::planned}, Field{"plannedMinutes", &Task::planned_minutes},
+                Field{"snoozedUntil", &Task::snoozed_until}, Field{"pending", &Task::pending, required});
+}
+
 // Builds the task of a stored calendar object. Fails only for text the iCalendar reader refuses
 // (ModelError::InvalidIcal) or a calendar without VTODO (ModelError::NoTask); a single unreadable
 // property falls back to its empty value, 0, false or null.
@@ -56,11 +74,5 @@ Result<Task> task_from_entry(std::string_view href, std::string_view list_id, st
 // True when the two tasks agree in everything the user edits; id, uid, listId, completedAt,
 // created, modified, sortOrder and pending are not compared.
 bool same_task_content(const Task& a, const Task& b);
-
-// Writes the task as one JSON object with its 22 keys in fixed order, nulls included.
-void task_to_json(const Task& task, nlohmann::ordered_json& out);
-nlohmann::ordered_json task_to_json(const Task& task);
-// A reminder as the task JSON carries it: {"offset":..,"related":..} or {"at":..}.
-nlohmann::ordered_json reminder_to_json(const Reminder& reminder);
 
 }  // namespace tasks_core

@@ -8,7 +8,7 @@
 #include "base/result.hpp"
 #include "dates/dates.hpp"
 #include "ical/ical.hpp"
-#include "model/task_patch.hpp"
+#include "model/task_requests.hpp"
 
 namespace tasks_core {
 

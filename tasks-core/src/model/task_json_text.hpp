@@ -7,8 +7,10 @@
 
 namespace tasks_core {
 
-// Appends the same bytes as the compact dump of task_to_json(task): the 22 keys in their order,
-// nulls included.
+// Appends the task's JSON object: the 22 keys of its field list in their order, nulls included.
 void append_task_json(std::string& out, const Task& task);
+
+// A reminder's object: {"offset":..,"related":..} or {"at":..}.
+void append_json_custom(std::string& out, const Reminder& reminder);
 
 }  // namespace tasks_core

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "dates/dates.hpp"
-#include "json/json_strict.hpp"
+#include "base/result.hpp"
+#include "json/json_fields.hpp"
 #include "model/task.hpp"
 #include "store/store.hpp"
 
@@ -44,8 +45,12 @@ struct DueReminder {
   bool operator==(const DueReminder&) const = default;
 };
 
-// {"uid":..,"id":..,"title":..,"body":..} for the main window's "reminders" event.
-JsonValue due_reminder_to_json(const DueReminder& reminder);
+// {"uid", "id", "title", "body"} in the main window's "reminders" event.
+constexpr auto field_list(const DueReminder*) {
+  using enum FieldUse;
+  return fields("DueReminder", Field{"uid", &DueReminder::uid, required}, Field{"id", &DueReminder::id, required},
+                Field{"title", &DueReminder::title, required}, Field{"body", &DueReminder::body, required});
+}
 
 // The key under which a shown reminder is remembered.
 std::string fired_key(const std::string& uid, Instant fire_time);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "json/json_record_tree.hpp"
+#include "reminders/due_reminders_json.hpp"
 #include "store/data_file.hpp"
 
 namespace tasks_core {
@@ -37,14 +39,7 @@ JsonValue instant_map_json(const std::map<std::string, Instant>& map) {
 
 }  // namespace
 
-JsonValue due_reminder_to_json(const DueReminder& reminder) {
-  JsonValue out = JsonValue::object();
-  out["uid"] = reminder.uid;
-  out["id"] = reminder.id;
-  out["title"] = reminder.title;
-  out["body"] = reminder.body;
-  return out;
-}
+JsonValue due_reminder_to_json(const DueReminder& reminder) { return record_to_json(reminder); }
 
 std::string fired_key(const std::string& uid, Instant fire_time) { return uid + "@" + std::to_string(fire_time.seconds); }
 

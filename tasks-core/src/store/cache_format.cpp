@@ -2,72 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <span>
 
 #include <fmt/format.h>
 
 #include "json/json_pull.hpp"
-#include "json/json_text.hpp"
-#include "store/record_json.hpp"
+#include "json/json_record_text.hpp"
 
 namespace tasks_core {
 
 namespace {
-
-constexpr int kUnknownKey = -1;
-constexpr int kRepeatedKey = -2;
-
-using KeyNames = std::span<const std::string_view>;
-
-// The index of a listed key (marking it seen), kUnknownKey for a key the record does not list, or
-// kRepeatedKey (the reader failed) for a listed key given a second time.
-int match_key(JsonPull& json, const std::string& key, KeyNames names, std::uint32_t& seen) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] != key) continue;
-    const std::uint32_t bit = std::uint32_t{1} << i;
-    if ((seen & bit) != 0) {
-      json.fail(fmt::format("duplicate field `{}`", key));
-      return kRepeatedKey;
-    }
-    seen |= bit;
-    return static_cast<int>(i);
-  }
-  return kUnknownKey;
-}
-
-// Fails for the first required key (by its bit in `required`) that was not seen.
-bool check_required(JsonPull& json, KeyNames names, std::uint32_t seen, std::uint32_t required) {
-  if (json.failed()) return false;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::uint32_t bit = std::uint32_t{1} << i;
-    if ((required & bit) != 0 && (seen & bit) == 0) return json.fail(fmt::format("missing field `{}`", names[i]));
-  }
-  return true;
-}
-
-constexpr std::uint32_t bits(std::initializer_list<int> indexes) {
-  std::uint32_t mask = 0;
-  for (int i : indexes) mask |= std::uint32_t{1} << i;
-  return mask;
-}
-
-bool read_nullable_string(JsonPull& json, std::optional<std::string>& out) {
-  if (json.take_null()) {
-    out.reset();
-    return true;
-  }
-  out.emplace();
-  return json.read_string(*out);
-}
-
-bool read_nullable_i64(JsonPull& json, std::optional<std::int64_t>& out) {
-  if (json.take_null()) {
-    out.reset();
-    return true;
-  }
-  out.emplace();
-  return json.read_i64(*out);
-}
 
 // Reads the elements of a JSON array, each with `read_one` into a new element of `out`.
 template <class T, class F>
@@ -80,7 +23,21 @@ bool read_array(JsonPull& json, std::vector<T>& out, F read_one) {
   return !json.failed();
 }
 
-// Reading state shared by the record readers: the reader and two reusable buffers.
+// "`a`, `b`, `c`": the texts of an enumeration as an error names them.
+template <HasEnumTexts E>
+std::string expected_texts() {
+  std::string out;
+  for (std::string_view text : EnumTexts<E>::texts) {
+    if (!out.empty()) out += ", ";
+    out += fmt::format("`{}`", text);
+  }
+  return out;
+}
+
+using History = std::vector<std::pair<std::string, std::vector<Version>>>;
+
+// Reading state shared by the record readers: the reader and two reusable buffers. Records are
+// read through their field lists (store.hpp, events.hpp), the file's root through Persisted's.
 struct Reader {
   JsonPull json;
   std::string key;
@@ -88,191 +45,87 @@ struct Reader {
 
   explicit Reader(std::string_view text) : json(text) {}
 
-  bool unknown_variant(std::string_view expected) {
-    return json.fail(fmt::format("unknown variant `{}`, expected one of {}", word, expected));
-  }
-
-  bool account(Account& out) {
-    static constexpr std::string_view kNames[] = {"serverUrl", "username", "principalUrl", "homeUrl",
-                                                  "acceptInvalidCerts"};
-    if (!json.begin_object("struct Account")) return false;
+  // Reads one JSON object into a record. Keys may come in any order; unknown keys are skipped;
+  // a listed key given twice or a missing required key fails.
+  template <HasFieldList R>
+  bool record(R& out) {
+    static_assert(std::tuple_size_v<decltype(field_list_of<R>.fields)> <= 32, "one bit a field in `seen`");
+    static const std::string expected = "struct " + std::string(field_list_of<R>.name);
+    if (!json.begin_object(expected)) return false;
     std::uint32_t seen = 0;
     while (json.next_member(key)) {
-      switch (match_key(json, key, kNames, seen)) {
-        case 0: json.read_string(out.server_url); break;
-        case 1: json.read_string(out.username); break;
-        case 2: json.read_string(out.principal_url); break;
-        case 3: json.read_string(out.home_url); break;
-        case 4: json.read_bool(out.accept_invalid_certs); break;
-        case kUnknownKey: json.skip_value(); break;
-        default: return false;
-      }
-    }
-    return check_required(json, kNames, seen, bits({0, 1, 2, 3}));
-  }
-
-  bool task_list(TaskList& out) {
-    static constexpr std::string_view kNames[] = {"id", "name", "color", "order", "readOnly", "ctag"};
-    if (!json.begin_object("struct TaskList")) return false;
-    std::uint32_t seen = 0;
-    while (json.next_member(key)) {
-      switch (match_key(json, key, kNames, seen)) {
-        case 0: json.read_string(out.id); break;
-        case 1: json.read_string(out.name); break;
-        case 2: read_nullable_string(json, out.color); break;
-        case 3: read_nullable_i64(json, out.order); break;
-        case 4: json.read_bool(out.read_only); break;
-        case 5: read_nullable_string(json, out.ctag); break;
-        case kUnknownKey: json.skip_value(); break;
-        default: return false;
-      }
-    }
-    return check_required(json, kNames, seen, bits({0, 1}));
-  }
-
-  bool entry(Entry& out) {
-    static constexpr std::string_view kNames[] = {"href", "listId", "etag", "ics", "state", "version"};
-    if (!json.begin_object("struct Entry")) return false;
-    std::uint32_t seen = 0;
-    while (json.next_member(key)) {
-      switch (match_key(json, key, kNames, seen)) {
-        case 0: json.read_string(out.href); break;
-        case 1: json.read_string(out.list_id); break;
-        case 2: read_nullable_string(json, out.etag); break;
-        case 3: json.read_string(out.ics); break;
-        case 4: {
-          if (!json.read_string(word)) return false;
-          auto state = entry_state_from_name(word);
-          if (!state) return unknown_variant("`synced`, `created`, `modified`, `deleted`");
-          out.state = *state;
-          break;
+      std::uint32_t bit = 1;
+      bool matched = false;
+      visit_fields(out, [&](std::string_view name, auto& member, FieldUse) {
+        if (matched || name != key) {
+          bit <<= 1;
+          return;
         }
-        case 5: json.read_u64(out.version); break;
-        case kUnknownKey: json.skip_value(); break;
-        default: return false;
-      }
-    }
-    return check_required(json, kNames, seen, bits({0, 1, 3, 4}));
-  }
-
-  bool conflict(Conflict& out) {
-    static constexpr std::string_view kNames[] = {"href", "listId", "local", "remoteDeleted", "awaiting", "at"};
-    if (!json.begin_object("struct Conflict")) return false;
-    std::uint32_t seen = 0;
-    while (json.next_member(key)) {
-      switch (match_key(json, key, kNames, seen)) {
-        case 0: json.read_string(out.href); break;
-        case 1: json.read_string(out.list_id); break;
-        case 2: read_nullable_string(json, out.local); break;
-        case 3: json.read_bool(out.remote_deleted); break;
-        case 4: json.read_bool(out.awaiting); break;
-        case 5: json.read_string(out.at); break;
-        case kUnknownKey: json.skip_value(); break;
-        default: return false;
-      }
-    }
-    return check_required(json, kNames, seen, bits({0, 1, 5}));
-  }
-
-  bool cal_event(CalEvent& out) {
-    static constexpr std::string_view kNames[] = {"id",  "calendarId", "title",    "start",
-                                                  "end", "allDay",     "location", "color"};
-    if (!json.begin_object("struct CalEvent")) return false;
-    std::uint32_t seen = 0;
-    while (json.next_member(key)) {
-      switch (match_key(json, key, kNames, seen)) {
-        case 0: json.read_string(out.id); break;
-        case 1: json.read_string(out.calendar_id); break;
-        case 2: json.read_string(out.title); break;
-        case 3: json.read_string(out.start); break;
-        case 4: json.read_string(out.end); break;
-        case 5: json.read_bool(out.all_day); break;
-        case 6: read_nullable_string(json, out.location); break;
-        case 7: read_nullable_string(json, out.color); break;
-        case kUnknownKey: json.skip_value(); break;
-        default: return false;
-      }
-    }
-    return check_required(json, kNames, seen, bits({0, 1, 2, 3, 4, 5}));
-  }
-
-  bool cached_events(CachedEvents& out) {
-    static constexpr std::string_view kNames[] = {"from", "to", "fetchedAt", "events"};
-    if (!json.begin_object("struct CachedEvents")) return false;
-    std::uint32_t seen = 0;
-    while (json.next_member(key)) {
-      switch (match_key(json, key, kNames, seen)) {
-        case 0: json.read_string(out.from); break;
-        case 1: json.read_string(out.to); break;
-        case 2: json.read_string(out.fetched_at); break;
-        case 3: read_array(json, out.events, [this](CalEvent& event) { return cal_event(event); }); break;
-        case kUnknownKey: json.skip_value(); break;
-        default: return false;
-      }
-    }
-    return check_required(json, kNames, seen, bits({0, 1, 2, 3}));
-  }
-
-  bool version(Version& out) {
-    static constexpr std::string_view kNames[] = {"at", "source", "ics"};
-    if (!json.begin_object("struct Version")) return false;
-    std::uint32_t seen = 0;
-    while (json.next_member(key)) {
-      switch (match_key(json, key, kNames, seen)) {
-        case 0: json.read_string(out.at); break;
-        case 1: {
-          if (!json.read_string(word)) return false;
-          auto source = version_source_from_name(word);
-          if (!source) return unknown_variant("`created`, `here`, `elsewhere`, `earlier`");
-          out.source = *source;
-          break;
+        matched = true;
+        if ((seen & bit) != 0) {
+          json.fail(fmt::format("duplicate field `{}`", key));
+          return;
         }
-        case 2: json.read_string(out.ics); break;
-        case kUnknownKey: json.skip_value(); break;
-        default: return false;
-      }
+        seen |= bit;
+        value(member);
+      });
+      if (!matched) json.skip_value();
+      if (json.failed()) return false;
     }
-    return check_required(json, kNames, seen, bits({0, 1, 2}));
+    if (json.failed()) return false;
+    std::uint32_t bit = 1;
+    visit_fields(out, [&](std::string_view name, auto&, FieldUse use) {
+      if (use == FieldUse::required && (seen & bit) == 0 && !json.failed()) {
+        json.fail(fmt::format("missing field `{}`", name));
+      }
+      bit <<= 1;
+    });
+    return !json.failed();
+  }
+
+  template <class T>
+  bool value(T& out) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      return json.read_string(out);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return json.read_bool(out);
+    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+      return json.read_u64(out);
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+      return json.read_u32(out);
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+      return json.read_i64(out);
+    } else if constexpr (HasEnumTexts<T>) {
+      if (!json.read_string(word)) return false;
+      const std::optional<T> found = enum_from_text<T>(word);
+      if (!found) return json.fail(fmt::format("unknown variant `{}`, expected one of {}", word, expected_texts<T>()));
+      out = *found;
+      return true;
+    } else if constexpr (is_optional_v<T>) {
+      if (json.take_null()) {
+        out.reset();
+        return true;
+      }
+      out.emplace();
+      return value(*out);
+    } else if constexpr (std::is_same_v<T, History>) {
+      return history(out);
+    } else if constexpr (is_vector_v<T>) {
+      return read_array(json, out, [this](auto& element) { return value(element); });
+    } else {
+      return record(out);
+    }
   }
 
   // The history's keys are data: each one is kept with its array, repeated ones included.
-  bool history(std::vector<std::pair<std::string, std::vector<Version>>>& out) {
+  bool history(History& out) {
     if (!json.begin_object("a map")) return false;
     std::string href;
     while (json.next_member(href)) {
       std::vector<Version> versions;
-      if (!read_array(json, versions, [this](Version& v) { return version(v); })) return false;
+      if (!value(versions)) return false;
       out.emplace_back(std::move(href), std::move(versions));
       href = std::string();
-    }
-    return !json.failed();
-  }
-
-  bool persisted(Persisted& out) {
-    static constexpr std::string_view kNames[] = {"schema",   "account",   "lists",  "entries",
-                                                  "lastSync", "conflicts", "events", "history"};
-    if (!json.begin_object("struct Persisted")) return false;
-    std::uint32_t seen = 0;
-    while (json.next_member(key)) {
-      switch (match_key(json, key, kNames, seen)) {
-        case 0: json.read_u32(out.schema); break;
-        case 1:
-          if (json.take_null()) {
-            out.account.reset();
-          } else {
-            out.account.emplace();
-            account(*out.account);
-          }
-          break;
-        case 2: read_array(json, out.lists, [this](TaskList& list) { return task_list(list); }); break;
-        case 3: read_array(json, out.entries, [this](Entry& e) { return entry(e); }); break;
-        case 4: read_nullable_string(json, out.last_sync); break;
-        case 5: read_array(json, out.conflicts, [this](Conflict& c) { return conflict(c); }); break;
-        case 6: read_array(json, out.events, [this](CachedEvents& range) { return cached_events(range); }); break;
-        case 7: history(out.history); break;
-        case kUnknownKey: json.skip_value(); break;
-        default: return false;
-      }
     }
     return !json.failed();
   }
@@ -283,7 +136,7 @@ struct Reader {
 Result<Persisted> parse_cache_text(std::string_view text) {
   Reader reader(text);
   Persisted out;
-  reader.persisted(out);
+  reader.record(out);
   reader.json.finish();
   if (reader.json.failed()) return CoreError::invalid(reader.json.error());
   return out;
@@ -333,44 +186,23 @@ std::string cache_text_of_store(const Store& store) {
   out += "{\"schema\":";
   append_json_uint(out, kCacheSchema);
   out += ",\"account\":";
-  if (store.account) {
-    append_account_json(out, *store.account);
-  } else {
-    out += "null";
-  }
-  out += ",\"lists\":[";
-  for (std::size_t i = 0; i < store.lists.size(); ++i) {
-    if (i != 0) out += ',';
-    append_task_list_json(out, store.lists[i]);
-  }
-  out += "],\"entries\":[";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i != 0) out += ',';
-    append_entry_json(out, *entries[i]);
-  }
-  out += "],\"lastSync\":";
-  append_json_nullable(out, store.last_sync);
-  out += ",\"conflicts\":[";
-  for (std::size_t i = 0; i < conflicts.size(); ++i) {
-    if (i != 0) out += ',';
-    append_conflict_json(out, *conflicts[i]);
-  }
-  out += "],\"events\":[";
-  for (std::size_t i = 0; i < store.events.size(); ++i) {
-    if (i != 0) out += ',';
-    append_cached_events_json(out, store.events[i]);
-  }
-  out += "],\"history\":{";
+  append_json_value(out, store.account);
+  out += ",\"lists\":";
+  append_json_value(out, store.lists);
+  out += ",\"entries\":";
+  append_json_value(out, entries);
+  out += ",\"lastSync\":";
+  append_json_value(out, store.last_sync);
+  out += ",\"conflicts\":";
+  append_json_value(out, conflicts);
+  out += ",\"events\":";
+  append_json_value(out, store.events);
+  out += ",\"history\":{";
   for (std::size_t i = 0; i < history.size(); ++i) {
     if (i != 0) out += ',';
     append_json_string(out, *history[i].href);
-    out += ":[";
-    const std::vector<Version>& versions = *history[i].versions;
-    for (std::size_t k = 0; k < versions.size(); ++k) {
-      if (k != 0) out += ',';
-      append_version_json(out, versions[k]);
-    }
-    out += ']';
+    out += ':';
+    append_json_value(out, *history[i].versions);
   }
   out += "}}";
   return out;

@@ -26,6 +26,17 @@ struct Persisted {
   std::vector<std::pair<std::string, std::vector<Version>>> history;
 };
 
+// The root object of the cache file as it is read. Every key may be missing. The writer,
+// cache_text_of_store, writes these keys in this order straight from the store, without copying the
+// store into a Persisted first (that would double the memory of a save), so the root's keys are
+// written out there too; the records inside go through their field lists both ways.
+constexpr auto field_list(const Persisted*) {
+  return fields("Persisted", Field{"schema", &Persisted::schema}, Field{"account", &Persisted::account},
+                Field{"lists", &Persisted::lists}, Field{"entries", &Persisted::entries},
+                Field{"lastSync", &Persisted::last_sync}, Field{"conflicts", &Persisted::conflicts},
+                Field{"events", &Persisted::events}, Field{"history", &Persisted::history});
+}
+
 inline constexpr std::uint32_t kCacheSchema = 1;
 
 // Reads the cache file's text. Keys may come in any order and unknown keys are skipped whatever

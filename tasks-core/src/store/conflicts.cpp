@@ -14,8 +14,7 @@ CoreError settled_error() { return CoreError::not_found("This conflict was alrea
 // The conflict goes; the UI and the cache file must both see it.
 void finish_settlement(Store& store, const std::string& key) {
   store.conflicts.erase(key);
-  ++store.revision;
-  store.dirty = true;
+  mark_changed(store);
 }
 
 // Keeping the local side. Answers true when the settlement is complete already (the deletion ran

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "model/task_patch.hpp"
+#include "model/task_requests.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core {
@@ -33,6 +33,14 @@ struct ConflictView {
 
   bool operator==(const ConflictView&) const = default;
 };
+
+// A conflict view's JSON object in the snapshot: mine and theirs are null when missing.
+constexpr auto field_list(const ConflictView*) {
+  using enum FieldUse;
+  return fields("ConflictView", Field{"id", &ConflictView::id, required},
+                Field{"listId", &ConflictView::list_id, required}, Field{"mine", &ConflictView::mine},
+                Field{"theirs", &ConflictView::theirs}, Field{"at", &ConflictView::at, required});
+}
 
 // Settles the conflict of a task id. NotFound "This conflict was already settled" when there is
 // none. Keeping the local text checks the conflict's list first; a merge is an edit of the task

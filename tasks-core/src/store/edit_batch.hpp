@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "model/task_patch.hpp"
+#include "model/task_requests.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core {

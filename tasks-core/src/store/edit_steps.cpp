@@ -40,8 +40,7 @@ void commit_edit(Store& store, PreparedEdit edit, std::chrono::system_clock::tim
   entry.ics = std::move(edit.new_ics);
   entry.state = edit.new_state;
   store.tasks.put(edit.key, std::move(edit.task));  // the task reindex_entry would read from the new text
-  ++store.revision;
-  store.dirty = true;
+  mark_changed(store);
 }
 
 }  // namespace tasks_core

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "model/task_patch.hpp"
+#include "model/task_requests.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core {

@@ -99,16 +99,4 @@ std::vector<HistoryEntry> history_of(const Store& store, std::string_view id) {
   return result;
 }
 
-nlohmann::ordered_json history_to_json(const std::vector<HistoryEntry>& entries) {
-  nlohmann::ordered_json array = nlohmann::ordered_json::array();
-  for (const HistoryEntry& entry : entries) {
-    nlohmann::ordered_json item = nlohmann::ordered_json::object();
-    item["at"] = entry.at;
-    item["source"] = std::string(version_source_name(entry.source));
-    task_to_json(entry.task, item["task"]);
-    array.push_back(std::move(item));
-  }
-  return array;
-}
-
 }  // namespace tasks_core

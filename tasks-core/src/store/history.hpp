@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "store/store.hpp"
 
 namespace tasks_core {
@@ -19,6 +17,13 @@ struct HistoryEntry {
   VersionSource source = VersionSource::Here;
   Task task;
 };
+
+// {"at", "source", "task"}: the history as the UI receives it is an array of these objects.
+constexpr auto field_list(const HistoryEntry*) {
+  using enum FieldUse;
+  return fields("HistoryEntry", Field{"at", &HistoryEntry::at, required},
+                Field{"source", &HistoryEntry::source, required}, Field{"task", &HistoryEntry::task, required});
+}
 
 // Records `new_ics` as the key's newest version, unless the key has no entry, the text does not
 // read as a task, or its content equals the last version. A key without history is first seeded
@@ -35,8 +40,5 @@ void record_version_at(Store& store, const std::string& key, VersionSource sourc
 // The readable versions of a task id, newest first, each read with the entry's current href and
 // list id; empty for an id without entry or history.
 std::vector<HistoryEntry> history_of(const Store& store, std::string_view id);
-
-// A history as the UI receives it: an array of {"at", "source", "task"} objects in the given order.
-nlohmann::ordered_json history_to_json(const std::vector<HistoryEntry>& entries);
 
 }  // namespace tasks_core

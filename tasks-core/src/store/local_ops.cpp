@@ -112,8 +112,7 @@ Result<Task> add_task(Store& store, std::string_view list_id, const NewTask& new
 
   const std::string key = put_local_entry(store, href, list->id, *text);
   record_version(store, key, VersionSource::Created, std::nullopt, *text);
-  ++store.revision;
-  store.dirty = true;
+  mark_changed(store);
   const Task* task = store.tasks.find(key);
   return task != nullptr ? *task : check.value();
 }
@@ -153,14 +152,12 @@ Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::strin
     batch.emplace_back(key, it->second);
     it->second.state = EntryState::Deleted;
     it->second.version = stamp;
-    reindex_entry(store, key);
   }
 
   const std::uint64_t token = store.next_undo_token++;
   store.undo.emplace(token, std::move(batch));
   while (store.undo.size() > kMaxUndoBatches) store.undo.erase(store.undo.begin());
-  ++store.revision;
-  store.dirty = true;
+  mark_changed(store, keys);
   return token;
 }
 
@@ -193,8 +190,7 @@ Status restore_deleted(Store& store, std::uint64_t token) {
     }
     reindex_entry(store, key);
   }
-  ++store.revision;
-  store.dirty = true;
+  mark_changed(store);
   return {};
 }
 
@@ -246,13 +242,14 @@ Status move_subtree(Store& store, std::string_view id, std::string_view target_l
   }
 
   std::optional<std::string> moved_href;
+  std::vector<std::string> moved_keys;
   for (const MoveStep& step : steps) {
     const std::uint64_t stamp = take_version_stamp(store);
     Entry& old_entry = store.entries.at(step.key);
     old_entry.state = EntryState::Deleted;
     old_entry.version = stamp;
     const std::string text = old_entry.ics;
-    reindex_entry(store, step.key);
+    moved_keys.push_back(step.key);
 
     const std::string new_key = put_local_entry(store, step.new_href, target, text);
     auto history_it = store.history.find(step.key);
@@ -264,8 +261,7 @@ Status move_subtree(Store& store, std::string_view id, std::string_view target_l
     move_conflict(store, step.key, new_key, step.new_href, target);
     if (step.key == live->key) moved_href = step.new_href;
   }
-  ++store.revision;
-  store.dirty = true;
+  mark_changed(store, moved_keys);
 
   if (!moved_href) return task_gone_error();
   const Task* moved = store.tasks.find(task_key(*moved_href));

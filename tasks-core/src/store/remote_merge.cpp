@@ -150,9 +150,9 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
 
   std::erase_if(store.conflicts, [&](const auto& item) { return new_ids.count(item.second.list_id) == 0; });
 
-  if (lists_differ(store.lists, new_lists)) ++store.revision;
+  const Seen seen = lists_differ(store.lists, new_lists) ? Seen::yes : Seen::no;
   store.lists = std::move(new_lists);
-  store.dirty = true;
+  mark_changed(store, seen);
   return stale;
 }
 
@@ -229,14 +229,13 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
     const bool both_deleted = conflict.remote_deleted && !conflict.local;
     if (!conflict.awaiting && (both_deleted || (!conflict.remote_deleted && conflict_resolved(store, it->first, conflict)))) {
       it = store.conflicts.erase(it);
-      ++store.revision;
+      mark_changed(store);
     } else {
       ++it;
     }
   }
 
-  if (changed) ++store.revision;
-  store.dirty = true;
+  mark_changed(store, changed ? Seen::yes : Seen::no);
 }
 
 }  // namespace tasks_core

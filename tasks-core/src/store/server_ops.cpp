@@ -21,11 +21,6 @@ void empty_account_data(Store& store) {
   store.last_sync.reset();
 }
 
-void mark_changed(Store& store) {
-  ++store.revision;
-  store.dirty = true;
-}
-
 }  // namespace
 
 // ---- account ----

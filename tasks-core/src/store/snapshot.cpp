@@ -1,35 +1,12 @@
 #include "store/snapshot.hpp"
 
-#include "json/json_text.hpp"
+#include "json/json_record_text.hpp"
 #include "model/task_json_text.hpp"
-#include "store/record_json.hpp"
 #include "store/server_ops.hpp"
 
 namespace tasks_core {
 
 namespace {
-
-void append_optional_task(std::string& out, const std::optional<Task>& task) {
-  if (task) {
-    append_task_json(out, *task);
-  } else {
-    out += "null";
-  }
-}
-
-void append_conflict_view(std::string& out, const ConflictView& view) {
-  out += "{\"id\":";
-  append_json_string(out, view.id);
-  out += ",\"listId\":";
-  append_json_string(out, view.list_id);
-  out += ",\"mine\":";
-  append_optional_task(out, view.mine);
-  out += ",\"theirs\":";
-  append_optional_task(out, view.theirs);
-  out += ",\"at\":";
-  append_json_string(out, view.at);
-  out += '}';
-}
 
 // A generous guess of a task's JSON size, so that the text grows only rarely.
 std::size_t estimated_task_size(const Task& task) {
@@ -64,20 +41,16 @@ std::string write_snapshot(const SnapshotParts& parts, const Tasks& tasks, TaskO
   out += "{\"revision\":";
   append_json_uint(out, parts.revision);
   out += ",\"account\":";
-  if (parts.account) {
-    append_account_json(out, *parts.account);
-  } else {
-    out += "null";
-  }
+  append_json_value(out, parts.account);
   out += ",\"lists\":[";
   for (std::size_t i = 0; i < parts.lists.size(); ++i) {
     if (i != 0) out += ',';
     if (parts.lists[i].ctag) {
       TaskList list = parts.lists[i];
       list.ctag.reset();
-      append_task_list_json(out, list);
+      append_record_json(out, list);
     } else {
-      append_task_list_json(out, parts.lists[i]);
+      append_record_json(out, parts.lists[i]);
     }
   }
   out += "],\"tasks\":[";
@@ -91,12 +64,9 @@ std::string write_snapshot(const SnapshotParts& parts, const Tasks& tasks, TaskO
   append_json_nullable(out, parts.last_sync);
   out += ",\"pending\":";
   append_json_uint(out, parts.pending);
-  out += ",\"conflicts\":[";
-  for (std::size_t i = 0; i < parts.conflicts.size(); ++i) {
-    if (i != 0) out += ',';
-    append_conflict_view(out, parts.conflicts[i]);
-  }
-  out += "]}";
+  out += ",\"conflicts\":";
+  append_json_value(out, parts.conflicts);
+  out += '}';
   return out;
 }
 

@@ -11,9 +11,6 @@ namespace tasks_core {
 
 namespace {
 
-constexpr std::string_view kEntryStateNames[] = {"synced", "created", "modified", "deleted"};
-constexpr std::string_view kVersionSourceNames[] = {"created", "here", "elsewhere", "earlier"};
-
 using KeyIndex = std::unordered_multimap<std::string, std::string>;
 
 void unlink_from(KeyIndex& index, const std::string& value, const std::string& key) {
@@ -28,27 +25,6 @@ void unlink_from(KeyIndex& index, const std::string& value, const std::string& k
 
 }  // namespace
 
-std::string_view entry_state_name(EntryState state) {
-  return kEntryStateNames[static_cast<std::size_t>(state)];
-}
-
-std::optional<EntryState> entry_state_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kEntryStateNames); ++i) {
-    if (kEntryStateNames[i] == name) return static_cast<EntryState>(i);
-  }
-  return std::nullopt;
-}
-
-std::string_view version_source_name(VersionSource source) {
-  return kVersionSourceNames[static_cast<std::size_t>(source)];
-}
-
-std::optional<VersionSource> version_source_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kVersionSourceNames); ++i) {
-    if (kVersionSourceNames[i] == name) return static_cast<VersionSource>(i);
-  }
-  return std::nullopt;
-}
 
 // ---- TaskMap ----
 
@@ -158,6 +134,18 @@ void reindex_entry(Store& store, const std::string& key) {
   store.tasks.put(key, std::move(task).value());
 }
 
+void mark_changed(Store& store, Seen seen) { mark_changed(store, std::span<const std::string>(), seen); }
+
+void mark_changed(Store& store, const std::string& key, Seen seen) {
+  mark_changed(store, std::span<const std::string>(&key, 1), seen);
+}
+
+void mark_changed(Store& store, std::span<const std::string> keys, Seen seen) {
+  for (const std::string& key : keys) reindex_entry(store, key);
+  if (seen == Seen::yes) ++store.revision;
+  store.dirty = true;
+}
+
 bool list_has_uid(const Store& store, const std::string& uid, const std::string& list_id) {
   return store.tasks.has_uid_in_list(uid, list_id);
 }
@@ -166,7 +154,7 @@ void cache_events(Store& store, const std::string& from, const std::string& to, 
   std::erase_if(store.events, [&](const CachedEvents& range) { return range.from == from && range.to == to; });
   store.events.push_back(CachedEvents{from, to, utc_time_text(now()), std::move(events)});
   if (store.events.size() > kMaxCachedRanges) store.events.erase(store.events.begin());
-  store.dirty = true;
+  mark_changed(store, Seen::no);
 }
 
 CachedLookup lookup_cached_events(const Store& store, std::string_view from, std::string_view to) {

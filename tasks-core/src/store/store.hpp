@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "json/json_fields.hpp"
 #include "model/events.hpp"
 #include "model/task.hpp"
 
@@ -29,9 +31,12 @@ inline constexpr std::int64_t kVersionMergeSeconds = 180;
 // The synchronisation state of a stored object. The numbers order the push (highest first).
 enum class EntryState : std::uint8_t { Synced = 0, Created = 1, Modified = 2, Deleted = 3 };
 
-// "synced", "created", "modified", "deleted".
-std::string_view entry_state_name(EntryState state);
-std::optional<EntryState> entry_state_from_name(std::string_view name);
+template <>
+struct EnumTexts<EntryState> {
+  static constexpr std::string_view texts[] = {"synced", "created", "modified", "deleted"};
+};
+
+inline std::string_view entry_state_name(EntryState state) { return enum_text(state); }
 
 // One stored calendar object, tombstones included.
 struct Entry {
@@ -44,6 +49,13 @@ struct Entry {
 
   bool operator==(const Entry&) const = default;
 };
+
+constexpr auto field_list(const Entry*) {
+  using enum FieldUse;
+  return fields("Entry", Field{"href", &Entry::href, required}, Field{"listId", &Entry::list_id, required},
+                Field{"etag", &Entry::etag}, Field{"ics", &Entry::ics, required},
+                Field{"state", &Entry::state, required}, Field{"version", &Entry::version});
+}
 
 inline bool is_live(const Entry& entry) { return entry.state != EntryState::Deleted; }
 inline bool is_pending(const Entry& entry) { return entry.state != EntryState::Synced; }
@@ -60,6 +72,14 @@ struct TaskList {
   bool operator==(const TaskList&) const = default;
 };
 
+constexpr auto field_list(const TaskList*) {
+  using enum FieldUse;
+  return fields("TaskList", Field{"id", &TaskList::id, required}, Field{"name", &TaskList::name, required},
+                Field{"color", &TaskList::color}, Field{"order", &TaskList::order}, Field{"readOnly", &TaskList::read_only},
+                // Only the cache file holds a ctag: the snapshot's lists are written without.
+                Field{"ctag", &TaskList::ctag, when_set});
+}
+
 // The signed-in account. Never holds the password.
 struct Account {
   std::string server_url;
@@ -71,6 +91,15 @@ struct Account {
   bool operator==(const Account&) const = default;
 };
 
+constexpr auto field_list(const Account*) {
+  using enum FieldUse;
+  return fields("Account", Field{"serverUrl", &Account::server_url, required},
+                Field{"username", &Account::username, required},
+                Field{"principalUrl", &Account::principal_url, required},
+                Field{"homeUrl", &Account::home_url, required},
+                Field{"acceptInvalidCerts", &Account::accept_invalid_certs});
+}
+
 // One cached range of the calendar view.
 struct CachedEvents {
   std::string from;        // as the caller asked for it
@@ -78,6 +107,13 @@ struct CachedEvents {
   std::string fetched_at;  // "%Y-%m-%dT%H:%M:%SZ"
   std::vector<CalEvent> events;
 };
+
+constexpr auto field_list(const CachedEvents*) {
+  using enum FieldUse;
+  return fields("CachedEvents", Field{"from", &CachedEvents::from, required},
+                Field{"to", &CachedEvents::to, required}, Field{"fetchedAt", &CachedEvents::fetched_at, required},
+                Field{"events", &CachedEvents::events, required});
+}
 
 // The saved entries of one deletion, each (task key, entry as it was just before), in order. An
 // entry saved in the state Deleted is one whose object the push then found deleted elsewhere: an
@@ -96,12 +132,21 @@ struct Conflict {
   bool operator==(const Conflict&) const = default;
 };
 
+constexpr auto field_list(const Conflict*) {
+  using enum FieldUse;
+  return fields("Conflict", Field{"href", &Conflict::href, required}, Field{"listId", &Conflict::list_id, required},
+                Field{"local", &Conflict::local}, Field{"remoteDeleted", &Conflict::remote_deleted},
+                Field{"awaiting", &Conflict::awaiting}, Field{"at", &Conflict::at, required});
+}
+
 // Where a recorded version came from.
 enum class VersionSource : std::uint8_t { Created = 0, Here = 1, Elsewhere = 2, Earlier = 3 };
 
-// "created", "here", "elsewhere", "earlier".
-std::string_view version_source_name(VersionSource source);
-std::optional<VersionSource> version_source_from_name(std::string_view name);
+template <>
+struct EnumTexts<VersionSource> {
+  static constexpr std::string_view texts[] = {"created", "here", "elsewhere", "earlier"};
+};
+
 
 // One recorded state of a task: its whole iCalendar text at that moment.
 struct Version {
@@ -111,6 +156,12 @@ struct Version {
 
   bool operator==(const Version&) const = default;
 };
+
+constexpr auto field_list(const Version*) {
+  using enum FieldUse;
+  return fields("Version", Field{"at", &Version::at, required}, Field{"source", &Version::source, required},
+                Field{"ics", &Version::ics, required});
+}
 
 // The tasks read from the live entries, by task key, with lookups of the children of a UID and of
 // the tasks holding a UID. Every change goes through put/erase/clear, which keep those lookups in
@@ -192,8 +243,21 @@ Result<LiveEntry> find_live_entry(const Store& store, std::string_view id);
 // the id (byte for byte), Invalid "“{name}” is read-only" when it is read-only.
 Result<TaskList> writable_list(const Store& store, std::string_view list_id);
 
+// Whether the UI must see a change of the store.
+enum class Seen : bool { no, yes };
+
+// Every change of the store ends with one call of mark_changed, so that no operation forgets a part
+// of it: the task of each given key (an entry the change wrote or removed) is rebuilt, the dirty
+// flag is set (the cache file does not hold the change yet) and, for a change the UI must see, the
+// revision is raised by 1. One call per operation: the revision counts operations, not entries.
+void mark_changed(Store& store, Seen seen = Seen::yes);
+void mark_changed(Store& store, const std::string& key, Seen seen = Seen::yes);
+void mark_changed(Store& store, std::span<const std::string> keys, Seen seen = Seen::yes);
+
 // Rebuilds the task of the key from its entry: none for a missing entry, a tombstone or a text
-// that does not read (logged). Changes neither the revision nor the dirty flag.
+// that does not read (logged). Changes neither the revision nor the dirty flag. mark_changed calls
+// it; call it directly only to fill a store being loaded, or within a change that must read the
+// index again before it ends (its mark_changed then need not name the key).
 void reindex_entry(Store& store, const std::string& key);
 
 // NotFound "This task no longer exists".

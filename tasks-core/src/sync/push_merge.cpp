@@ -32,9 +32,7 @@ void store_conflict(Store& store, const PendingChange& change, const std::string
 }
 
 void finish_change(Store& store, const std::string& key) {
-  reindex_entry(store, key);
-  ++store.revision;
-  store.dirty = true;
+  mark_changed(store, key);
 }
 
 void merge_deletion(Store& store, const PendingChange& change, Entry& entry, bool unchanged) {
@@ -157,12 +155,10 @@ void apply_refetched_copy(Store& store, const PendingChange& change, const std::
 
   std::string refused = std::move(entry.ics);
   entry = Entry{object->href, entry.list_id, object->etag, object->ics, EntryState::Synced, 0};
-  reindex_entry(store, change.key);
   if (refused != object->ics) {
     record_version(store, change.key, VersionSource::Elsewhere, refused, object->ics);
   }
-  ++store.revision;
-  store.dirty = true;
+  mark_changed(store, change.key);
 }
 
 }  // namespace tasks_core

@@ -17,11 +17,6 @@ std::string uid_of_text(std::string_view ics) {
   return task.ok() ? task->uid : std::string();
 }
 
-void changed(Store& store) {
-  ++store.revision;
-  store.dirty = true;
-}
-
 // The newest text of the key's history that was written here (created or edited), or none.
 const std::string* newest_own_text(const Store& store, const std::string& key) {
   auto it = store.history.find(key);
@@ -176,7 +171,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
 
   if (!copy) {
     const Settled settled = settle_gone(store, change, entry, unchanged, memory);
-    if (settled != Settled::Untouched) changed(store);
+    if (settled != Settled::Untouched) mark_changed(store);
     return settled;
   }
   if (change.etag && copy->etag == change.etag) return Settled::Untouched;
@@ -187,7 +182,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
       entry.ics = copy->ics;
       entry.state = EntryState::Synced;
       reindex_entry(store, change.key);
-      changed(store);
+      mark_changed(store);
       return Settled::Done;
     }
     // The object holds a text of ours, but not the latest change: that is sent again under the
@@ -195,7 +190,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
     if (entry.state == EntryState::Created) entry.state = EntryState::Modified;
     if (entry.state == EntryState::Synced && !same_written_content(entry.ics, copy->ics)) entry.state = EntryState::Modified;
     reindex_entry(store, change.key);
-    changed(store);
+    mark_changed(store);
     return Settled::Resend;
   }
 
@@ -204,7 +199,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
     if (auto moved = moved_copy_of(store, change.key, entry.ics)) {
       carry_into_move(store, change.key, entry, *copy, *moved);
       memory.carried_keys.insert(change.key);
-      changed(store);
+      mark_changed(store);
       return Settled::Conflict;
     }
   }
@@ -212,7 +207,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
   if (is_live(entry)) local = entry.ics;  // a tombstone: the local side is the deletion
   take_copy(store, change.key, entry, *copy);
   store_conflict(store, change.key, entry, std::move(local), false);
-  changed(store);
+  mark_changed(store);
   return Settled::Conflict;
 }
 
@@ -296,7 +291,7 @@ bool adopt_leftover(Store& store, const PendingChange& change, const std::vector
     carried->awaiting = false;
     store.conflicts[new_key] = std::move(*carried);
   }
-  changed(store);
+  mark_changed(store);
   return true;
 }
 

@@ -18,6 +18,26 @@ TEST(ClockSeamTest, FixedClockAndRestore) {
   EXPECT_GT(now(), fixed);
 }
 
+TEST(ClockSeamTest, NestedFixedClocksRestoreTheOuterTime) {
+  const auto outer_time = std::chrono::sys_days{std::chrono::year{2024} / 3 / 1} + std::chrono::hours{9};
+  const auto inner_time = outer_time + std::chrono::hours{24 * 30};
+  ScopedClock outer(outer_time);
+  {
+    ScopedClock inner(inner_time);
+    EXPECT_EQ(now(), inner_time);
+    inner.advance(std::chrono::minutes{5});
+    EXPECT_EQ(now(), inner_time + std::chrono::minutes{5});
+    {
+      ScopedClock innermost([&] { return outer_time - std::chrono::hours{1}; });
+      EXPECT_EQ(now(), outer_time - std::chrono::hours{1});
+    }
+    EXPECT_EQ(now(), inner_time + std::chrono::minutes{5});
+  }
+  EXPECT_EQ(now(), outer_time);
+  outer.advance(std::chrono::seconds{1});
+  EXPECT_EQ(now(), outer_time + std::chrono::seconds{1});
+}
+
 TEST(ClockSeamTest, LocalZoneOverrideAndLookupByNameOnly) {
   {
     ScopedLocalZone zone("Europe/Berlin");

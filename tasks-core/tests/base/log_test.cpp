@@ -35,10 +35,8 @@ TEST(LogTest, DefaultLevelsPerTarget) {
       {"tasks_core::dav", LogLevel::Info},
       {"quorvel_lib", LogLevel::Info},
       {"quorvel_lib::notify", LogLevel::Info},
-      {"http_client", LogLevel::Warn},
-      {"http_client::connection", LogLevel::Warn},
-      {"http_client::connection::pool", LogLevel::Warn},
       {"dbus", LogLevel::Warn},
+      {"dbus::connection", LogLevel::Warn},
       {"tracing", LogLevel::Warn},
       {"tracing_extra", LogLevel::Info},  // a path boundary is "::", not any prefix
   };
@@ -54,13 +52,13 @@ TEST(LogTest, CaptureSeesFormattedLinesAtTheirLevel) {
   log_warn(log_target::alarms, "could not write {}: {}", "/data/reminders.json", "Permission denied");
   log_info(log_target::store, "{}", "{braces stay}");
   log_debug(log_target::dav, "request failed: {}", "hidden");
-  log_info(log_target::http_client, "connection chatter");
-  log_error(log_target::http_client, "connection lost");
+  log_info(log_target::message_bus, "connection chatter");
+  log_error(log_target::message_bus, "connection lost");
 
   EXPECT_EQ(capture.lines(), (std::vector<std::string>{
                                  "[warn][tasks_core::alarms] could not write /data/reminders.json: Permission denied",
                                  "[info][tasks_core::store] {braces stay}",
-                                 "[error][http_client] connection lost",
+                                 "[error][dbus] connection lost",
                              }));
   const auto records = capture.records();
   ASSERT_EQ(records.size(), 3u);
@@ -80,8 +78,8 @@ TEST(LogTest, DebugOnlyWhereEnabled) {
   log_debug(log_target::dav, "request failed: {}", "Couldn't connect to server");
   log_debug("tasks_core::dav::auth", "child path");
   log_debug(log_target::sync, "other target");
-  set_log_level("http_client", LogLevel::Error);
-  log_warn(log_target::connection, "quieter now");
+  set_log_level("dbus", LogLevel::Error);
+  log_warn("dbus::connection", "quieter now");
   reset_log_levels();
   log_debug(log_target::dav, "after reset");
 

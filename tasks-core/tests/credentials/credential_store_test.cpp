@@ -55,8 +55,8 @@ TEST(CredentialStoreTest, WriteReadReplaceRemove) {
     EXPECT_TRUE(gone.is(CoreError::Kind::NotFound));
     EXPECT_EQ(core_error_message(gone), "no matching entry was found in the keyring");
   }
-  EXPECT_EQ(value_of(store.read("Other", kAccount)), "other service");
-  EXPECT_EQ(value_of(store.read("Quorvel", kAccount + "x")), "other account");
+  EXPECT_EQ(ok_value(store.read("Other", kAccount)), "other service");
+  EXPECT_EQ(ok_value(store.read("Quorvel", kAccount + "x")), "other account");
 }
 
 TEST(CredentialStoreTest, SizeLimits) {
@@ -93,7 +93,7 @@ TEST(CredentialStoreTest, SizeLimits) {
     Status written = store.write(c.service, c.account, c.secret);
     if (c.error == nullptr) {
       ASSERT_TRUE(written.ok()) << c.name << ": " << written.error();
-      EXPECT_EQ(value_of(store.read(c.service, c.account)), c.secret) << c.name;
+      EXPECT_EQ(ok_value(store.read(c.service, c.account)), c.secret) << c.name;
     } else {
       ASSERT_FALSE(written.ok()) << c.name;
       EXPECT_TRUE(written.error().is(CoreError::Kind::Invalid)) << c.name;
@@ -135,7 +135,7 @@ TEST(CredentialStoreTest, InjectedFailuresAreReturnedAndLeaveEntriesAlone) {
   EXPECT_EQ(store.entries().at({"Quorvel", kAccount}), "kept");
 
   store.set_failure(Op::Read, std::nullopt);
-  EXPECT_EQ(value_of(store.read("Quorvel", kAccount)), "kept");
+  EXPECT_EQ(ok_value(store.read("Quorvel", kAccount)), "kept");
   EXPECT_EQ(store.calls(Op::Write), 2);
   EXPECT_EQ(store.calls(Op::Read), 2);
 }

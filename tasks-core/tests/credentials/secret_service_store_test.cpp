@@ -162,7 +162,7 @@ TEST_F(SecretServiceStoreTest, StoreReadReplaceDelete) {
   EXPECT_EQ(*read, "first password");
 
   ASSERT_TRUE(write("Quorvel", acct, "second password").ok());
-  EXPECT_EQ(value_of(store_.read("Quorvel", acct)), "second password");
+  EXPECT_EQ(ok_value(store_.read("Quorvel", acct)), "second password");
   const ProcessResult found = search({"service", "Quorvel", "account", acct});
   EXPECT_EQ(count_items(found.out), 1u) << "replacing must not add a second item:\n" << found.out;
   EXPECT_NE(found.out.find("label = Quorvel: " + acct), std::string::npos) << found.out;
@@ -243,8 +243,8 @@ TEST_F(SecretServiceStoreTest, EntriesAreKeyedByServiceAndWholeAccountText) {
 
   ASSERT_TRUE(store_.remove("Quorvel", acct).ok());
   EXPECT_TRUE(failure_of(store_.read("Quorvel", acct)).is(CoreError::Kind::NotFound));
-  EXPECT_EQ(value_of(store_.read("Quorvel", acct + "x")), "longer account");
-  EXPECT_EQ(value_of(store_.read("Other", acct)), "other service");
+  EXPECT_EQ(ok_value(store_.read("Quorvel", acct + "x")), "longer account");
+  EXPECT_EQ(ok_value(store_.read("Other", acct)), "other service");
   EXPECT_TRUE(failure_of(store_.read("Quorvel", foreign)).is(CoreError::Kind::NotFound));
   EXPECT_TRUE(failure_of(store_.remove("Quorvel", foreign)).is(CoreError::Kind::NotFound));
   EXPECT_EQ(run_process({"secret-tool", "lookup", "service", "Quorvel", "account", foreign}).out, "foreign secret");
@@ -266,7 +266,7 @@ TEST_F(SecretServiceStoreTest, CallsFromSeveralThreadsAtOnce) {
         Status written = store_.write("Quorvel", accounts[t], secret);
         Result<std::string> read = store_.read("Quorvel", accounts[t]);
         if (!written.ok()) problems[t] = "write: " + core_error_message(written.error());
-        else if (value_of(read) != secret) problems[t] = "read back: " + value_of(read);
+        else if (ok_value(read) != secret) problems[t] = "read back: " + ok_value(read);
       }
     });
   }
@@ -274,7 +274,7 @@ TEST_F(SecretServiceStoreTest, CallsFromSeveralThreadsAtOnce) {
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(problems[t], "") << "thread " << t;
     const std::string last = "secret " + std::to_string(t) + "/" + std::to_string(kRounds - 1);
-    EXPECT_EQ(value_of(store_.read("Quorvel", accounts[t])), last);
+    EXPECT_EQ(ok_value(store_.read("Quorvel", accounts[t])), last);
   }
 }
 

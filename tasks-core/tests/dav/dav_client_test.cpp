@@ -37,15 +37,6 @@ Result<DavResponse> propfind(const DavClient& client, const std::string& url) {
   return dav_request(client, "PROPFIND", url_of(url), {{"Depth", "0"}}, std::nullopt);
 }
 
-// The answer of a call that should have succeeded; a failure fails the test and gives status 0.
-DavResponse response_of(const Result<DavResponse>& result) {
-  if (!result.ok()) {
-    ADD_FAILURE() << "the request failed: " << result.error();
-    return {};
-  }
-  return result.value();
-}
-
 ScriptedReply challenge(std::string value) { return ScriptedReply::answer(401, {{"WWW-Authenticate", std::move(value)}}); }
 
 // Answers with the scripted replies in turn; the last one repeats.
@@ -130,8 +121,8 @@ TEST(DavClientTest, BasicIsAnsweredOnceThenSentUpFront) {
     return challenge("Basic realm=\"Radicale\"");
   });
   auto client = client_for(server.url("/"));
-  ASSERT_EQ(response_of(propfind(*client, server.url("/alice/"))).status, 207);
-  ASSERT_EQ(response_of(propfind(*client, server.url("/alice/"))).status, 207);
+  ASSERT_EQ(ok_value(propfind(*client, server.url("/alice/"))).status, 207);
+  ASSERT_EQ(ok_value(propfind(*client, server.url("/alice/"))).status, 207);
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_FALSE(requests[0].has_header("Authorization"));  // a new client sends no credentials
@@ -144,8 +135,8 @@ TEST(DavClientTest, DigestNonceCountRunsAcrossCallsAndRestartsWithANewNonce) {
   DigestServer digest;
   auto client = client_for(digest.server().url("/"));
   const std::string url = digest.server().url("/dav.php/calendars/alice/?x=1");
-  ASSERT_EQ(response_of(propfind(*client, url)).status, 207);
-  ASSERT_EQ(response_of(propfind(*client, url)).status, 207);
+  ASSERT_EQ(ok_value(propfind(*client, url)).status, 207);
+  ASSERT_EQ(ok_value(propfind(*client, url)).status, 207);
   auto requests = digest.server().requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(nc_of(requests[1]), "00000001");
@@ -154,7 +145,7 @@ TEST(DavClientTest, DigestNonceCountRunsAcrossCallsAndRestartsWithANewNonce) {
   // The server renews its nonce: the next call meets a stale challenge and answers it at once
   // with the new nonce, counting from 1 again.
   digest.renew_nonce();
-  ASSERT_EQ(response_of(propfind(*client, url)).status, 207);
+  ASSERT_EQ(ok_value(propfind(*client, url)).status, 207);
   requests = digest.server().requests();
   ASSERT_EQ(requests.size(), 5u);
   EXPECT_EQ(digest_params(*requests[4].header("Authorization"))["nonce"], "nonce-1");
@@ -187,7 +178,7 @@ TEST(DavClientTest, FailedAuthenticationEndsAfterTheAllowedRetries) {
     auto client = client_for(server.url("/"));
     auto response = propfind(*client, server.url("/x"));
     if (c.authenticated) {
-      EXPECT_EQ(response_of(response).status, 207) << c.name;
+      EXPECT_EQ(ok_value(response).status, 207) << c.name;
     } else {
       EXPECT_EQ(failure_of(response), CoreError::auth()) << c.name;
     }
@@ -204,7 +195,7 @@ TEST(DavClientTest, RedirectsKeepMethodHeadersAndBody) {
     auto client = client_for(server.url("/"));
     const RequestBody body{"text/calendar; charset=utf-8", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"};
     auto response = dav_request(*client, "PUT", url_of(server.url("/old/a.ics")), {{"If-None-Match", "*"}}, body);
-    ASSERT_EQ(response_of(response).status, 201) << status;
+    ASSERT_EQ(ok_value(response).status, 201) << status;
     EXPECT_EQ(response->url.href(), server.url("/new/a.ics"));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -225,7 +216,7 @@ TEST(DavClientTest, SameOriginRedirectKeepsCredentials) {
   });
   auto client = client_for(server.url("/"));
   auto response = propfind(*client, server.url("/dav"));
-  ASSERT_EQ(response_of(response).status, 207);
+  ASSERT_EQ(ok_value(response).status, 207);
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[2].target, "/dav/");
@@ -248,7 +239,7 @@ TEST(DavClientTest, CredentialsGoOnlyToTheAccountOrigin) {
 
   other.set_handler([](const ServedRequest&) { return ScriptedReply::answer(207, {}, "<other/>"); });
   auto response = propfind(*client, account.url("/dav/"));
-  EXPECT_EQ(response_of(response).body, "<other/>");
+  EXPECT_EQ(ok_value(response).body, "<other/>");
   for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization"));
 
   // A request straight to another host name of the same machine carries no credentials either.
@@ -271,7 +262,7 @@ TEST(DavClientTest, RedirectChainsAreLimited) {
   });
   auto client = client_for(server.url("/"));
   auto nine = propfind(*client, server.url("/chain9/9"));
-  ASSERT_EQ(response_of(nine).status, 207);
+  ASSERT_EQ(ok_value(nine).status, 207);
   EXPECT_EQ(nine->url.href(), server.url("/chain0/0"));
   EXPECT_EQ(server.request_count(), 10u);
 
@@ -303,7 +294,7 @@ TEST(DavClientTest, RedirectsThatAreNotFollowed) {
     auto client = client_for(server.url("/"));
     auto response = propfind(*client, server.url("/start"));
     if (c.status != 0) {
-      ASSERT_EQ(response_of(response).status, c.status) << c.name;
+      ASSERT_EQ(ok_value(response).status, c.status) << c.name;
       EXPECT_EQ(response->body, c.reply.body) << c.name;
       EXPECT_EQ(server.request_count(), 1u) << c.name;
     } else {
@@ -334,7 +325,7 @@ TEST(DavClientTest, NeverDowngradesFromHttpsToHttp) {
   plain.set_handler([&](const ServedRequest&) { return ScriptedReply::redirect(302, secure.url("/calendars/")); });
   auto plain_client = client_for(plain.url("/"), kAlice, true);
   auto response = propfind(*plain_client, plain.url("/"));
-  ASSERT_EQ(response_of(response).body, "<secure/>");
+  ASSERT_EQ(ok_value(response).body, "<secure/>");
   EXPECT_EQ(response->url.href(), secure.url("/calendars/"));
 }
 
@@ -361,7 +352,7 @@ TEST(DavClientTest, BodiesAreDecodedByTheirCharset) {
       return ScriptedReply::answer(207, headers, c.bytes);
     });
     auto client = client_for(server.url("/"));
-    EXPECT_EQ(response_of(propfind(*client, server.url("/"))).body, c.text) << c.content_type.value_or("(none)");
+    EXPECT_EQ(ok_value(propfind(*client, server.url("/"))).body, c.text) << c.content_type.value_or("(none)");
   }
 }
 
@@ -446,7 +437,7 @@ TEST(DavClientTest, RequestsWithoutAnAnswerMapToErrorKinds) {
   const CoreError tls = failure_of(propfind(*client_for(secure.url("/")), secure.url("/")));
   EXPECT_EQ(tls.kind, CoreError::Kind::Tls);
   EXPECT_NE(tls.text.find("certificate"), std::string::npos) << tls.text;
-  EXPECT_EQ(response_of(propfind(*client_for(secure.url("/"), kAlice, true), secure.url("/"))).status, 207);
+  EXPECT_EQ(ok_value(propfind(*client_for(secure.url("/"), kAlice, true), secure.url("/"))).status, 207);
 
   ScriptedHttpServer refusing([](const ServedRequest&) { return ScriptedReply::answer(200); });
   const std::string refused_url = refusing.url("/");
@@ -507,7 +498,7 @@ TEST(DavClientTest, TransportFailuresAreLoggedAtDebugLevelOnly) {
 TEST(DavClientTest, ConcurrentDigestCallsEachTakeTheirOwnNonceCount) {
   DigestServer digest;
   auto client = client_for(digest.server().url("/"));
-  ASSERT_EQ(response_of(propfind(*client, digest.server().url("/"))).status, 207);
+  ASSERT_EQ(ok_value(propfind(*client, digest.server().url("/"))).status, 207);
   std::vector<std::thread> threads;
   std::atomic<int> answered{0};
   for (int i = 0; i < 6; ++i) {

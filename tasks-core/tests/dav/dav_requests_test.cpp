@@ -19,15 +19,6 @@ std::shared_ptr<DavClient> client_for(const ScriptedHttpServer& server) {
   return build_http_client(url_of(server.url("/")), Credentials{"alice", "secret"}, false).value();
 }
 
-template <class T>
-T ok_value(const Result<T>& result) {
-  if (!result.ok()) {
-    ADD_FAILURE() << "the request failed: " << result.error();
-    return T{};
-  }
-  return result.value();
-}
-
 ScriptedReply multistatus(std::string body) {
   return ScriptedReply::answer(207, {{"Content-Type", "application/xml; charset=utf-8"}}, std::move(body));
 }

@@ -7,6 +7,7 @@
 
 #include "json/json_strict.hpp"
 #include "json/json_text.hpp"
+#include "model/model_json.hpp"
 #include "model/task_json_text.hpp"
 
 using namespace tasks_core;

@@ -6,6 +6,7 @@
 #include "base/clock.hpp"
 #include "json/json_strict.hpp"
 #include "model/events.hpp"
+#include "model/model_json.hpp"
 
 using namespace tasks_core;
 

@@ -22,7 +22,7 @@ std::vector<std::string> alarm_lines(std::vector<std::string> body) {
 std::string describe(const std::optional<Reminder>& r) {
   if (!r) return "none";
   if (const auto* rel = r->as_relative()) {
-    return "relative " + std::to_string(rel->offset) + " " + std::string(related_text(rel->related));
+    return "relative " + std::to_string(rel->offset) + " " + std::string(enum_text(rel->related));
   }
   return "at " + r->as_absolute()->at;
 }

@@ -18,16 +18,6 @@ auto read_text(const char* json, Reader read) -> decltype(read(std::declval<cons
 Result<TaskPatch> patch_from(const char* json) { return read_text(json, read_task_patch); }
 Result<NewTask> new_task_from(const char* json) { return read_text(json, read_new_task); }
 
-// The value of a read that should succeed; a default value (and a test failure) otherwise.
-template <class T>
-T read_ok(const Result<T>& result) {
-  if (!result.ok()) {
-    ADD_FAILURE() << "read failed: " << result.error();
-    return T{};
-  }
-  return result.value();
-}
-
 std::string error_text(const CoreError& error) {
   EXPECT_EQ(error.kind, CoreError::Kind::Invalid);
   return error.text;
@@ -81,11 +71,11 @@ TEST(TaskPatchJsonTest, NullClearsThreeStateFieldsAndKeepsTheOthers) {
   expected.snoozed_until = Patch<std::string>::clear();
   EXPECT_EQ(*nulls, expected);
 
-  EXPECT_EQ(read_ok(patch_from("{}")), TaskPatch{});
-  EXPECT_EQ(read_ok(patch_from(R"({"sortorder":5,"Summary":"x"})")), TaskPatch{});
-  EXPECT_EQ(read_ok(patch_from(R"({"description":""})")).description, Patch<std::string>::set(""));
-  EXPECT_EQ(read_ok(patch_from(R"({"reminders":[],"categories":[]})")).reminders, std::vector<Reminder>{});
-  EXPECT_EQ(read_ok(patch_from(R"({"status":{"in-process":null}})")).status, TaskStatus::InProcess);
+  EXPECT_EQ(ok_value(patch_from("{}")), TaskPatch{});
+  EXPECT_EQ(ok_value(patch_from(R"({"sortorder":5,"Summary":"x"})")), TaskPatch{});
+  EXPECT_EQ(ok_value(patch_from(R"({"description":""})")).description, Patch<std::string>::set(""));
+  EXPECT_EQ(ok_value(patch_from(R"({"reminders":[],"categories":[]})")).reminders, std::vector<Reminder>{});
+  EXPECT_EQ(ok_value(patch_from(R"({"status":{"in-process":null}})")).status, TaskStatus::InProcess);
 }
 
 TEST(TaskPatchJsonTest, RefusesWrongTypesAndRanges) {
@@ -142,7 +132,7 @@ TEST(ReminderJsonTest, TriesTheAbsoluteFormFirst) {
   for (const auto& [json, expected] : cases) {
     Result<Reminder> read = read_text(json, read_reminder);
     if (expected) {
-      EXPECT_EQ(read_ok(read), *expected) << json;
+      EXPECT_EQ(ok_value(read), *expected) << json;
     } else {
       EXPECT_EQ(error_text(failure_of(read)), kNoVariant) << json;
     }
@@ -155,8 +145,8 @@ TEST(NewTaskJsonTest, DefaultsAndRefusedNulls) {
   EXPECT_EQ(*empty, NewTask{});
 
   // A new task has no status, planned start or snooze: such keys are ignored like unknown ones.
-  EXPECT_EQ(read_ok(new_task_from(R"({"status":"completed","snoozedUntil":"x","planned":"y"})")), NewTask{});
-  EXPECT_EQ(read_ok(new_task_from(R"({"description":null,"priority":null,"due":null,"start":null,
+  EXPECT_EQ(ok_value(new_task_from(R"({"status":"completed","snoozedUntil":"x","planned":"y"})")), NewTask{});
+  EXPECT_EQ(ok_value(new_task_from(R"({"description":null,"priority":null,"due":null,"start":null,
     "parentUid":null,"rrule":null,"sortOrder":null})")),
             NewTask{});
 
@@ -200,7 +190,7 @@ TEST(TaskUpdateJsonTest, BothKeysRequired) {
   EXPECT_EQ((*updates)[0].patch.priority, 1);
   EXPECT_EQ((*updates)[1].id, "/b.ics");
   EXPECT_EQ((*updates)[1].patch, TaskPatch{});
-  EXPECT_TRUE(read_ok(read_text("[]", read_task_updates)).empty());
+  EXPECT_TRUE(ok_value(read_text("[]", read_task_updates)).empty());
 
   const std::pair<const char*, const char*> refused[] = {
       {R"([{"id":"/a.ics","patch":{}},{"id":"/b.ics"}])", "missing field `patch`"},

@@ -5,6 +5,7 @@
 #include "base/clock.hpp"
 #include "json/json_strict.hpp"
 #include "model/task.hpp"
+#include "model/model_json.hpp"
 #include "model_test_support.hpp"
 #include "result_checks.hpp"
 

@@ -8,6 +8,7 @@
 #include "base/clock.hpp"
 #include "base/log.hpp"
 #include "reminders/due_reminders.hpp"
+#include "reminders/due_reminders_json.hpp"
 #include "temp_folder.hpp"
 
 using namespace tasks_core;

@@ -8,6 +8,7 @@
 #include "base/clock.hpp"
 #include "dav/calendar_records.hpp"
 #include "dav/requests.hpp"
+#include "result_checks.hpp"
 #include "test_servers.hpp"
 
 using namespace tasks_core;
@@ -19,15 +20,6 @@ Url parse_url(const std::string& text) {
   auto url = Url::parse(text);
   EXPECT_TRUE(url.ok()) << text;
   return url.ok() ? *url : Url();
-}
-
-template <class T>
-T ok_value(const Result<T>& result) {
-  if (!result.ok()) {
-    ADD_FAILURE() << "the request failed: " << result.error();
-    return T{};
-  }
-  return result.value();
 }
 
 const RemoteCalendar* find_calendar(const std::vector<RemoteCalendar>& calendars, const std::string& url) {

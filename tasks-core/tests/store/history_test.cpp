@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.hpp"
+#include "model/model_json.hpp"
 #include "store/history.hpp"
+#include "store/history_json.hpp"
 #include "store_fixtures.hpp"
 
 using namespace tasks_core;

@@ -40,19 +40,19 @@ TEST(StoreNamesTest, StateAndSourceTextsRoundTrip) {
                                                             {EntryState::Deleted, "deleted"}};
   for (const auto& [state, name] : states) {
     EXPECT_EQ(entry_state_name(state), name);
-    EXPECT_EQ(entry_state_from_name(name), state);
+    EXPECT_EQ(enum_from_text<EntryState>(name), state);
   }
   const std::pair<VersionSource, std::string_view> sources[] = {{VersionSource::Created, "created"},
                                                                 {VersionSource::Here, "here"},
                                                                 {VersionSource::Elsewhere, "elsewhere"},
                                                                 {VersionSource::Earlier, "earlier"}};
   for (const auto& [source, name] : sources) {
-    EXPECT_EQ(version_source_name(source), name);
-    EXPECT_EQ(version_source_from_name(name), source);
+    EXPECT_EQ(enum_text(source), name);
+    EXPECT_EQ(enum_from_text<VersionSource>(name), source);
   }
   for (std::string_view bad : {"", "Synced", "SYNCED", "gone", "deleted "}) {
-    EXPECT_FALSE(entry_state_from_name(bad)) << bad;
-    EXPECT_FALSE(version_source_from_name(bad)) << bad;
+    EXPECT_FALSE(enum_from_text<EntryState>(bad)) << bad;
+    EXPECT_FALSE(enum_from_text<VersionSource>(bad)) << bad;
   }
   EXPECT_EQ(static_cast<int>(EntryState::Deleted), 3);
   EXPECT_EQ(static_cast<int>(VersionSource::Earlier), 3);

@@ -20,10 +20,14 @@ CoreError failure_of(const Result<T>& result) {
   return result.error();
 }
 
-// The value of a result that should have succeeded, or a text naming its error.
+// The value of a result that should have succeeded; when it failed, the test fails naming the
+// error and a default value comes back.
 template <class T>
-T value_of(const Result<T>& result) {
-  if (!result.ok()) return T("<failed: " + core_error_message(result.error()) + ">");
+T ok_value(const Result<T>& result) {
+  if (!result.ok()) {
+    ADD_FAILURE() << "unexpected failure: " << result.error();
+    return T{};
+  }
   return result.value();
 }
 
