@@ -142,6 +142,15 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
   if (change.state == EntryState::Created && memory.unsettled_creations.count(change.key) == 0) {
     return Settled::Untouched;
   }
+  // A creation that carries a text a shown conflict already sets against the user's (a task moved
+  // while changed elsewhere) is sent again: a conflict of its own would keep only one of the two
+  // texts. Should it have been stored and deleted elsewhere meanwhile, the user still decides on
+  // the task by the conflict that stays shown.
+  if (auto standing = store.conflicts.find(change.key); change.state == EntryState::Created &&
+                                                         standing != store.conflicts.end() &&
+                                                         standing->second.local && !standing->second.remote_deleted) {
+    return Settled::Untouched;
+  }
   if (memory.unsure_deletions.count(change.key) != 0) {
     // This program's own deletion went through after all; the task the user kept is created again.
     entry.etag.reset();

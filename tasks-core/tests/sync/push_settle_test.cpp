@@ -201,6 +201,30 @@ TEST(SettleByCopy, AnUnsettledCreationFoundGoneLaterWaitsInAConflict) {
   EXPECT_EQ(conflict_views(store).size(), 1u);
 }
 
+// The creation of a moved task that carries another client's change, found gone at a later look:
+// sent again, with the conflict between both texts still shown.
+TEST(SettleByCopy, AnUnsettledMovedCreationKeepsBothTextsOfItsConflict) {
+  Store store = store_with(EntryState::Created, std::nullopt);
+  Entry& entry = store.entries.at(task_key(kHref));
+  entry.ics = text("Mine", "DESCRIPTION:theirs\r\n");
+  reindex_entry(store, task_key(kHref));
+  store.conflicts[task_key(kHref)] = Conflict{kHref, kList, "2026-01-01T00:00:00Z", text("Mine"), false, false};
+  const PendingChange change = change_of(store);
+  PushMemory memory;
+  memory.unsure_texts[change.key] = {change.ics};
+  memory.unsettled_creations.insert(change.key);
+
+  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Untouched);
+  ASSERT_EQ(store.entries.count(change.key), 1u);
+  EXPECT_EQ(store.entries.at(change.key).state, EntryState::Created);
+  EXPECT_EQ(store.entries.at(change.key).ics, change.ics);
+  const std::vector<ConflictView> shown = conflict_views(store);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+  EXPECT_EQ(shown[0].theirs->description, "theirs");
+  EXPECT_EQ(shown[0].mine->summary, "Mine");
+}
+
 // A deletion that finds its object gone was not the one that removed it (unless its own answer
 // was lost): an undo of it must not bring the task back behind the other deletion's back.
 TEST(SettleByCopy, ADeletionFoundDoneElsewhereMarksItsUndo) {
