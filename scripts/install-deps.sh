@@ -18,6 +18,9 @@ packages=(
   procps psmisc ccache
   # the web UI's browser tests drive Debian's Chromium (nothing downloads a browser)
   chromium
+  # the desktop front end: GTK 3, WebKitGTK and the embedded pages' brotli; its tests on a private
+  # X display with synthetic input
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev xvfb xauth xdotool
 )
 
 missing=()

@@ -2,7 +2,10 @@
 // main column with its banners, the current view and the detail pane beside it.
 import { AnimatePresence, motion } from 'motion/react';
 import { uiStore, useUi } from '@/store/ui-store';
+import { TaskDetail } from '@/task-detail/TaskDetail';
 import { TaskListView } from '@/task-list/TaskListView';
+import { Sidebar } from '@/sidebar/Sidebar';
+import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
 import { Place } from './Place';
 import { SignInBanner } from './SignInBanner';
 import { useNarrowWindow } from './use-narrow-window';
@@ -21,6 +24,7 @@ export function WorkingLayout() {
   const drawerOpen = useUi((s) => s.drawerOpen);
   const authRequired = useUi((s) => s.status.state === 'auth-required');
   const view = useUi((s) => s.view);
+  const swipe = useDrawerSwipe(() => uiStore.getState().set({ drawerOpen: false }));
 
   return (
     <div data-frame="layout" className="flex h-full overflow-hidden bg-background text-foreground">
@@ -35,7 +39,9 @@ export function WorkingLayout() {
             exit={{ width: 0 }}
             transition={SLIDE}
           >
-            <Place name="sidebar" className="h-full w-64" />
+            <div className="h-full w-64">
+              <Sidebar drawer={false} />
+            </div>
           </motion.aside>
         )}
       </AnimatePresence>
@@ -49,8 +55,9 @@ export function WorkingLayout() {
               animate={{ x: 0 }}
               exit={{ x: '-100%' }}
               transition={SLIDE}
+              {...swipe}
             >
-              <Place name="sidebar" className="h-full" />
+              <Sidebar drawer />
             </motion.aside>
           </motion.div>
         )}
@@ -66,7 +73,9 @@ export function WorkingLayout() {
           ) : (
             <Place name={viewPlace(view)} className="min-w-0 flex-1" />
           )}
-          <Place name="detail" />
+          <div data-place="detail" className="contents">
+            <TaskDetail />
+          </div>
         </div>
       </main>
     </div>

@@ -10,8 +10,9 @@ export function listActions(ctx: StoreContext): ListActions {
   const { api, toasts } = ctx.deps;
   return {
     async createList(name: string, color: string | null) {
-      const snapshot = await api.createList(name, color);
+      // The lists held before the request: the snapshot event of the new list may come first.
       const held = new Set(ctx.get().lists.map((l) => l.id));
+      const snapshot = await api.createList(name, color);
       applySnapshot(ctx, snapshot, true);
       const created = snapshot.lists.find((l) => !held.has(l.id));
       if (created) ctx.get().setView(`list:${created.id}`);

@@ -114,6 +114,17 @@ describe('lists', () => {
     await expect(refused).rejects.toThrow('A list needs a name');
   });
 
+  it('createList opens the new list also when its snapshot event comes before the answer', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1));
+    const creating = t.store.getState().createList('Home', null);
+    const both = snapshot(2, { lists: [list('L1'), list('/new/', { name: 'Home' })] });
+    await t.events.emit('snapshot', both);
+    await t.fake.answer('create_list', both);
+    await creating;
+    expect(t.store.getState().view).toBe('list:/new/');
+  });
+
   it('deleteList of the shown list returns to Today; a failure is a toast', async () => {
     const t = makeStore();
     await started(t, snapshot(1, { lists: [list('L1'), list('L2')] }));

@@ -6,7 +6,7 @@ import { stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
 import { uiStore, useUi } from '@/store/ui-store';
-import { AddBarSlot } from './AddBarSlot';
+import { AddBar } from '@/add-bar/AddBar';
 import { openRowCount, viewSubtitle, viewTitle } from './header-text';
 import { deleteSelected, listBindings } from './list-shortcuts';
 import type { MoreOptionsTarget } from './MoreOptionsMenu';
@@ -70,7 +70,7 @@ export function TaskListView() {
           if (id !== null) state.select(id);
         }}
       />
-      {!readOnly && <AddBarSlot />}
+      {!readOnly && <AddBar />}
       <TaskSections
         view={view}
         title={title.text}

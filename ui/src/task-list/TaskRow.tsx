@@ -1,6 +1,6 @@
 // One task in the list: collapse toggle, check box, title, details and priority mark. A row draws
 // again only when its own inputs change; actions go straight to the store.
-import { memo } from 'react';
+import { memo, useEffect, useRef } from 'react';
 import { motion } from 'motion/react';
 import { ChevronRight } from 'lucide-react';
 import type { Task } from '@/bridge/records';
@@ -10,6 +10,7 @@ import { NARROW_QUERY } from '@/app/use-narrow-window';
 import { matchesNow } from '@/lib/use-media-query';
 import { startsLater } from '@/logic/taskTiming';
 import { uiStore } from '@/store/ui-store';
+import { endDrag, startDrag, useDrag } from '@/drag/drag-store';
 import { LEAVE_MS } from './row-motion';
 import { RowCheck } from './RowCheck';
 import { RowDetailLine } from './RowDetailLine';
@@ -33,6 +34,8 @@ export interface TaskRowProps {
   leaving: boolean;
   /** Today's date text: labels such as "Today" and "Tomorrow" are redrawn when it changes. */
   today: string;
+  /** The row can be dragged (a writable task, a fine pointer). */
+  draggable: boolean;
 }
 
 const INDENT_PX = 22;
@@ -50,6 +53,22 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   const waiting = !task.completed && startsLater(task, now);
   const showToggle = props.hasVisibleChildren || (collapsed && props.childCount > 0);
   const untitled = task.summary === '';
+  const dropAt = useDrag((s) => (s.over?.kind === 'row' && s.over.id === task.id ? s.over.pos : null));
+  const dragged = useDrag((s) => s.id === task.id);
+  const draggable = props.draggable && !leaving;
+  const element = useRef<HTMLDivElement>(null);
+  // Native listeners: the animation library keeps the drag props of its elements for itself.
+  useEffect(() => {
+    const node = element.current;
+    if (!node || !draggable) return;
+    const start = (e: DragEvent) => startDrag(e, task.id, task.summary);
+    node.addEventListener('dragstart', start);
+    node.addEventListener('dragend', endDrag);
+    return () => {
+      node.removeEventListener('dragstart', start);
+      node.removeEventListener('dragend', endDrag);
+    };
+  }, [draggable, task.id, task.summary]);
 
   return (
     <motion.div
@@ -59,21 +78,29 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       data-task-id={leaving ? undefined : task.id}
       data-row-key={task.id}
       data-leaving={leaving || undefined}
+      data-drop={dropAt ?? undefined}
+      draggable={draggable || undefined}
+      ref={element}
       initial={false}
       animate={{ opacity: leaving ? 0 : 1 }}
       transition={{ duration: LEAVE_MS / 1000 }}
       style={{ paddingLeft: 8 + depth * INDENT_PX }}
       className={cn(
-        'group flex items-start gap-2 rounded-md py-1.5 pr-3 select-none',
+        'group relative flex items-start gap-2 rounded-md py-1.5 pr-3 select-none',
         selected ? 'bg-accent text-accent-foreground' : 'hover:bg-accent/50',
         waiting && !selected && 'opacity-60',
         leaving && 'pointer-events-none',
+        dragged && 'opacity-40',
+        dropAt === 'inside' && 'ring-2 ring-primary ring-inset',
+        dropAt === 'before' && 'before:absolute before:inset-x-2 before:-top-px before:h-0.5 before:bg-primary',
+        dropAt === 'after' && 'after:absolute after:inset-x-2 after:-bottom-px after:h-0.5 after:bg-primary',
       )}
       onPointerDown={() => uiStore.getState().select(task.id)}
       onMouseDown={(e) => {
         // The list box keeps the focus (its keys act on the selected row); a control of the row
-        // never takes it, so Enter and Space stay the list's shortcuts.
-        e.preventDefault();
+        // never takes it, so Enter and Space stay the list's shortcuts. A draggable row lets the
+        // press through (preventing it would prevent the drag), except on its buttons.
+        if (!draggable || (e.target as Element).closest('button')) e.preventDefault();
         e.currentTarget.closest<HTMLElement>('[role="listbox"]')?.focus({ preventScroll: true });
       }}
       onClick={() => {

@@ -12,6 +12,8 @@ import { EmptyState } from './EmptyState';
 import { RowMenu } from './RowMenu';
 import { TaskRow } from './TaskRow';
 import { useRowMotion } from './use-row-motion';
+import { useCoarsePointer } from '@/lib/use-media-query';
+import { useListDrop } from '@/drag/use-list-drop';
 
 export interface TaskSectionsProps {
   view: ViewId;
@@ -34,6 +36,8 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
   const box = useRef<HTMLDivElement>(null);
   const guard = useMenuReleaseGuard();
   const shown = useRowMotion(sections, box);
+  const coarse = useCoarsePointer();
+  const drop = useListDrop(listView ? (sections.find((s) => s.id === 'open')?.rows ?? []) : null);
 
   const listsById = useMemo(() => new Map<string, TaskList>(lists.map((l) => [l.id, l])), [lists]);
   const conflictIds = useMemo(() => new Set(conflicts.map((c) => c.id)), [conflicts]);
@@ -55,6 +59,7 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
           tabIndex={0}
           data-slot="task-listbox"
           className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none"
+          {...drop}
           onContextMenu={(e) => {
             // No menu without a selection (a row selects itself before this runs).
             if (uiStore.getState().selectedId === null) e.preventDefault();
@@ -98,6 +103,7 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
                       inConflict={conflictIds.has(row.task.id)}
                       leaving={leaving}
                       today={today}
+                      draggable={!coarse && list?.readOnly === false}
                     />
                   );
                 })}

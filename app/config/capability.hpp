@@ -1,0 +1,42 @@
+// What the pages may call: the program's commands and the few shell calls they make, for the windows main and quick-add.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "base/result.hpp"
+
+namespace quorvel {
+
+// The shell's own calls carry a family and a name ("event:listen"); program commands are bare
+// snake_case names.
+inline constexpr std::string_view kVersionCall = "app:version";
+inline constexpr std::string_view kListenCall = "event:listen";
+inline constexpr std::string_view kUnlistenCall = "event:unlisten";
+
+enum class CallKind : std::uint8_t {
+  Program,   // one of the 28 commands: handed to the dispatcher with the window's label
+  Version,   // the program's version
+  Listen,    // subscribe the window to an event
+  Unlisten,  // end a subscription
+};
+
+struct CapabilityEntry {
+  std::string_view name;
+  CallKind kind;
+};
+
+// Every call the pages may make, each open to both windows.
+std::span<const CapabilityEntry> capability_table();
+
+// The labels the capability applies to: "main" and "quick-add".
+std::span<const std::string_view> capability_windows();
+
+// The kind of call when the window may make it. Otherwise an error whose text the page gets:
+// "Command {name} not found" for a bare name outside the table, "{name} is not allowed" for a shell
+// call outside it (a family and a name, such as the link opener's own), and "{name} is not
+// allowed in the window {label}" for a window the capability does not cover.
+tasks_core::Result<CallKind> check_capability(std::string_view name, std::string_view window);
+
+}  // namespace quorvel

@@ -1,0 +1,80 @@
+// The configuration built into the program: the main window, the page policy and what the pages may call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "app_context.hpp"
+#include "security_policy.hpp"
+
+namespace quorvel {
+namespace {
+
+TEST(AppContext, TheMainWindowIsDefinedHiddenCentredAndWithoutFileDrops) {
+  const AppConfig config = app_context();
+  const WindowDefinition& window = config.main_window;
+  EXPECT_EQ(window.label, "main");
+  EXPECT_EQ(window.page, "index.html");
+  EXPECT_EQ(window.title, "Quorvel");
+  EXPECT_EQ(std::make_pair(window.width, window.height), std::make_pair(1120, 740));
+  EXPECT_EQ(std::make_pair(window.min_width, window.min_height), std::make_pair(640, 420));
+  EXPECT_TRUE(window.centered);
+  EXPECT_FALSE(window.visible);
+  EXPECT_FALSE(window.file_drop);
+  EXPECT_EQ(config.identity.version, "1.0.0");
+  ASSERT_GT(config.default_window_icon.size(), 8u);
+  EXPECT_EQ(config.default_window_icon[1], 'P');
+}
+
+TEST(SecurityPolicy, TheHashOfTheInlineScriptJoinsTheBaseWithSelf) {
+  const AppConfig config = app_context();
+  EXPECT_EQ(config.security_policy,
+            "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
+            "connect-src ipc:");
+  EXPECT_EQ(security_policy(config.security_policy, "sha256-abc="),
+            std::string(config.security_policy) + "; script-src 'self' 'sha256-abc='");
+  EXPECT_EQ(security_policy(config.security_policy, ""), config.security_policy);
+}
+
+TEST(Capability, OpensTheProgramsCommandsAndThreeShellCallsToBothWindows) {
+  const AppConfig config = app_context();
+  std::set<std::string> program;
+  for (const CapabilityEntry& entry : config.capability) {
+    if (entry.kind == CallKind::Program) program.insert(std::string(entry.name));
+  }
+  EXPECT_EQ(program.size(), 28u);
+  EXPECT_EQ(config.capability.size(), 31u);
+  for (const std::string window : {"main", "quick-add"}) {
+    for (const CapabilityEntry& entry : config.capability) {
+      auto kind = check_capability(entry.name, window);
+      ASSERT_TRUE(kind.ok()) << entry.name << " in " << window;
+      EXPECT_EQ(*kind, entry.kind);
+    }
+  }
+  EXPECT_EQ(check_capability("app:version", "main").value(), CallKind::Version);
+  EXPECT_EQ(check_capability("event:listen", "quick-add").value(), CallKind::Listen);
+  EXPECT_EQ(check_capability("event:unlisten", "main").value(), CallKind::Unlisten);
+}
+
+TEST(Capability, RefusesEveryOtherCallWithAText) {
+  const std::pair<std::pair<const char*, const char*>, const char*> refused[] = {
+      {{"pair_start", "main"}, "Command pair_start not found"},
+      {{"Get_Snapshot", "main"}, "Command Get_Snapshot not found"},
+      {{"", "main"}, "Command  not found"},
+      {{"opener:open_url", "main"}, "opener:open_url is not allowed"},
+      {{"window:show", "main"}, "window:show is not allowed"},
+      {{"window:set_title", "quick-add"}, "window:set_title is not allowed"},
+      {{"process:restart", "main"}, "process:restart is not allowed"},
+      {{"get_snapshot", "settings"}, "get_snapshot is not allowed in the window settings"},
+      {{"app:version", ""}, "app:version is not allowed in the window "},
+  };
+  for (const auto& [call, text] : refused) {
+    auto kind = check_capability(call.first, call.second);
+    ASSERT_FALSE(kind.ok()) << call.first;
+    EXPECT_EQ(tasks_core::core_error_message(kind.error()), text);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,95 @@
+// Events from the program to the pages: only to subscribed windows of the target, once per emit, with the payload intact.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge_event_sink.hpp"
+#include "web_harness.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using Events = WebHarness;
+
+// Makes the page keep every delivered event in window.received, and subscribes it to `events`.
+void record_events(WebKitWebView* view, const std::vector<std::string>& events) {
+  script_value(view, R"(
+      window.received = [];
+      window.addEventListener('quorvel-event', (e) => received.push([e.detail.event, e.detail.payload]));
+      window.subscriptions = {};
+      for (const name of )" + nlohmann::json(events).dump() + R"() subscriptions[name] = await window.__QUORVEL__.listen(name);)");
+}
+
+nlohmann::json received(WebKitWebView* view) { return nlohmann::json::parse(script_value(view, "return received;")); }
+
+// Emits a "sync-status" marker to every window and waits until it arrived in each: whatever was
+// emitted before it has arrived by then too.
+void settle(Bridge& bridge, std::initializer_list<WebKitWebView*> views, int round) {
+  bridge.emit("sync-status", std::to_string(round));
+  for (WebKitWebView* view : views) {
+    ASSERT_TRUE(run_until([&] {
+      const auto events = received(view);
+      return !events.empty() && events.back() == nlohmann::json::array({"sync-status", round});
+    }));
+  }
+}
+
+TEST_F(Events, AnEventForMainReachesOnlyMainAndOnlyWhileItIsSubscribed) {
+  WebKitWebView* main = open_view("main");
+  WebKitWebView* quick_add = open_view("quick-add");
+  record_events(main, {"open-task", "sync-status"});
+  record_events(quick_add, {"open-task", "sync-status"});
+  // A second subscription of the same event still gets each emit once.
+  script_value(main, "window.second = await window.__QUORVEL__.listen('open-task');");
+
+  BridgeEventSink sink(*bridge_);
+  ASSERT_TRUE(sink.emit_to(EventTarget::Main, "open-task", "task-1").ok());
+  settle(*bridge_, {main, quick_add}, 1);
+  EXPECT_EQ(received(main), nlohmann::json::parse(R"([["open-task","task-1"],["sync-status",1]])"));
+  EXPECT_EQ(received(quick_add), nlohmann::json::parse(R"([["sync-status",1]])"));
+
+  script_value(main, R"(
+      for (const id of [subscriptions['open-task'], 1000000]) await window.__QUORVEL__.unlisten(id);
+      received.length = 0;)");
+  bridge_->emit("open-task", R"("task-2")", "main");
+  settle(*bridge_, {main}, 2);
+  EXPECT_EQ(received(main), nlohmann::json::parse(R"([["open-task","task-2"],["sync-status",2]])"))
+      << "the second subscription still holds";
+
+  script_value(main, "await window.__QUORVEL__.unlisten(second); received.length = 0;");
+  bridge_->emit("open-task", R"("task-3")", "main");
+  settle(*bridge_, {main}, 3);
+  EXPECT_EQ(received(main), nlohmann::json::parse(R"([["sync-status",3]])"));
+}
+
+TEST_F(Events, APageThatReloadsHoldsNoSubscriptions) {
+  WebKitWebView* main = open_view("main");
+  record_events(main, {"snapshot"});
+  webkit_web_view_reload(main);
+  ASSERT_TRUE(wait_for_page(main));
+  record_events(main, {"sync-status"});
+  bridge_->emit("snapshot", "{}");
+  settle(*bridge_, {main}, 1);
+  EXPECT_EQ(received(main), nlohmann::json::parse(R"([["sync-status",1]])"));
+}
+
+TEST_F(Events, APayloadArrivesEqualWhateverItHolds) {
+  WebKitWebView* main = open_view("main");
+  record_events(main, {"snapshot", "sync-status"});
+  const nlohmann::json payload = {
+      {"summary", "</script><script>window.injected = true</script>"},
+      {"quotes", "\"double\" 'single' `back`"},
+      {"slashes", "C:\\path\\n \\u2028 \\\\"},
+      {"separators", "line\u2028paragraph\u2029end"},
+      {"text", "Gr\u00fc\u00dfe \U0001F600 ${injected} \n\t\r"},
+  };
+  bridge_->emit("snapshot", payload.dump());
+  settle(*bridge_, {main}, 1);
+  const auto events = received(main);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0][1], payload);
+  EXPECT_EQ(script_value(main, "return window.injected === undefined;"), "true");
+}
+
+}  // namespace
+}  // namespace quorvel::test

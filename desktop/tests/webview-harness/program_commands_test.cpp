@@ -1,0 +1,85 @@
+// The pages' calls through the program's own command dispatcher, with its events sent back through the bridge.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge_event_sink.hpp"
+#include "command_bridge.hpp"
+#include "commands/command_fixture.hpp"
+#include "web_harness.hpp"
+
+namespace quorvel::test {
+namespace {
+
+constexpr const char* kList = "/dav.php/calendars/alice/work/";
+
+class ProgramCommands : public WebHarness {
+ protected:
+  void SetUp() override {
+    WebHarness::SetUp();
+    fake_->set_variable("XDG_DATA_HOME", (home_ / "data").string());
+    fake_->set_variable("HOME", home_.path().string());
+    fake_->add_window("main");
+    ShellPort port = fake_->port();
+    port.events = std::make_shared<BridgeEventSink>(*bridge_);
+    app_.emplace(port, runtime_, std::make_shared<tasks_core::MemoryCredentialStore>());
+    use_commands(dispatcher_handler(*app_));
+
+    tasks_core::Store store;
+    tasks_core::TaskList list;
+    list.id = kList;
+    list.name = "Work";
+    store.lists = {list};
+    const auto data_dir = home_ / "data" / "app.quorvel.desktop";
+    store.path = data_dir / "tasks-cache.json";
+    ASSERT_TRUE(app_->manage_state(make_app_state(data_dir, std::move(store), {}, SteadyClock::now())).ok());
+  }
+  void TearDown() override {
+    runtime_.shutdown();
+    fake_->close_main();
+    WebHarness::TearDown();
+  }
+
+  tasks_core::TempFolder home_;
+  std::shared_ptr<FakeShell> fake_ = FakeShell::make();
+  Runtime runtime_{2, 1};
+  std::optional<ShellApp> app_;
+};
+
+nlohmann::json outcome_of(WebKitWebView* view, const std::string& promise) {
+  return nlohmann::json::parse(script_value(
+      view, "return await (" + promise + ").then((ok) => ({ok}), (error) => ({error}));"));
+}
+
+TEST_F(ProgramCommands, PagesGetTheDispatchersAnswersAndItsEvents) {
+  WebKitWebView* main = open_view("main");
+  WebKitWebView* quick_add = open_view("quick-add");
+
+  const nlohmann::json snapshot = outcome_of(main, "window.__QUORVEL__.invoke('get_snapshot', {})");
+  ASSERT_TRUE(snapshot.contains("ok")) << snapshot;
+  EXPECT_EQ(snapshot["ok"]["lists"][0]["name"], "Work");
+
+  // A task made from the quick-add window: its answer comes from a worker, and the dispatcher,
+  // knowing the call came from there, sends the snapshot to the main window too.
+  script_value(main, R"(
+      window.snapshots = [];
+      window.addEventListener('quorvel-event', (e) => { if (e.detail.event === 'snapshot') snapshots.push(e.detail.payload); });
+      await window.__QUORVEL__.listen('snapshot');)");
+  const nlohmann::json created = outcome_of(
+      quick_add, std::string("window.__QUORVEL__.invoke('create_task', {listId: '") + kList + "', task: {summary: 'Milk'}})");
+  ASSERT_TRUE(created.contains("ok")) << created;
+  EXPECT_EQ(created["ok"]["task"]["summary"], "Milk");
+  ASSERT_TRUE(run_until([&] { return script_value(main, "return snapshots.length > 0;") == "true"; }));
+  EXPECT_EQ(nlohmann::json::parse(script_value(main, "return snapshots.at(-1);"))["tasks"][0]["summary"], "Milk");
+
+  // A failing command rejects with the dispatcher's exact text.
+  const auto direct = call_command(*app_, "update_task", R"({"id":"nothing","patch":{"summary":"x"}})");
+  ASSERT_TRUE(direct && !direct->ok);
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.invoke('update_task', {id: 'nothing', patch: {summary: 'x'}})"),
+            nlohmann::json({{"error", direct->body}}));
+  EXPECT_EQ(outcome_of(quick_add, "window.__QUORVEL__.invoke('pair_start', {})"),
+            nlohmann::json({{"error", "Command pair_start not found"}}));
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,90 @@
+// The embedded page set's table (the fixture's here), its lookup and decoding, the types by extension and the inline scripts of a page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "asset_table.hpp"
+#include "bridge_script.hpp"
+#include "inline_scripts.hpp"
+#include "mime_types.hpp"
+
+namespace quorvel {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AssetTable, HoldsEveryFileOfItsFolderWithItsTypeAndBytes) {
+  const std::filesystem::path root = QUORVEL_FIXTURE_PAGES_DIR;
+  const AssetTable& table = embedded_asset_table();
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string path = "/" + entry.path().lexically_relative(root).generic_string();
+    const EmbeddedAsset* asset = find_asset(table, path);
+    ASSERT_NE(asset, nullptr) << path;
+    EXPECT_EQ(asset->mime_type, mime_type_for(path).value()) << path;
+    EXPECT_EQ(decode_asset(*asset).value(), read_file(entry.path())) << path;
+  }
+  EXPECT_EQ(table.assets.size(), files);
+}
+
+TEST(AssetTable, TheRootIsIndexAndOtherPathsMustMatchExactly) {
+  const AssetTable& table = embedded_asset_table();
+  ASSERT_NE(find_asset(table, "/"), nullptr);
+  EXPECT_EQ(find_asset(table, "/")->path, "/index.html");
+  for (const char* path : {"", "/INDEX.HTML", "index.html", "/index.html?x", "/assets", "/assets/", "/../index.html",
+                           "/assets/main.js/", "/missing.js"}) {
+    EXPECT_EQ(find_asset(table, path), nullptr) << path;
+  }
+}
+
+TEST(AssetTable, ACutStreamOrAnotherSizeFailsToDecode) {
+  const EmbeddedAsset& good = *find_asset(embedded_asset_table(), "/index.html");
+  const EmbeddedAsset damaged{good.path, good.mime_type, good.compressed.first(good.compressed.size() / 2), good.size};
+  auto decoded = decode_asset(damaged);
+  ASSERT_FALSE(decoded.ok());
+  EXPECT_EQ(tasks_core::core_error_message(decoded.error()), "the embedded file /index.html is damaged");
+  for (const std::size_t size : {good.size - 1, good.size + 1}) {
+    EXPECT_FALSE(decode_asset(EmbeddedAsset{good.path, good.mime_type, good.compressed, size}).ok()) << size;
+  }
+}
+
+TEST(MimeTypes, ByExtensionInAnyCase) {
+  const std::pair<const char*, const char*> known[] = {
+      {"/index.html", "text/html"},   {"/assets/a-1.js", "text/javascript"}, {"/assets/a.CSS", "text/css"},
+      {"/f/inter.woff2", "font/woff2"}, {"/icon.svg", "image/svg+xml"},       {"/x.png", "image/png"},
+  };
+  for (const auto& [path, type] : known) EXPECT_EQ(mime_type_for(path), type) << path;
+  for (const char* path : {"/README", "/.html", "/data.json", "/x.map", "/x.html/", "/x.woff"}) {
+    EXPECT_EQ(mime_type_for(path), std::nullopt) << path;
+  }
+  EXPECT_EQ(content_type_header("text/javascript"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(content_type_header("font/woff2"), "font/woff2");
+}
+
+TEST(InlineScripts, AreTheScriptElementsWithoutSource) {
+  const std::string page =
+      "<script>one()</script><SCRIPT type=\"module\" src=\"/a.js\"></SCRIPT>"
+      "<script type='text/javascript'>\n two() </script><script crossorigin SRC = '/b.js'></script>";
+  EXPECT_EQ(inline_scripts(page), (std::vector<std::string>{"one()", "\n two() "}));
+  EXPECT_TRUE(inline_scripts("<p>no script</p>").empty());
+  // The hash source of a known text (the empty script): SHA-256 in Base64.
+  EXPECT_EQ(script_hash_source(""), "sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
+}
+
+TEST(BridgeScript, CarriesTheLabelAsAStringLiteral) {
+  const std::string script = bridge_script("quick-add");
+  EXPECT_NE(script.find("label: \"quick-add\","), std::string::npos);
+  EXPECT_NE(script.find("handlers[\"quorvel\"]"), std::string::npos);
+  EXPECT_EQ(script.find('@'), std::string::npos) << "every placeholder is filled";
+  EXPECT_NE(bridge_script("a\"b</script>").find(R"(label: "a\"b</script>",)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvel

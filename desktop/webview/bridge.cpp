@@ -1,0 +1,205 @@
+#include "bridge.hpp"
+
+#include <map>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app_pages.hpp"
+#include "base/log.hpp"
+#include "bridge_script.hpp"
+#include "capability.hpp"
+#include "event_delivery.hpp"
+#include "shell_calls.hpp"
+#include "subscriptions.hpp"
+#include "text/text.hpp"
+#include "webview_log.hpp"
+
+namespace quorvel {
+namespace {
+
+// Text the page can take: valid UTF-8, and never empty for an error (the engine must not read an
+// empty message as no error).
+std::string page_text(std::string text) {
+  if (!tasks_core::is_valid_utf8(text)) text = tasks_core::lossy_utf8(text);
+  return text;
+}
+
+void reply_error(WebKitScriptMessageReply* reply, std::string text) {
+  text = page_text(std::move(text));
+  if (text.empty()) text = "The call failed";
+  webkit_script_message_reply_return_error_message(reply, text.c_str());
+}
+
+void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
+  JSCValue* value = jsc_value_new_string(context, page_text(json).c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+// The [name, arguments] pair the bridge script posts; none for any other message.
+std::optional<std::pair<std::string, std::string>> read_message(JSCValue* message) {
+  if (!jsc_value_is_array(message)) return std::nullopt;
+  std::optional<std::string> parts[2];
+  for (guint i = 0; i < 2; ++i) {
+    JSCValue* part = jsc_value_object_get_property_at_index(message, i);
+    if (jsc_value_is_string(part)) {
+      gchar* text = jsc_value_to_string(part);
+      parts[i] = text;
+      g_free(text);
+    }
+    g_object_unref(part);
+  }
+  if (!parts[0] || !parts[1]) return std::nullopt;
+  return std::make_pair(std::move(*parts[0]), std::move(*parts[1]));
+}
+
+}  // namespace
+
+struct ViewLink {
+  Bridge::Core* core = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* manager = nullptr;
+  std::string label;
+  std::shared_ptr<PendingCalls> pending = std::make_shared<PendingCalls>();
+  gulong message_handler = 0;
+  gulong load_handler = 0;
+  gulong destroy_handler = 0;
+
+  ~ViewLink() {
+    g_signal_handler_disconnect(manager, message_handler);
+    g_signal_handler_disconnect(view, load_handler);
+    g_signal_handler_disconnect(view, destroy_handler);
+    g_object_unref(manager);
+  }
+
+  bool shows_app_page() const {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri && is_app_uri(uri);
+  }
+};
+
+struct Bridge::Core {
+  BridgeOptions options;
+  Subscriptions subscriptions;
+  std::map<std::string, std::unique_ptr<ViewLink>> views;
+
+  void forget(const std::string& label) {
+    subscriptions.clear(label);
+    views.erase(label);
+  }
+
+  void take_call(ViewLink& link, JSCValue* message, WebKitScriptMessageReply* reply) {
+    if (!link.shows_app_page()) {
+      const char* uri = webkit_web_view_get_uri(link.view);
+      tasks_core::log_warn(kWebviewLog, "refused a call from a page that is not the program's: {}", uri ? uri : "");
+      reply_error(reply, "This page may not call the program");
+      return;
+    }
+    auto call = read_message(message);
+    if (!call) {
+      reply_error(reply, "A call must name a command and give its arguments as JSON text");
+      return;
+    }
+    auto& [name, arguments] = *call;
+    auto kind = check_capability(name, link.label);
+    if (!kind.ok()) {
+      reply_error(reply, tasks_core::core_error_message(kind.error()));
+      return;
+    }
+    JSCContext* context = jsc_value_get_context(message);
+    switch (*kind) {
+      case CallKind::Version:
+        reply_json(reply, context, nlohmann::json(options.version).dump());
+        return;
+      case CallKind::Listen: {
+        auto event = read_listen_event(arguments);
+        if (!event.ok()) return reply_error(reply, tasks_core::core_error_message(event.error()));
+        reply_json(reply, context, std::to_string(subscriptions.listen(link.label, *event)));
+        return;
+      }
+      case CallKind::Unlisten: {
+        auto id = read_unlisten_id(arguments);
+        if (!id.ok()) return reply_error(reply, tasks_core::core_error_message(id.error()));
+        subscriptions.unlisten(link.label, *id);
+        reply_json(reply, context, "null");
+        return;
+      }
+      case CallKind::Program:
+        break;
+    }
+
+    // The reply handle and its script context stay on this thread; the route carries only an id.
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    std::shared_ptr<WebKitScriptMessageReply> held(reply, webkit_script_message_reply_unref);
+    std::shared_ptr<JSCContext> held_context(context, g_object_unref);
+    const std::uint64_t id = link.pending->add([held, held_context](const BridgeReply& answer) {
+      if (answer.ok) {
+        reply_json(held.get(), held_context.get(), answer.body);
+      } else {
+        reply_error(held.get(), answer.body);
+      }
+    });
+    options.commands(BridgeCall{name, std::move(arguments), link.label,
+                                AnswerRoute(options.post, link.pending, id, name)});
+  }
+
+  void deliver(const std::string& event, const std::string& payload, const std::optional<std::string>& target) {
+    for (const std::string& label : subscriptions.recipients(event, target)) {
+      const auto it = views.find(label);
+      if (it == views.end() || !it->second->shows_app_page()) continue;
+      deliver_event(it->second->view, event, page_text(payload));
+    }
+  }
+};
+
+namespace {
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* link = static_cast<ViewLink*>(data);
+  link->core->take_call(*link, message, reply);
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new page has replaced the old one: its subscriptions went with it.
+  auto* link = static_cast<ViewLink*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) link->core->subscriptions.clear(link->label);
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* link = static_cast<ViewLink*>(data);
+  link->core->forget(std::string(link->label));
+}
+
+}  // namespace
+
+Bridge::Bridge(BridgeOptions options) : core_(std::make_shared<Core>()) { core_->options = std::move(options); }
+
+Bridge::~Bridge() { core_->views.clear(); }
+
+void Bridge::attach(WebKitWebView* view, WebKitUserContentManager* manager, const std::string& label) {
+  core_->forget(label);
+  auto link = std::make_unique<ViewLink>();
+  link->core = core_.get();
+  link->view = view;
+  link->manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager));
+  link->label = label;
+  const std::string signal = "script-message-with-reply-received::" + std::string(kBridgeChannel);
+  link->message_handler = g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), link.get());
+  link->load_handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), link.get());
+  link->destroy_handler = g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), link.get());
+  core_->views.emplace(label, std::move(link));
+}
+
+void Bridge::emit(std::string event, std::string payload_json, std::optional<std::string> target) {
+  std::weak_ptr<Core> weak = core_;
+  const bool posted = core_->options.post(
+      [weak, event = std::move(event), payload = std::move(payload_json), target = std::move(target)] {
+        if (auto core = weak.lock()) core->deliver(event, payload, target);
+      });
+  if (!posted) tasks_core::log_info(kWebviewLog, "an event was dropped: the main thread has stopped");
+}
+
+}  // namespace quorvel

@@ -1,0 +1,51 @@
+// The command bridge between the program and its pages: takes each view's calls, checks them, hands the program's commands on, and delivers events by window label.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "bridge_call.hpp"
+#include "pending_calls.hpp"
+
+namespace quorvel {
+
+struct BridgeOptions {
+  std::string version;       // answered to the pages' version query
+  CommandHandler commands;   // runs on the main thread, as the call arrives
+  PostToMain post;           // reaches the main thread from any thread
+};
+
+// Lives on the main thread. A call is taken only from a view whose current page is one of the
+// program's own (the app scheme): the message channel answers whatever page a view shows, so a page
+// from elsewhere must never reach a command. Then the capability decides: the program's commands go
+// to the handler with the calling window's label, the version and event subscriptions are answered
+// here, anything else is refused with a text.
+class Bridge {
+ public:
+  explicit Bridge(BridgeOptions options);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Takes the calls of the view, whose user content manager registered the bridge's channel, under
+  // the window label. A second view under the same label replaces the first. The view's
+  // subscriptions end whenever it shows a new page, and with the view; answers still on their way
+  // to a view that has gone are dropped.
+  void attach(WebKitWebView* view, WebKitUserContentManager* manager, const std::string& label);
+
+  // Sends the event with its payload (JSON text) to each window that holds a subscription to it,
+  // once: the window labelled `target`, or every window when there is none. The payload reaches
+  // the page as a function argument, never as script text. May be called from any thread.
+  void emit(std::string event, std::string payload_json, std::optional<std::string> target = std::nullopt);
+
+  struct Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,22 @@
+#include "web_session.hpp"
+
+#include "app_scheme.hpp"
+#include "security_policy.hpp"
+
+namespace quorvel {
+
+WebSession::WebSession(const WebSessionFolders& folders, const AssetTable& assets, std::string_view base_policy)
+    : policy_(quorvel::security_policy(base_policy, assets.inline_script_hash)) {
+  const std::string data = folders.data.string();
+  const std::string cache = folders.cache.string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_app_scheme(context_, assets);
+}
+
+WebSession::~WebSession() { g_object_unref(context_); }
+
+}  // namespace quorvel

@@ -1,0 +1,35 @@
+#include "webview_factory.hpp"
+
+#include "app_pages.hpp"
+#include "bridge_script.hpp"
+
+namespace quorvel {
+
+WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  const std::string script = bridge_script(label);
+  const std::string pages = app_page_uri("/*");
+  const char* const allow[] = {pages.c_str(), nullptr};
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, user_script);
+  webkit_user_script_unref(user_script);
+  const std::string channel(kBridgeChannel);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(), nullptr);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(),
+                                            "user-content-manager", manager, "settings", settings,
+                                            "default-content-security-policy", session.security_policy().c_str(),
+                                            nullptr));
+  g_object_unref(settings);
+
+  guard_navigation(view, std::move(open));
+  bridge.attach(view, manager, label);
+  g_object_unref(manager);
+  webkit_web_view_load_uri(view, app_page_uri("/index.html").c_str());
+  return view;
+}
+
+}  // namespace quorvel

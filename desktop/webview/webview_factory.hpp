@@ -1,0 +1,20 @@
+// Builds the web view of one window: in the shared session, with the bridge's script and channel, the page policy and the navigation guard, showing index.html.
+#pragma once
+
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "bridge.hpp"
+#include "navigation_guard.hpp"
+#include "web_session.hpp"
+
+namespace quorvel {
+
+// The view for the window with the label ("main" or "quick-add"), loading the program's
+// index.html. Its own user content manager carries the bridge script (document start, main frame,
+// the program's pages only) and the channel with replies, attached to `bridge` under the label.
+// Answers a floating reference, for the window to take. Main thread only.
+WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open = {});
+
+}  // namespace quorvel

@@ -1,0 +1,111 @@
+// The add bar: one typed line becomes a task in the list the line, the view or the picker names,
+// with the defaults the view implies. A refused task gives its line back to the field.
+import { useEffect, useRef, useState } from 'react';
+import { Plus } from 'lucide-react';
+import { Kbd } from '@/components/ui/kbd';
+import { cn } from '@/lib/cn';
+import { inputClass } from '@/components/ui/input';
+import { writePref } from '@/lib/prefs';
+import { parseQuickAdd } from '@/logic/quickAdd';
+import { viewPart } from '@/logic/views';
+import { uiStore, useUi } from '@/store/ui-store';
+import { addBarTarget, addBarTask, parseFoundMore } from './add-bar-rules';
+import { AddBarChips } from './AddBarChips';
+import { AddBarListPicker } from './AddBarListPicker';
+
+export interface AddBarProps {
+  /** The day new tasks are due on unless the line says otherwise ("yyyy-MM-dd"). */
+  dueOn?: string;
+}
+
+function scrollToTask(id: string): void {
+  requestAnimationFrame(() => document.querySelector(`[data-task-id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: 'nearest' }));
+}
+
+export function AddBar({ dueOn }: AddBarProps) {
+  const view = useUi((s) => s.view);
+  const lists = useUi((s) => s.lists);
+  const savedSearches = useUi((s) => s.savedSearches);
+  const focusQuickAdd = useUi((s) => s.focusQuickAdd);
+  const [text, setText] = useState('');
+  const [focused, setFocused] = useState(false);
+  const [picked, setPicked] = useState<string | null>(null);
+  const field = useRef<HTMLInputElement>(null);
+  const latest = useRef(text);
+  latest.current = text;
+
+  const seen = useRef(focusQuickAdd);
+  useEffect(() => {
+    if (seen.current === focusQuickAdd) return;
+    seen.current = focusQuickAdd;
+    field.current?.focus();
+  }, [focusQuickAdd]);
+
+  if (!lists.some((l) => !l.readOnly)) return null;
+
+  const now = new Date();
+  const fields = parseQuickAdd(text, now);
+  const target = addBarTarget({ typedList: fields.list, view, lists, savedSearches, picked, fallback: uiStore.getState().defaultListId() });
+  const showPicker = viewPart(view, 'list:') === null && fields.list === null && target.list !== null;
+
+  const add = async () => {
+    if (fields.summary.trim() === '' || target.list === null) return;
+    const line = text;
+    const task = addBarTask(fields, { view, savedSearches, dueOn: dueOn ?? null, now: new Date() });
+    setText('');
+    const created = await uiStore.getState().createTask(target.list.id, task);
+    if (created) scrollToTask(created.id);
+    else if (latest.current === '') {
+      // The line is not lost: it comes back unless something new was typed meanwhile.
+      setText(line);
+      field.current?.focus();
+    }
+  };
+
+  return (
+    <div data-slot="add-bar" className="px-4 pb-2">
+      <div className={cn(inputClass, 'flex h-10 items-center gap-2 px-2')}>
+        <Plus aria-hidden className="size-4 shrink-0 text-muted-foreground" />
+        <input
+          ref={field}
+          aria-label="Add a task"
+          value={text}
+          placeholder={focused ? 'e.g. Pay rent tomorrow 9am !1 #home @personal every month' : 'Add a task'}
+          className="min-w-0 flex-1 bg-transparent outline-none placeholder:text-muted-foreground"
+          onChange={(e) => setText(e.target.value)}
+          onFocus={() => setFocused(true)}
+          onBlur={() => setFocused(false)}
+          onKeyDown={(e) => {
+            if (e.nativeEvent.isComposing) return;
+            if (e.key === 'Enter') {
+              e.preventDefault();
+              void add();
+            } else if (e.key === 'Escape') {
+              e.preventDefault();
+              e.stopPropagation();
+              setText('');
+              field.current?.blur();
+            }
+          }}
+        />
+        {focused && text === '' && (
+          <span data-slot="add-bar-hint" className="flex shrink-0 items-center gap-1 text-xs text-muted-foreground">
+            <Kbd>Enter</Kbd> to add
+          </span>
+        )}
+        {showPicker && target.list && (
+          <AddBarListPicker
+            target={target.list}
+            lists={lists}
+            onPick={(id) => {
+              setPicked(id);
+              writePref('default-list', id);
+              requestAnimationFrame(() => field.current?.focus());
+            }}
+          />
+        )}
+      </div>
+      {parseFoundMore(fields) && <AddBarChips fields={fields} target={target} now={now} />}
+    </div>
+  );
+}

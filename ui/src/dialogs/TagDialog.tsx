@@ -1,0 +1,52 @@
+// Renaming a tag on every task that carries it.
+import { useMemo, useState } from 'react';
+import { Button } from '@/components/ui/button';
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from '@/components/ui/dialog';
+import { Input } from '@/components/ui/input';
+import { uiStore, useUi } from '@/store/ui-store';
+import { tagDialogDescription, typedTagName } from './dialog-rules';
+
+function TagForm({ tag }: { tag: string }) {
+  const [text, setText] = useState(tag);
+  const name = typedTagName(text);
+  const disabled = name === '' || name === tag;
+  return (
+    <form
+      className="grid gap-4"
+      onSubmit={(e) => {
+        e.preventDefault();
+        if (disabled) return;
+        const store = uiStore.getState();
+        store.set({ tagDialog: null });
+        void store.renameTag(tag, name);
+      }}
+    >
+      <Input aria-label="New tag name" autoFocus value={text} onChange={(e) => setText(e.target.value)} />
+      <DialogFooter>
+        <Button type="button" variant="outline" onClick={() => uiStore.getState().set({ tagDialog: null })}>
+          Cancel
+        </Button>
+        <Button type="submit" disabled={disabled}>
+          Rename
+        </Button>
+      </DialogFooter>
+    </form>
+  );
+}
+
+export function TagDialog() {
+  const tag = useUi((s) => s.tagDialog);
+  const tasks = useUi((s) => s.tasks);
+  const description = useMemo(() => (tag === null ? '' : tagDialogDescription(Object.values(tasks), tag)), [tasks, tag]);
+  return (
+    <Dialog open={tag !== null} onOpenChange={(open) => !open && uiStore.getState().set({ tagDialog: null })}>
+      <DialogContent>
+        <DialogHeader>
+          <DialogTitle>{`Rename #${tag ?? ''}`}</DialogTitle>
+          <DialogDescription>{description}</DialogDescription>
+        </DialogHeader>
+        {tag !== null && <TagForm key={tag} tag={tag} />}
+      </DialogContent>
+    </Dialog>
+  );
+}

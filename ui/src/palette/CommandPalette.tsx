@@ -1,0 +1,107 @@
+// The command palette (Ctrl+K, Ctrl+P): tasks containing the input, places to go, commands.
+// Filtering is the palette's own contains-test; the list component's fuzzy filter is off.
+import { useMemo, useState } from 'react';
+import { Dialog as DialogPrimitive } from 'radix-ui';
+import { Command, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList, CommandShortcut } from '@/components/ui/command';
+import { modalClass, overlayClass } from '@/components/ui/dialog';
+import { cn } from '@/lib/cn';
+import { isShell } from '@/lib/platform';
+import { quitPage } from '@/app/quit-page';
+import { tagCounts } from '@/logic/views';
+import { uiStore, useUi } from '@/store/ui-store';
+import { useTheme } from '@/theme/use-theme';
+import { labelMatches, paletteTasks } from './palette-items';
+import { commandEntries, goToEntries, type PaletteEntry } from './palette-commands';
+import { PaletteTaskItem } from './PaletteTaskItem';
+
+function EntryItem({ entry, choose }: { entry: PaletteEntry; choose(run: () => void): void }) {
+  return (
+    <CommandItem value={entry.key} onSelect={() => choose(entry.run)}>
+      {entry.icon}
+      <span>{entry.shown ?? entry.label}</span>
+      {entry.shortcut && <CommandShortcut>{entry.shortcut}</CommandShortcut>}
+    </CommandItem>
+  );
+}
+
+export function CommandPalette() {
+  const open = useUi((s) => s.paletteOpen);
+  const tasks = useUi((s) => s.tasks);
+  const lists = useUi((s) => s.lists);
+  const savedSearches = useUi((s) => s.savedSearches);
+  const showCompleted = useUi((s) => s.showCompleted);
+  const { resolved, setTheme } = useTheme();
+  const [input, setInput] = useState('');
+  const store = uiStore.getState;
+
+  const all = useMemo(() => Object.values(tasks), [tasks]);
+  const listsById = useMemo(() => new Map(lists.map((l) => [l.id, l])), [lists]);
+  const found = useMemo(() => (open ? paletteTasks(all, input) : []), [open, all, input]);
+  const goTo = goToEntries({
+    lists,
+    savedSearches,
+    tags: open ? tagCounts(all, new Date()).map((t) => t.tag) : [],
+    setView: (view) => store().setView(view),
+  }).filter((e) => labelMatches(e.label, input));
+  const commands = commandEntries({
+    showCompleted,
+    dark: resolved === 'dark',
+    desktop: isShell,
+    newTask: () => store().set({ focusQuickAdd: store().focusQuickAdd + 1 }),
+    newList: () => store().set({ listDialog: { mode: 'create' } }),
+    sync: () => void store().sync(true),
+    toggleCompleted: () => store().set({ showCompleted: !store().showCompleted }),
+    switchTheme: () => setTheme(resolved === 'dark' ? 'light' : 'dark'),
+    settings: () => store().set({ settingsOpen: true }),
+    quit: () => void quitPage(),
+  }).filter((e) => labelMatches(e.label, input));
+
+  const setOpen = (next: boolean) => {
+    if (!next) setInput('');
+    store().set({ paletteOpen: next });
+  };
+  const choose = (run: () => void) => {
+    setOpen(false);
+    run();
+  };
+  const now = new Date();
+
+  return (
+    <DialogPrimitive.Root open={open} onOpenChange={setOpen}>
+      <DialogPrimitive.Portal>
+        <DialogPrimitive.Overlay className={overlayClass} />
+        <DialogPrimitive.Content data-slot="command-palette" onCloseAutoFocus={(e) => e.preventDefault()} className={cn(modalClass, 'top-[20%] translate-y-0 overflow-hidden p-0')}>
+          <DialogPrimitive.Title className="sr-only">Command palette</DialogPrimitive.Title>
+          <DialogPrimitive.Description className="sr-only">Search tasks and run commands</DialogPrimitive.Description>
+          <Command shouldFilter={false}>
+            <CommandInput placeholder="Search tasks or type a command…" value={input} onValueChange={setInput} />
+            <CommandList className="max-h-[420px]">
+              <CommandEmpty>Nothing found.</CommandEmpty>
+              {found.length > 0 && (
+                <CommandGroup heading="Tasks">
+                  {found.map((t) => (
+                    <PaletteTaskItem key={t.id} task={t} list={listsById.get(t.listId)} now={now} onChoose={() => choose(() => store().openTask(t.id))} />
+                  ))}
+                </CommandGroup>
+              )}
+              {goTo.length > 0 && (
+                <CommandGroup heading="Go to">
+                  {goTo.map((e) => (
+                    <EntryItem key={e.key} entry={e} choose={choose} />
+                  ))}
+                </CommandGroup>
+              )}
+              {commands.length > 0 && (
+                <CommandGroup heading="Commands">
+                  {commands.map((e) => (
+                    <EntryItem key={e.key} entry={e} choose={choose} />
+                  ))}
+                </CommandGroup>
+              )}
+            </CommandList>
+          </Command>
+        </DialogPrimitive.Content>
+      </DialogPrimitive.Portal>
+    </DialogPrimitive.Root>
+  );
+}

@@ -1,0 +1,56 @@
+// The sidebar (beside the main column on wide windows, a drawer on narrow ones): views, lists,
+// saved searches, tags, and the foot with sync state, update and settings.
+import { PanelLeftClose, X } from 'lucide-react';
+import { Button } from '@/components/ui/button';
+import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
+import { uiStore, useUi } from '@/store/ui-store';
+import { SidebarFoot } from './SidebarFoot';
+import { SidebarLists } from './SidebarLists';
+import { SidebarSearches } from './SidebarSearches';
+import { SidebarTags } from './SidebarTags';
+import { SidebarViews } from './SidebarViews';
+import { useSidebarCounts } from './use-sidebar-counts';
+
+function HeadButton({ drawer }: { drawer: boolean }) {
+  const store = uiStore.getState;
+  if (drawer) {
+    return (
+      <Button variant="ghost" size="icon" className="size-8" aria-label="Close" onClick={() => store().set({ drawerOpen: false })}>
+        <X />
+      </Button>
+    );
+  }
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <Button variant="ghost" size="icon" className="size-8" aria-label="Hide sidebar" onClick={() => store().set({ sidebarOpen: false })}>
+          <PanelLeftClose />
+        </Button>
+      </TooltipTrigger>
+      <TooltipContent side="bottom">Hide sidebar (Ctrl+B)</TooltipContent>
+    </Tooltip>
+  );
+}
+
+export function Sidebar({ drawer }: { drawer: boolean }) {
+  const view = useUi((s) => s.view);
+  const lists = useUi((s) => s.lists);
+  const searches = useUi((s) => s.savedSearches);
+  const counts = useSidebarCounts();
+  return (
+    <div data-slot="sidebar" className="flex h-full flex-col">
+      <div className="flex h-12 items-center gap-2 px-3">
+        <img src="/icon.svg" alt="" className="size-5" />
+        <span className="flex-1 font-semibold">Quorvel</span>
+        <HeadButton drawer={drawer} />
+      </div>
+      <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-4">
+        <SidebarViews view={view} counts={counts.views} />
+        <SidebarLists view={view} lists={lists} counts={counts.lists} />
+        <SidebarSearches view={view} searches={searches} counts={counts.searches} />
+        <SidebarTags view={view} tags={counts.tags} />
+      </div>
+      <SidebarFoot />
+    </div>
+  );
+}

@@ -1,0 +1,46 @@
+// The sidebar's task lists: "New list", each list with its dot, count and shortcut, "Rename…".
+import { Plus } from 'lucide-react';
+import type { TaskList } from '@/bridge/records';
+import { Button } from '@/components/ui/button';
+import { ContextMenuItem } from '@/components/ui/context-menu';
+import { uiStore } from '@/store/ui-store';
+import { ListDot } from './ListDot';
+import { SidebarEntry } from './SidebarEntry';
+import { SidebarHeading } from './SidebarHeading';
+
+export function SidebarLists({ view, lists, counts }: { view: string; lists: readonly TaskList[]; counts: Record<string, number> }) {
+  const store = uiStore.getState;
+  return (
+    <section aria-label="Lists">
+      <SidebarHeading
+        action={
+          <Button variant="ghost" size="icon" className="size-6" aria-label="New list" onClick={() => store().set({ listDialog: { mode: 'create' } })}>
+            <Plus />
+          </Button>
+        }
+      >
+        Lists
+      </SidebarHeading>
+      {lists.length === 0 && <p className="px-2 py-1 text-xs text-muted-foreground">No task lists on the server yet.</p>}
+      <div className="flex flex-col gap-0.5">
+        {lists.map((list, n) => (
+          <SidebarEntry
+            key={list.id}
+            label={list.name}
+            icon={<ListDot color={list.color} />}
+            count={counts[list.id]}
+            active={view === `list:${list.id}`}
+            tooltip={n < 4 ? `${list.name} (Ctrl+${n + 6})` : undefined}
+            dropTarget={list.readOnly ? undefined : { kind: 'list', id: list.id }}
+            onSelect={() => store().setView(`list:${list.id}`)}
+            menu={
+              <ContextMenuItem disabled={list.readOnly} onSelect={() => store().set({ listDialog: { mode: 'edit', list } })}>
+                Rename…
+              </ContextMenuItem>
+            }
+          />
+        ))}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,31 @@
+// The sidebar's built-in views with their counts and shortcuts, then Overview.
+import { builtInViews } from '@/logic/views';
+import { uiStore } from '@/store/ui-store';
+import { SidebarEntry } from './SidebarEntry';
+import { viewIcons } from './view-icons';
+
+const DROP_VIEWS: Record<string, 'today' | 'important'> = { today: 'today', important: 'important' };
+
+export function SidebarViews({ view, counts }: { view: string; counts: Record<string, number> }) {
+  const setView = (id: string) => uiStore.getState().setView(id);
+  return (
+    <nav aria-label="Views" className="flex flex-col gap-0.5">
+      {builtInViews.map((v, n) => {
+        const drop = DROP_VIEWS[v.id];
+        return (
+          <SidebarEntry
+            key={v.id}
+            label={v.label}
+            icon={viewIcons[v.id]}
+            count={counts[v.id]}
+            active={view === v.id}
+            tooltip={`${v.label} (Ctrl+${n + 1})`}
+            dropTarget={drop ? { kind: 'view', id: drop } : undefined}
+            onSelect={() => setView(v.id)}
+          />
+        );
+      })}
+      <SidebarEntry label="Overview" icon={viewIcons.overview} active={view === 'overview'} onSelect={() => setView('overview')} />
+    </nav>
+  );
+}

@@ -1,0 +1,51 @@
+// The synchronisation state at the foot of the sidebar; redrawn every 30 s so that "Synced 5 min
+// ago" stays true. A click opens settings when a sign-in is needed and syncs otherwise.
+import { useEffect, useState } from 'react';
+import { CircleAlert, CircleCheck, CloudOff, RefreshCw, TriangleAlert } from 'lucide-react';
+import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
+import { cn } from '@/lib/cn';
+import { uiStore, useUi } from '@/store/ui-store';
+import { type IndicatorKind, syncIndicatorRow, syncIndicatorTooltip } from './sync-indicator-text';
+
+export const INDICATOR_REDRAW_MS = 30_000;
+
+const icons: Record<IndicatorKind, React.ReactNode> = {
+  syncing: <RefreshCw className="animate-spin" />,
+  offline: <CloudOff className="text-amber-500" />,
+  auth: <CircleAlert className="text-destructive" />,
+  error: <TriangleAlert className="text-destructive" />,
+  pending: <RefreshCw />,
+  synced: <CircleCheck className="text-green-600" />,
+};
+
+export function SyncIndicator() {
+  const status = useUi((s) => s.status);
+  const lastSync = useUi((s) => s.lastSync);
+  const [now, setNow] = useState(() => new Date());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(new Date()), INDICATOR_REDRAW_MS);
+    return () => clearInterval(timer);
+  }, []);
+  const row = syncIndicatorRow(status, lastSync, now);
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <button
+          type="button"
+          data-slot="sync-indicator"
+          data-state={row.kind}
+          className={cn('flex min-w-0 flex-1 items-center gap-2 rounded-md px-2 py-1.5 text-left text-xs text-muted-foreground hover:bg-sidebar-accent/60 [&_svg]:size-4 [&_svg]:shrink-0')}
+          onClick={() => {
+            const state = uiStore.getState();
+            if (state.status.state === 'auth-required') state.set({ settingsOpen: true });
+            else void state.sync(true);
+          }}
+        >
+          {icons[row.kind]}
+          <span className="truncate">{row.text}</span>
+        </button>
+      </TooltipTrigger>
+      <TooltipContent side="top">{syncIndicatorTooltip(status)}</TooltipContent>
+    </Tooltip>
+  );
+}

@@ -1,0 +1,71 @@
+// The pane's body: parent link, completion and title, the date, planning, reminder, repeat, status,
+// priority and tag rows, the notes, the subtasks and the footer. Sends the focused fields' unsent
+// texts when the pane leaves the task.
+import { useLayoutEffect, useRef } from 'react';
+import { CalendarDays, CalendarClock, CornerLeftUp } from 'lucide-react';
+import type { Task } from '@/bridge/records';
+import { uiStore } from '@/store/ui-store';
+import { DateField } from './DateField';
+import { DetailCheck } from './DetailCheck';
+import { DetailFooter } from './DetailFooter';
+import { DetailRow } from './DetailRow';
+import { useParent, useReadOnly } from './detail-task';
+import { flushDrafts, newDrafts } from './drafts';
+import { NotesField } from './NotesField';
+import { PlannedField } from './PlannedField';
+import { PrioritySelect } from './PrioritySelect';
+import { ReminderField } from './ReminderField';
+import { RepeatControl } from './RepeatControl';
+import { SnoozedRow } from './SnoozedRow';
+import { StatusSelect } from './StatusSelect';
+import { Subtasks } from './Subtasks';
+import { TagField } from './TagField';
+import { TitleField } from './TitleField';
+
+export function DetailBody({ task }: { task: Task }) {
+  const drafts = useRef(newDrafts(task)).current;
+  const readOnly = useReadOnly(task);
+  const parent = useParent(task);
+  const id = task.id;
+  // A layout cleanup runs before the fields leave the page, so their blur finds nothing to send.
+  useLayoutEffect(() => () => flushDrafts(id, drafts), [id, drafts]);
+  const update = (patch: Parameters<ReturnType<typeof uiStore.getState>['updateTask']>[1]) => void uiStore.getState().updateTask(id, patch);
+
+  return (
+    <div className="flex min-h-0 flex-1 flex-col overflow-y-auto px-4 py-3">
+      {parent && (
+        <button
+          type="button"
+          data-slot="parent-link"
+          className="mb-2 flex items-center gap-1 self-start text-xs text-muted-foreground hover:underline"
+          onClick={() => uiStore.getState().select(parent.id)}
+        >
+          <CornerLeftUp className="size-3.5" />
+          {parent.summary === '' ? 'Untitled task' : parent.summary}
+        </button>
+      )}
+      <div className="flex items-start gap-3">
+        <DetailCheck task={task} disabled={readOnly} label={task.status === 'cancelled' ? 'Cancelled' : 'Done'} />
+        <TitleField task={task} draft={drafts.title} readOnly={readOnly} />
+      </div>
+      <div className="mt-3 space-y-1">
+        <DetailRow icon={CalendarDays}>
+          <DateField value={task.due} placeholder="Add due date" overdueWarning={!task.completed} disabled={readOnly} onChange={(due) => update({ due })} />
+        </DetailRow>
+        <DetailRow icon={CalendarClock}>
+          <DateField value={task.start} placeholder="Add start date" prefix="Starts" disabled={readOnly} onChange={(start) => update({ start })} />
+        </DetailRow>
+        <PlannedField task={task} disabled={readOnly} onChange={update} />
+        <SnoozedRow task={task} disabled={readOnly} />
+        <ReminderField task={task} readOnly={readOnly} onChange={(reminders) => update({ reminders })} />
+        <RepeatControl task={task} disabled={readOnly} onChange={(rrule) => update({ rrule })} />
+        <StatusSelect task={task} disabled={readOnly} onChange={(status) => update({ status })} />
+        <PrioritySelect priority={task.priority} disabled={readOnly} onChange={(priority) => update({ priority })} />
+        <TagField tags={task.categories} disabled={readOnly} onChange={(categories) => update({ categories })} />
+      </div>
+      <NotesField task={task} draft={drafts} readOnly={readOnly} />
+      <Subtasks task={task} readOnly={readOnly} />
+      <DetailFooter task={task} />
+    </div>
+  );
+}
