@@ -52,6 +52,18 @@ Result<bool> keep_mine(Store& store, const std::string& key, const Conflict& con
   return false;
 }
 
+// The task lives on as the user decided: an undo of an earlier deletion of it gives back that
+// decision, not the text the deletion took (which would silently replace the decision).
+void keep_decision_for_undo(Store& store, const std::string& key) {
+  auto entry = store.entries.find(key);
+  if (entry == store.entries.end() || !is_live(entry->second)) return;
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      if (saved_key == key) saved = entry->second;
+    }
+  }
+}
+
 }  // namespace
 
 Status settle_conflict(Store& store, std::string_view id, const Resolution& resolution) {
@@ -69,6 +81,7 @@ Status settle_conflict(Store& store, std::string_view id, const Resolution& reso
     if (!kept.ok()) return kept.error();
     if (*kept) return {};
   }
+  keep_decision_for_undo(store, key);
   finish_settlement(store, key);
   return {};
 }
