@@ -214,6 +214,12 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
       conflict->second.remote_deleted = true;
       conflict->second.awaiting = false;
     }
+    // An undo of an earlier deletion of the task must not bring it back behind this one's back.
+    for (auto& [token, batch] : store.undo) {
+      for (auto& [saved_key, saved] : batch) {
+        if (saved_key == it->first) saved.state = EntryState::Deleted;
+      }
+    }
     store.tasks.erase(it->first);
     it = store.entries.erase(it);
     changed = true;

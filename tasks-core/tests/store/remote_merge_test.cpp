@@ -361,6 +361,8 @@ TEST_F(MergeTest, ObjectsMissingFromTheListingWereDeletedOnTheServer) {
       put_entry(store, href_in(kWork, "p"), kWork, vtodo("p", "P"), EntryState::Modified, "\"e1\"", 4);
   const std::string elsewhere = put_entry(store, href_in(kHome, "h"), kHome, vtodo("h", "H"));
   store.conflicts[gone] = conflict_in(kWork, href_in(kWork, "g"), vtodo("g", "Mine"), true);
+  // Saved by earlier deletions: an undo must not bring back what the server deleted since.
+  store.undo[1] = {{gone, store.entries.at(gone)}, {pending, store.entries.at(pending)}};
 
   // The listing spells the listed href otherwise; the key decides.
   apply_remote_objects(store, work, {{"/dav.php/calendars/user/%77ork/l.ics", "\"e1\""}}, {}, "c");
@@ -371,6 +373,8 @@ TEST_F(MergeTest, ObjectsMissingFromTheListingWereDeletedOnTheServer) {
   EXPECT_EQ(store.entries.count(elsewhere), 1u);
   EXPECT_TRUE(store.conflicts.at(gone).remote_deleted);
   EXPECT_FALSE(store.conflicts.at(gone).awaiting);
+  EXPECT_EQ(store.undo.at(1)[0].second.state, EntryState::Deleted);
+  EXPECT_EQ(store.undo.at(1)[1].second.state, EntryState::Modified);
   EXPECT_EQ(store.revision, 2u);
 
   // An empty listing removes every synced entry of the list, and nothing else.
