@@ -9,13 +9,15 @@ packages=(
   # core libraries
   nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libssl-dev
   libhowardhinnant-date-dev tzdata libasio-dev libspdlog-dev libfmt-dev
-  libsecret-1-dev libglib2.0-dev
+  libsecret-1-dev libglib2.0-dev libnotify-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libical-dev
   # real servers and services for integration tests
   php-cli php-sqlite3 php-xml php-mbstring php-sabre-dav radicale apache2-utils python3
   gnome-keyring dbus dbus-x11 libsecret-tools stunnel4 openssl
   procps psmisc ccache
+  # a notification server on a private bus for the notifier's tests
+  python3-dbusmock
   # the web UI's browser tests drive Debian's Chromium (nothing downloads a browser)
   chromium
   # the desktop front end: GTK 3, WebKitGTK and the embedded pages' brotli; its tests on a private

@@ -50,6 +50,11 @@ struct Timings {
   SteadyClock::duration credential_wait = std::chrono::seconds(120);
   // Least time between two password reloads made by synchronisation runs.
   SteadyClock::duration credential_retry_interval = std::chrono::seconds(300);
+  // From the start of the reminder scheduler (after the start-up environment line) to its start-up
+  // chores and first pass.
+  SteadyClock::duration reminder_start_delay = std::chrono::seconds(3);
+  // From the end of one reminder pass to the start of the next.
+  SteadyClock::duration reminder_pass_interval = std::chrono::seconds(10);
   // The monotonic clock; steady_clock::now when empty.
   std::function<SteadyClock::time_point()> monotonic_clock;
 

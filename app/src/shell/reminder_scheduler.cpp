@@ -1,8 +1,37 @@
 #include "shell/reminder_scheduler.hpp"
 
+#include <set>
+#include <string>
+#include <utility>
+
+#include "base/clock.hpp"
+#include "base/error.hpp"
+#include "base/log.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/main_window.hpp"
+#include "shell/quick_add.hpp"
 #include "shell/startup_environment.hpp"
 
 namespace quorvel {
+
+namespace {
+
+void schedule_pass(const ShellApp& app, SteadyClock::duration delay) {
+  app.runtime().spawn_after(delay, [app] {
+    reminder_pass(app);
+    schedule_pass(app, app.timings().reminder_pass_interval);
+  });
+}
+
+// A plain show of the main window when nothing has shown it. Main thread.
+void show_main_if_hidden(const ShellApp& app) {
+  WindowService& windows = *app.shell().windows;
+  if (!windows.exists(kMainWindow)) return;
+  tasks_core::Result<bool> visible = windows.is_visible(kMainWindow);
+  if (visible.ok() && !*visible) (void)windows.show(kMainWindow);
+}
+
+}  // namespace
 
 void reminder_scheduler(const ShellApp& app) {
   try {
@@ -10,6 +39,85 @@ void reminder_scheduler(const ShellApp& app) {
   } catch (...) {
     // The line is only informative; the scheduler goes on without it.
   }
+  app.runtime().spawn_after(app.timings().reminder_start_delay, [app] {
+    reminder_startup_chores(app);
+    reminder_pass(app);
+    schedule_pass(app, app.timings().reminder_pass_interval);
+  });
+}
+
+void reminder_startup_chores(const ShellApp& app) {
+  std::optional<App> handle = app.app();
+  if (!handle) return;
+  AppState& state = handle->state();
+  if (!state.start_hidden) (void)run_on_main(*app.shell().main_thread, [app] { show_main_if_hidden(app); });
+  if (should_precreate_quick_add(state)) precreate_quick_add_window(app);
+}
+
+void reminder_pass(const ShellApp& app) {
+  std::optional<App> handle = app.app();
+  if (!handle) return;
+  AppState& state = handle->state();
+  const tasks_core::Settings settings = current_settings(state);
+  if (!settings.reminders) return;
+  const tasks_core::Instant now = tasks_core::Instant::from_time_point(tasks_core::now());
+
+  std::vector<tasks_core::DueReminder> due;
+  {
+    auto store = state.store.lock();
+    auto reminders = state.reminder_state.lock();
+    due = tasks_core::run_reminder_check(*reminders, state.reminder_state_path, now, settings.default_reminder,
+                                         store->tasks, store->lists);
+  }  // the reminder state's mutex goes first, then the store's
+  if (due.empty()) return;
+
+  bool summary = false;
+  std::vector<Toast> toasts = reminder_toasts(due, summary);
+  auto posted = app.shell().main_thread->post(
+      [app, toasts = std::move(toasts), due, summary] { show_due_reminders(app, toasts, due, summary); });
+  if (!posted.ok()) {
+    tasks_core::log_warn(tasks_core::log_target::app, "showing notifications failed: {}",
+                         tasks_core::core_error_message(posted.error()));
+  }
+}
+
+std::vector<Toast> reminder_toasts(const std::vector<tasks_core::DueReminder>& due, bool& summary) {
+  std::vector<Toast> toasts;
+  summary = due.size() > kSummaryThreshold;
+  if (summary) {
+    std::string body;
+    for (std::size_t i = 0; i < kSummaryThreshold; ++i) body += due[i].title + ", ";
+    body += "\u2026";
+    toasts.push_back(Toast{std::to_string(due.size()) + " reminders", std::move(body), std::nullopt, std::nullopt});
+    return toasts;
+  }
+  for (const tasks_core::DueReminder& reminder : due) {
+    toasts.push_back(Toast{reminder.title, reminder.body, reminder.uid, reminder.uid});
+  }
+  return toasts;
+}
+
+void show_due_reminders(const ShellApp& app, const std::vector<Toast>& toasts,
+                        const std::vector<tasks_core::DueReminder>& due, bool summary) {
+  std::set<std::string> failed_uids;
+  bool failed = false;
+  for (const Toast& toast : toasts) {
+    tasks_core::Status shown = app.shell().notifier->show_toast(toast);
+    if (shown.ok()) continue;
+    tasks_core::log_info(tasks_core::log_target::app, "notification not shown: {}",
+                         tasks_core::core_error_message(shown.error()));
+    failed = true;
+    if (toast.action_uid) failed_uids.insert(*toast.action_uid);
+  }
+  if (!failed) return;
+  show_main_window(app);
+  nlohmann::ordered_json payload = nlohmann::ordered_json::array();
+  for (const tasks_core::DueReminder& reminder : due) {
+    if (!summary && !failed_uids.count(reminder.uid)) continue;
+    payload.push_back(
+        {{"uid", reminder.uid}, {"id", reminder.id}, {"title", reminder.title}, {"body", reminder.body}});
+  }
+  if (std::optional<App> handle = app.app()) (void)handle->emit_to(EventTarget::Main, kRemindersEvent, payload);
 }
 
 }  // namespace quorvel

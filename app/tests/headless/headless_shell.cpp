@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/error.hpp"
 #include "shell/gio_link_opener.hpp"
 
 namespace quorvel::headless {
@@ -36,6 +37,12 @@ tasks_core::Status HeadlessShell::act(nlohmann::ordered_json line, const std::st
     outcome = switched_off(service);
     line["error"] = outcome.error().text;
   }
+  printer_->print(line);
+  return outcome;
+}
+
+tasks_core::Status HeadlessShell::delegate(nlohmann::ordered_json line, tasks_core::Status outcome) {
+  if (!outcome.ok()) line["error"] = tasks_core::core_error_message(outcome.error());
   printer_->print(line);
   return outcome;
 }
@@ -138,13 +145,16 @@ tasks_core::Status HeadlessShell::unregister_all() {
 }
 
 tasks_core::Status HeadlessShell::register_identity(std::string_view app_name, const std::filesystem::path& icon) {
-  return act({{"action", "notifier-identity"}, {"name", app_name}, {"icon", icon.string()}}, "notifier");
+  nlohmann::ordered_json line{{"action", "notifier-identity"}, {"name", app_name}, {"icon", icon.string()}};
+  if (notifier_ && !failing_.count("notifier")) return delegate(std::move(line), notifier_->register_identity(app_name, icon));
+  return act(std::move(line), "notifier");
 }
 
 tasks_core::Status HeadlessShell::show_toast(const Toast& toast) {
   nlohmann::ordered_json line{{"action", "toast"}, {"title", toast.title}, {"body", toast.body}};
   line["actionUid"] = toast.action_uid ? nlohmann::ordered_json(*toast.action_uid) : nlohmann::ordered_json(nullptr);
   line["launchUid"] = toast.launch_uid ? nlohmann::ordered_json(*toast.launch_uid) : nlohmann::ordered_json(nullptr);
+  if (notifier_ && !failing_.count("notifier")) return delegate(std::move(line), notifier_->show_toast(toast));
   return act(std::move(line), "notifier");
 }
 

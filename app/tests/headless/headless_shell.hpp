@@ -41,6 +41,10 @@ class HeadlessShell final : public WindowService,
   // Set before the shell is in use; without it the entry never exists.
   void set_autostart(std::shared_ptr<LaunchAtLogin> autostart) { autostart_ = std::move(autostart); }
 
+  // The notifier that really shows notifications (its outcome then decides); without one a toast
+  // is only printed. Set before the shell is in use.
+  void set_notifier(std::shared_ptr<Notifier> notifier) { notifier_ = std::move(notifier); }
+
   // The code of the first exit request; 0 when none came.
   int exit_code() const { return exit_code_; }
 
@@ -90,6 +94,8 @@ class HeadlessShell final : public WindowService,
 
   // Prints the action (with "error" when it failed) and answers its outcome.
   tasks_core::Status act(nlohmann::ordered_json line, const std::string& service);
+  // Prints the line of a delegated call, with "error" when it failed, and answers its outcome.
+  tasks_core::Status delegate(nlohmann::ordered_json line, tasks_core::Status outcome);
   // Prints the launch-at-login line after running the change on the entry (its error on failure).
   tasks_core::Status autostart_action(const char* action, tasks_core::Status (LaunchAtLogin::*change)());
   tasks_core::Status window_action(const char* action, std::string_view label, nlohmann::ordered_json extra = {});
@@ -98,6 +104,7 @@ class HeadlessShell final : public WindowService,
   std::shared_ptr<LinePrinter> printer_;
   GMainLoop* loop_;  // a reference of its own
   std::shared_ptr<LaunchAtLogin> autostart_;
+  std::shared_ptr<Notifier> notifier_;
   const std::set<std::string> failing_;
   std::mutex mutex_;
   std::map<std::string, Window, std::less<>> windows_;

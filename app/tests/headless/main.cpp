@@ -1,7 +1,10 @@
 // quorvel-headless: the program's start path over a shell without a display, driven by JSON lines (see README.md).
 #include <glib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +23,7 @@
 #include "shell/exit_hook.hpp"
 #include "shell/glib_main_thread.hpp"
 #include "shell/launch_flags.hpp"
+#include "shell/libnotify_notifier.hpp"
 #include "shell/process_environment.hpp"
 #include "shell/xdg_autostart.hpp"
 #include "shell/program_start.hpp"
@@ -30,9 +34,13 @@ namespace quorvel::headless {
 namespace {
 
 constexpr std::string_view kFailSwitch = "--fail=";
+constexpr std::string_view kLibnotifySwitch = "--libnotify";
+constexpr std::string_view kReminderWaitSwitch = "--reminder-wait-ms=";
 
 struct Start {
   std::set<std::string> failing;
+  bool libnotify = false;
+  std::optional<std::chrono::milliseconds> reminder_wait;
   std::vector<std::string> program_arguments;
 };
 
@@ -45,6 +53,14 @@ Start read_switches(const std::vector<std::string>& arguments) {
       const std::string service = argument.substr(kFailSwitch.size());
       if (!is_failable_service(service)) fatal_stop("unknown service in " + argument);
       start.failing.insert(service);
+    } else if (argument == kLibnotifySwitch) {
+      start.libnotify = true;
+    } else if (argument.rfind(kReminderWaitSwitch, 0) == 0) {
+      const std::string value = argument.substr(kReminderWaitSwitch.size());
+      char* end = nullptr;
+      const long long ms = std::strtoll(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || ms < 0) fatal_stop("not a number of milliseconds in " + argument);
+      start.reminder_wait = std::chrono::milliseconds(ms);
     } else {
       start.program_arguments.push_back(argument);
     }
@@ -114,10 +130,21 @@ int run(int argc, char** argv) {
   auto main_thread = std::make_shared<GlibMainThread>();
   auto shell = std::make_shared<HeadlessShell>(printer_handle, loop, start.failing);
   shell->set_autostart(std::make_shared<XdgAutostart>(environment, "--hidden"));
+  std::shared_ptr<LibnotifyNotifier> notifier;
+  if (start.libnotify) {
+    notifier = std::make_shared<LibnotifyNotifier>();
+    shell->set_notifier(notifier);
+  }
+  AppOptions options;
+  if (start.reminder_wait) {
+    options.timings.reminder_start_delay = *start.reminder_wait;
+    options.timings.reminder_pass_interval = *start.reminder_wait;
+  }
   Runtime runtime(4, 2);
   {
     ShellApp app(ShellPort{shell, shell, shell, shell, main_thread, shell, shell, shell, shell, shell, shell, environment},
-                 runtime, tasks_core::make_system_credential_store());
+                 runtime, tasks_core::make_system_credential_store(), options);
+    if (notifier) route_notifier_activations(app, *notifier);
 
     LineReader reader([&printer](const std::string& text) { printer.print({{"error", text}}); },
                       [loop] { g_main_loop_quit(loop); });
@@ -134,6 +161,7 @@ int run(int argc, char** argv) {
 
     // The loop has ended: nothing reaches the main thread any more; the exit hook saves the cache.
     main_thread->close();
+    if (notifier) notifier->close();
     on_exit(app);
   }
   runtime.shutdown();

@@ -258,7 +258,24 @@ class FakeShell final : public WindowService,
   tasks_core::Status register_identity(std::string_view app_name, const std::filesystem::path& icon) override {
     return simple("notifier.register", std::string(app_name) + " " + icon.string());
   }
-  tasks_core::Status show_toast(const Toast& toast) override { return simple("toast", toast.title); }
+  tasks_core::Status show_toast(const Toast& toast) override {
+    {
+      std::lock_guard lock(mutex_);
+      toasts_.push_back(toast);
+    }
+    tasks_core::Status status = simple("toast", toast.title);
+    std::lock_guard lock(mutex_);
+    // fail("toast TITLE") fails the toasts of that title only.
+    if (auto failure = failure_of("toast " + toast.title); status.ok() && failure) {
+      status = tasks_core::CoreError::internal(*failure);
+    }
+    return status;
+  }
+  // Every toast asked for, shown or failed, in order.
+  std::vector<Toast> toasts() const {
+    std::lock_guard lock(mutex_);
+    return toasts_;
+  }
 
   // --- TrayService ---
   tasks_core::Status build(const TrayModel& model) override {
@@ -381,6 +398,7 @@ class FakeShell final : public WindowService,
   mutable std::mutex mutex_;
   std::thread::id main_thread_;
   std::vector<std::string> calls_;
+  std::vector<Toast> toasts_;
   std::vector<std::string> pending_probes_;
   std::map<std::string, std::string> failures_;
   std::map<std::string, WindowFlags, std::less<>> windows_;

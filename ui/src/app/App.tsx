@@ -12,7 +12,7 @@ import { useTheme } from '@/theme/use-theme';
 import { suppressContextMenu } from './context-menu';
 import { Dialogs } from './Dialogs';
 import { InitFailure } from './InitFailure';
-import { Place } from './Place';
+import { SignInScreen } from '@/sign-in/SignInScreen';
 import { startMainWindow } from './start-main-window';
 import { WorkingLayout } from './WorkingLayout';
 
@@ -39,7 +39,7 @@ export function App() {
 
   let screen = null;
   if (failure !== null) screen = <InitFailure message={failure} />;
-  else if (ready) screen = signedIn ? <WorkingLayout /> : <Place name="sign-in" className="h-full" />;
+  else if (ready) screen = signedIn ? <WorkingLayout /> : <SignInScreen />;
 
   return (
     <div data-root="app" className="h-full">

@@ -1,12 +1,14 @@
 // The signed-in frame: the sidebar (sliding on wide windows, a drawer on narrow ones), and the
 // main column with its banners, the current view and the detail pane beside it.
 import { AnimatePresence, motion } from 'motion/react';
+import { ConflictBanner } from '@/conflicts/ConflictBanner';
 import { uiStore, useUi } from '@/store/ui-store';
 import { TaskDetail } from '@/task-detail/TaskDetail';
 import { TaskListView } from '@/task-list/TaskListView';
+import { OverviewScreen } from '@/overview/OverviewScreen';
+import { PlanView } from '@/plan/PlanView';
 import { Sidebar } from '@/sidebar/Sidebar';
 import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
-import { Place } from './Place';
 import { SignInBanner } from './SignInBanner';
 import { useNarrowWindow } from './use-narrow-window';
 
@@ -64,15 +66,13 @@ export function WorkingLayout() {
       </AnimatePresence>
       <main data-frame="main" className="flex min-w-0 flex-1 flex-col">
         {authRequired && <SignInBanner />}
-        <Place name="conflict-banner" />
+        <ConflictBanner />
         <div className="flex min-h-0 flex-1">
-          {viewPlace(view) === 'task-list' ? (
-            <div data-place="task-list" className="min-w-0 flex-1">
-              <TaskListView />
-            </div>
-          ) : (
-            <Place name={viewPlace(view)} className="min-w-0 flex-1" />
-          )}
+          <div data-place={viewPlace(view)} className="min-w-0 flex-1">
+            {viewPlace(view) === 'task-list' && <TaskListView />}
+            {viewPlace(view) === 'overview' && <OverviewScreen />}
+            {viewPlace(view) === 'plan-view' && <PlanView />}
+          </div>
           <div data-place="detail" className="contents">
             <TaskDetail />
           </div>

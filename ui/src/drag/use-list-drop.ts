@@ -22,6 +22,8 @@ function targetAt(event: DragEvent<HTMLElement>, rows: readonly SectionRow[], dr
     const box = element.getBoundingClientRect();
     return { kind: 'row', id, pos: rowDropPosition(event.clientY - box.top, box.height) };
   }
+  // Only the empty part of the list box below the sections stands for the last row.
+  if ((event.target as Element).closest('[data-section]')) return null;
   const rowsBox = event.currentTarget.querySelector('[data-section="open"]')?.getBoundingClientRect();
   if (rowsBox && event.clientY < rowsBox.bottom) return null;
   return emptyAreaTarget(rows, draggedId);

@@ -1,11 +1,12 @@
 // The task list header: title and subtitle, the sidebar buttons, the search field (behind a toggle
 // on narrow windows), "Save search", the sort menu, the completed toggle and "More options".
 import { useEffect, useRef, useState } from 'react';
-import { BookmarkPlus, Eye, EyeOff, Menu, PanelLeftOpen, Search } from 'lucide-react';
+import { BookmarkPlus, Eye, EyeOff, Search } from 'lucide-react';
 import { Button } from '@/components/ui/button';
 import { Kbd } from '@/components/ui/kbd';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { cn } from '@/lib/cn';
+import { SidebarToggle } from '@/app/SidebarToggle';
 import { useNarrowWindow } from '@/app/use-narrow-window';
 import type { SortMode } from '@/logic/sorting';
 import type { ViewId } from '@/logic/views';
@@ -42,7 +43,6 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
   const narrow = useNarrowWindow();
   const search = useUi((s) => s.search);
   const showCompleted = useUi((s) => s.showCompleted);
-  const sidebarOpen = useUi((s) => s.sidebarOpen);
   const focusSearch = useUi((s) => s.focusSearch);
   const [searchOpen, setSearchOpen] = useState(false);
   const field = useRef<HTMLInputElement>(null);
@@ -80,16 +80,7 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
   return (
     <header data-slot="task-list-header" className="flex flex-col gap-2 border-b px-4 pt-3 pb-2">
       <div className="flex items-center gap-2">
-        {narrow && (
-          <Button variant="ghost" size="icon-sm" aria-label="Lists" onClick={() => store().set({ drawerOpen: true })}>
-            <Menu />
-          </Button>
-        )}
-        {!narrow && !sidebarOpen && (
-          <Button variant="ghost" size="icon-sm" aria-label="Show sidebar" onClick={() => store().set({ sidebarOpen: true })}>
-            <PanelLeftOpen />
-          </Button>
-        )}
+        <SidebarToggle />
         <div className="flex min-w-0 flex-1 flex-col">
           <TitleLine title={title} />
           <p data-slot="task-list-subtitle" className="truncate text-xs text-muted-foreground">

@@ -24,10 +24,10 @@ describe('start-up', () => {
     expect(indexOf(backend, 'window_ready')).toBeLessThan(indexOf(backend, 'sync_now'));
   });
 
-  it('signed out: the sign-in place, and no synchronisation', async () => {
+  it('signed out: the sign-in screen, and no synchronisation', async () => {
     const backend = new FakeBackend(signedOutFixture());
     const { page } = await suite.open({ backend });
-    await page.locator('[data-place="sign-in"]').waitFor({ state: 'attached' });
+    await page.locator('[data-frame="sign-in"]').waitFor();
     await expect.poll(() => backend.callsOf('window_ready').length).toBe(1);
     await settle(page);
     expect(backend.callsOf('sync_now')).toEqual([]);
@@ -103,8 +103,8 @@ describe('frame', () => {
     expect(main!.width).toBe(1120 - 256);
     expect(await page.locator(`[data-frame="main"] [data-place="${place}"]`).count()).toBe(1);
     expect(await page.locator('[data-frame="main"] [data-place="detail"]').count()).toBe(1);
-    expect(await page.locator('[data-frame="main"] [data-place="conflict-banner"]').count()).toBe(1);
-    expect(await page.locator('[data-place="settings-dialog"][data-open="false"]').count()).toBe(1);
+    expect(await page.locator('[data-frame="conflict-banner"]').count()).toBe(0);
+    expect(await page.locator('[data-slot="settings-dialog"]').count()).toBe(0);
   });
 
   it('wide with the sidebar hidden, and narrow: the main column alone, no drawer', async () => {
@@ -132,7 +132,7 @@ describe('sign-in banner', () => {
     expect(await button.getAttribute('data-slot')).toBe('button');
     expect(await banner.locator('svg').count()).toBe(1);
     await button.click();
-    await page.locator('[data-place="settings-dialog"][data-open="true"]').waitFor({ state: 'attached' });
+    await page.getByRole('dialog', { name: 'Settings' }).waitFor();
     await backend.emit('sync-status', makeStatus({ state: 'idle' }));
     await banner.waitFor({ state: 'detached' });
   });

@@ -73,6 +73,15 @@ describe('dragging rows', () => {
     expect(list.backend.callsOf('update_tasks')).toEqual([]);
     expect(list.backend.callsOf('update_task')).toEqual([]);
   });
+
+  it('the empty part below the rows means after the last top-level row', async () => {
+    const a = makeTask({ summary: 'One', uid: 'O1', listId: WORK, sortOrder: 1024 });
+    const b = makeTask({ summary: 'Two', uid: 'O2', listId: WORK, sortOrder: 2048 });
+    const list = await openList(suite, { tasks: [a, b], view: `list:${WORK}`, storage: { 'quorvel-sorts': JSON.stringify({ [`list:${WORK}`]: 'manual' }) } });
+    const box = (await list.page.locator('[data-slot="task-listbox"]').boundingBox())!;
+    await list.row('One').dragTo(list.page.locator('[data-slot="task-listbox"]'), { targetPosition: { x: 100, y: box.height - 20 } });
+    await expect.poll(() => list.backend.callsOf('update_tasks').map((c) => c.args)).toEqual([{ updates: [{ id: a.id, patch: { sortOrder: 3072 } }] }]);
+  });
 });
 
 describe('dropping on the sidebar', () => {

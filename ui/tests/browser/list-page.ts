@@ -19,6 +19,8 @@ export interface ListPageOptions {
   paused?: boolean;
   /** The page clock's start (WEDNESDAY unless given). */
   at?: Date;
+  /** What shows once the page is ready (the task list box unless given). */
+  ready?: string;
 }
 
 export interface ListPage extends OpenPage {
@@ -41,7 +43,7 @@ export async function openList(suite: BrowserSuite, options: ListPageOptions = {
   if (options.paused) await opened.page.clock.pauseAt(at.getTime() + 1000);
   await opened.goto();
   const { page } = opened;
-  await page.locator('[data-slot="task-listbox"]').waitFor();
+  await page.locator(options.ready ?? '[data-slot="task-listbox"]').waitFor();
   return {
     ...opened,
     backend,

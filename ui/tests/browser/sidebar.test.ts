@@ -62,7 +62,7 @@ describe('sidebar', () => {
   it('the settings button opens settings', async () => {
     const list = await openList(suite, { view: 'all' });
     await list.page.getByRole('button', { name: 'Settings' }).click();
-    await list.page.locator('[data-place="settings-dialog"][data-open="true"]').waitFor({ state: 'attached' });
+    await list.page.getByRole('dialog', { name: 'Settings' }).waitFor();
   });
 });
 
@@ -87,6 +87,6 @@ describe('sync indicator', () => {
     await backend.emit('sync-status', makeStatus({ state: 'auth-required' }));
     await expect.poll(text).toBe('Sign in required');
     await indicator.click();
-    await page.locator('[data-place="settings-dialog"][data-open="true"]').waitFor({ state: 'attached' });
+    await page.getByRole('dialog', { name: 'Settings' }).waitFor();
   });
 });

@@ -1,0 +1,62 @@
+// A conflict where both versions exist: one row per differing field, each set to a side, and the
+// answer that keeps this device's version, the other one, or the picked mix.
+import { useState } from 'react';
+import type { Task } from '@/bridge/records';
+import { useNarrowWindow } from '@/app/use-narrow-window';
+import { Button } from '@/components/ui/button';
+import { DialogFooter } from '@/components/ui/dialog';
+import { differingFields } from '@/logic/comparedFields';
+import { answerLabel, initialPicks, resolutionFor, type Picks, type Side } from '@/logic/conflictChoice';
+import { useUi } from '@/store/ui-store';
+import type { ConflictAnswerProps } from './DeletedConflictBody';
+import { FieldChoiceRow } from './FieldChoiceRow';
+
+export function BothVersionsBody({ mine, theirs, busy, answer, later }: Omit<ConflictAnswerProps, 'conflict'> & { mine: Task; theirs: Task }) {
+  const versions = { mine, theirs };
+  const [picks, setPicks] = useState<Picks>(() => initialPicks(versions));
+  const narrow = useNarrowWindow();
+  const tasks = useUi((s) => s.tasks);
+  const ctx = { now: new Date(), tasks };
+  const rows = differingFields(mine, theirs);
+  const all = (side: Side) => setPicks(Object.fromEntries(rows.map((f) => [f.key, side])) as Picks);
+
+  return (
+    <>
+      {rows.length > 0 && (
+        <div className="grid max-h-[50vh] gap-3 overflow-y-auto">
+          {!narrow && (
+            <div className="grid grid-cols-2 gap-2">
+              <Button variant="ghost" size="sm" disabled={busy} onClick={() => all('mine')}>
+                This device · all
+              </Button>
+              <Button variant="ghost" size="sm" disabled={busy} onClick={() => all('theirs')}>
+                Other device · all
+              </Button>
+            </div>
+          )}
+          {rows.map((field) => (
+            <FieldChoiceRow
+              key={field.key}
+              label={field.label}
+              mine={field.shown(mine, ctx)}
+              theirs={field.shown(theirs, ctx)}
+              notes={field.key === 'description'}
+              narrow={narrow}
+              pick={picks[field.key]}
+              disabled={busy}
+              onPick={(side) => setPicks((p) => ({ ...p, [field.key]: side }))}
+            />
+          ))}
+        </div>
+      )}
+      <DialogFooter>
+        <Button variant="ghost" disabled={busy} onClick={later}>
+          Decide later
+        </Button>
+        <Button disabled={busy} onClick={() => answer(resolutionFor(versions, picks))}>
+          {answerLabel(versions, picks)}
+        </Button>
+      </DialogFooter>
+    </>
+  );
+}

@@ -1,0 +1,25 @@
+// The bar over the task views while tasks were changed on this device and another one.
+import { TriangleAlert } from 'lucide-react';
+import { Button } from '@/components/ui/button';
+import { UNTITLED } from '@/logic/comparedFields';
+import { uiStore, useUi } from '@/store/ui-store';
+
+export function ConflictBanner() {
+  const conflicts = useUi((s) => s.conflicts);
+  const first = conflicts[0];
+  if (!first) return null;
+  const title = first.theirs?.summary || first.mine?.summary || UNTITLED;
+  const text =
+    conflicts.length === 1
+      ? `“${title}” was changed on this device and another one.`
+      : `${conflicts.length} tasks were changed on this device and another one.`;
+  return (
+    <div data-frame="conflict-banner" role="status" className="flex items-center gap-3 border-b bg-amber-500/10 px-4 py-2 text-sm">
+      <TriangleAlert className="size-4 shrink-0 text-amber-500" aria-hidden />
+      <p className="min-w-0 flex-1">{text}</p>
+      <Button variant="outline" size="sm" onClick={() => uiStore.getState().set({ conflictsOpen: true })}>
+        Choose versions
+      </Button>
+    </div>
+  );
+}

@@ -1,0 +1,10 @@
+// Opening the settings dialog from anywhere in the main window (sidebar button, sync indicator).
+import { uiStore } from '@/store/ui-store';
+
+export function openSettings(): void {
+  uiStore.getState().set({ settingsOpen: true });
+}
+
+export function closeSettings(): void {
+  uiStore.getState().set({ settingsOpen: false });
+}
