@@ -1,6 +1,7 @@
 // A small CalDAV server in memory on the scripted loopback server: calendars with ctags, objects
-// with entity tags, the collection listing, entity-tag and multiget REPORTs, the full query, and
-// PUT/DELETE under preconditions. A test may answer any request itself first (a failure, a delay).
+// with entity tags, the collection listing, entity-tag and multiget REPORTs, the full query (also
+// by UID), GET of one object, and PUT/DELETE under preconditions. A test may answer any request
+// itself first (a failure, a delay).
 #pragma once
 
 #include <cstdint>
@@ -119,6 +120,15 @@ class FakeCalDav {
     return kind + " " + request.target;
   }
 
+  // The UID a calendar-query filters on; "" for none.
+  static std::string uid_asked_for(const std::string& body) {
+    const std::string open = "<c:text-match collation=\"i;octet\">";
+    const std::size_t at = body.find(open);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + open.size();
+    return body.substr(start, body.find('<', start) - start);
+  }
+
   // The hrefs a multiget asked for, in order.
   static std::vector<std::string> multiget_hrefs(const std::string& body) {
     std::vector<std::string> hrefs;
@@ -219,11 +229,21 @@ class FakeCalDav {
         }
       } else {
         const bool with_data = request.body.find("calendar-data") != std::string::npos;
+        const std::string uid = uid_asked_for(request.body);
         for (const auto& [object_path, object] : it->second.objects) {
+          if (!uid.empty() && object.ics.find("UID:" + uid + "\r\n") == std::string::npos) continue;
           responses += object_response(object_path, object, with_data);
         }
       }
       return multistatus(responses);
+    }
+    if (request.method == "GET") {
+      Calendar* calendar = calendar_of(path);
+      if (calendar == nullptr) return ScriptedReply::answer(404);
+      auto object = calendar->objects.find(path);
+      if (object == calendar->objects.end()) return ScriptedReply::answer(404);
+      return ScriptedReply::answer(200, {{"ETag", object->second.etag}, {"Content-Type", "text/calendar"}},
+                                   object->second.ics);
     }
     if (request.method == "PUT" || request.method == "DELETE") {
       Calendar* calendar = calendar_of(path);

@@ -1,7 +1,9 @@
 // A loopback proxy in front of a real test server for the server tests: it forwards every request
 // (authentication included) and records it, can answer in the server's place (a failure for a
-// while), and shows the program a calendar home that holds only the test's own calendars, so that
-// tests running at the same time on the same account do not see each other's lists.
+// while) or mistreat a request (proxy_faults.hpp), counts writes sent without a precondition to an
+// object that exists, and shows the program a calendar home that holds only the test's own
+// calendars, so that tests running at the same time on the same account do not see each other's
+// lists.
 #pragma once
 
 #include <functional>
@@ -10,12 +12,14 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dav/calendar_records.hpp"
 #include "dav/http_transport.hpp"
+#include "proxy_faults.hpp"
 #include "relay.hpp"
 #include "scripted_http_server.hpp"
 #include "text/text.hpp"
@@ -30,6 +34,16 @@ class DavProxy {
  public:
   // Answers a request in the server's place; none forwards it.
   using Fault = std::function<std::optional<ScriptedReply>(const ServedRequest&)>;
+  // Chooses the treatment of each request (after a Fault that did not answer it).
+  using FaultPlan = std::function<FaultDecision(const ServedRequest&)>;
+  // Tells whether an object exists on the server now (the path as the request names it).
+  using ObjectProbe = std::function<bool(const std::string& path)>;
+
+  // A PUT or DELETE sent without If-Match or If-None-Match to an object that existed.
+  struct UnconditionalWrite {
+    std::string method;
+    std::string target;
+  };
 
   // `upstream_root` is "http://127.0.0.1:PORT" of the real server; the home listing at
   // `home_path` keeps only the responses of the home itself and of `calendar_paths`.
@@ -49,22 +63,59 @@ class DavProxy {
     std::lock_guard lock(mutex_);
     fault_ = std::move(fault);
   }
+  void set_fault_plan(FaultPlan plan) {
+    std::lock_guard lock(mutex_);
+    plan_ = std::move(plan);
+  }
+  // With a probe, every PUT or DELETE without a precondition is checked against the server before
+  // it is forwarded, and recorded when its object exists.
+  void set_object_probe(ObjectProbe probe) {
+    std::lock_guard lock(mutex_);
+    probe_ = std::move(probe);
+  }
+  std::vector<UnconditionalWrite> unconditional_writes() const {
+    std::lock_guard lock(mutex_);
+    return unconditional_;
+  }
 
  private:
   ScriptedReply handle(const ServedRequest& request) {
     Fault fault;
+    FaultPlan plan;
+    ObjectProbe probe;
     {
       std::lock_guard lock(mutex_);
       fault = fault_;
+      plan = plan_;
+      probe = probe_;
     }
     if (fault) {
       if (auto reply = fault(request)) return *reply;
+    }
+    FaultDecision decision;
+    if (plan) decision = plan(request);
+    if (decision.delay.count() > 0) std::this_thread::sleep_for(decision.delay);
+    if (decision.while_held) decision.while_held();
+    if (decision.kind == FaultKind::Refused412) {
+      return ScriptedReply::answer(412, {{"Content-Type", "text/plain"}}, "Precondition Failed\n");
+    }
+    if (decision.kind == FaultKind::Unavailable) {
+      return ScriptedReply::answer(503, {{"Content-Type", "text/plain"}, {"Retry-After", "1"}}, "Unavailable\n");
+    }
+
+    const bool write = request.method == "PUT" || request.method == "DELETE";
+    if (write && probe && !request.has_header("If-Match") && !request.has_header("If-None-Match") &&
+        probe(request.target)) {
+      std::lock_guard lock(mutex_);
+      unconditional_.push_back({request.method, request.target});
     }
 
     ScriptedReply reply = relay_request(*transport_, upstream_root_ + request.target, request);
     if (request.method == "PROPFIND" && request.target == home_path_ && reply.status == 207) {
       reply.body = only_shown(reply.body);
     }
+    if (decision.kind == FaultKind::Dropped) return ScriptedReply::with(ScriptedReply::Action::Close);
+    if (decision.kind == FaultKind::Truncated) return truncated(reply);
     return reply;
   }
 
@@ -109,8 +160,11 @@ class DavProxy {
   std::string home_path_;
   std::set<std::string> shown_;
   std::unique_ptr<tasks_core::HttpTransport> transport_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   Fault fault_;
+  FaultPlan plan_;
+  ObjectProbe probe_;
+  std::vector<UnconditionalWrite> unconditional_;
   std::unique_ptr<ScriptedHttpServer> server_;  // last: stops before what it uses goes
 };
 

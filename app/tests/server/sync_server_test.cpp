@@ -3,25 +3,13 @@
 // server unavailable for a while.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app_fixture.hpp"
-#include "dav_proxy.hpp"
-#include "other_client.hpp"
-#include "session/connection.hpp"
-#include "store/local_ops.hpp"
-#include "store/server_ops.hpp"
-#include "sync/push.hpp"
-#include "sync/sync_run.hpp"
-#include "sync_fixture.hpp"
-#include "test_servers.hpp"
+#include "sync_server_fixture.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -29,119 +17,8 @@ using tasks_core::Store;
 
 namespace {
 
-std::string url_path(const std::string& url) {
-  auto parsed = tasks_core::Url::parse(url);
-  return parsed.ok() ? parsed->path() : std::string();
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-class SyncServerTest : public tasks_core::test::EachServerTest {
- protected:
-  void SetUp() override {
-    EachServerTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    other = std::make_unique<OtherClient>(server);
-    home_path = url_path(server.calendar_home_url);
-
-    // Calendars of this test alone: tests share the account and run at the same time.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string tag;
-    for (char c : name) {
-      if (std::isalnum(static_cast<unsigned char>(c))) tag += static_cast<char>(std::tolower(c));
-    }
-    tag = "sync-" + tag.substr(0, 40) + "-" + std::to_string(::getpid());
-    list_a = home_path + tag + "-a/";
-    list_b = home_path + tag + "-b/";
-    for (const std::string& list : {list_a, list_b}) {
-      other->remove(list);  // left over from an earlier, interrupted run
-      const auto made = other->make_calendar(list, list == list_a ? "List A" : "List B");
-      ASSERT_EQ(made.status, 201) << made.body << made.error;
-    }
-
-    proxy = std::make_unique<DavProxy>(other->root(), home_path, std::vector<std::string>{list_a, list_b});
-    const std::string home_url = proxy->url(home_path);
-    Store store;
-    tasks_core::Account account;
-    account.server_url = proxy->url("/");
-    account.username = server.user;
-    account.principal_url = proxy->url(url_path(server.principal_url));
-    account.home_url = home_url;
-    store.account = account;
-    app = std::make_unique<TestApp>(std::move(store));
-
-    auto home = tasks_core::Url::parse(home_url);
-    auto client = tasks_core::build_http_client(*home, {server.user, server.password}, false);
-    ASSERT_TRUE(client.ok());
-    {
-      std::unique_lock write(app->state().client_lock);
-      app->state().client = std::make_shared<const Connection>(Connection{*client, *home});
-    }
-    app->state().credentials_ready.set();
-  }
-
-  void TearDown() override {
-    app.reset();
-    proxy.reset();
-    if (other) {
-      other->remove(list_a);
-      other->remove(list_b);
-    }
-  }
-
-  template <class F>
-  auto with_store(F f) {
-    auto store = app->state().store.lock();
-    return f(*store);
-  }
-
-  void sync_ok() {
-    auto outcome = run_sync(app->app);
-    ASSERT_TRUE(outcome.ok()) << tasks_core::core_error_message(outcome.error());
-    EXPECT_TRUE(outcome->empty());
-  }
-
-  // Announces the local changes made so far and waits until the push they start has ended.
-  void push_now() {
-    const std::size_t before = app->events->named("snapshot").size();
-    local_change(app->app);
-    ASSERT_TRUE(eventually([&] { return app->events->named("snapshot").size() > before; }));
-  }
-
-  std::string status_state() { return app->events->named("sync-status").back().payload["state"]; }
-  std::string status_message() {
-    const nlohmann::ordered_json message = app->events->named("sync-status").back().payload["message"];
-    return message.is_string() ? message.get<std::string>() : std::string();
-  }
-  std::size_t pending() {
-    return with_store([](Store& s) { return tasks_core::pending_count(s); });
-  }
-
-  // The href of the stored task with this UID, or "".
-  std::string href_of_uid(const std::string& uid) {
-    return with_store([&](Store& s) {
-      for (const auto& [key, task] : s.tasks) {
-        if (task.uid == uid) return task.id;
-      }
-      return std::string();
-    });
-  }
-
-  // Puts a task on the server as the other client and brings it into the store with a run.
-  std::string seeded(const std::string& list, const std::string& uid, const std::string& summary) {
-    const std::string href = list + uid + ".ics";
-    const auto put = other->put(href, vtodo_text(uid, summary));
-    EXPECT_TRUE(put.status == 201 || put.status == 204) << put.status << put.body;
-    return href;
-  }
-
-  std::unique_ptr<OtherClient> other;
-  std::unique_ptr<DavProxy> proxy;
-  std::unique_ptr<TestApp> app;
-  std::string home_path;
-  std::string list_a;
-  std::string list_b;
-};
+// The push and the run, each alone, against the real servers.
+class SyncServerTest : public ServerSyncTest {};
 
 TEST_P(SyncServerTest, LocalChangesReachTheServerWithinOnePush) {
   sync_ok();
@@ -196,13 +73,16 @@ TEST_P(SyncServerTest, LocalChangesReachTheServerWithinOnePush) {
 }
 
 // The other client changes (or deletes) the object first: the local edit is refused by its
-// precondition and becomes a conflict; the other client's version is never overwritten, not even
-// by a second edit before the next run.
+// precondition and becomes a conflict, shown at once, the task showing the other client's version;
+// a second edit before the next run is made on that version and sent under its tag, so nothing the
+// other client wrote is overwritten unseen.
 TEST_P(SyncServerTest, AConcurrentServerEditBecomesAConflictNeverAnOverwrite) {
   const std::string edited = seeded(list_a, "concurrent-edit", "Original");
   const std::string deleted = seeded(list_a, "concurrent-delete", "Doomed");
   sync_ok();
-  ASSERT_EQ(other->put(edited, vtodo_text("concurrent-edit", "Theirs")).status / 100, 2);
+  std::string theirs = vtodo_text("concurrent-edit", "Theirs");
+  theirs.insert(theirs.find("END:VTODO"), "DESCRIPTION:Their note\r\n");
+  ASSERT_EQ(other->put(edited, theirs).status / 100, 2);
   ASSERT_EQ(other->remove(deleted).status / 100, 2);
 
   with_store([&](Store& s) {
@@ -213,18 +93,24 @@ TEST_P(SyncServerTest, AConcurrentServerEditBecomesAConflictNeverAnOverwrite) {
   EXPECT_EQ(status_state(), "idle");
   EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:Theirs"));
   EXPECT_EQ(other->get(deleted).status, 404);
+  with_store([&](Store& s) {
+    EXPECT_EQ(summary_of(s, edited), "Theirs");
+    EXPECT_EQ(tasks_core::conflict_views(s).size(), 2u);
+  });
 
   with_store([&](Store& s) { edit_summary(s, edited, "Mine again"); });
   push_now();
-  EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:Theirs"));
+  const std::string stored = other->get(edited).body;
+  EXPECT_TRUE(contains(stored, "SUMMARY:Mine again"));
+  EXPECT_TRUE(contains(stored, "DESCRIPTION:Their note"));
 
   sync_ok();
   with_store([&](Store& s) {
-    EXPECT_EQ(summary_of(s, edited), "Theirs");
+    EXPECT_EQ(summary_of(s, edited), "Mine again");
     const auto& conflict = s.conflicts.at(tasks_core::task_key(edited));
     EXPECT_FALSE(conflict.awaiting);
     ASSERT_TRUE(conflict.local.has_value());
-    EXPECT_TRUE(contains(*conflict.local, "SUMMARY:Mine"));
+    EXPECT_TRUE(contains(*conflict.local, "SUMMARY:Mine\r\n"));
     EXPECT_EQ(entry_of(s, deleted), nullptr);
     EXPECT_TRUE(s.conflicts.at(tasks_core::task_key(deleted)).remote_deleted);
   });

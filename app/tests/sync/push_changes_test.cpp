@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fake_caldav.hpp"
+#include "push_fixture.hpp"
+#include "store/conflicts.hpp"
 #include "store/server_ops.hpp"
 #include "sync/push_changes.hpp"
 #include "sync_fixture.hpp"
@@ -20,42 +22,6 @@ using tasks_core::EntryState;
 using tasks_core::Store;
 
 namespace {
-
-class PushChangesTest : public ::testing::Test {
- protected:
-  void SetUp() override { *store.lock() = store_with_lists({work, home}); }
-
-  tasks_core::Status push() { return push_changes(store, *connection->client, connection->home, notices, memory); }
-
-  // Runs `change` on the store under its mutex.
-  template <class F>
-  auto with_store(F change) {
-    auto locked = store.lock();
-    return change(*locked);
-  }
-
-  std::string seed(const std::string& list, const std::string& uid, const std::string& summary) {
-    return with_store([&](Store& s) { return seed_task(server, s, list, uid, summary); });
-  }
-
-  std::vector<std::string> sent() const {
-    std::vector<std::string> out;
-    for (const auto& request : server.requests()) out.push_back(FakeCalDav::describe(request));
-    return out;
-  }
-
-  std::size_t pending() {
-    return with_store([](Store& s) { return tasks_core::pending_count(s); });
-  }
-
-  FakeCalDav server;
-  std::string work = server.add_calendar("work");
-  std::string home = server.add_calendar("home");
-  std::shared_ptr<const Connection> connection = server.connection();
-  Guarded<Store> store;
-  PushMemory memory;
-  std::vector<std::string> notices;
-};
 
 TEST_F(PushChangesTest, SendsDeletionsThenEditsThenCreationsUnderPreconditions) {
   const std::string a = seed(work, "a", "A");
@@ -128,15 +94,16 @@ TEST_F(PushChangesTest, AnEditMadeWhileItsRequestIsUnderWayIsSentAgainWithTheNew
   });
 }
 
-// A change made elsewhere first: the local edit or deletion becomes a conflict, never an overwrite,
-// and the entry keeps its old tag, so that a later edit is still sent under a precondition.
-TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictAndKeepsEveryLaterRequestConditional) {
+// A change made elsewhere first: the local edit or deletion becomes a conflict, never an overwrite.
+// The server's copy is fetched at once: the task shows it under its tag and the conflict holds the
+// local side, shown straight away; a later edit builds on the server's version, under its tag.
+TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
   for (const bool deletion : {false, true}) {
     SCOPED_TRACE(deletion ? "deletion" : "edit");
     const std::string uid = deletion ? "d" : "e";
     const std::string href = seed(work, uid, "Original");
-    const std::string old_tag = server.object(href)->etag;
     server.put(href, vtodo_text(uid, "Theirs"));
+    const std::string their_tag = server.object(href)->etag;
     with_store([&](Store& s) {
       if (deletion) {
         delete_local(s, href);
@@ -144,28 +111,32 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictAndKeepsEveryLate
         edit_summary(s, href, "Mine");
       }
     });
+    server.clear_requests();
 
     ASSERT_TRUE(push().ok());
 
+    EXPECT_EQ(sent(), (std::vector<std::string>{(deletion ? "DELETE " : "PUT ") + href, "GET " + href}));
     EXPECT_NE(server.object(href)->ics.find("SUMMARY:Theirs"), std::string::npos);
     with_store([&](Store& s) {
       const auto* entry = entry_of(s, href);
       ASSERT_NE(entry, nullptr);
       EXPECT_EQ(entry->state, EntryState::Synced);
-      EXPECT_EQ(entry->etag, old_tag);
+      EXPECT_EQ(entry->etag, their_tag);
+      EXPECT_EQ(summary_of(s, href), "Theirs");
       const auto& conflict = s.conflicts.at(tasks_core::task_key(href));
-      EXPECT_TRUE(conflict.awaiting);
+      EXPECT_FALSE(conflict.awaiting);
       EXPECT_EQ(conflict.local.has_value(), !deletion);
-      EXPECT_FALSE(list_of(s, work)->ctag.has_value());
-      // Edited again before the next run: still sent with If-Match, so refused again.
+      EXPECT_EQ(tasks_core::conflict_views(s).size(), 1u);
+      EXPECT_EQ(list_of(s, work)->ctag, "1");  // nothing is waiting for the next run
       edit_summary(s, href, "Mine again");
     });
     server.clear_requests();
     ASSERT_TRUE(push().ok());
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].header("If-Match"), old_tag);
-    EXPECT_NE(server.object(href)->ics.find("SUMMARY:Theirs"), std::string::npos);
+    EXPECT_EQ(server.requests()[0].header("If-Match"), their_tag);
+    EXPECT_NE(server.object(href)->ics.find("SUMMARY:Mine again"), std::string::npos);
     EXPECT_TRUE(notices.empty());
+    with_store([&](Store& s) { s.conflicts.clear(); });
   }
 }
 
@@ -199,7 +170,8 @@ TEST_F(PushChangesTest, ATaskRestoredAndEditedWhileItsDeletionIsRefusedKeepsItsT
     ASSERT_TRUE(conflict.local.has_value());
     EXPECT_NE(conflict.local->find("SUMMARY:Mine"), std::string::npos);
     EXPECT_FALSE(conflict.remote_deleted);
-    EXPECT_TRUE(conflict.awaiting);
+    EXPECT_FALSE(conflict.awaiting);
+    EXPECT_EQ(summary_of(s, href), "Theirs");
   });
 }
 
@@ -342,7 +314,10 @@ TEST_P(PushTemporaryFailureTest, KeepsEveryChangePendingUntilTheServerRecovers) 
 
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().kind, GetParam().kind);
-  EXPECT_EQ(server.requests().size(), 1u);  // the push stopped at the first failure
+  // The push stopped at the first failure, once a look at the server's copy failed as well.
+  ASSERT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(server.requests()[1].method, "GET");
+  EXPECT_EQ(server.requests()[1].target, server.requests()[0].target);
   EXPECT_TRUE(notices.empty());
   with_store([&](Store& s) { EXPECT_EQ(s.entries, before); });
 
@@ -472,7 +447,8 @@ TEST_F(PushChangesTest, ARefusedCreationOfAMovedTaskStaysPending) {
                            "(403): Forbidden. It stays there and will be sent again.";
 
   ASSERT_TRUE(push().ok());
-  EXPECT_EQ(sent(), (std::vector<std::string>{"DELETE " + old_href, "PUT " + new_href}));
+  // Before the new object is created, its list is searched for a copy of the task.
+  EXPECT_EQ(sent(), (std::vector<std::string>{"DELETE " + old_href, "REPORT all " + home, "PUT " + new_href}));
   EXPECT_FALSE(server.object(old_href));
   EXPECT_EQ(notices, std::vector<std::string>{held});
   with_store([&](Store& s) { EXPECT_EQ(entry_of(s, new_href)->state, EntryState::Created); });

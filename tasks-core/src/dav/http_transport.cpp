@@ -236,6 +236,13 @@ const std::string* HttpHeaders::first(std::string_view name) const {
   return nullptr;
 }
 
+bool changes_server_state(std::string_view method) {
+  for (std::string_view safe : {"GET", "HEAD", "OPTIONS", "PROPFIND", "REPORT", "TRACE"}) {
+    if (method == safe) return false;
+  }
+  return true;
+}
+
 bool is_visible_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
 }
@@ -349,6 +356,14 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
   }
   curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (changes_server_state(request.method)) {
+    // libcurl sends a request again by itself, on a fresh connection, when a reused connection dies
+    // before any byte of the answer: the first copy may have been applied already. A request that
+    // changes something goes alone on a connection of its own, so that a lost answer reaches the
+    // caller as a failure, and the caller finds out from the server what happened.
+    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+  }
 
   const CURLcode code = curl_easy_perform(handle);
   // The header list and the body live in this frame; nothing must point at them afterwards.

@@ -40,6 +40,11 @@ class HttpHeaders {
   std::vector<Field> fields_;
 };
 
+// True for a method that may change what the server holds (anything but GET, HEAD, OPTIONS,
+// PROPFIND, REPORT and TRACE). Such a request is never sent twice by the transport: it goes on a
+// connection of its own, and a lost answer is the caller's failure to settle.
+bool changes_server_state(std::string_view method);
+
 // True when the text consists only of visible ASCII characters (0x20 to 0x7E) and tabs.
 bool is_visible_ascii(std::string_view text);
 

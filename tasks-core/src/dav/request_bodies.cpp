@@ -40,4 +40,16 @@ std::string multiget_body(const std::vector<std::string>& hrefs) {
   return body;
 }
 
+std::string uid_query_body(std::string_view uid) {
+  std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<c:calendar-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">\n"
+      "  <d:prop><d:getetag/><c:calendar-data/></d:prop>\n"
+      "  <c:filter><c:comp-filter name=\"VCALENDAR\"><c:comp-filter name=\"VTODO\">"
+      "<c:prop-filter name=\"UID\"><c:text-match collation=\"i;octet\">";
+  append_xml_escaped(body, uid);
+  body += "</c:text-match></c:prop-filter></c:comp-filter></c:comp-filter></c:filter>\n</c:calendar-query>";
+  return body;
+}
+
 }  // namespace tasks_core

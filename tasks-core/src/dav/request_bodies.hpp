@@ -70,4 +70,7 @@ void append_xml_escaped(std::string& out, std::string_view text);
 // REPORT Depth 1: the given objects (hrefs in the given order, escaped, not re-encoded).
 std::string multiget_body(const std::vector<std::string>& hrefs);
 
+// REPORT Depth 1: the VTODO objects whose UID is exactly `uid` (escaped), with their data.
+std::string uid_query_body(std::string_view uid);
+
 }  // namespace tasks_core

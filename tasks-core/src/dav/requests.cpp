@@ -87,6 +87,25 @@ Result<std::vector<FetchedObject>> fetch_all_objects(const DavClient& client, co
   return calendar_data_items(*responses);
 }
 
+Result<std::vector<FetchedObject>> find_objects_by_uid(const DavClient& client, const Url& collection_url,
+                                                       std::string_view uid) {
+  auto responses = multistatus_request(client, "REPORT", collection_url, "1", uid_query_body(uid));
+  if (!responses.ok()) return std::move(responses).error();
+  return calendar_data_items(*responses);
+}
+
+Result<std::optional<FetchedObject>> get_object(const DavClient& client, const Url& object_url) {
+  auto response = dav_request(client, "GET", object_url, {{"Accept", std::string(kCalendarContentType)}}, std::nullopt);
+  if (!response.ok()) return std::move(response).error();
+  if (response->status == 404 || response->status == 410) return std::optional<FetchedObject>();
+  if (response->status != 200) return error_from_response(*response);
+  FetchedObject object;
+  object.href = object_url.path();
+  object.ics = std::move(response->body);
+  if (const std::string* etag = response->headers.first("ETag"); etag && is_visible_ascii(*etag)) object.etag = *etag;
+  return std::optional<FetchedObject>(std::move(object));
+}
+
 Result<PutOutcome> put_object(const DavClient& client, const Url& object_url, std::string ics,
                               const Precondition& precondition) {
   std::vector<HttpHeaders::Field> headers;

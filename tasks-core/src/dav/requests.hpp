@@ -49,6 +49,14 @@ Result<std::vector<FetchedObject>> fetch_objects_in_chunks(const DavClient& clie
 // Every VTODO object of a collection with its data, in one request.
 Result<std::vector<FetchedObject>> fetch_all_objects(const DavClient& client, const Url& collection_url);
 
+// The VTODO objects of a collection whose UID is exactly `uid`, with their data, in one request.
+Result<std::vector<FetchedObject>> find_objects_by_uid(const DavClient& client, const Url& collection_url,
+                                                       std::string_view uid);
+
+// GET of one calendar object: the object as the server holds it now (its href is the URL's path,
+// its tag the answer's ETag), or none when the server answers 404 or 410.
+Result<std::optional<FetchedObject>> get_object(const DavClient& client, const Url& object_url);
+
 // PUT of one calendar object under a precondition.
 Result<PutOutcome> put_object(const DavClient& client, const Url& object_url, std::string ics,
                               const Precondition& precondition);

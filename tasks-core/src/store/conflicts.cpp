@@ -45,10 +45,23 @@ Result<bool> keep_mine(Store& store, const std::string& key, const Conflict& con
   Entry& stored = store.entries.at(key);
   stored.version = take_version_stamp(store);
   stored.ics = *conflict.local;
-  // The entity tag stays: the push sends our text as the replacement of the copy it names.
-  stored.state = EntryState::Modified;
+  // The entity tag stays: the push sends our text as the replacement of the copy it names. An
+  // object the server never had (a moved task not yet created in its new list) stays a creation.
+  if (stored.state != EntryState::Created) stored.state = EntryState::Modified;
   reindex_entry(store, key);
   return false;
+}
+
+// The task lives on as the user decided: an undo of an earlier deletion of it gives back that
+// decision, not the text the deletion took (which would silently replace the decision).
+void keep_decision_for_undo(Store& store, const std::string& key) {
+  auto entry = store.entries.find(key);
+  if (entry == store.entries.end() || !is_live(entry->second)) return;
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      if (saved_key == key) saved = entry->second;
+    }
+  }
 }
 
 }  // namespace
@@ -68,6 +81,7 @@ Status settle_conflict(Store& store, std::string_view id, const Resolution& reso
     if (!kept.ok()) return kept.error();
     if (*kept) return {};
   }
+  keep_decision_for_undo(store, key);
   finish_settlement(store, key);
   return {};
 }

@@ -33,6 +33,29 @@ bool holds_live_entry(const Store& store, const std::string& key) {
   return it != store.entries.end() && is_live(it->second);
 }
 
+// True when a live task other than the one under `key` carries the UID of `saved`'s text.
+bool lives_elsewhere(const Store& store, const std::string& key, const Entry& saved) {
+  auto task = task_from_entry(saved.href, saved.list_id, saved.ics, false);
+  if (!task.ok() || task->uid.empty()) return false;
+  for (const std::string& other : store.tasks.keys_with_uid(task->uid)) {
+    if (other != key) return true;
+  }
+  return false;
+}
+
+// A conflict of a moved object follows it to its new href and list, so that settling it acts on
+// the object where it now is. It no longer waits for a copy of the old object.
+void move_conflict(Store& store, const std::string& key, const std::string& new_key, const std::string& new_href,
+                   const std::string& list_id) {
+  auto node = store.conflicts.extract(key);
+  if (node.empty()) return;
+  Conflict conflict = std::move(node.mapped());
+  conflict.href = new_href;
+  conflict.list_id = list_id;
+  conflict.awaiting = false;
+  store.conflicts[new_key] = std::move(conflict);
+}
+
 // One object of a move: where it is and where it goes.
 struct MoveStep {
   std::string key;
@@ -143,7 +166,21 @@ Status restore_deleted(Store& store, std::uint64_t token) {
   if (node.empty()) return CoreError::not_found("Nothing to undo");
   for (auto& [key, saved] : node.mapped()) {
     const std::uint64_t stamp = take_version_stamp(store);
+    // The task lives on elsewhere (it came back and was moved since): bringing back its old object
+    // as well would leave it twice.
+    if (lives_elsewhere(store, key, saved)) continue;
     auto it = store.entries.find(key);
+    if (it == store.entries.end() && saved.state == EntryState::Deleted) {
+      // Deleted elsewhere too: bringing it back silently would undo that deletion unseen.
+      Conflict conflict;
+      conflict.href = saved.href;
+      conflict.list_id = saved.list_id;
+      conflict.at = utc_time_text(now());
+      conflict.local = saved.ics;
+      conflict.remote_deleted = true;
+      store.conflicts[key] = std::move(conflict);
+      continue;
+    }
     if (it == store.entries.end()) {
       // The push already deleted the object on the server: it is created there again.
       store.entries.emplace(key, Entry{saved.href, saved.list_id, std::nullopt, saved.ics, EntryState::Created, stamp});
@@ -221,6 +258,7 @@ Status move_subtree(Store& store, std::string_view id, std::string_view target_l
       store.history.erase(history_it);
       store.history[new_key] = std::move(versions);
     }
+    move_conflict(store, step.key, new_key, step.new_href, target);
     if (step.key == live->key) moved_href = step.new_href;
   }
   mark_changed(store, moved_keys);

@@ -41,13 +41,15 @@ std::vector<std::string> subtree_ids(const Store& store, const std::string& key)
 // wins and nothing changes.
 Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::string>& ids);
 
-// Brings back the entries of one deletion. NotFound "Nothing to undo" for an unknown, used or
-// dropped token.
+// Brings back the entries of one deletion. A task that lives on under another key (it came back
+// and was moved since) is not brought back a second time; one whose object was found deleted
+// elsewhere comes back as a conflict with that deletion, shown at once, its text the local side. NotFound "Nothing to undo" for an
+// unknown, used or dropped token.
 Status restore_deleted(Store& store, std::uint64_t token);
 
 // Moves a task with its descendants to another list: each moved object is deleted in its old list
-// and created in the target, its history following it; a task whose parent stays behind loses its
-// parent link. Moving to the task's own list changes nothing.
+// and created in the target, its history and its open conflict following it; a task whose parent
+// stays behind loses its parent link. Moving to the task's own list changes nothing.
 Status move_subtree(Store& store, std::string_view id, std::string_view target_list_id);
 
 }  // namespace tasks_core

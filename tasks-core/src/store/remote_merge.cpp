@@ -168,7 +168,10 @@ std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& l
     const Entry& entry = it->second;
     if (is_pending(entry)) continue;
     const bool current = entry.list_id == list_id && entry.etag && item.etag && *entry.etag == *item.etag;
-    if (!current) hrefs.push_back(item.href);
+    // A conflict still waiting for the server's copy gets it, even when the tag did not change.
+    auto conflict = store.conflicts.find(it->first);
+    const bool awaited = conflict != store.conflicts.end() && conflict->second.awaiting;
+    if (!current || awaited) hrefs.push_back(item.href);
   }
   return hrefs;
 }
@@ -211,6 +214,12 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
       conflict->second.remote_deleted = true;
       conflict->second.awaiting = false;
     }
+    // An undo of an earlier deletion of the task must not bring it back behind this one's back.
+    for (auto& [token, batch] : store.undo) {
+      for (auto& [saved_key, saved] : batch) {
+        if (saved_key == it->first) saved.state = EntryState::Deleted;
+      }
+    }
     store.tasks.erase(it->first);
     it = store.entries.erase(it);
     changed = true;
@@ -221,7 +230,10 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
 
   for (auto it = store.conflicts.begin(); it != store.conflicts.end();) {
     const Conflict& conflict = it->second;
-    if (!conflict.awaiting && !conflict.remote_deleted && conflict_resolved(store, it->first, conflict)) {
+    // A deletion here whose object the server no longer has either: both sides agree, and such a
+    // conflict could never be shown (it has neither side).
+    const bool both_deleted = conflict.remote_deleted && !conflict.local;
+    if (!conflict.awaiting && (both_deleted || (!conflict.remote_deleted && conflict_resolved(store, it->first, conflict)))) {
       it = store.conflicts.erase(it);
       mark_changed(store);
     } else {

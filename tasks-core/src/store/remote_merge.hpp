@@ -47,15 +47,17 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
                                               std::vector<std::string>& notices);
 
 // The hrefs of the listing to download, exactly as listed and in listing order: those without an
-// entry, and those whose synced entry lies in another list, lacks an etag on either side or changed.
-// A pending entry is never fetched. Changes nothing.
+// entry, and those whose synced entry lies in another list, lacks an etag on either side, changed,
+// or has a conflict still waiting for the server's copy. A pending entry is never fetched. Changes
+// nothing.
 std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& list_id,
                                         const std::vector<ListedObject>& listing);
 
 // Merges the downloaded objects of one collection and stores its new ctag: objects whose entry is
 // pending are skipped; new and changed ones are stored as synced (a changed text recorded as an
 // "elsewhere" version); synced entries of the list missing from the listing are removed (their
-// conflict marked deleted on the server); conflicts whose two sides now agree are removed.
+// conflict marked deleted on the server); conflicts whose two sides now agree are removed, a local
+// deletion whose object the server has deleted too among them.
 void apply_remote_objects(Store& store, const std::string& list_id, const std::vector<ListedObject>& listing,
                           const std::vector<FetchedObject>& objects, const std::optional<std::string>& ctag);
 

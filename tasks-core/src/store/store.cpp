@@ -81,6 +81,13 @@ bool TaskMap::has_uid_in_list(const std::string& uid, const std::string& list_id
   return false;
 }
 
+std::vector<std::string> TaskMap::keys_with_uid(const std::string& uid) const {
+  std::vector<std::string> keys;
+  auto [first, last] = by_uid_.equal_range(uid);
+  for (auto it = first; it != last; ++it) keys.push_back(it->second);
+  return keys;
+}
+
 // ---- shared operations ----
 
 std::string task_key(std::string_view href) { return lossy_utf8(percent_decode(href)); }

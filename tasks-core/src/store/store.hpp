@@ -115,7 +115,9 @@ constexpr auto field_list(const CachedEvents*) {
                 Field{"events", &CachedEvents::events, required});
 }
 
-// The saved entries of one deletion, each (task key, entry as it was just before), in order.
+// The saved entries of one deletion, each (task key, entry as it was just before), in order. An
+// entry saved in the state Deleted is one whose object the push then found deleted elsewhere: an
+// undo brings that task back in a conflict with the other deletion, not as a new object.
 using UndoBatch = std::vector<std::pair<std::string, Entry>>;
 
 // One open synchronisation conflict, kept under the task key of its href.
@@ -186,6 +188,8 @@ class TaskMap {
   std::vector<std::string> children_of(const std::string& uid) const;
   // True when some task has this UID and this list id, both byte for byte.
   bool has_uid_in_list(const std::string& uid, const std::string& list_id) const;
+  // The keys of the tasks whose UID equals `uid` byte for byte, in no particular order.
+  std::vector<std::string> keys_with_uid(const std::string& uid) const;
 
  private:
   void unlink(const std::string& key, const Task& task);

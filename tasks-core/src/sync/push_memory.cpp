@@ -1,5 +1,6 @@
 #include "sync/push_memory.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "model/task.hpp"
@@ -28,6 +29,26 @@ void remember_moves(PushMemory& memory, const std::set<std::string>& created, co
   } else if (change.state == EntryState::Deleted) {
     if (std::string uid = change_uid(change); !uid.empty() && created.count(uid) != 0) memory.moved_uids.insert(uid);
   }
+}
+
+void remember_unsure_write(PushMemory& memory, const PendingChange& change) {
+  if (change.state == EntryState::Deleted) {
+    memory.unsure_deletions.insert(change.key);
+    return;
+  }
+  std::vector<std::string>& texts = memory.unsure_texts[change.key];
+  if (std::find(texts.begin(), texts.end(), change.ics) != texts.end()) return;
+  texts.push_back(change.ics);
+  if (texts.size() > kMaxUnsureTexts) texts.erase(texts.begin());
+}
+
+void forget_settled(PushMemory& memory, const Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  if (it != store.entries.end() && is_pending(it->second)) return;
+  memory.unsure_texts.erase(key);
+  memory.unsure_deletions.erase(key);
+  memory.unsettled_creations.erase(key);
+  memory.carried_keys.erase(key);
 }
 
 bool is_moved_here(const PushMemory& memory, const PendingChange& change) {

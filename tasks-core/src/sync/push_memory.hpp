@@ -1,6 +1,7 @@
-// What one push leaves for the next: the moves whose old object is already deleted on the server, and how the push's answers keep them.
+// What one push leaves for the next: the moves whose old object is already deleted on the server, the writes whose outcome was never learnt, and how the push's answers keep them.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +17,31 @@ struct PushMemory {
   // created. Such a creation is never dropped when the server refuses it: the task would be gone on
   // both sides. An entry goes when the new object has been stored.
   std::set<std::string> moved_uids;
+  // By task key, the texts of writes whose answer never came (lost, cut short, a 5xx), oldest
+  // first: a server copy with the content of one of them is this program's own write, never
+  // another client's change.
+  std::map<std::string, std::vector<std::string>> unsure_texts;
+  // Task keys whose deletion may have reached the server without an answer: a later write that
+  // finds the object gone creates it again instead of seeing another client's deletion.
+  std::set<std::string> unsure_deletions;
+  // Task keys of creations whose outcome could not be learnt (no answer, and no look at the object
+  // since): found gone later, the object may have been stored and deleted elsewhere meanwhile,
+  // which only the user can tell.
+  std::set<std::string> unsettled_creations;
+  // Task keys of old objects of moved tasks whose changed content the move took along: their
+  // deletion, under the tag of that content, is this program's own, and finding them gone is no
+  // news.
+  std::set<std::string> carried_keys;
 };
+
+// The most texts kept per key in PushMemory::unsure_texts.
+inline constexpr std::size_t kMaxUnsureTexts = 8;
+
+// Remembers that the outcome of sending `change` is unknown.
+void remember_unsure_write(PushMemory& memory, const PendingChange& change);
+
+// Forgets what `memory` holds about the key once the store no longer has it pending.
+void forget_settled(PushMemory& memory, const Store& store, const std::string& key);
 
 // The UID of a change's text; empty when it does not read as a task.
 std::string change_uid(const PendingChange& change);

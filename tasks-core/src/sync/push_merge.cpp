@@ -35,21 +35,7 @@ void finish_change(Store& store, const std::string& key) {
   mark_changed(store, key);
 }
 
-void merge_deletion(Store& store, const PendingChange& change, const PutOutcome& outcome, Entry& entry,
-                    bool unchanged) {
-  if (outcome.kind == PutOutcome::Kind::PreconditionFailed) {
-    // Someone changed the object since we saw it: the task comes back and waits for the server's
-    // copy. Its old tag stays, so that nothing is ever sent for it without a precondition.
-    const std::string list_id = entry.list_id;
-    // Restored (and perhaps edited) here while the deletion was under way: the local side is that
-    // text, not the deletion.
-    std::optional<std::string> local;
-    if (entry.state != EntryState::Deleted) local = entry.ics;
-    entry.state = EntryState::Synced;
-    store_conflict(store, change, list_id, std::move(local), false, true);
-    clear_list_ctag(store, list_id);
-    return;
-  }
+void merge_deletion(Store& store, const PendingChange& change, Entry& entry, bool unchanged) {
   // Stored or Gone: the server no longer has the object.
   if (unchanged) {
     store.entries.erase(change.key);
@@ -73,14 +59,8 @@ void merge_write(Store& store, const PendingChange& change, const PutOutcome& ou
       }
       // Deleted meanwhile: the deletion stays pending and now carries the stored text's tag.
       return;
-    case PutOutcome::Kind::PreconditionFailed: {
-      const std::string list_id = entry.list_id;
-      std::string local = entry.ics;
-      entry.state = EntryState::Synced;  // the old tag stays (see merge_deletion)
-      store_conflict(store, change, list_id, std::move(local), false, true);
-      clear_list_ctag(store, list_id);
-      return;
-    }
+    case PutOutcome::Kind::PreconditionFailed:
+      return;  // never merged here (see merge_outcome)
     case PutOutcome::Kind::Gone: {
       const std::string list_id = entry.list_id;
       std::string local = entry.ics;
@@ -115,12 +95,13 @@ bool is_refusal(const CoreError& error) {
 
 void merge_outcome(Store& store, const PendingChange& change, const PutOutcome& outcome,
                    std::vector<std::string>& notices) {
+  if (outcome.kind == PutOutcome::Kind::PreconditionFailed) return;
   auto it = store.entries.find(change.key);
   if (it == store.entries.end()) return;  // removed meanwhile, for example with its list
   Entry& entry = it->second;
   const bool unchanged = entry.version == change.version;
   if (change.state == EntryState::Deleted) {
-    merge_deletion(store, change, outcome, entry, unchanged);
+    merge_deletion(store, change, entry, unchanged);
   } else {
     merge_write(store, change, outcome, entry, unchanged, notices);
   }

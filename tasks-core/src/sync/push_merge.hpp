@@ -19,9 +19,10 @@ namespace tasks_core {
 bool is_refusal(const CoreError& error);
 
 // Merges the answer to one change into the store, under the store's mutex held by the caller: the
-// entry is settled, kept pending when it was edited meanwhile, or replaced by a conflict. A 412
-// keeps the entry's entity tag, so that every later request for it stays conditional. Appends the
-// notice of a creation whose list is gone.
+// entry is settled, kept pending when it was edited meanwhile, or replaced by a conflict (an edit
+// whose object is gone). Appends the notice of a creation whose list is gone. A 412 is not merged
+// here and changes nothing: it says only that the object is not as the change found it, which the
+// server's copy settles (settle_by_copy).
 void merge_outcome(Store& store, const PendingChange& change, const PutOutcome& outcome,
                    std::vector<std::string>& notices);
 

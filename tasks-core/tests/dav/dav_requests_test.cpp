@@ -325,6 +325,60 @@ TEST(DavRequestsTest, PreconditionsBecomeHeaders) {
   EXPECT_FALSE(r[4].has_header("If-Match"));
 }
 
+TEST(DavRequestsTest, GetObjectAnswersTheCopyOrNone) {
+  struct Case {
+    std::string name;
+    ScriptedReply reply;
+    std::optional<std::optional<FetchedObject>> copy;  // none: the error below
+    std::optional<CoreError> error;
+  };
+  const std::string ics = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+  const std::vector<Case> cases = {
+      {"found", ScriptedReply::answer(200, {{"ETag", "\"e1\""}, {"Content-Type", "text/calendar"}}, ics),
+       std::optional<FetchedObject>(FetchedObject{"/cal/a%20b.ics", ics, "\"e1\""}), std::nullopt},
+      {"found without tag", ScriptedReply::answer(200, {}, ics),
+       std::optional<FetchedObject>(FetchedObject{"/cal/a%20b.ics", ics, std::nullopt}), std::nullopt},
+      {"not found", ScriptedReply::answer(404), std::optional<FetchedObject>(), std::nullopt},
+      {"gone", ScriptedReply::answer(410), std::optional<FetchedObject>(), std::nullopt},
+      {"unavailable", ScriptedReply::answer(503), std::nullopt, CoreError::http(503, "Service Unavailable")},
+      {"forbidden", ScriptedReply::answer(403), std::nullopt, CoreError::http(403, "Forbidden")},
+  };
+  for (const auto& c : cases) {
+    ScriptedHttpServer server([&](const ServedRequest&) { return c.reply; });
+    auto client = client_for(server);
+    auto got = get_object(*client, url_of(server.url("/cal/a%20b.ics")));
+    if (c.copy) {
+      EXPECT_EQ(ok_value(got), *c.copy) << c.name;
+    } else {
+      EXPECT_EQ(failure_of(got), *c.error) << c.name;
+    }
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[0].target, "/cal/a%20b.ics");
+  }
+}
+
+TEST(DavRequestsTest, FindObjectsByUidAsksForThatUidOnly) {
+  ScriptedHttpServer server([](const ServedRequest&) {
+    return multistatus(multistatus_xml(response_xml(
+        "/cal/x.ics", "<d:getetag>\"t\"</d:getetag><cal:calendar-data>BEGIN:VCALENDAR</cal:calendar-data>")));
+  });
+  auto client = client_for(server);
+  auto found = find_objects_by_uid(*client, url_of(server.url("/cal/")), "a<b&c");
+  EXPECT_EQ(ok_value(found), (std::vector<FetchedObject>{{"/cal/x.ics", "BEGIN:VCALENDAR", "\"t\""}}));
+  const auto r = server.requests();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].method, "REPORT");
+  EXPECT_EQ(r[0].header("Depth"), "1");
+  EXPECT_EQ(r[0].body,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<c:calendar-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">\n"
+            "  <d:prop><d:getetag/><c:calendar-data/></d:prop>\n"
+            "  <c:filter><c:comp-filter name=\"VCALENDAR\"><c:comp-filter name=\"VTODO\">"
+            "<c:prop-filter name=\"UID\"><c:text-match collation=\"i;octet\">a&lt;b&amp;c</c:text-match>"
+            "</c:prop-filter></c:comp-filter></c:comp-filter></c:filter>\n</c:calendar-query>");
+}
+
 TEST(DavRequestsTest, HrefAndColourRules) {
   struct PathCase {
     std::string href, path;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -189,6 +191,37 @@ TEST(HttpTransportTest, ConnectionFailuresAreToldApart) {
 
   const TransportFailure ftp = failure_of(transport->perform(get("ftp://127.0.0.1/x"), kKeep));
   EXPECT_EQ(ftp.stage, Stage::Forming);
+}
+
+// A kept-alive connection that dies before any answer byte: libcurl sends a safe request again on a
+// fresh connection by itself, but never one that changes something, which goes on a connection of
+// its own and whose lost answer is the caller's to settle.
+TEST(HttpTransportTest, ARequestThatChangesSomethingIsNeverSentTwice) {
+  for (const char* method : {"GET", "PROPFIND", "PUT", "DELETE", "PROPPATCH", "MKCALENDAR"}) {
+    SCOPED_TRACE(method);
+    const bool safe = std::string_view(method) == "GET" || std::string_view(method) == "PROPFIND";
+    EXPECT_EQ(changes_server_state(method), !safe);
+    std::atomic<bool> died{false};
+    ScriptedHttpServer server([&](const ServedRequest& request) {
+      if (request.target != "/dies" || died.exchange(true)) return ScriptedReply::answer(200, {}, "ok");
+      return ScriptedReply::with(ScriptedReply::Action::Close);
+    });
+    auto transport = make_transport();
+    ASSERT_EQ(answer_of(transport->perform(get(server.url("/warm")), kKeep)).status, 200);
+    HttpRequest request = get(server.url("/dies"));
+    request.method = method;
+    if (std::string_view(method) == "PUT") request.body = std::string_view("BEGIN:VCALENDAR\r\n");
+    const auto outcome = transport->perform(request, kKeep);
+    std::size_t sent = 0;
+    for (const auto& served : server.requests()) sent += served.target == "/dies" ? 1 : 0;
+    if (safe) {
+      EXPECT_EQ(sent, 2u);
+      EXPECT_EQ(answer_of(outcome).status, 200);
+    } else {
+      EXPECT_EQ(sent, 1u);
+      EXPECT_EQ(failure_of(outcome).stage, Stage::Exchanging);
+    }
+  }
 }
 
 TEST(HttpTransportTest, SilentServerTimesOut) {

@@ -8,6 +8,7 @@
 #include "result_checks.hpp"
 #include "store/conflicts.hpp"
 #include "store/history.hpp"
+#include "store/local_ops.hpp"
 #include "store_fixtures.hpp"
 
 using namespace tasks_core;
@@ -92,6 +93,15 @@ TEST_F(ConflictTest, MineOverATombstoneMakesItAModification) {
   ASSERT_TRUE(settle_conflict(store, href, kMine).ok());
   EXPECT_EQ(store.entries.at(key).state, EntryState::Modified);
   EXPECT_NE(store.tasks.find(key), nullptr);
+}
+
+TEST_F(ConflictTest, MineOverAnObjectNotYetCreatedKeepsItACreation) {
+  Entry& entry = store.entries.at(key);
+  entry.state = EntryState::Created;
+  entry.etag.reset();
+  ASSERT_TRUE(settle_conflict(store, href, kMine).ok());
+  EXPECT_EQ(store.entries.at(key).state, EntryState::Created);
+  EXPECT_EQ(store.entries.at(key).ics, vtodo("a", "Mine"));
 }
 
 TEST_F(ConflictTest, MineWithoutAnEntryCreatesTheObjectAgain) {
@@ -194,6 +204,22 @@ TEST_F(ConflictTest, MergeEditsTheTaskAndRemovesTheConflict) {
   EXPECT_EQ(store.entries.at(key).state, EntryState::Modified);
   EXPECT_TRUE(store.conflicts.empty());
   EXPECT_EQ(store.revision, 3u);  // the edit and the settlement
+}
+
+// A deletion's conflict settled by keeping the task: a later undo of that deletion gives back the
+// decision, not the text the deletion took.
+TEST_F(ConflictTest, AnUndoAfterTheSettlementGivesBackTheDecision) {
+  store.undo[1] = {{key, store.entries.at(key)}};
+  store.conflicts[key].local.reset();
+  TaskPatch patch;
+  patch.summary = "Merged";
+  ASSERT_TRUE(settle_conflict(store, href, merge(patch)).ok());
+  ASSERT_TRUE(tombstone_tasks(store, {href}).ok());
+  store.entries.erase(key);  // the deletion reached the server
+  store.tasks.erase(key);
+  ASSERT_TRUE(restore_deleted(store, 1).ok());
+  EXPECT_EQ(store.tasks.find(key)->summary, "Merged");
+  EXPECT_EQ(store.entries.at(key).state, EntryState::Created);
 }
 
 // ---- conflict_views ----

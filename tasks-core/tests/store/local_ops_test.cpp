@@ -384,6 +384,25 @@ TEST_F(FamilyFixture, UndoAfterThePushRecreatesObjectsWithoutEtags) {
   EXPECT_EQ(store.entries.at(g).etag, "\"eg\"");
 }
 
+TEST_F(FamilyFixture, UndoOfATaskDeletedElsewhereMeanwhileBringsItBackAsAConflict) {
+  auto token = tombstone_tasks(store, {href_in(kWork, "p")});
+  ASSERT_TRUE(token.ok());
+  const std::string text = store.entries.at(p).ics;
+  // The push found p's object deleted elsewhere and removed its tombstone.
+  store.entries.erase(p);
+  for (auto& [key, saved] : store.undo.at(*token)) {
+    if (key == p) saved.state = EntryState::Deleted;
+  }
+
+  ASSERT_TRUE(restore_deleted(store, *token).ok());
+  EXPECT_EQ(store.entries.count(p), 0u);  // nothing sent behind the other deletion's back
+  ASSERT_EQ(store.conflicts.count(p), 1u);
+  EXPECT_TRUE(store.conflicts.at(p).remote_deleted);
+  EXPECT_EQ(store.conflicts.at(p).local, text);
+  EXPECT_FALSE(store.conflicts.at(p).awaiting);
+  EXPECT_NE(store.tasks.find(c1), nullptr);  // the rest of the batch comes back as usual
+}
+
 TEST_F(FamilyFixture, IdsAreCheckedInOrderAndKeysTakenOnce) {
   auto token = tombstone_tasks(store, {href_in(kWork, "c1"), href_in(kWork, "p"), href_in(kWork, "c1")});
   ASSERT_TRUE(token.ok()) << token.error();
@@ -512,6 +531,31 @@ TEST_F(MoveFixture, MovesTheTreeWithItsHistory) {
   }
   // The child kept its parent link: its parent moved with it.
   EXPECT_EQ(store.tasks.find(task_key(href_in(kHome, "c")))->parent_uid, "p");
+}
+
+TEST_F(MoveFixture, AConflictFollowsItsTaskToTheNewList) {
+  store.conflicts[c] = Conflict{href_in(kWork, "c"), std::string(kWork), "2025-01-01T00:00:00Z", vtodo("c", "Mine"),
+                                false, true};
+  ASSERT_TRUE(move_subtree(store, p_href, kHome).ok());
+  EXPECT_EQ(store.conflicts.count(c), 0u);
+  const Conflict& moved = store.conflicts.at(task_key(href_in(kHome, "c")));
+  EXPECT_EQ(moved.href, href_in(kHome, "c"));
+  EXPECT_EQ(moved.list_id, kHome);
+  EXPECT_EQ(moved.local, vtodo("c", "Mine"));
+  EXPECT_FALSE(moved.awaiting);  // the old object's copy will never be fetched
+  EXPECT_EQ(store.conflicts.size(), 1u);
+}
+
+TEST_F(MoveFixture, UndoDoesNotBringBackATaskThatLivesOnElsewhere) {
+  // The child's deletion came back (its object was changed elsewhere), then its parent moved it.
+  auto token = tombstone_tasks(store, {href_in(kWork, "c")});
+  ASSERT_TRUE(token.ok());
+  store.entries.at(c).state = EntryState::Synced;
+  reindex_entry(store, c);
+  ASSERT_TRUE(move_subtree(store, p_href, kHome).ok());
+  ASSERT_TRUE(restore_deleted(store, *token).ok());
+  EXPECT_EQ(store.entries.at(c).state, EntryState::Deleted);  // the move's tombstone stays
+  EXPECT_EQ(store.tasks.keys_with_uid("c"), std::vector<std::string>{task_key(href_in(kHome, "c"))});
 }
 
 TEST_F(MoveFixture, ASubtaskMovedAloneLosesItsParentLinkUnlessTheParentIsThere) {

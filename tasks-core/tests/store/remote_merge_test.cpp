@@ -252,6 +252,7 @@ TEST_F(MergeTest, HrefsToFetchSkipsPendingAndCurrentEntries) {
     std::optional<std::string> local_etag;
     std::optional<std::string> listed_etag;
     bool fetch;
+    bool awaiting_conflict = false;
   };
   const std::string work(kWork), home(kHome);
   const Case cases[] = {
@@ -265,11 +266,16 @@ TEST_F(MergeTest, HrefsToFetchSkipsPendingAndCurrentEntries) {
       {"synced, no listed etag", true, EntryState::Synced, work, "\"e1\"", std::nullopt, true},
       {"synced, neither etag", true, EntryState::Synced, work, std::nullopt, std::nullopt, true},
       {"synced, other list", true, EntryState::Synced, home, "\"e1\"", "\"e1\"", true},
+      // A conflict left waiting for the server's copy (as stored by an earlier version) gets it.
+      {"synced, same etag, conflict waiting", true, EntryState::Synced, work, "\"e1\"", "\"e1\"", true, true},
   };
   const std::string listed_href = "/dav.php/calendars/user/work/a%20b.ics";
   for (const Case& c : cases) {
     store = store_with_lists();
     if (c.entry) put_entry(store, "/dav.php/calendars/user/work/a b.ics", c.list_id, vtodo("a", "A"), c.state, c.local_etag);
+    if (c.awaiting_conflict) {
+      store.conflicts[task_key(listed_href)] = conflict_in(kWork, listed_href, vtodo("a", "Mine"), true);
+    }
     const Store before = store;
     auto hrefs = hrefs_to_fetch(store, work, {ListedObject{listed_href, c.listed_etag}});
     EXPECT_EQ(hrefs, c.fetch ? std::vector<std::string>{listed_href} : std::vector<std::string>{}) << c.what;
@@ -355,6 +361,8 @@ TEST_F(MergeTest, ObjectsMissingFromTheListingWereDeletedOnTheServer) {
       put_entry(store, href_in(kWork, "p"), kWork, vtodo("p", "P"), EntryState::Modified, "\"e1\"", 4);
   const std::string elsewhere = put_entry(store, href_in(kHome, "h"), kHome, vtodo("h", "H"));
   store.conflicts[gone] = conflict_in(kWork, href_in(kWork, "g"), vtodo("g", "Mine"), true);
+  // Saved by earlier deletions: an undo must not bring back what the server deleted since.
+  store.undo[1] = {{gone, store.entries.at(gone)}, {pending, store.entries.at(pending)}};
 
   // The listing spells the listed href otherwise; the key decides.
   apply_remote_objects(store, work, {{"/dav.php/calendars/user/%77ork/l.ics", "\"e1\""}}, {}, "c");
@@ -365,6 +373,8 @@ TEST_F(MergeTest, ObjectsMissingFromTheListingWereDeletedOnTheServer) {
   EXPECT_EQ(store.entries.count(elsewhere), 1u);
   EXPECT_TRUE(store.conflicts.at(gone).remote_deleted);
   EXPECT_FALSE(store.conflicts.at(gone).awaiting);
+  EXPECT_EQ(store.undo.at(1)[0].second.state, EntryState::Deleted);
+  EXPECT_EQ(store.undo.at(1)[1].second.state, EntryState::Modified);
   EXPECT_EQ(store.revision, 2u);
 
   // An empty listing removes every synced entry of the list, and nothing else.
@@ -419,7 +429,7 @@ TEST_F(MergeTest, ConflictsWhoseSidesAgreeAreCleanedUp) {
       {"local text, no task", vtodo("a", "Server"), false, false, false, false},
       {"local deletion, nothing left", std::nullopt, false, false, false, true},
       {"local deletion, task still there", std::nullopt, true, false, false, false},
-      {"deleted on the server", std::nullopt, false, false, true, false},
+      {"deleted here and on the server", std::nullopt, false, false, true, true},
       {"same content but deleted on the server", vtodo("a", "Server"), true, false, true, false},
       {"awaiting", std::nullopt, false, true, false, false},
   };

@@ -105,7 +105,6 @@ TEST_P(MergeOutcomeTest, FollowsTheMergeTable) {
 
 const auto kStored = PutOutcome::stored(std::string("\"e2\""));
 const auto kGone = PutOutcome::gone();
-const auto kFailed = PutOutcome::precondition_failed();
 const auto D = EntryState::Deleted;
 const auto C = EntryState::Created;
 const auto M = EntryState::Modified;
@@ -120,21 +119,31 @@ INSTANTIATE_TEST_SUITE_P(
         MergeRow{"DeletionOfAGoneObject", D, kGone, {}, {}, {}, false, false, false, false, nullptr},
         MergeRow{"DeletionOfATaskRestoredMeanwhile", D, kGone, M, C, {}, false, false, false, false, nullptr},
         MergeRow{"DeletionOfATaskDeletedAgainMeanwhile", D, kGone, D, D, {}, false, false, false, false, nullptr},
-        MergeRow{"DeletionRefusedByPrecondition", D, kFailed, {}, S, E1, true, false, false, true, nullptr},
         MergeRow{"CreationStored", C, kStored, {}, S, E2, false, false, false, false, nullptr},
         MergeRow{"CreationStoredWithoutTag", C, PutOutcome::stored(std::nullopt), {}, S, {}, false, false, false, false,
                  nullptr},
         MergeRow{"CreationEditedMeanwhile", C, kStored, C, M, E2, false, false, false, false, nullptr},
         MergeRow{"CreationDeletedMeanwhile", C, kStored, D, D, E2, false, false, false, false, nullptr},
-        MergeRow{"CreationRefusedByPrecondition", C, kFailed, {}, S, {}, true, true, false, true, nullptr},
         MergeRow{"CreationInAVanishedList", C, kGone, {}, {}, {}, false, false, false, false,
                  "\u201CMine\u201D could not be saved because its list no longer exists."},
         MergeRow{"EditStored", M, kStored, {}, S, E2, false, false, false, false, nullptr},
         MergeRow{"EditEditedAgainMeanwhile", M, kStored, M, M, E2, false, false, false, false, nullptr},
-        MergeRow{"EditRefusedByPreconditionKeepsTheOldTag", M, kFailed, {}, S, E1, true, true, false, true, nullptr},
-        MergeRow{"EditRefusedByPreconditionAfterAnotherEdit", M, kFailed, M, S, E1, true, true, false, true, nullptr},
         MergeRow{"EditOfAnObjectDeletedElsewhere", M, kGone, {}, {}, {}, true, true, true, false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 412 only says that the object is not as the change found it; the server's copy settles it.
+TEST(MergeOutcome, APreconditionFailureIsNotMergedHere) {
+  for (const EntryState state : {EntryState::Created, EntryState::Modified, EntryState::Deleted}) {
+    Store store = store_with(state);
+    const Store before = store;
+    std::vector<std::string> notices;
+    merge_outcome(store, change_of(store), PutOutcome::precondition_failed(), notices);
+    EXPECT_EQ(store.entries, before.entries);
+    EXPECT_TRUE(store.conflicts.empty());
+    EXPECT_EQ(store.lists, before.lists);
+    EXPECT_EQ(store.revision, before.revision);
+  }
+}
 
 TEST(MergeOutcome, AnEntryRemovedMeanwhileIsLeftAlone) {
   Store store = store_with(EntryState::Modified);
@@ -143,7 +152,7 @@ TEST(MergeOutcome, AnEntryRemovedMeanwhileIsLeftAlone) {
   store.tasks.clear();
   const std::uint64_t revision = store.revision;
   std::vector<std::string> notices;
-  merge_outcome(store, change, PutOutcome::precondition_failed(), notices);
+  merge_outcome(store, change, PutOutcome::stored(std::string("\"e2\"")), notices);
   EXPECT_TRUE(store.entries.empty());
   EXPECT_TRUE(store.conflicts.empty());
   EXPECT_EQ(store.revision, revision);

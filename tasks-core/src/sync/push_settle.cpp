@@ -1,0 +1,307 @@
+#include "sync/push_settle.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "model/task.hpp"
+#include "store/history.hpp"
+
+namespace tasks_core {
+
+namespace {
+
+std::string uid_of_text(std::string_view ics) {
+  auto task = task_from_entry("/", "/", ics, false);
+  return task.ok() ? task->uid : std::string();
+}
+
+// The newest text of the key's history that was written here (created or edited), or none.
+const std::string* newest_own_text(const Store& store, const std::string& key) {
+  auto it = store.history.find(key);
+  if (it == store.history.end()) return nullptr;
+  for (auto version = it->second.rbegin(); version != it->second.rend(); ++version) {
+    if (version->source == VersionSource::Here || version->source == VersionSource::Created) return &version->ics;
+  }
+  return nullptr;
+}
+
+// Stores the conflict of `key`, shown at once: its server side is the entry now under the key. A
+// conflict already there never loses the user's text to a newer one: `local` replaces its local
+// text only when it is the user's own latest text (a deletion, or the newest text written here);
+// a text that merely came from the server before (a task moved while it showed the other side)
+// leaves the older local text in place.
+void store_conflict(Store& store, const std::string& key, const Entry& entry, std::optional<std::string> local,
+                    bool remote_deleted) {
+  if (auto old = store.conflicts.find(key); old != store.conflicts.end() && old->second.local && local) {
+    const std::string* own = newest_own_text(store, key);
+    if (own == nullptr || !same_written_content(*own, *local)) local = old->second.local;
+  }
+  Conflict conflict;
+  conflict.href = entry.href;
+  conflict.list_id = entry.list_id;
+  conflict.at = utc_time_text(now());
+  conflict.local = std::move(local);
+  conflict.remote_deleted = remote_deleted;
+  conflict.awaiting = false;
+  store.conflicts[key] = std::move(conflict);
+}
+
+// The entry becomes the server's copy, synced under its tag; the text it had stays in the history.
+void take_copy(Store& store, const std::string& key, Entry& entry, const FetchedObject& copy) {
+  const std::string old_text = std::move(entry.ics);
+  entry.ics = copy.ics;
+  entry.etag = copy.etag;
+  entry.state = EntryState::Synced;
+  entry.version = 0;
+  reindex_entry(store, key);
+  if (old_text != copy.ics) record_version(store, key, VersionSource::Elsewhere, old_text, copy.ics);
+}
+
+// True when the copy holds the change's text or one whose answer never came.
+bool holds_own_text(const FetchedObject& copy, const PendingChange& change, const PushMemory& memory) {
+  if (same_written_content(copy.ics, change.ics)) return true;
+  auto unsure = memory.unsure_texts.find(change.key);
+  if (unsure == memory.unsure_texts.end()) return false;
+  const bool earlier = std::any_of(unsure->second.begin(), unsure->second.end(),
+                                   [&](const std::string& text) { return same_written_content(copy.ics, text); });
+  if (earlier) log_info(log_target::sync, "{} holds a text of ours whose answer never came", change.href);
+  return earlier;
+}
+
+// The key of the live task that carries the UID of `ics` under another key: where a task deleted
+// under `key` by a move lives now.
+std::optional<std::string> moved_copy_of(const Store& store, const std::string& key, std::string_view ics) {
+  const std::string uid = uid_of_text(ics);
+  if (uid.empty()) return std::nullopt;
+  std::vector<std::string> keys = store.tasks.keys_with_uid(uid);
+  std::erase(keys, key);
+  if (keys.empty()) return std::nullopt;
+  return *std::min_element(keys.begin(), keys.end());
+}
+
+// The object of a task moved away was changed elsewhere: the change goes with the task. The moved
+// entry takes the server's text (sent as its content in the new list), a conflict there keeps the
+// moved text, and the old object is deleted under the copy's tag, its content now carried along.
+void carry_into_move(Store& store, const std::string& key, Entry& old_entry, const FetchedObject& copy,
+                     const std::string& moved_key) {
+  old_entry.etag = copy.etag;
+  reindex_entry(store, key);
+  Entry& moved = store.entries.at(moved_key);
+  const std::string mine = moved.ics;
+  moved.ics = copy.ics;
+  moved.version = take_version_stamp(store);  // a request under way for the moved text is stale now
+  if (moved.state == EntryState::Synced) moved.state = EntryState::Modified;
+  reindex_entry(store, moved_key);
+  if (mine != copy.ics) record_version(store, moved_key, VersionSource::Elsewhere, mine, copy.ics);
+  store_conflict(store, moved_key, moved, mine, false);
+}
+
+Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
+  if (change.state == EntryState::Deleted) {
+    const bool carried = memory.carried_keys.count(change.key) != 0;  // its content went with the move
+    if (auto moved = moved_copy_of(store, change.key, entry.ics);
+        moved && unchanged && change.etag && !carried && store.entries.at(*moved).state == EntryState::Created) {
+      // Perhaps deleted elsewhere while the task was being moved here (also when this deletion's
+      // own answer was lost: gone is gone, whoever removed it): the moved task is not created
+      // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
+      const Entry held = store.entries.at(*moved);
+      store.entries.erase(*moved);
+      store.tasks.erase(*moved);
+      store_conflict(store, *moved, held, held.ics, true);
+      store.entries.erase(change.key);
+      store.tasks.erase(change.key);
+      return Settled::Conflict;
+    }
+    // Not this deletion's doing (unless its own answer was lost, or the content went with a move):
+    // another client deleted it.
+    const bool elsewhere = memory.unsure_deletions.count(change.key) == 0 && !carried;
+    if (unchanged) {
+      if (elsewhere) mark_deleted_elsewhere(store, change.key);
+      store.entries.erase(change.key);
+      store.tasks.erase(change.key);
+      return Settled::Done;
+    }
+    if (elsewhere && is_live(entry)) {
+      // Restored or edited meanwhile: the local text waits in a conflict with that deletion.
+      const Entry removed = entry;
+      store.entries.erase(change.key);
+      store.tasks.erase(change.key);
+      store_conflict(store, change.key, removed, removed.ics, true);
+      return Settled::Conflict;
+    }
+    // Restored or edited meanwhile: created again; deleted again: a deletion that finds nothing.
+    entry.etag.reset();
+    if (is_live(entry)) entry.state = EntryState::Created;
+    reindex_entry(store, change.key);
+    return Settled::Done;
+  }
+  // A creation found gone right after it was sent: nothing there yet. Found gone only at a later
+  // look, it may have been stored and deleted elsewhere since: the user decides, as for an edit.
+  if (change.state == EntryState::Created && memory.unsettled_creations.count(change.key) == 0) {
+    return Settled::Untouched;
+  }
+  // A creation that carries a text a shown conflict already sets against the user's (a task moved
+  // while changed elsewhere) is sent again: a conflict of its own would keep only one of the two
+  // texts. Should it have been stored and deleted elsewhere meanwhile, the user still decides on
+  // the task by the conflict that stays shown.
+  if (auto standing = store.conflicts.find(change.key); change.state == EntryState::Created &&
+                                                         standing != store.conflicts.end() &&
+                                                         standing->second.local && !standing->second.remote_deleted) {
+    return Settled::Untouched;
+  }
+  if (memory.unsure_deletions.count(change.key) != 0) {
+    // This program's own deletion went through after all; the task the user kept is created again.
+    entry.etag.reset();
+    if (is_live(entry)) entry.state = EntryState::Created;
+    reindex_entry(store, change.key);
+    return Settled::Resend;
+  }
+  if (!is_live(entry)) {  // deleted here as well
+    store.entries.erase(change.key);
+    store.tasks.erase(change.key);
+    return Settled::Done;
+  }
+  // Deleted elsewhere: the local text waits in a conflict.
+  const Entry removed = entry;
+  store.entries.erase(change.key);
+  store.tasks.erase(change.key);
+  store_conflict(store, change.key, removed, removed.ics, true);
+  return Settled::Conflict;
+}
+
+Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
+                                PushMemory& memory) {
+  auto it = store.entries.find(change.key);
+  if (it == store.entries.end()) return Settled::Done;  // removed meanwhile, for example with its list
+  Entry& entry = it->second;
+  const bool unchanged = entry.version == change.version;
+
+  if (!copy) {
+    const Settled settled = settle_gone(store, change, entry, unchanged, memory);
+    if (settled != Settled::Untouched) mark_changed(store);
+    return settled;
+  }
+  if (change.etag && copy->etag == change.etag) return Settled::Untouched;
+
+  if (holds_own_text(*copy, change, memory)) {
+    entry.etag = copy->etag;
+    if (change.state != EntryState::Deleted && unchanged && same_written_content(copy->ics, change.ics)) {
+      entry.ics = copy->ics;
+      entry.state = EntryState::Synced;
+      reindex_entry(store, change.key);
+      mark_changed(store);
+      return Settled::Done;
+    }
+    // The object holds a text of ours, but not the latest change: that is sent again under the
+    // server's tag (an object created here exists now and is replaced from here on).
+    if (entry.state == EntryState::Created) entry.state = EntryState::Modified;
+    if (entry.state == EntryState::Synced && !same_written_content(entry.ics, copy->ics)) entry.state = EntryState::Modified;
+    reindex_entry(store, change.key);
+    mark_changed(store);
+    return Settled::Resend;
+  }
+
+  // Changed elsewhere.
+  if (!is_live(entry)) {
+    if (auto moved = moved_copy_of(store, change.key, entry.ics)) {
+      carry_into_move(store, change.key, entry, *copy, *moved);
+      memory.carried_keys.insert(change.key);
+      mark_changed(store);
+      return Settled::Conflict;
+    }
+  }
+  std::optional<std::string> local;
+  if (is_live(entry)) local = entry.ics;  // a tombstone: the local side is the deletion
+  take_copy(store, change.key, entry, *copy);
+  store_conflict(store, change.key, entry, std::move(local), false);
+  mark_changed(store);
+  return Settled::Conflict;
+}
+
+const char* settled_name(Settled settled) {
+  switch (settled) {
+    case Settled::Done:
+      return "on the server";
+    case Settled::Resend:
+      return "to be sent again";
+    case Settled::Conflict:
+      return "a conflict";
+    case Settled::Untouched:
+      return "not applied";
+  }
+  return "?";
+}
+
+}  // namespace
+
+bool same_written_content(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  auto ta = task_from_entry("/", "/", a, false);
+  auto tb = task_from_entry("/", "/", b, false);
+  return ta.ok() && tb.ok() && ta->uid == tb->uid && ta->modified == tb->modified && ta->sort_order == tb->sort_order &&
+         same_task_content(*ta, *tb);
+}
+
+Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
+                       PushMemory& memory) {
+  const Settled settled = settle_by_copy_unlogged(store, change, copy, memory);
+  log_info(log_target::sync, "{} {} ({}): the server's copy {}; the change is {}", entry_state_name(change.state),
+           change.href, change.etag.value_or("no tag"), copy ? "has tag " + copy->etag.value_or("none") : "is gone",
+           settled_name(settled));
+  return settled;
+}
+
+void mark_deleted_elsewhere(Store& store, const std::string& key) {
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      if (saved_key == key) saved.state = EntryState::Deleted;
+    }
+  }
+}
+
+void mark_deletion_unsure(Store& store, const std::string& key) {
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      if (saved_key == key && saved.state == EntryState::Synced) saved.state = EntryState::Modified;
+    }
+  }
+}
+
+bool adopt_leftover(Store& store, const PendingChange& change, const std::vector<FetchedObject>& found) {
+  const std::string uid = uid_of_text(change.ics);
+  if (uid.empty()) return false;
+  auto object = std::find_if(found.begin(), found.end(), [&](const FetchedObject& o) {
+    return task_key(o.href) != change.key && uid_of_text(o.ics) == uid;
+  });
+  if (object == found.end()) return false;
+  auto it = store.entries.find(change.key);
+  if (it == store.entries.end() || it->second.version != change.version) return false;
+  const std::string new_key = task_key(object->href);
+  if (auto there = store.entries.find(new_key); there != store.entries.end() && is_pending(there->second)) return false;
+
+  const Entry moved = it->second;
+  store.entries.erase(it);
+  store.tasks.erase(change.key);
+  std::optional<Conflict> carried;
+  if (auto node = store.conflicts.extract(change.key); !node.empty()) carried = std::move(node.mapped());
+  if (auto node = store.history.extract(change.key); !node.empty()) store.history[new_key] = std::move(node.mapped());
+
+  Entry& adopted = store.entries[new_key];
+  adopted = Entry{object->href, moved.list_id, object->etag, object->ics, EntryState::Synced, 0};
+  reindex_entry(store, new_key);
+  if (!same_written_content(object->ics, moved.ics)) {
+    record_version(store, new_key, VersionSource::Elsewhere, moved.ics, object->ics);
+    store_conflict(store, new_key, adopted, carried && carried->local ? carried->local : std::optional(moved.ics), false);
+  } else if (carried) {
+    carried->href = adopted.href;
+    carried->list_id = adopted.list_id;
+    carried->awaiting = false;
+    store.conflicts[new_key] = std::move(*carried);
+  }
+  mark_changed(store);
+  return true;
+}
+
+}  // namespace tasks_core

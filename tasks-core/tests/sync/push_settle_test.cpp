@@ -1,0 +1,365 @@
+// Settling a write by the server's copy of its object: own writes are recognised by content, only
+// a real difference becomes a conflict (shown at once), and a move takes a conflict or a leftover
+// copy along.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/clock.hpp"
+#include "store/conflicts.hpp"
+#include "store/history.hpp"
+#include "sync/push_settle.hpp"
+
+using namespace tasks_core;
+
+namespace {
+
+const std::string kList = "/cal/alice/work/";
+const std::string kOther = "/cal/alice/home/";
+const std::string kHref = "/cal/alice/work/t1.ics";
+
+std::string text(const std::string& summary, const std::string& extra = "") {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t1\r\nSUMMARY:" + summary + "\r\n" + extra +
+         "END:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+Store store_with(EntryState state, std::optional<std::string> etag) {
+  Store store;
+  store.lists.push_back(TaskList{kList, "Work", std::nullopt, std::nullopt, false, "7"});
+  store.lists.push_back(TaskList{kOther, "Home", std::nullopt, std::nullopt, false, "3"});
+  store.entries[task_key(kHref)] = Entry{kHref, kList, std::move(etag), text("Mine"), state, 5};
+  reindex_entry(store, task_key(kHref));
+  store.next_version = 10;
+  return store;
+}
+
+PendingChange change_of(const Store& store) {
+  const Entry& entry = store.entries.at(task_key(kHref));
+  return PendingChange{task_key(kHref), entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state};
+}
+
+enum class Copy { Gone, SameTag, Sent, SentRewritten, Unsure, Theirs };
+
+struct SettleRow {
+  const char* name;
+  EntryState sent;
+  Copy copy;
+  bool unsure_deletion;  // memory: this key's deletion may have gone through
+  bool deleted_meanwhile;
+  Settled settled;
+  std::optional<EntryState> after;  // none: the entry is removed
+  std::optional<std::string> etag_after;
+  std::optional<std::string> summary_after;  // of the entry's text
+  bool conflict;
+  bool conflict_has_local;
+  bool remote_deleted;
+};
+void PrintTo(const SettleRow& row, std::ostream* out) { *out << row.name; }
+
+std::optional<FetchedObject> copy_of(Copy copy) {
+  switch (copy) {
+    case Copy::Gone:
+      return std::nullopt;
+    case Copy::SameTag:
+      return FetchedObject{kHref, text("Base"), "\"e1\""};
+    case Copy::Sent:
+      return FetchedObject{kHref, text("Mine"), "\"e2\""};
+    case Copy::SentRewritten:  // the same task, stored in another form
+      return FetchedObject{kHref,
+                           "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nSUMMARY:Mine\r\nUID:t1\r\nEND:VTODO\r\n"
+                           "END:VCALENDAR\r\n",
+                           "\"e2\""};
+    case Copy::Unsure:
+      return FetchedObject{kHref, text("Earlier of mine"), "\"e2\""};
+    case Copy::Theirs:
+      return FetchedObject{kHref, text("Theirs"), "\"e3\""};
+  }
+  return std::nullopt;
+}
+
+class SettleByCopyTest : public ::testing::TestWithParam<SettleRow> {};
+
+TEST_P(SettleByCopyTest, FollowsTheServersCopy) {
+  const SettleRow& row = GetParam();
+  ScopedClock clock(std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::year{2026} / 3 / 1}));
+  Store store = store_with(row.sent, row.sent == EntryState::Created ? std::nullopt : std::optional<std::string>("\"e1\""));
+  const PendingChange change = change_of(store);
+  if (row.deleted_meanwhile) {
+    Entry& entry = store.entries.at(change.key);
+    entry.state = EntryState::Deleted;
+    entry.version = 9;
+    reindex_entry(store, change.key);
+  }
+  PushMemory memory;
+  memory.unsure_texts[change.key] = {text("Earlier of mine")};
+  if (row.unsure_deletion) memory.unsure_deletions.insert(change.key);
+  const std::uint64_t revision = store.revision;
+
+  EXPECT_EQ(settle_by_copy(store, change, copy_of(row.copy), memory), row.settled);
+
+  auto it = store.entries.find(change.key);
+  if (row.after) {
+    ASSERT_NE(it, store.entries.end());
+    EXPECT_EQ(it->second.state, *row.after);
+    EXPECT_EQ(it->second.etag, row.etag_after);
+    if (row.summary_after) {
+      EXPECT_NE(it->second.ics.find("SUMMARY:" + *row.summary_after), std::string::npos);
+    }
+  } else {
+    EXPECT_EQ(it, store.entries.end());
+  }
+  auto conflict = store.conflicts.find(change.key);
+  ASSERT_EQ(conflict != store.conflicts.end(), row.conflict);
+  if (row.conflict) {
+    EXPECT_FALSE(conflict->second.awaiting);  // shown at once
+    EXPECT_EQ(conflict->second.local.has_value(), row.conflict_has_local);
+    if (row.conflict_has_local) {
+      EXPECT_EQ(*conflict->second.local, text("Mine"));
+    }
+    EXPECT_EQ(conflict->second.remote_deleted, row.remote_deleted);
+    EXPECT_EQ(conflict_views(store).size(), 1u);
+  }
+  EXPECT_EQ(store.revision, row.settled == Settled::Untouched ? revision : revision + 1);
+}
+
+const auto D = EntryState::Deleted;
+const auto C = EntryState::Created;
+const auto M = EntryState::Modified;
+const auto S = EntryState::Synced;
+const std::string E1 = "\"e1\"";
+const std::string E2 = "\"e2\"";
+const std::string E3 = "\"e3\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettleByCopyTest,
+    ::testing::Values(
+        SettleRow{"DeletionFoundGoneIsDone", D, Copy::Gone, false, false, Settled::Done, {}, {}, {}, false, false, false},
+        SettleRow{"DeletionFoundUntouchedIsSentAgain", D, Copy::SameTag, false, false, Settled::Untouched, D, E1, {},
+                  false, false, false},
+        SettleRow{"DeletionOfAnObjectHoldingOurTextTakesItsTag", D, Copy::Sent, false, false, Settled::Resend, D, E2,
+                  {}, false, false, false},
+        SettleRow{"DeletionOfAnObjectChangedElsewhereIsAConflict", D, Copy::Theirs, false, false, Settled::Conflict, S,
+                  E3, "Theirs", true, false, false},
+        SettleRow{"CreationFoundNowhereIsSentAgain", C, Copy::Gone, false, false, Settled::Untouched, C, {}, {}, false,
+                  false, false},
+        SettleRow{"CreationThatWentThrough", C, Copy::Sent, false, false, Settled::Done, S, E2, "Mine", false, false,
+                  false},
+        SettleRow{"CreationThatWentThroughRewritten", C, Copy::SentRewritten, false, false, Settled::Done, S, E2,
+                  "Mine", false, false, false},
+        SettleRow{"CreationOfWhichAnEarlierTextWentThrough", C, Copy::Unsure, false, false, Settled::Resend, M, E2,
+                  "Mine", false, false, false},
+        SettleRow{"CreationChangedElsewhereIsAConflict", C, Copy::Theirs, false, false, Settled::Conflict, S, E3,
+                  "Theirs", true, true, false},
+        SettleRow{"EditRefusedSpuriouslyIsSentAgain", M, Copy::SameTag, false, false, Settled::Untouched, M, E1, "Mine",
+                  false, false, false},
+        SettleRow{"EditThatWentThrough", M, Copy::Sent, false, false, Settled::Done, S, E2, "Mine", false, false, false},
+        SettleRow{"EditOfWhichAnEarlierTextWentThrough", M, Copy::Unsure, false, false, Settled::Resend, M, E2, "Mine",
+                  false, false, false},
+        SettleRow{"EditChangedElsewhereIsAConflict", M, Copy::Theirs, false, false, Settled::Conflict, S, E3, "Theirs",
+                  true, true, false},
+        SettleRow{"EditOfAnObjectDeletedElsewhere", M, Copy::Gone, false, false, Settled::Conflict, {}, {}, {}, true,
+                  true, true},
+        SettleRow{"EditOfAnObjectOurOwnDeletionRemoved", M, Copy::Gone, true, false, Settled::Resend, C, {}, "Mine",
+                  false, false, false},
+        SettleRow{"EditDeletedMeanwhileAndChangedElsewhere", M, Copy::Theirs, false, true, Settled::Conflict, S, E3,
+                  "Theirs", true, false, false},
+        SettleRow{"EditDeletedMeanwhileThatWentThrough", M, Copy::Sent, false, true, Settled::Resend, D, E2, {}, false,
+                  false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SameWrittenContent, TellsOwnTextsFromOthers) {
+  EXPECT_TRUE(same_written_content(text("A"), text("A")));
+  EXPECT_TRUE(same_written_content(text("A", "LAST-MODIFIED:20260101T000000Z\r\n"),
+                                   "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nLAST-MODIFIED:20260101T000000Z\r\nSUMMARY:A\r\n"
+                                   "UID:t1\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"));
+  EXPECT_FALSE(same_written_content(text("A"), text("B")));
+  EXPECT_FALSE(same_written_content(text("A", "LAST-MODIFIED:20260101T000000Z\r\n"),
+                                    text("A", "LAST-MODIFIED:20260101T000001Z\r\n")));
+  EXPECT_FALSE(same_written_content(text("A"), text("A", "X-APPLE-SORT-ORDER:3\r\n")));
+  EXPECT_FALSE(same_written_content("garbage", "garbage "));
+}
+
+// A completion refused because the object changed elsewhere, while the task was moved meanwhile:
+// the other side goes with the moved task, and the old object is deleted under the copy's tag.
+// A creation whose outcome no look could settle, found gone later: perhaps stored and deleted
+// elsewhere since, so never created again behind such a deletion's back.
+TEST(SettleByCopy, AnUnsettledCreationFoundGoneLaterWaitsInAConflict) {
+  Store store = store_with(EntryState::Created, std::nullopt);
+  const PendingChange change = change_of(store);
+  PushMemory memory;
+  memory.unsure_texts[change.key] = {change.ics};
+  memory.unsettled_creations.insert(change.key);
+
+  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Conflict);
+  EXPECT_EQ(store.entries.count(change.key), 0u);
+  ASSERT_EQ(store.conflicts.count(change.key), 1u);
+  EXPECT_TRUE(store.conflicts.at(change.key).remote_deleted);
+  EXPECT_EQ(store.conflicts.at(change.key).local, change.ics);
+  EXPECT_EQ(conflict_views(store).size(), 1u);
+}
+
+// The creation of a moved task that carries another client's change, found gone at a later look:
+// sent again, with the conflict between both texts still shown.
+TEST(SettleByCopy, AnUnsettledMovedCreationKeepsBothTextsOfItsConflict) {
+  Store store = store_with(EntryState::Created, std::nullopt);
+  Entry& entry = store.entries.at(task_key(kHref));
+  entry.ics = text("Mine", "DESCRIPTION:theirs\r\n");
+  reindex_entry(store, task_key(kHref));
+  store.conflicts[task_key(kHref)] = Conflict{kHref, kList, "2026-01-01T00:00:00Z", text("Mine"), false, false};
+  const PendingChange change = change_of(store);
+  PushMemory memory;
+  memory.unsure_texts[change.key] = {change.ics};
+  memory.unsettled_creations.insert(change.key);
+
+  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Untouched);
+  ASSERT_EQ(store.entries.count(change.key), 1u);
+  EXPECT_EQ(store.entries.at(change.key).state, EntryState::Created);
+  EXPECT_EQ(store.entries.at(change.key).ics, change.ics);
+  const std::vector<ConflictView> shown = conflict_views(store);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+  EXPECT_EQ(shown[0].theirs->description, "theirs");
+  EXPECT_EQ(shown[0].mine->summary, "Mine");
+}
+
+// A deletion that finds its object gone was not the one that removed it (unless its own answer
+// was lost): an undo of it must not bring the task back behind the other deletion's back.
+TEST(SettleByCopy, ADeletionFoundDoneElsewhereMarksItsUndo) {
+  for (const bool own_answer_lost : {false, true}) {
+    Store store = store_with(EntryState::Deleted, "\"e1\"");
+    const PendingChange change = change_of(store);
+    store.undo[1] = {{change.key, Entry{kHref, kList, "\"e1\"", text("Mine"), EntryState::Synced, 0}}};
+    PushMemory memory;
+    if (own_answer_lost) memory.unsure_deletions.insert(change.key);
+
+    EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Done);
+    EXPECT_EQ(store.entries.count(change.key), 0u);
+    EXPECT_EQ(store.undo.at(1).front().second.state, own_answer_lost ? EntryState::Synced : EntryState::Deleted);
+  }
+}
+
+TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
+  Store store = store_with(EntryState::Modified, "\"e1\"");
+  const PendingChange change = change_of(store);
+  const std::string moved_href = kOther + "t1.ics";
+  Entry& old_entry = store.entries.at(change.key);
+  old_entry.state = EntryState::Deleted;
+  old_entry.version = 9;
+  reindex_entry(store, change.key);
+  store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
+  reindex_entry(store, task_key(moved_href));
+
+  PushMemory memory;
+  EXPECT_EQ(settle_by_copy(store, change, FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory), Settled::Conflict);
+
+  EXPECT_EQ(store.entries.at(change.key).state, EntryState::Deleted);
+  EXPECT_EQ(store.entries.at(change.key).etag, "\"e3\"");
+  const Entry& moved = store.entries.at(task_key(moved_href));
+  EXPECT_EQ(moved.state, EntryState::Created);
+  EXPECT_EQ(moved.ics, text("Theirs"));
+  EXPECT_GT(moved.version, 9u);
+  const Conflict& conflict = store.conflicts.at(task_key(moved_href));
+  EXPECT_EQ(conflict.href, moved_href);
+  EXPECT_EQ(conflict.local, text("Mine"));
+  EXPECT_EQ(store.conflicts.count(change.key), 0u);
+  EXPECT_EQ(store.tasks.keys_with_uid("t1").size(), 1u);
+
+  // The old object's deletion under the copy's tag is this program's own: finding it gone (its
+  // answer lost) is no deletion elsewhere, and the moved task keeps the carried content.
+  PendingChange again = change;
+  again.state = EntryState::Deleted;
+  again.version = store.entries.at(change.key).version;
+  again.etag = "\"e3\"";
+  EXPECT_EQ(settle_by_copy(store, again, std::nullopt, memory), Settled::Done);
+  EXPECT_EQ(store.entries.count(change.key), 0u);
+  EXPECT_EQ(store.entries.at(task_key(moved_href)).ics, text("Theirs"));
+  EXPECT_FALSE(store.conflicts.at(task_key(moved_href)).remote_deleted);
+}
+
+// The old object of a task being moved is found deleted elsewhere: the move does not bring it back
+// behind that deletion's back; the moved task waits in a conflict.
+TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
+  Store store = store_with(EntryState::Deleted, "\"e1\"");
+  const PendingChange change = change_of(store);
+  const std::string moved_href = kOther + "t1.ics";
+  store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
+  reindex_entry(store, task_key(moved_href));
+
+  PushMemory none;
+  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, none), Settled::Conflict);
+  EXPECT_TRUE(store.entries.empty());
+  const Conflict& conflict = store.conflicts.at(task_key(moved_href));
+  EXPECT_TRUE(conflict.remote_deleted);
+  EXPECT_EQ(conflict.local, text("Mine"));
+
+  // The same when this deletion's own answer was lost: gone is gone, whoever removed it.
+  Store own = store_with(EntryState::Deleted, "\"e1\"");
+  own.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
+  reindex_entry(own, task_key(moved_href));
+  PushMemory memory;
+  memory.unsure_deletions.insert(change.key);
+  EXPECT_EQ(settle_by_copy(own, change, std::nullopt, memory), Settled::Conflict);
+  EXPECT_TRUE(own.conflicts.at(task_key(moved_href)).remote_deleted);
+}
+
+// A conflict already open keeps the user's text when a newer conflict comes from a text the user did
+// not write (the server's side it showed); a newer text of the user's replaces it.
+TEST(SettleByCopy, AConflictNeverLosesTheUsersTextToANewerOne) {
+  for (const bool edited_since : {false, true}) {
+    SCOPED_TRACE(edited_since ? "edited since" : "not edited since");
+    Store store = store_with(EntryState::Modified, "\"e1\"");
+    const std::string key = task_key(kHref);
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("First mine")},
+                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, text("Mine")}};
+    if (edited_since) store.history[key].push_back(Version{"2026-01-01T00:02:00Z", VersionSource::Here, text("Mine")});
+    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("First mine"), false, false};
+
+    PushMemory memory;
+    EXPECT_EQ(settle_by_copy(store, change_of(store), FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory),
+              Settled::Conflict);
+    EXPECT_EQ(store.conflicts.at(key).local, edited_since ? text("Mine") : text("First mine"));
+  }
+}
+
+TEST(MarkDeletionUnsure, AnUndoBringsTheTaskBackAsAReplacement) {
+  Store store = store_with(EntryState::Synced, "\"e1\"");
+  store.undo[1] = {{task_key(kHref), store.entries.at(task_key(kHref))}};
+  mark_deletion_unsure(store, task_key(kHref));
+  EXPECT_EQ(store.undo.at(1)[0].second.state, EntryState::Modified);
+  EXPECT_EQ(store.undo.at(1)[0].second.etag, "\"e1\"");
+}
+
+TEST(AdoptLeftover, TheMovedTaskTakesOverACopyInItsNewList) {
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "same content" : "other content");
+    Store store = store_with(EntryState::Created, std::nullopt);
+    const PendingChange change = change_of(store);
+    store.history[change.key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")}};
+    const std::string leftover = kList + "leftover.ics";
+    const FetchedObject found{leftover, same ? text("Mine") : text("Older"), "\"e9\""};
+
+    ASSERT_TRUE(adopt_leftover(store, change, {FetchedObject{kHref, text("x"), "\"e\""}, found}));
+    EXPECT_EQ(store.entries.count(change.key), 0u);
+    const Entry& adopted = store.entries.at(task_key(leftover));
+    EXPECT_EQ(adopted.state, EntryState::Synced);
+    EXPECT_EQ(adopted.etag, "\"e9\"");
+    EXPECT_EQ(adopted.ics, found.ics);
+    EXPECT_FALSE(store.history.at(task_key(leftover)).empty());
+    EXPECT_EQ(store.conflicts.count(task_key(leftover)), same ? 0u : 1u);
+    if (!same) {
+      EXPECT_EQ(store.conflicts.at(task_key(leftover)).local, text("Mine"));
+    }
+  }
+  // Nothing with the UID under another name, or an entry edited since: nothing changes.
+  Store store = store_with(EntryState::Created, std::nullopt);
+  const PendingChange change = change_of(store);
+  EXPECT_FALSE(adopt_leftover(store, change, {FetchedObject{kHref, text("Mine"), "\"e\""}}));
+  store.entries.at(change.key).version = 11;
+  EXPECT_FALSE(adopt_leftover(store, change, {FetchedObject{kList + "other.ics", text("Mine"), "\"e\""}}));
+  EXPECT_EQ(store.entries.count(change.key), 1u);
+}
+
+}  // namespace
