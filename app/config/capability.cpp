@@ -4,10 +4,12 @@
 #include <array>
 #include <string>
 
+#include "update/update_calls.hpp"
+
 namespace quorvel {
 namespace {
 
-constexpr std::array<CapabilityEntry, 31> kTable{{
+constexpr std::array<CapabilityEntry, 35> kTable{{
     {"get_snapshot", CallKind::Program},
     {"get_status", CallKind::Program},
     {"connect", CallKind::Program},
@@ -39,6 +41,10 @@ constexpr std::array<CapabilityEntry, 31> kTable{{
     {kVersionCall, CallKind::Version},
     {kListenCall, CallKind::Listen},
     {kUnlistenCall, CallKind::Unlisten},
+    {kUpdaterCheckCall, CallKind::UpdaterCheck},
+    {kUpdaterDownloadCall, CallKind::UpdaterDownload},
+    {kUpdaterInstallCall, CallKind::UpdaterInstall},
+    {kRestartCall, CallKind::Restart},
 }};
 
 constexpr std::array<std::string_view, 2> kWindows{"main", "quick-add"};

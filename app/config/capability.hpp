@@ -9,6 +9,7 @@
 
 namespace quorvel {
 
+// The updater's and the restart's call names are in update/update_calls.hpp.
 // The shell's own calls carry a family and a name ("event:listen"); program commands are bare
 // snake_case names.
 inline constexpr std::string_view kVersionCall = "app:version";
@@ -20,6 +21,10 @@ enum class CallKind : std::uint8_t {
   Version,   // the program's version
   Listen,    // subscribe the window to an event
   Unlisten,  // end a subscription
+  UpdaterCheck,     // ask the release manifest for a newer version
+  UpdaterDownload,  // download and verify the offered update, its progress to the calling window
+  UpdaterInstall,   // hand the verified update to the package installer
+  Restart,          // end with code 0 and start again
 };
 
 struct CapabilityEntry {

@@ -34,6 +34,8 @@
 #include "shell/setup.hpp"
 #include "shell/shell_app.hpp"
 #include "shell/xdg_autostart.hpp"
+#include "update/program_updater.hpp"
+#include "update/restart.hpp"
 #include "web_session.hpp"
 #include "webview_factory.hpp"
 #include "window_icon.hpp"
@@ -75,6 +77,7 @@ class GtkExit final : public ExitService {
 struct Program {
   const AppConfig& config;
   LaunchFlags flags;
+  RestartPlan& restart;
   GtkApplication* application = nullptr;
   bool started = false;
 
@@ -86,6 +89,9 @@ struct Program {
   std::unique_ptr<WebSession> session;
   std::unique_ptr<Bridge> bridge;
   CommandHandler commands;
+  std::unique_ptr<Updater> updater;
+  std::shared_ptr<BridgeEventSink> events;
+  std::function<void(CallKind, BridgeCall)> update_calls;
   std::shared_ptr<GtkWindows> windows;
   std::shared_ptr<GtkWindowState> window_state;
   std::shared_ptr<LibnotifyNotifier> notifier;
@@ -131,8 +137,12 @@ struct Program {
     session = std::make_unique<WebSession>(WebSessionFolders{*data_dir / "webview", cache}, embedded_asset_table(),
                                            config.security_policy);
     const PostToMain post = [main = main_thread](std::function<void()> task) { return main->post(std::move(task)).ok(); };
-    bridge = std::make_unique<Bridge>(BridgeOptions{std::string(config.identity.version),
-                                                    [this](BridgeCall call) { commands(std::move(call)); }, post});
+    bridge = std::make_unique<Bridge>(BridgeOptions{
+        std::string(config.identity.version), [this](BridgeCall call) { commands(std::move(call)); }, post,
+        [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); }});
+    events = std::make_shared<BridgeEventSink>(*bridge);
+    updater = make_program_updater(*environment);
+    update_calls = update_call_handler(updater.get(), restart, *exit, *events, runtime);
 
     windows = std::make_shared<GtkWindows>(
         [this] { return hold_window(kQuickAddWindow, build_quick_add_window(view(std::string(kQuickAddWindow)))); },
@@ -142,7 +152,7 @@ struct Program {
     auto absent = std::make_shared<AbsentServices>();
     notifier = std::make_shared<LibnotifyNotifier>();
     auto autostart = std::make_shared<XdgAutostart>(environment, "--hidden");
-    ShellPort port{windows, windows, std::make_shared<BridgeEventSink>(*bridge), exit, main_thread, absent, notifier,
+    ShellPort port{windows, windows, events, exit, main_thread, absent, notifier,
                    absent, autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
     shell.emplace(port, runtime, tasks_core::make_system_credential_store());
     commands = dispatcher_handler(*shell);
@@ -211,7 +221,13 @@ void on_shutdown(GApplication*, gpointer data) { static_cast<Program*>(data)->sh
 }  // namespace
 
 int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, char** argv) {
-  Program program{config, flags};
+  // A copy started by a restart becomes the primary only once the copy before it has gone.
+  if (!wait_for_previous_instance(kIdentity.identifier)) {
+    std::fprintf(stderr, "quorvel: the previous instance is still running\n");
+  }
+  ProcessEnvironment process;
+  RestartPlan restart(process.executable_path().value_or(std::filesystem::path(argv[0])));
+  Program program{config, flags, restart};
   program.application = gtk_application_new(std::string(kIdentity.identifier).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   GApplication* application = G_APPLICATION(program.application);
   program.exit = std::make_shared<GtkExit>(application);
@@ -229,6 +245,14 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
   const int status = g_application_run(application, argc, argv);
   const int code = program.started ? program.exit->code() : status;
   program.runtime.shutdown();
+  g_object_unref(program.application);
+  // The exit hook has saved the cache and the bus name is free for the new copy.
+  if (restart.requested()) {
+    if (auto started = restart.start_again(); !started.ok()) {
+      tasks_core::log_error(kLog, "starting again failed: {}", tasks_core::core_error_message(started.error()));
+    }
+    return 0;
+  }
   // The windows and their views go with the process.
   return code;
 }

@@ -126,7 +126,15 @@ struct Bridge::Core {
         return;
       }
       case CallKind::Program:
+      case CallKind::UpdaterCheck:
+      case CallKind::UpdaterDownload:
+      case CallKind::UpdaterInstall:
+      case CallKind::Restart:
         break;
+    }
+    if (*kind != CallKind::Program && !options.shell_calls) {
+      reply_error(reply, "Updates are not available");
+      return;
     }
 
     // The reply handle and its script context stay on this thread; the route carries only an id.
@@ -141,8 +149,12 @@ struct Bridge::Core {
         reply_error(held.get(), answer.body);
       }
     });
-    options.commands(BridgeCall{name, std::move(arguments), link.label,
-                                AnswerRoute(options.post, link.pending, id, name)});
+    BridgeCall bridge_call{name, std::move(arguments), link.label, AnswerRoute(options.post, link.pending, id, name)};
+    if (*kind == CallKind::Program) {
+      options.commands(std::move(bridge_call));
+    } else {
+      options.shell_calls(*kind, std::move(bridge_call));
+    }
   }
 
   void deliver(const std::string& event, const std::string& payload, const std::optional<std::string>& target) {

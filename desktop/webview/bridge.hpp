@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "bridge_call.hpp"
+#include "capability.hpp"
 #include "pending_calls.hpp"
 
 namespace quorvel {
@@ -17,12 +18,16 @@ struct BridgeOptions {
   std::string version;       // answered to the pages' version query
   CommandHandler commands;   // runs on the main thread, as the call arrives
   PostToMain post;           // reaches the main thread from any thread
+  // Takes the updater's and the restart's calls (their kind given), on the main thread as they
+  // arrive; without one they are refused with "Updates are not available".
+  std::function<void(CallKind kind, BridgeCall call)> shell_calls = {};
 };
 
 // Lives on the main thread. A call is taken only from a view whose current page is one of the
 // program's own (the app scheme): the message channel answers whatever page a view shows, so a page
 // from elsewhere must never reach a command. Then the capability decides: the program's commands go
-// to the handler with the calling window's label, the version and event subscriptions are answered
+// to the handler with the calling window's label, the updater's and the restart's calls to their
+// own handler, the version and event subscriptions are answered
 // here, anything else is refused with a text.
 class Bridge {
  public:

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "capability.hpp"
+#include "update/update_calls.hpp"
 
 namespace quorvel {
 namespace {
@@ -19,6 +20,8 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const parse = JSON.parse;
   const text = String;
   const dispatch = window.dispatchEvent.bind(window);
+  const addListener = window.addEventListener.bind(window);
+  const removeListener = window.removeEventListener.bind(window);
   const DeliverEvent = window.CustomEvent;
   const errorText = (error) =>
     error !== null && typeof error === 'object' && typeof error.message === 'string' ? error.message : text(error);
@@ -39,6 +42,36 @@ constexpr std::string_view kTemplate = R"JS((() => {
     );
   };
 
+  // The download's progress reaches this window as the event below while the call runs; the
+  // subscription ends once the call is answered.
+  const download = (onEvent) => {
+    const deliver = (event) => {
+      const detail = event.detail;
+      if (detail && detail.event === @DOWNLOAD_EVENT@ && typeof onEvent === 'function') onEvent(detail.payload);
+    };
+    addListener(@DELIVER_EVENT@, deliver);
+    const stop = (id) => {
+      removeListener(@DELIVER_EVENT@, deliver);
+      if (id !== undefined) call(@UNLISTEN@, { id: Number(id) }).catch(() => undefined);
+    };
+    return call(@LISTEN@, { event: @DOWNLOAD_EVENT@ }).then(
+      (id) =>
+        call(@DOWNLOAD@, {}).then(
+          () => {
+            stop(id);
+          },
+          (error) => {
+            stop(id);
+            throw error;
+          },
+        ),
+      (error) => {
+        stop();
+        throw error;
+      },
+    );
+  };
+
   const bridge = Object.freeze({
     label: @LABEL@,
     invoke: (command, args) => call(command, args),
@@ -54,6 +87,12 @@ constexpr std::string_view kTemplate = R"JS((() => {
       dispatch(new DeliverEvent(@DELIVER_EVENT@, { detail: { event, payload } }));
     },
     version: () => call(@VERSION@, {}),
+    updater: Object.freeze({
+      check: () => call(@CHECK@, {}),
+      download,
+      install: () => call(@INSTALL@, {}).then(() => undefined),
+    }),
+    restart: () => call(@RESTART@, {}).then(() => undefined),
   });
   Object.defineProperty(window, '__QUORVEL__', { value: bridge, writable: false, configurable: false, enumerable: false });
 })();
@@ -75,6 +114,11 @@ std::string bridge_script(std::string_view label) {
   fill(script, "@UNLISTEN@", kUnlistenCall);
   fill(script, "@DELIVER_EVENT@", kDeliverEvent);
   fill(script, "@VERSION@", kVersionCall);
+  fill(script, "@CHECK@", kUpdaterCheckCall);
+  fill(script, "@DOWNLOAD@", kUpdaterDownloadCall);
+  fill(script, "@DOWNLOAD_EVENT@", kUpdaterDownloadEvent);
+  fill(script, "@INSTALL@", kUpdaterInstallCall);
+  fill(script, "@RESTART@", kRestartCall);
   fill(script, "@LABEL@", label);
   return script;
 }

@@ -1,8 +1,13 @@
 // Hands the pages' program commands to the command dispatcher, and the dispatcher's answers back to the calling page.
 #pragma once
 
+#include <functional>
+
 #include "bridge_call.hpp"
+#include "capability.hpp"
+#include "runtime.hpp"
 #include "shell/shell_app.hpp"
+#include "update/update_calls.hpp"
 
 namespace quorvel {
 
@@ -11,5 +16,12 @@ namespace quorvel {
 // the page's reply. A name the dispatcher does not know is refused through that same responder
 // with "Command {name} not found".
 CommandHandler dispatcher_handler(ShellApp shell);
+
+// The bridge's handler of the updater's and the restart's calls: the updater's run on a worker of
+// `runtime` (they wait on the network and the disk), a download's progress going to the calling
+// window only; the restart is asked for at once. `updater` may be null. Everything handed in must
+// outlive the handler's calls.
+std::function<void(CallKind, BridgeCall)> update_call_handler(Updater* updater, RestartPlan& plan, ExitService& exit,
+                                                              EventSink& events, Runtime& runtime);
 
 }  // namespace quorvel

@@ -37,14 +37,14 @@ TEST(SecurityPolicy, TheHashOfTheInlineScriptJoinsTheBaseWithSelf) {
   EXPECT_EQ(security_policy(config.security_policy, ""), config.security_policy);
 }
 
-TEST(Capability, OpensTheProgramsCommandsAndThreeShellCallsToBothWindows) {
+TEST(Capability, OpensTheProgramsCommandsAndTheShellCallsToBothWindows) {
   const AppConfig config = app_context();
   std::set<std::string> program;
   for (const CapabilityEntry& entry : config.capability) {
     if (entry.kind == CallKind::Program) program.insert(std::string(entry.name));
   }
   EXPECT_EQ(program.size(), 28u);
-  EXPECT_EQ(config.capability.size(), 31u);
+  EXPECT_EQ(config.capability.size(), 35u);
   for (const std::string window : {"main", "quick-add"}) {
     for (const CapabilityEntry& entry : config.capability) {
       auto kind = check_capability(entry.name, window);
@@ -55,6 +55,10 @@ TEST(Capability, OpensTheProgramsCommandsAndThreeShellCallsToBothWindows) {
   EXPECT_EQ(check_capability("app:version", "main").value(), CallKind::Version);
   EXPECT_EQ(check_capability("event:listen", "quick-add").value(), CallKind::Listen);
   EXPECT_EQ(check_capability("event:unlisten", "main").value(), CallKind::Unlisten);
+  EXPECT_EQ(check_capability("updater:check", "main").value(), CallKind::UpdaterCheck);
+  EXPECT_EQ(check_capability("updater:download", "quick-add").value(), CallKind::UpdaterDownload);
+  EXPECT_EQ(check_capability("updater:install", "main").value(), CallKind::UpdaterInstall);
+  EXPECT_EQ(check_capability("process:restart", "quick-add").value(), CallKind::Restart);
 }
 
 TEST(Capability, RefusesEveryOtherCallWithAText) {
@@ -65,7 +69,9 @@ TEST(Capability, RefusesEveryOtherCallWithAText) {
       {{"opener:open_url", "main"}, "opener:open_url is not allowed"},
       {{"window:show", "main"}, "window:show is not allowed"},
       {{"window:set_title", "quick-add"}, "window:set_title is not allowed"},
-      {{"process:restart", "main"}, "process:restart is not allowed"},
+      {{"process:exit", "main"}, "process:exit is not allowed"},
+      {{"updater:restart", "main"}, "updater:restart is not allowed"},
+      {{"process:restart", "settings"}, "process:restart is not allowed in the window settings"},
       {{"get_snapshot", "settings"}, "get_snapshot is not allowed in the window settings"},
       {{"app:version", ""}, "app:version is not allowed in the window "},
   };

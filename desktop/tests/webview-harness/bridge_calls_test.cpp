@@ -63,6 +63,44 @@ TEST_F(BridgeCalls, CallsOutsideTheCapabilityAreRefusedWithATextAndReachNothing)
   }
 }
 
+TEST_F(BridgeCalls, TheUpdaterAndTheRestartAreShellCallsAndADownloadHandsOnItsProgress) {
+  commands_.answer("updater:check", {true, R"({"version":"1.2.0"})"});
+  commands_.answer("updater:install", {false, "The update was not downloaded"});
+  commands_.answer("process:restart", {true, "null"});
+  WebKitWebView* main = open_view("main");
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.updater.check()"), json(R"({"ok":{"version":"1.2.0"}})"));
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.updater.install()"),
+            json(R"({"error":"The update was not downloaded","type":"string"})"));
+  // The restart resolves with nothing (an undefined value leaves "ok" out).
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.restart()"), json("{}"));
+  for (const char* name : {"updater:check", "updater:install", "process:restart"}) {
+    ASSERT_EQ(commands_.calls_of(name).size(), 1u) << name;
+    EXPECT_EQ(commands_.calls_of(name)[0].arguments, "{}");
+  }
+
+  commands_.hold("updater:download");
+  script_value(main, R"(
+      window.progress = [];
+      window.downloaded = null;
+      window.__QUORVEL__.updater.download((event) => progress.push(event))
+          .then((ok) => { downloaded = {ok: ok === undefined}; }, (error) => { downloaded = {error}; });
+      return null;)");
+  std::vector<AnswerRoute> held;
+  ASSERT_TRUE(run_until([&] {
+    for (auto& route : commands_.take_held()) held.push_back(route);
+    return held.size() == 1;
+  }));
+  bridge_->emit("updater:download", R"({"kind":"started","contentLength":null})", "main");
+  bridge_->emit("updater:download", R"({"kind":"progress","chunkLength":512})", "main");
+  bridge_->emit("updater:download", R"({"kind":"finished"})", "main");
+  ASSERT_TRUE(run_until([&] { return script_value(main, "return progress.length;") == "3"; }));
+  EXPECT_TRUE(held[0].answer({true, "null"}));
+  ASSERT_TRUE(run_until([&] { return script_value(main, "return downloaded !== null;") == "true"; }));
+  EXPECT_EQ(json(script_value(main, "return downloaded;")), json(R"({"ok":true})"));
+  EXPECT_EQ(json(script_value(main, "return progress;")),
+            json(R"([{"kind":"started","contentLength":null},{"kind":"progress","chunkLength":512},{"kind":"finished"}])"));
+}
+
 TEST_F(BridgeCalls, TheVersionQueryAnswersWhatTheProgramAndThePagesPackageSay) {
   WebKitWebView* view = open_view("main");
   const nlohmann::json version = outcome_of(view, "window.__QUORVEL__.version()")["ok"];

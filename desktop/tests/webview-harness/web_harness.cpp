@@ -84,7 +84,9 @@ void WebHarness::SetUp() {
   const PostToMain post = [this](std::function<void()> task) { return main_thread_.post(std::move(task)).ok(); };
   handler_ = commands_.handler();
   CommandHandler forward = [this](BridgeCall call) { handler_(std::move(call)); };
-  bridge_ = std::make_unique<Bridge>(BridgeOptions{std::string(kIdentity.version), forward, post});
+  // The updater's and the restart's calls reach the same fake.
+  bridge_ = std::make_unique<Bridge>(BridgeOptions{std::string(kIdentity.version), forward, post,
+                                                   [this](CallKind, BridgeCall call) { handler_(std::move(call)); }});
 }
 
 void WebHarness::TearDown() {

@@ -107,5 +107,20 @@ TEST_F(CommandBridge, AnswersAsTheDispatcherDoesAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(call("pair_start", "{}"), (BridgeReply{false, "Command pair_start not found"}));
 }
 
+TEST_F(CommandBridge, WithoutAnUpdaterItsCallsFailAndTheRestartEndsTheProgramWithZero) {
+  RestartPlan plan("/nonexistent/quorvel");
+  handler_ = [handler = update_call_handler(nullptr, plan, *shell_.fake, *shell_.fake, shell_.runtime)](BridgeCall call) {
+    const CallKind kind = check_capability(call.name, call.window).value();
+    handler(kind, std::move(call));
+  };
+  for (const char* name : {"updater:check", "updater:download", "updater:install"}) {
+    EXPECT_EQ(call(name, "{}"), (BridgeReply{false, "Updates are not available"})) << name;
+  }
+  EXPECT_FALSE(plan.requested());
+  EXPECT_EQ(call("process:restart", "{}", "quick-add"), (BridgeReply{true, "null"}));
+  EXPECT_TRUE(plan.requested());
+  EXPECT_EQ(shell_.fake->exit_code(), 0);
+}
+
 }  // namespace
 }  // namespace quorvel::test
