@@ -256,7 +256,8 @@ async function recordShortcut(session) {
   { timeoutMs: 30_000 }).catch(async (error) => {
     throw new Error(`${error.message}; the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
   });
-  assert.equal(caps, 'Super+Alt+K', `the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
+  // The recorder writes the modifiers in its one order: Ctrl, Alt, Shift, Super.
+  assert.equal(caps, 'Alt+Super+K', `the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
 }
 
 async function withAutomation(server, logFd) {
@@ -277,6 +278,10 @@ async function withAutomation(server, logFd) {
   }
 }
 
+// How long the driver is given, once the program's window shows, to attach to it all the same. With
+// automation allowed it has attached before the window shows.
+const ATTACH_GRACE = 30_000;
+
 async function withoutAutomation(logFd) {
   step('starting the program under the driver without the automation variable');
   assert.equal(applicationOnBus(), false, 'no program runs before the attempt');
@@ -284,16 +289,21 @@ async function withoutAutomation(logFd) {
   delete env.QUORVEL_AUTOMATION;
   const driver = await startDriver({ env, log: logFd });
   try {
-    let refused = null;
-    try {
-      const session = await driver.newSession({ binary: resolve(program), timeoutMs: 5 * 60_000 });
-      await session.end();
-    } catch (error) {
-      if (!(error instanceof WebDriverError)) throw error;
-      refused = error;
+    const attempt = driver.newSession({ binary: resolve(program), timeoutMs: 15 * 60_000 }).then(
+      (session) => ({ session }),
+      (error) => ({ error }),
+    );
+    // The program runs and its page is ready: its main window shows.
+    await waitFor('the program\'s main window', () =>
+      programPids(driver).length > 0 && run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim() !== '',
+    { timeoutMs: LONG });
+    const outcome = await Promise.race([attempt, new Promise((done) => setTimeout(() => done({ pending: true }), ATTACH_GRACE))]);
+    if (outcome.session) {
+      await outcome.session.end();
+      assert.fail('the driver attached to the program without the automation variable');
     }
-    assert.ok(refused, 'the driver attached to the program without the automation variable');
-    step(`the driver could not attach: ${refused.message}`);
+    if (outcome.error && !(outcome.error instanceof WebDriverError)) throw outcome.error;
+    step(`the driver could not attach: ${outcome.error ? outcome.error.message : 'no session while the program ran'}`);
   } finally {
     await stopDriver(driver);
   }
