@@ -3,6 +3,8 @@
 // server then holds, and what only the real WebKitGTK engine can show. Without the automation
 // variable, the same driver must not be able to attach to the program.
 //
+// Last, the page restarts the program, as after an update, and a new copy takes over.
+//
 // Usage (scripts/with-display.sh scripts/with-test-session.sh, TZ=Europe/Berlin):
 //   node end_to_end.mjs PROGRAM
 // Exit status 0 on success, 77 when a tool is missing outside CI, 1 on a failure.
@@ -43,8 +45,10 @@ function have(tool) {
   return run('sh', ['-c', `command -v "${tool}"`]).status === 0;
 }
 
+const started = Date.now();
+
 function step(text) {
-  console.log(`end-to-end: ${text}`);
+  console.log(`end-to-end: [${((Date.now() - started) / 1000).toFixed(1)} s] ${text}`);
 }
 
 // --- the surroundings ---------------------------------------------------------------------------
@@ -115,13 +119,7 @@ function descendants(pid) {
 }
 
 function programPids(driver) {
-  return descendants(driver.pid).filter((pid) => {
-    try {
-      return readlinkSync(`/proc/${pid}/exe`) === resolve(program);
-    } catch {
-      return false;
-    }
-  });
+  return descendants(driver.pid).filter(isProgram);
 }
 
 function applicationOnBus() {
@@ -260,6 +258,48 @@ async function recordShortcut(session) {
   assert.equal(caps, 'Alt+Super+K', `the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
 }
 
+function running(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+function isProgram(pid) {
+  try {
+    return readlinkSync(`/proc/${pid}/exe`) === resolve(program);
+  } catch {
+    return false;
+  }
+}
+
+/** The page asks for a restart: the program ends and a new copy of it takes over and shows its window. */
+async function restartHandOff(session, driver) {
+  step('restarting the program from the page');
+  const [before] = programPids(driver);
+  assert.ok(before, 'the program runs under the driver');
+  try {
+    await session.execute('void window.__QUORVEL__.restart(); return true');
+  } catch (error) {
+    // The page may go before the driver has its answer.
+    if (!(error instanceof WebDriverError)) throw error;
+  }
+  await waitFor('the program to end', () => !running(before), { timeoutMs: LONG });
+  const after = await waitFor('the new copy\'s main window', () => {
+    const windows = run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim().split('\n').filter(Boolean);
+    for (const window of windows) {
+      const pid = Number(run('xdotool', ['getwindowpid', window]).stdout.trim());
+      if (pid && pid !== before && isProgram(pid)) return pid;
+    }
+    return null;
+  }, { timeoutMs: LONG });
+  assert.ok(applicationOnBus(), 'the new copy is the running program');
+  process.kill(after, 'SIGTERM');
+  await waitFor('the new copy to end', () => !running(after) && !applicationOnBus(), { timeoutMs: 30_000 });
+}
+
 async function withAutomation(server, logFd) {
   step('starting the program under the driver with automation allowed');
   const driver = await startDriver({ env: { ...process.env, QUORVEL_AUTOMATION: '1' }, log: logFd });
@@ -270,6 +310,7 @@ async function withAutomation(server, logFd) {
       await signIn(session, server);
       await addTaskAndFindItOnTheServer(session, server);
       await recordShortcut(session);
+      await restartHandOff(session, driver);
     } finally {
       await session.end();
     }
