@@ -170,7 +170,9 @@ async function signIn(session, server) {
   await session.type(await session.findElement('#username'), server.user);
   await session.type(await session.findElement('#password'), server.password);
   await session.click(await session.findElement('form[data-slot="sign-in-form"] button[type="submit"]'));
+  step('connecting');
   await session.waitForElement('input[aria-label="Add a task"]', LONG);
+  step('signed in');
   await waitFor('the server\'s task list in the sidebar', () =>
     session.execute(`return [...document.querySelectorAll('[data-slot="sidebar-entry"]')].some((e) => e.textContent.includes('Tasks'))`),
   { timeoutMs: LONG });
