@@ -10,7 +10,7 @@
 // Exit status 0 on success, 77 when a tool is missing outside CI, 1 on a failure.
 import { spawn, spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, openSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { mkdtempSync, openSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -93,35 +93,6 @@ async function startServer(folder) {
   throw new Error('the CalDAV server did not start');
 }
 
-/** The pids of the process's descendants. */
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const found = [];
-  const queue = [pid];
-  while (queue.length > 0) {
-    for (const child of children.get(queue.shift()) ?? []) {
-      found.push(child);
-      queue.push(child);
-    }
-  }
-  return found;
-}
-
-function programPids(driver) {
-  return descendants(driver.pid).filter(isProgram);
-}
-
 function applicationOnBus() {
   const answer = run('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
     'org.freedesktop.DBus.NameHasOwner', `string:${applicationId}`]);
@@ -130,7 +101,7 @@ function applicationOnBus() {
 
 /** Ends the driver and every program it started; waits until the program's bus name is free. */
 async function stopDriver(driver) {
-  const programs = programPids(driver);
+  const programs = driver.programPids(resolve(program));
   await driver.stop();
   for (const pid of programs) {
     try {
@@ -280,7 +251,7 @@ function isProgram(pid) {
 /** The page asks for a restart: the program ends and a new copy of it takes over and shows its window. */
 async function restartHandOff(session, driver) {
   step('restarting the program from the page');
-  const [before] = programPids(driver);
+  const [before] = driver.programPids(resolve(program));
   assert.ok(before, 'the program runs under the driver');
   try {
     await session.execute('void window.__QUORVEL__.restart(); return true');
@@ -338,7 +309,7 @@ async function withoutAutomation(logFd) {
     );
     // The program runs and its page is ready: its main window shows.
     await waitFor('the program\'s main window', () =>
-      programPids(driver).length > 0 && run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim() !== '',
+      driver.programPids(resolve(program)).length > 0 && run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim() !== '',
     { timeoutMs: LONG });
     const outcome = await Promise.race([attempt, new Promise((done) => setTimeout(() => done({ pending: true }), ATTACH_GRACE))]);
     if (outcome.session) {

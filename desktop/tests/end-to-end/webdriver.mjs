@@ -6,10 +6,38 @@
 //   const title = await session.execute('return document.title');
 //   const field = await session.waitForElement('input[aria-label="Add a task"]');
 //   await session.type(field, 'Buy milk' + Keys.Enter);
+//   const [pid] = driver.programPids('/path/to/quorvel');   // the program's process
 //   await session.end();
 //   await driver.stop();
 import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { resolve } from 'node:path';
+
+/** The pids of a process's descendants (Linux /proc). */
+export function descendantPids(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const queue = [pid];
+  while (queue.length > 0) {
+    for (const child of children.get(queue.shift()) ?? []) {
+      found.push(child);
+      queue.push(child);
+    }
+  }
+  return found;
+}
 
 /** W3C key codes for sendKeys text. */
 export const Keys = Object.freeze({ Enter: '\uE007', Escape: '\uE00C', Tab: '\uE004', Backspace: '\uE003' });
@@ -122,6 +150,18 @@ export class Driver {
   /** The pid of the driver process. */
   get pid() {
     return this.process.pid;
+  }
+
+  /** The pids of the running copies of `binary` the driver started (for their memory, or to end them). */
+  programPids(binary) {
+    const wanted = resolve(binary);
+    return descendantPids(this.pid).filter((pid) => {
+      try {
+        return readlinkSync(`/proc/${pid}/exe`) === wanted;
+      } catch {
+        return false;
+      }
+    });
   }
 
   /**
