@@ -141,8 +141,8 @@ TEST_F(PushUnsureTest, AnEditWithoutTagIsLookedAtFirst) {
 }
 
 // A deletion whose answer is lost while the server cannot be reached to look, then undone: the task
-// comes back pending, not synced. Once the server answers, the object is found gone; whether this
-// deletion or another client's removed it cannot be told, so the task waits in a shown conflict.
+// comes back pending, not synced; once the server answers, the object the deletion removed is
+// created again.
 TEST_F(PushUnsureTest, AnUndoneDeletionOfUnknownOutcomeIsSettledByTheServer) {
   const std::string href = seed(work, "a", "Kept");
   const std::uint64_t token = with_store([&](Store& s) { return tasks_core::tombstone_tasks(s, {href}).value(); });
@@ -163,15 +163,9 @@ TEST_F(PushUnsureTest, AnUndoneDeletionOfUnknownOutcomeIsSettledByTheServer) {
   });
   server.set_override(nullptr);
   ASSERT_TRUE(push().ok());
-  EXPECT_FALSE(server.object(href).has_value());
+  EXPECT_NE(server.object(href)->ics.find("SUMMARY:Kept"), std::string::npos);
   EXPECT_EQ(pending(), 0u);
-  with_store([&](Store& s) {
-    const std::vector<tasks_core::ConflictView> shown = tasks_core::conflict_views(s);
-    ASSERT_EQ(shown.size(), 1u);
-    ASSERT_TRUE(shown[0].mine.has_value());
-    EXPECT_EQ(shown[0].mine->summary, "Kept");
-    EXPECT_FALSE(shown[0].theirs.has_value());
-  });
+  with_store([&](Store& s) { EXPECT_TRUE(s.conflicts.empty()); });
 }
 
 // A move into a list that already holds the task under another name takes that object over.

@@ -114,10 +114,9 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
       store.tasks.erase(change.key);
       return Settled::Conflict;
     }
-    // Perhaps another client's deletion: unless the content went with a move, an undo or an edit
-    // meanwhile must not bring the task back behind its back. That holds also when this deletion's
-    // own answer was lost: gone is gone, whoever removed it, and a needless conflict loses nothing.
-    const bool elsewhere = !carried;
+    // Not this deletion's doing (unless its own answer was lost, or the content went with a move):
+    // another client deleted it.
+    const bool elsewhere = memory.unsure_deletions.count(change.key) == 0 && !carried;
     if (unchanged) {
       if (elsewhere) mark_deleted_elsewhere(store, change.key);
       store.entries.erase(change.key);
@@ -132,8 +131,7 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
       store_conflict(store, change.key, removed, removed.ics, true);
       return Settled::Conflict;
     }
-    // Its content went with a move, or it was deleted again: restored or edited meanwhile, it is
-    // created again; deleted again, a deletion that finds nothing.
+    // Restored or edited meanwhile: created again; deleted again: a deletion that finds nothing.
     entry.etag.reset();
     if (is_live(entry)) entry.state = EntryState::Created;
     reindex_entry(store, change.key);
@@ -153,13 +151,19 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
                                                          standing->second.local && !standing->second.remote_deleted) {
     return Settled::Untouched;
   }
+  if (memory.unsure_deletions.count(change.key) != 0) {
+    // This program's own deletion went through after all; the task the user kept is created again.
+    entry.etag.reset();
+    if (is_live(entry)) entry.state = EntryState::Created;
+    reindex_entry(store, change.key);
+    return Settled::Resend;
+  }
   if (!is_live(entry)) {  // deleted here as well
     store.entries.erase(change.key);
     store.tasks.erase(change.key);
     return Settled::Done;
   }
-  // Deleted elsewhere, or by this program's own deletion whose answer was lost (an undo since):
-  // which of the two cannot be told, so the local text waits in a conflict.
+  // Deleted elsewhere: the local text waits in a conflict.
   const Entry removed = entry;
   store.entries.erase(change.key);
   store.tasks.erase(change.key);

@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true, true, false},
         SettleRow{"EditOfAnObjectDeletedElsewhere", M, Copy::Gone, false, false, Settled::Conflict, {}, {}, {}, true,
                   true, true},
-        SettleRow{"EditAfterALostDeletionAnswerFoundGone", M, Copy::Gone, true, false, Settled::Conflict, {}, {}, {},
-                  true, true, true},
+        SettleRow{"EditOfAnObjectOurOwnDeletionRemoved", M, Copy::Gone, true, false, Settled::Resend, C, {}, "Mine",
+                  false, false, false},
         SettleRow{"EditDeletedMeanwhileAndChangedElsewhere", M, Copy::Theirs, false, true, Settled::Conflict, S, E3,
                   "Theirs", true, false, false},
         SettleRow{"EditDeletedMeanwhileThatWentThrough", M, Copy::Sent, false, true, Settled::Resend, D, E2, {}, false,
@@ -225,8 +225,8 @@ TEST(SettleByCopy, AnUnsettledMovedCreationKeepsBothTextsOfItsConflict) {
   EXPECT_EQ(shown[0].mine->summary, "Mine");
 }
 
-// A deletion that finds its object gone was perhaps not the one that removed it, even when its own
-// answer was lost: an undo of it must not bring the task back behind another deletion's back.
+// A deletion that finds its object gone was not the one that removed it (unless its own answer
+// was lost): an undo of it must not bring the task back behind the other deletion's back.
 TEST(SettleByCopy, ADeletionFoundDoneElsewhereMarksItsUndo) {
   for (const bool own_answer_lost : {false, true}) {
     Store store = store_with(EntryState::Deleted, "\"e1\"");
@@ -237,7 +237,7 @@ TEST(SettleByCopy, ADeletionFoundDoneElsewhereMarksItsUndo) {
 
     EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Done);
     EXPECT_EQ(store.entries.count(change.key), 0u);
-    EXPECT_EQ(store.undo.at(1).front().second.state, EntryState::Deleted);
+    EXPECT_EQ(store.undo.at(1).front().second.state, own_answer_lost ? EntryState::Synced : EntryState::Deleted);
   }
 }
 
