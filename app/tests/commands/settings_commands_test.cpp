@@ -14,18 +14,12 @@
 #include "settings/settings.hpp"
 #include "shell/xdg_autostart.hpp"
 #include "store/cache_file.hpp"
+#include "temp_folder.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A shell over FakeShell whose launch-at-login service is the real autostart entry in a temporary
 // configuration folder. Calls pump the fake's main thread until they are answered.
@@ -108,7 +102,7 @@ TEST(SettingsCommandsTest, AnEmptyPatchRewritesTheFileAndRegistersNothing) {
   SettingsFixture t;
   const CommandReply reply = t.update("{}");
   EXPECT_EQ(reply, (CommandReply{true, view(kDefaults, false, "null", false)}));
-  const std::string file = read_text(t.data_dir() / "settings.json");
+  const std::string file = tasks_core::read_file_text(t.data_dir() / "settings.json");
   EXPECT_EQ(file, tasks_core::settings_to_json({}));
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 6);  // seven lines
   EXPECT_TRUE(t.fake->actions().empty());
@@ -170,7 +164,7 @@ TEST(SettingsCommandsTest, SwitchingRemindersOnStartsThemFromThatCall) {
   const auto before = tasks_core::Instant::from_time_point(std::chrono::system_clock::now());
   EXPECT_TRUE(t.update(R"({"reminders":true})").ok);
   const auto after = tasks_core::Instant::from_time_point(std::chrono::system_clock::now());
-  auto written = tasks_core::alarm_state_from_json(read_text(path));
+  auto written = tasks_core::alarm_state_from_json(tasks_core::read_file_text(path));
   ASSERT_TRUE(written.ok());
   ASSERT_TRUE(written->since.has_value());
   EXPECT_LE(before, *written->since);
@@ -223,7 +217,7 @@ TEST(SettingsCommandsTest, LaunchAtLoginAddsAndRemovesTheEntryOnlyWhenItDiffers)
   // The same state again writes nothing: a marker in the file survives.
   { std::ofstream(t.entry(), std::ios::app) << "X-Marker=1\n"; }
   EXPECT_TRUE(t.update(R"({"launchAtLogin":true})").ok);
-  EXPECT_NE(read_text(t.entry()).find("X-Marker=1"), std::string::npos);
+  EXPECT_NE(tasks_core::read_file_text(t.entry()).find("X-Marker=1"), std::string::npos);
   (void)written;
 
   EXPECT_EQ(t.update(R"({"launchAtLogin":false})").body, view(kDefaults, false, "null", false));
@@ -265,7 +259,7 @@ TEST(SettingsCommandsTest, OverlappingUpdatesLeaveTheFileEqualToTheAnswer) {
   for (const CommandReply& reply : replies) EXPECT_TRUE(reply.ok) << reply.body;
   const tasks_core::Settings on_disk = tasks_core::load_settings(t.data_dir() / "settings.json");
   EXPECT_EQ(on_disk, current_settings(t.state()));
-  EXPECT_EQ(read_text(t.data_dir() / "settings.json"), tasks_core::settings_to_json(current_settings(t.state())));
+  EXPECT_EQ(tasks_core::read_file_text(t.data_dir() / "settings.json"), tasks_core::settings_to_json(current_settings(t.state())));
 }
 
 TEST(SettingsCommandsTest, PrepareForUpdateWritesOnlyUnsavedChanges) {

@@ -20,6 +20,7 @@
 #include "commands/argument_cases.hpp"
 #include "commands/task_argument_cases.hpp"
 #include "headless_fixture.hpp"
+#include "temp_folder.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -42,18 +43,11 @@ std::map<std::string, std::string> folder_state(const fs::path& folder) {
   return out;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Waits until the file holds `lines` lines; false after ten seconds.
 bool wait_for_lines(const fs::path& path, std::size_t lines) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < give_up) {
-    const std::string text = read_file(path);
+    const std::string text = tasks_core::read_file_text(path);
     if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -141,7 +135,7 @@ TEST(HeadlessCommandTest, OpenLinkHandsTheDesktopsHandlerTheSerialisedLink) {
     expected += opened[i].second + "\n";
   }
   // The refused links came first and reached nothing.
-  EXPECT_EQ(read_file(record), expected);
+  EXPECT_EQ(tasks_core::read_file_text(record), expected);
 }
 
 TEST(HeadlessCommandTest, UpdatesAreSupportedOnlyForACopyBesideAnUninstaller) {

@@ -19,6 +19,7 @@
 #include "reminders/due_reminders.hpp"
 #include "store/cache_file.hpp"
 #include "store/local_ops.hpp"
+#include "temp_folder.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -61,13 +62,6 @@ class NotificationBus {
   std::unique_ptr<ChildProcess> server_;
   std::string address_;
 };
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::int64_t unix_now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -115,7 +109,7 @@ class HeadlessNotificationTest : public ::testing::Test {
     return headless.read_until([&](const json& line) { return line.value(key, "") == value; });
   }
 
-  json reminder_state() { return json::parse(read_file(headless.data_dir() / "reminders.json")); }
+  json reminder_state() { return json::parse(tasks_core::read_file_text(headless.data_dir() / "reminders.json")); }
 
   Headless headless;
 };

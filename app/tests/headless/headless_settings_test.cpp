@@ -10,18 +10,12 @@
 #include "command_driver.hpp"
 #include "headless_fixture.hpp"
 #include "shell/xdg_autostart.hpp"
+#include "temp_folder.hpp"
 
 namespace quorvel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string defaults_view(bool launch_at_login, bool tray) {
   return std::string(
@@ -50,7 +44,7 @@ TEST(HeadlessSettingsTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   EXPECT_EQ(driver.call("update_settings", R"({"patch":{"launchAtLogin":true}})", "main", &others),
             ok_line(1, defaults_view(true, true)));
   EXPECT_EQ(others, std::vector<std::string>{R"({"action":"launch-at-login-add"})"});
-  EXPECT_EQ(read_text(entry), autostart_entry_text(fs::canonical(QUORVEL_HEADLESS_PROGRAM), "--hidden"));
+  EXPECT_EQ(tasks_core::read_file_text(entry), autostart_entry_text(fs::canonical(QUORVEL_HEADLESS_PROGRAM), "--hidden"));
 
   others.clear();
   EXPECT_EQ(driver.call("update_settings", R"({"patch":{"launchAtLogin":true}})", "main", &others),
@@ -71,7 +65,7 @@ TEST(HeadlessSettingsTest, AnUnwritableAutostartFolderFailsTheChangeButKeepsTheR
   const nlohmann::json line = nlohmann::json::parse(answer);
   ASSERT_TRUE(line.contains("error")) << answer;
   EXPECT_EQ(line["error"].get<std::string>().rfind("Couldn't change the start-up setting: ", 0), 0u) << answer;
-  EXPECT_NE(read_text(headless.data_dir() / "settings.json").find(R"("closeToTray": false)"), std::string::npos);
+  EXPECT_NE(tasks_core::read_file_text(headless.data_dir() / "settings.json").find(R"("closeToTray": false)"), std::string::npos);
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_P(HeadlessEventsServerTest, TheCacheAnswersWithoutAConnectionAndWhenTheServ
   ASSERT_TRUE(result_of(driver->call("get_events", query("2025-07-01", "2025-07-02")))["error"].is_null());
 
   stop_headless();
-  const Json cache = Json::parse(read_text_file(headless->data_dir() / "tasks-cache.json"));
+  const Json cache = Json::parse(tasks_core::read_file_text(headless->data_dir() / "tasks-cache.json"));
   std::vector<std::string> ranges;
   for (const Json& entry : cache["events"]) ranges.push_back(entry["from"].get<std::string>() + ".." + entry["to"].get<std::string>());
   ASSERT_EQ(ranges.size(), 31u);

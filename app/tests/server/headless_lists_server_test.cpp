@@ -67,7 +67,7 @@ std::string vtodo(const std::string& uid, const std::string& summary) {
 
 // Turns the stored object of `href` in the cache file into an edit made here and not yet pushed.
 void edit_in_cache(const std::filesystem::path& cache, const std::string& href, const std::string& summary) {
-  Json file = Json::parse(read_text_file(cache));
+  Json file = Json::parse(tasks_core::read_file_text(cache));
   bool found = false;
   for (auto& [key, entry] : file["entries"].items()) {
     if (entry["href"] != href) continue;

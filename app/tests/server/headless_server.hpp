@@ -64,13 +64,6 @@ inline std::string error_of(const std::string& line) {
                                                                                       : std::string();
 }
 
-inline std::string read_text_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 inline std::string vcalendar(const std::string& component) {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quorvel//Server tests//EN\r\n" + component + "END:VCALENDAR\r\n";
 }

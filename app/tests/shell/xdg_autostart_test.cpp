@@ -19,13 +19,6 @@ using namespace quorvel::test;
 
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 struct AutostartFixture {
   AutostartFixture() {
     fake->set_variable("XDG_CONFIG_HOME", (home / "config").string());
@@ -92,7 +85,7 @@ TEST(XdgAutostartTest, AddExistsAndRemove) {
   AutostartFixture t;
   EXPECT_EQ(t.autostart.exists().value_or(true), false);
   ASSERT_TRUE(t.autostart.add().ok());
-  EXPECT_EQ(read_text(t.entry()), autostart_entry_text(t.home / "bin" / "quorvel", "--hidden"));
+  EXPECT_EQ(tasks_core::read_file_text(t.entry()), autostart_entry_text(t.home / "bin" / "quorvel", "--hidden"));
   EXPECT_EQ(t.autostart.exists().value_or(false), true);
 
   // An entry the user switched off does not count.
@@ -142,6 +135,6 @@ TEST(XdgAutostartTest, GioLaunchesTheProgramPathAsOneArgument) {
     const std::string command = "cd '" + t.home.path().string() + "' && gio launch '" + t.entry().string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(read_text(out), program.string() + "\n--hidden\n");
+    EXPECT_EQ(tasks_core::read_file_text(out), program.string() + "\n--hidden\n");
   }
 }

@@ -9,17 +9,13 @@
 
 #include "asset_table.hpp"
 #include "inline_script_hash.hpp"
+#include "temp_folder.hpp"
 
 namespace quorvel {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(PageSet, TheHashInTheGeneratedHeaderIsThatOfTheInlineScriptOfIndexHtml) {
-  const std::string page = read_file(std::filesystem::path(QUORVEL_PAGES_DIR) / "index.html");
+  const std::string page = tasks_core::read_file_text(std::filesystem::path(QUORVEL_PAGES_DIR) / "index.html");
   const std::size_t open = page.find("<script>");
   ASSERT_NE(open, std::string::npos) << "index.html has no inline script";
   const std::size_t start = open + std::string("<script>").size();
@@ -45,7 +41,7 @@ TEST(PageSet, EveryFileIsEmbeddedAndDecodesToItsBytes) {
     const std::string path = "/" + entry.path().lexically_relative(root).generic_string();
     const EmbeddedAsset* asset = find_asset(embedded_asset_table(), path);
     ASSERT_NE(asset, nullptr) << path;
-    EXPECT_EQ(decode_asset(*asset).value(), read_file(entry.path())) << path;
+    EXPECT_EQ(decode_asset(*asset).value(), tasks_core::read_file_text(entry.path())) << path;
   }
   EXPECT_EQ(embedded_asset_table().assets.size(), files);
   EXPECT_NE(find_asset(embedded_asset_table(), "/index.html"), nullptr);

@@ -9,14 +9,10 @@
 #include "bridge_script.hpp"
 #include "inline_scripts.hpp"
 #include "mime_types.hpp"
+#include "temp_folder.hpp"
 
 namespace quorvel {
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(AssetTable, HoldsEveryFileOfItsFolderWithItsTypeAndBytes) {
   const std::filesystem::path root = QUORVEL_FIXTURE_PAGES_DIR;
@@ -29,7 +25,7 @@ TEST(AssetTable, HoldsEveryFileOfItsFolderWithItsTypeAndBytes) {
     const EmbeddedAsset* asset = find_asset(table, path);
     ASSERT_NE(asset, nullptr) << path;
     EXPECT_EQ(asset->mime_type, mime_type_for(path).value()) << path;
-    EXPECT_EQ(decode_asset(*asset).value(), read_file(entry.path())) << path;
+    EXPECT_EQ(decode_asset(*asset).value(), tasks_core::read_file_text(entry.path())) << path;
   }
   EXPECT_EQ(table.assets.size(), files);
 }

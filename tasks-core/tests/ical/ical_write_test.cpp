@@ -6,6 +6,7 @@
 
 #include "ical/ical.hpp"
 #include "ical_test_print.hpp"
+#include "temp_folder.hpp"
 
 using namespace tasks_core;
 
@@ -33,13 +34,6 @@ std::vector<std::string> written_lines(const Property& property) {
   EXPECT_GE(lines.size(), 3u);
   if (lines.size() < 3) return {};
   return {lines.begin() + 1, lines.end() - 1};
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 }  // namespace
@@ -140,7 +134,7 @@ TEST(IcalWriteTest, WritesNestedComponentsAndAppends) {
 TEST(IcalWriteTest, RealWorldCalendarRoundTripsByteForByte) {
   // A canonical object as another client writes it: CRLF, folded at 75 octets, quoted parameters,
   // time zone, two tasks (one an override), alarms, an X- property in lower case.
-  const std::string text = read_file(std::string(QUORVEL_TEST_DATA) + "/other-client-tasks.ics");
+  const std::string text = tasks_core::read_file_text(std::string(QUORVEL_TEST_DATA) + "/other-client-tasks.ics");
   ASSERT_FALSE(text.empty());
   auto cal = parse_ical(text);
   ASSERT_TRUE(cal.ok()) << cal.error();
