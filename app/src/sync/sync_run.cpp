@@ -82,7 +82,7 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
   }
 
   for (const tasks_core::StaleList& list : stale) {
-    if (auto fetched = fetch_stale_list(state.store, client, connection.home, list); !fetched.ok()) return fetched;
+    if (auto fetched = fetch_stale_list(state.store, client, connection.home, list, state.foreign_objects); !fetched.ok()) return fetched;
   }
 
   std::size_t pending = 0;
