@@ -120,7 +120,8 @@ def main():
     row("benchmark process doing nothing, peak RSS", get("idle.rss_mib"), "{:.1f} MiB")
     row("this machine: first writes to 64 MiB of fresh memory", get("machine.touch_64mib.ms"), "{:.1f} ms")
 
-    section("Synchronisation, 5,000 tasks on the Baikal-like server")
+    server_tasks = get("server.tasks")
+    section(f"Synchronisation, {int(server_tasks) if server_tasks else 5000:,} tasks on the Baikal-like server")
     row("curl: PROPFIND Depth 1, entity tags", get("curl.etag_propfind.s"), "{:.3f} s")
     row("curl: PROPFIND Depth 1, collection listing", get("curl.collection.s"), "{:.3f} s")
     row("curl: calendar-query with data", get("curl.full_query.s"), "{:.3f} s")
