@@ -6,7 +6,7 @@ RESULTS_DIR holds one folder growth-SIZE-LAYOUT per measured size and server lay
 object table as the test server sets it up; "indexed": with an index on it), each with the *.tsv
 files of "key<TAB>value" lines that bench.sh --sync writes. Times with the server are read as the
 best of their runs, other figures as the median. Beside each figure: how many times the figure of
-the size before (same layout) it is.
+the size before (same layout) it is; "-": failed or not measured.
 """
 import pathlib
 import re
@@ -31,9 +31,10 @@ def load(folder):
         for line in tsv.read_text().splitlines():
             key, _, value = line.partition("\t")
             try:
-                lists.setdefault(key, []).append(float(value))
+                number = float(value)
             except ValueError:
-                pass
+                continue  # not measured (an empty figure)
+            lists.setdefault(key, []).append(number)
     values = {}
     for key, found in lists.items():
         server_bound = key.startswith(("curl.", "sync.")) and key.endswith(".s")
@@ -59,7 +60,7 @@ def main():
             for key, _, scale, fmt in FIGURES:
                 value = values.get(key)
                 if value is None:
-                    row.append("failed or not measured")
+                    row.append("-")
                     continue
                 text = fmt.format(value * scale)
                 before = previous.get(key) if previous else None

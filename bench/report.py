@@ -45,9 +45,10 @@ def load(results):
         for line in tsv.read_text().splitlines():
             key, _, value = line.partition("\t")
             try:
-                lists.setdefault(key, []).append(float(value))
+                number = float(value)
             except ValueError:
-                pass
+                continue  # not measured (an empty figure)
+            lists.setdefault(key, []).append(number)
     for key, found in lists.items():
         values[key] = min(found) if server_bound(key) else statistics.median(found)
     return values
