@@ -45,9 +45,10 @@ def load(results):
         for line in tsv.read_text().splitlines():
             key, _, value = line.partition("\t")
             try:
-                lists.setdefault(key, []).append(float(value))
+                number = float(value)
             except ValueError:
-                pass
+                continue  # not measured (an empty figure)
+            lists.setdefault(key, []).append(number)
     for key, found in lists.items():
         values[key] = min(found) if server_bound(key) else statistics.median(found)
     return values
@@ -120,7 +121,8 @@ def main():
     row("benchmark process doing nothing, peak RSS", get("idle.rss_mib"), "{:.1f} MiB")
     row("this machine: first writes to 64 MiB of fresh memory", get("machine.touch_64mib.ms"), "{:.1f} ms")
 
-    section("Synchronisation, 5,000 tasks on the Baikal-like server")
+    server_tasks = get("server.tasks")
+    section(f"Synchronisation, {int(server_tasks) if server_tasks else 5000:,} tasks on the Baikal-like server")
     row("curl: PROPFIND Depth 1, entity tags", get("curl.etag_propfind.s"), "{:.3f} s")
     row("curl: PROPFIND Depth 1, collection listing", get("curl.collection.s"), "{:.3f} s")
     row("curl: calendar-query with data", get("curl.full_query.s"), "{:.3f} s")

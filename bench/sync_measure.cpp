@@ -76,7 +76,8 @@ Result<std::size_t> sync_pass(const DavClient& client, const Url& home, Store& s
     const auto choose = [&](const std::vector<ListedObject>& listing) {
       return hrefs_to_fetch(store, list.href, listing);
     };
-    auto download = download_stale_list(client, home, list, choose);
+    ForeignObjects foreign;
+    auto download = download_stale_list(client, home, list, choose, foreign);
     if (!download.ok()) return download.error();
     downloaded += download->objects.size();
     times.download += seconds_since(start);

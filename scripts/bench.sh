@@ -2,7 +2,13 @@
 # Builds the benchmarks (Release, in build-bench/), runs them all and prints one table: figure,
 # value, target, met. Works on a fresh Debian 12 machine: installs what it needs first.
 #
-# Usage: scripts/bench.sh
+# Usage: scripts/bench.sh [--size N | --growth]
+#   --size N       the measurements against the test server with N seeded tasks (default 5,000)
+#   --growth       only the measurements against the test server, at 1,000, 5,000 and 20,000 tasks,
+#                  each with the server's object table as sabre/dav 1.8 lays it out (no index: "plain")
+#                  and once more with an index on it ("indexed"); prints one table with how each
+#                  figure grows from one size to the next (about half an hour: a first
+#                  synchronisation of 20,000 plain tasks alone takes minutes)
 #   BUILD_DIR=dir  build folder (default build-bench)
 #   BENCH_SYNC=0   skip the measurements against the Baikal-like test server
 #   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
@@ -13,10 +19,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 # The measurements against the Baikal-like test server (run by the main part below as
-# "bench.sh --sync BIN RESULTS REPEAT"): starts the server with 5,000 tasks, times the bare requests
-# with curl and the core's synchronisation, then stops the server.
+# "bench.sh --sync BIN RESULTS REPEAT SIZE LAYOUT [CORE]"): starts the server with SIZE tasks (LAYOUT
+# "indexed" adds an index on its object table, "plain" leaves it as set up), times the bare requests
+# with curl, the core's synchronisation (unless CORE is 0) and the program's, then stops the server.
 if [ "${1:-}" = --sync ]; then
-  bin=$2 results=$3 repeat=$4
+  bin=$2 results=$3 repeat=$4 size=${5:-5000} layout=${6:-plain} core=${7:-1}
   servers="$results/servers"
   curl_config="$servers/curl.conf"
   stop_server() {
@@ -24,10 +31,12 @@ if [ "${1:-}" = --sync ]; then
     scripts/test-servers/fixture.sh cleanup baikal "$servers" >/dev/null 2>&1 || true
   }
   trap stop_server EXIT
-  echo "bench: starting the Baikal-like server with 5,000 tasks" >&2
+  echo "bench: starting the Baikal-like server with $size tasks ($layout)" >&2
   scripts/test-servers/fixture.sh setup baikal "$servers" >&2
   env_file="$servers/baikal.env"
-  scripts/test-servers/seed-tasks.sh "$env_file" tasks 5000 >&2
+  SEED_OBJECT_INDEX=$([ "$layout" = indexed ] && echo 1 || echo 0) \
+    scripts/test-servers/seed-tasks.sh "$env_file" tasks "$size" >&2
+  printf 'server.tasks\t%s\n' "$size" >>"$results/server.tsv"
   value() { grep -m1 "^$1=" "$env_file" | cut -d= -f2-; }
   home_url=$(value DAV_CALENDAR_HOME_URL)
   tasks_url=$(value DAV_TASKS_URL)
@@ -35,7 +44,8 @@ if [ "${1:-}" = --sync ]; then
   (umask 077; printf 'user = "%s:%s"\n' "$(value DAV_USER)" "$(value DAV_PASSWORD)" >"$curl_config")
   "$bin/quorvel-bench-run" bodies "$servers"
 
-  # One request as curl makes it (Digest: a challenge, then the request): prints its seconds.
+  # One request as curl makes it (Digest: a challenge, then the request): prints its seconds, or
+  # nothing (the figure is then not measured) when the server does not answer 207.
   curl_time() {
     local out
     out=$(curl -s -o /dev/null -K "$curl_config" --digest -X "$1" -H "Depth: $2" \
@@ -43,7 +53,7 @@ if [ "${1:-}" = --sync ]; then
       -w '%{http_code} %{time_total}' "$3")
     if [ "${out%% *}" != 207 ]; then
       echo "bench: curl $1 $3 answered ${out%% *}" >&2
-      return 1
+      return 0
     fi
     echo "${out#* }"
   }
@@ -58,11 +68,21 @@ if [ "${1:-}" = --sync ]; then
   measure_curl >/dev/null  # warms the server's caches for everyone alike
   for _ in $(seq "$repeat"); do
     measure_curl >>"$results/curl.tsv"
-    "$bin/quorvel-bench-run" core-sync "$env_file" >>"$results/sync.tsv"
+    if [ "$core" != 0 ]; then "$bin/quorvel-bench-run" core-sync "$env_file" >>"$results/sync.tsv"; fi
     "$bin/quorvel-bench-app" sync-run "$env_file" >>"$results/sync.tsv"
   done
   exit 0
 fi
+
+mode=all size=5000
+case "${1:-}" in
+  --size)
+    size=${2:-}
+    [[ "$size" =~ ^[1-9][0-9]*$ ]] || { echo "bench: --size takes a positive number of tasks" >&2; exit 2; } ;;
+  --growth) mode=growth ;;
+  "") ;;
+  *) echo "usage: scripts/bench.sh [--size N | --growth]" >&2; exit 2 ;;
+esac
 
 build_dir=${BUILD_DIR:-build-bench}
 repeat=${BENCH_REPEAT:-5}
@@ -77,6 +97,30 @@ bin="$root/$build_dir/bench"
 results="$root/$build_dir/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
+
+if [ "$mode" = growth ]; then
+  # Each size and layout on a server of its own; the first synchronisation of the largest plain
+  # list takes minutes, so it is measured once.
+  for size in 1000 5000 20000; do
+    for layout in plain indexed; do
+      dir="$results/growth-$size-$layout"
+      mkdir -p "$dir"
+      runs=$repeat
+      if [ "$size" -ge 20000 ] && [ "$layout" = plain ]; then runs=1; fi
+      bash "$root/scripts/bench.sh" --sync "$bin" "$dir" "$runs" "$size" "$layout" 0 ||
+        echo "bench: the measurements at $size tasks ($layout) failed (see above)" >&2
+    done
+  done
+  {
+    echo "Quorvel synchronisation growth, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+      "load $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "(times with the server: best of $repeat runs, of 1 for 20,000 plain; growth: this figure over the one of the"
+    echo " size before, in the same layout; tasks grow 5x then 4x)"
+    echo
+    python3 bench/growth.py "$results"
+  } | tee "$results/growth.txt"
+  exit 0
+fi
 
 echo "bench: codec, store and cache benchmarks" >&2
 "$bin/quorvel-bench" --benchmark_repetitions="$repeat" --benchmark_report_aggregates_only=true \
@@ -96,7 +140,7 @@ done
 
 if [ "${BENCH_SYNC:-1}" != 0 ]; then
   # In a shell of its own, so that a server that does not start costs only these rows.
-  bash "$root/scripts/bench.sh" --sync "$bin" "$results" "$repeat" ||
+  bash "$root/scripts/bench.sh" --sync "$bin" "$results" "$repeat" "$size" plain ||
     echo "bench: the synchronisation measurements failed (see above); the table marks them not measured" >&2
 fi
 

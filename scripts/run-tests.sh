@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test.
 # Usage: scripts/run-tests.sh [--sanitize]   (BUILD_DIR overrides the build folder)
+# QUORVEL_LARGE_TESTS=1 also runs the tests of lists of tens of thousands of tasks (label "large",
+# about ten minutes against the Baikal-like server); .ci/run sets it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -23,6 +23,7 @@
 #include "settings/settings.hpp"
 #include "store/cache_file.hpp"
 #include "store/store.hpp"
+#include "sync/member_listing.hpp"
 #include "sync/push_memory.hpp"
 #include "sync/sync_status.hpp"
 #include "watch_flag.hpp"
@@ -117,6 +118,8 @@ struct AppState {
 
   // Carried from one push to the next; reached only while `sync_lock` is held.
   tasks_core::PushMemory push_memory;
+  // Objects of task lists known to hold no task; reached only while `sync_lock` is held.
+  tasks_core::ForeignObjects foreign_objects;
 
   // The held synchronisation status, replaced whole by set_sync_status.
   Guarded<SyncStatus> sync_status;

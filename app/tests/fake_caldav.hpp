@@ -1,6 +1,7 @@
 // A small CalDAV server in memory on the scripted loopback server: calendars with ctags, objects
-// with entity tags, the collection listing, entity-tag and multiget REPORTs, the full query (also
-// by UID), GET of one object, and PUT/DELETE under preconditions. A test may answer any request
+// with entity tags, the collection listing, the member listing of a calendar (PROPFIND Depth 1,
+// content types naming the component or not), entity-tag and multiget REPORTs, the full query
+// (also by UID, VTODO objects only), GET of one object, and PUT/DELETE under preconditions. A test may answer any request
 // itself first (a failure, a delay).
 #pragma once
 
@@ -30,6 +31,12 @@ inline std::string vtodo_text(const std::string& uid, const std::string& summary
          "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + summary + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
 }
 
+inline std::string vevent_text(const std::string& uid, const std::string& summary) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quorvel//Tests//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+         "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260105T090000Z\r\nSUMMARY:" + summary +
+         "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
 class FakeCalDav {
  public:
   static constexpr const char* kHome = "/cal/alice/";
@@ -50,11 +57,11 @@ class FakeCalDav {
   FakeCalDav() : server_([this](const ServedRequest& request) { return handle(request); }) {}
 
   // A connection to this server's calendar home (no credentials are asked for).
-  std::shared_ptr<const Connection> connection() {
+  std::shared_ptr<const Connection> connection(std::chrono::milliseconds time_limit = std::chrono::milliseconds(10000)) {
     auto home = tasks_core::Url::parse(server_.url(kHome));
     tasks_core::HttpSettings settings;
     settings.connect_timeout = std::chrono::milliseconds(2000);
-    settings.total_timeout = std::chrono::milliseconds(10000);
+    settings.total_timeout = time_limit;
     auto client = tasks_core::build_http_client(*home, {"alice", "secret"}, false, settings);
     return std::make_shared<const Connection>(Connection{*client, *home});
   }
@@ -94,6 +101,13 @@ class FakeCalDav {
   std::size_t object_count(const std::string& calendar_path) {
     std::lock_guard lock(mutex_);
     return calendars_[calendar_path].objects.size();
+  }
+
+  // Whether the member listing's content types name the component ("component=VTODO"), as some
+  // servers do; by default they do not, as sabre/dav 1.8 does not.
+  void name_components(bool named) {
+    std::lock_guard lock(mutex_);
+    name_components_ = named;
   }
 
   void set_override(Override handler) {
@@ -157,6 +171,8 @@ class FakeCalDav {
     return etag;
   }
 
+  static bool is_task(const std::string& ics) { return ics.find("BEGIN:VTODO") != std::string::npos; }
+
   static std::string escape(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -214,6 +230,20 @@ class FakeCalDav {
       }
       return multistatus(responses);
     }
+    if (request.method == "PROPFIND" && calendars_.count(path) != 0) {
+      std::string responses = "<d:response><d:href>" + path +
+                              "</d:href><d:propstat><d:prop><d:resourcetype><d:collection/><c:calendar/>"
+                              "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+                              "</d:response>";
+      for (const auto& [object_path, object] : calendars_[path].objects) {
+        std::string type = "text/calendar; charset=utf-8";
+        if (name_components_) type += is_task(object.ics) ? "; component=vtodo" : "; component=vevent";
+        responses += "<d:response><d:href>" + object_path + "</d:href><d:propstat><d:prop><d:resourcetype/>"
+                     "<d:getetag>" + escape(object.etag) + "</d:getetag><d:getcontenttype>" + type +
+                     "</d:getcontenttype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+      }
+      return multistatus(responses);
+    }
     if (request.method == "REPORT") {
       auto it = calendars_.find(path);
       if (it == calendars_.end()) return ScriptedReply::answer(404);
@@ -232,6 +262,7 @@ class FakeCalDav {
         const std::string uid = uid_asked_for(request.body);
         for (const auto& [object_path, object] : it->second.objects) {
           if (!uid.empty() && object.ics.find("UID:" + uid + "\r\n") == std::string::npos) continue;
+          if (!is_task(object.ics)) continue;  // the queries filter on VTODO
           responses += object_response(object_path, object, with_data);
         }
       }
@@ -267,6 +298,7 @@ class FakeCalDav {
   }
 
   std::mutex mutex_;
+  bool name_components_ = false;
   std::map<std::string, Calendar> calendars_;
   std::vector<std::string> order_;
   std::uint64_t next_etag_ = 0;

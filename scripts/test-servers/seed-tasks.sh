@@ -6,6 +6,8 @@
 #
 # Usage: seed-tasks.sh SERVER_ENV CALENDAR COUNT [FIRST]
 #   SERVER_ENV: the server.env a start script wrote (or a fixture's baikal.env).
+#   SEED_OBJECT_INDEX=1: (Baikal-like server) also add an index on the object table, which the
+#   server as set up does not have.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"

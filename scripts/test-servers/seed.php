@@ -62,7 +62,13 @@ function seed_baikal(string $dataDir, string $user, string $calendar, int $count
     $backend = new \Sabre\CalDAV\Backend\PDO($pdo);
     $principal = 'principals/' . $user;
 
-    baikal_write_transaction($pdo, function () use ($backend, $principal, $calendar, $count, $first) {
+    // SEED_OBJECT_INDEX=1 adds an index on the object table (calendar and name), which sabre/dav 1.8's
+    // schema (and so this server as set up) lacks: every lookup of one object then stops scanning
+    // the whole table. For measurements of both layouts.
+    if (getenv('SEED_OBJECT_INDEX') === '1') {
+        $pdo->exec('CREATE INDEX IF NOT EXISTS calendarobjects_by_name ON calendarobjects (calendarid, uri)');
+    }
+    baikal_write_transaction($pdo, function () use ($pdo, $backend, $principal, $calendar, $count, $first) {
         $id = null;
         foreach ($backend->getCalendarsForUser($principal) as $c) {
             if ($c['uri'] === $calendar) {
@@ -76,9 +82,17 @@ function seed_baikal(string $dataDir, string $user, string $calendar, int $count
                     new \Sabre\CalDAV\Property\SupportedCalendarComponentSet(['VTODO']),
             ]);
         }
+        // The names already there, read once: a lookup per item would scan the whole object
+        // table each time (it has no index on the name), which grows with the square of COUNT.
+        $existing = [];
+        $names = $pdo->prepare('SELECT uri FROM calendarobjects WHERE calendarid = ?');
+        $names->execute([$id]);
+        foreach ($names->fetchAll(PDO::FETCH_COLUMN) as $uri) {
+            $existing[$uri] = true;
+        }
         for ($n = $first; $n < $first + $count; $n++) {
             [$name, $data] = seed_item($calendar, $n);
-            if ($backend->getCalendarObject($id, $name)) {
+            if (isset($existing[$name])) {
                 $backend->updateCalendarObject($id, $name, $data);
             } else {
                 $backend->createCalendarObject($id, $name, $data);

@@ -18,7 +18,7 @@ Result<std::string> connect(const App& app, AppState& state, const ConnectArgs& 
   }
 
   // Signed in from here on: a failed first synchronisation is part of the answer.
-  return sync_result_to_json(sync_result_of(state, run_sync(app)));
+  return sync_answer_json(state, run_sync(app));
 }
 
 Result<std::string> connect_command(const App& app, std::string_view arguments_text) {

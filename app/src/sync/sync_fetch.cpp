@@ -9,12 +9,13 @@
 namespace quorvel {
 
 tasks_core::Status fetch_stale_list(Guarded<tasks_core::Store>& store, const tasks_core::DavClient& client,
-                                    const tasks_core::Url& home, const tasks_core::StaleList& list) {
+                                    const tasks_core::Url& home, const tasks_core::StaleList& list,
+                                    tasks_core::ForeignObjects& foreign) {
   const auto choose = [&](const std::vector<tasks_core::ListedObject>& listing) {
     auto locked = store.lock();
     return tasks_core::hrefs_to_fetch(*locked, list.href, listing);
   };
-  auto download = tasks_core::download_stale_list(client, home, list, choose);
+  auto download = tasks_core::download_stale_list(client, home, list, choose, foreign);
   if (!download.ok()) return std::move(download).error();
 
   auto locked = store.lock();

@@ -6,19 +6,22 @@
 #include "guarded.hpp"
 #include "store/remote_merge.hpp"
 #include "store/store.hpp"
+#include "sync/member_listing.hpp"
 #include "url/url.hpp"
 
 namespace quorvel {
 
-// Fetches and merges one stale list: a list with local entries is listed by entity tags and only
-// the objects hrefs_to_fetch names are downloaded, in multigets of at most 100 hrefs sent one after
-// the other; a list without local entries is downloaded whole in one request. The store takes the
-// objects and the list's new ctag only when every request succeeded. An href that cannot be
+// Fetches and merges one stale list (download_stale_list): a list with local entries is listed by
+// entity tags and only the objects hrefs_to_fetch names are downloaded, in multigets of at most 100
+// hrefs sent one after the other; a list without local entries is downloaded whole in one request,
+// or in parts when the server cannot answer it whole. `foreign` remembers the objects that hold no
+// task. The store takes the objects and the list's new ctag only when every request succeeded. An href that cannot be
 // resolved against `home` fails with CoreError::Unexpected "invalid href {}: {}".
 //
 // Blocking; the store's mutex is taken only around the store operations. The caller holds the
 // synchronisation lock.
 tasks_core::Status fetch_stale_list(Guarded<tasks_core::Store>& store, const tasks_core::DavClient& client,
-                                    const tasks_core::Url& home, const tasks_core::StaleList& list);
+                                    const tasks_core::Url& home, const tasks_core::StaleList& list,
+                                    tasks_core::ForeignObjects& foreign);
 
 }  // namespace quorvel

@@ -82,7 +82,7 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
   }
 
   for (const tasks_core::StaleList& list : stale) {
-    if (auto fetched = fetch_stale_list(state.store, client, connection.home, list); !fetched.ok()) return fetched;
+    if (auto fetched = fetch_stale_list(state.store, client, connection.home, list, state.foreign_objects); !fetched.ok()) return fetched;
   }
 
   std::size_t pending = 0;
@@ -101,18 +101,36 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
   return {};
 }
 
+// The answer's text around the snapshot's.
+std::string answer_json(const std::string& snapshot, const std::vector<std::string>& notices,
+                        const std::optional<std::string>& error) {
+  const auto handler = nlohmann::ordered_json::error_handler_t::replace;
+  std::string out;
+  out.reserve(snapshot.size() + 64);
+  out += "{\"snapshot\":";
+  out += snapshot;
+  out += ",\"notices\":";
+  out += nlohmann::ordered_json(notices).dump(-1, ' ', false, handler);
+  out += ",\"error\":";
+  out += error ? nlohmann::ordered_json(*error).dump(-1, ' ', false, handler) : std::string("null");
+  out += '}';
+  return out;
+}
+
 }  // namespace
 
 std::string sync_result_to_json(const SyncResult& result) {
-  const auto handler = nlohmann::ordered_json::error_handler_t::replace;
-  std::string out = "{\"snapshot\":";
-  out += tasks_core::snapshot_to_json(result.snapshot);
-  out += ",\"notices\":";
-  out += nlohmann::ordered_json(result.notices).dump(-1, ' ', false, handler);
-  out += ",\"error\":";
-  out += result.error ? nlohmann::ordered_json(*result.error).dump(-1, ' ', false, handler) : std::string("null");
-  out += '}';
-  return out;
+  return answer_json(tasks_core::snapshot_to_json(result.snapshot), result.notices, result.error);
+}
+
+std::string sync_answer_json(AppState& state, Result<std::vector<std::string>> outcome) {
+  std::string snapshot;
+  {
+    auto store = state.store.lock();
+    snapshot = tasks_core::snapshot_json_of_store(*store);
+  }
+  if (outcome.ok()) return answer_json(snapshot, *outcome, std::nullopt);
+  return answer_json(snapshot, {}, tasks_core::core_error_message(outcome.error()));
 }
 
 Result<std::vector<std::string>> run_sync(const App& app) {
@@ -162,7 +180,7 @@ SyncResult sync_result_of(AppState& state, Result<std::vector<std::string>> outc
   return result;
 }
 
-std::string sync_now(const App& app) { return sync_result_to_json(sync_result_of(app.state(), run_sync(app))); }
+std::string sync_now(const App& app) { return sync_answer_json(app.state(), run_sync(app)); }
 
 void sync_on_launch(const App& app) {
   app.runtime().spawn([app] {

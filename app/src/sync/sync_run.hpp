@@ -30,6 +30,10 @@ std::string sync_result_to_json(const SyncResult& result);
 // the store taken now. Takes the store's mutex; the caller holds no lock.
 SyncResult sync_result_of(AppState& state, tasks_core::Result<std::vector<std::string>> outcome);
 
+// The same answer as sync_result_to_json(sync_result_of(state, outcome)), its snapshot written
+// from the store itself (snapshot_json_of_store) without copying the tasks first.
+std::string sync_answer_json(AppState& state, tasks_core::Result<std::vector<std::string>> outcome);
+
 // Performs one run and answers its notices, or its error. Waits (up to the credential wait) for the
 // stored password to be loaded; without a connection it may reload the password, at most once per
 // retry interval, and otherwise ends early with "Not signed in" or "Please sign in again" (without

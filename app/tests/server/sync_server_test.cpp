@@ -297,6 +297,72 @@ TEST_P(SyncServerTest, ANoChangeRunOverFiveHundredTasksListsTheCollectionsOnly) 
   EXPECT_EQ(requests[0].header("Depth"), "1");
 }
 
+// A list that holds events beside its tasks is listed by its members: its events are never
+// stored, and downloaded at most once under each tag; a changed task costs one small download.
+TEST_P(SyncServerTest, AListHoldingEventsIsListedByItsMembersAndItsEventsStayOut) {
+  other->remove(list_a);
+  const auto made = other->send(
+      "MKCALENDAR", list_a,
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<c:mkcalendar xmlns:d=\"DAV:\" "
+      "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop><d:displayname>Mixed</d:displayname>"
+      "<c:supported-calendar-component-set><c:comp name=\"VTODO\"/><c:comp name=\"VEVENT\"/>"
+      "</c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>",
+      {"Content-Type: application/xml; charset=utf-8"});
+  ASSERT_EQ(made.status, 201) << made.body;
+  const std::string task = seeded(list_a, "mixed-task", "A task");
+  seeded(list_a, "mixed-other", "Another task");
+  const auto put_event = [&](const std::string& uid, const std::string& summary) {
+    const std::string href = list_a + uid + ".ics";
+    const auto put = other->put(href, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quorvel//Tests//EN\r\n"
+                                      "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\n"
+                                      "DTSTART:20260105T090000Z\r\nDTEND:20260105T100000Z\r\nSUMMARY:" +
+                                          summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    EXPECT_EQ(put.status / 100, 2) << put.status << put.body;
+    return href;
+  };
+  put_event("mixed-event-1", "Meeting");
+  sync_ok();
+
+  // Lists the requests of one run to the list, with the hrefs each multiget asked for.
+  const auto run = [&] {
+    proxy->clear_requests();
+    sync_ok();
+    std::vector<std::string> sent;
+    for (const auto& request : proxy->requests()) {
+      if (request.target != list_a) continue;
+      std::string line = request.method;
+      if (request.body.find("calendar-multiget") != std::string::npos) {
+        line += " multiget";
+        for (const std::string& href : FakeCalDav::multiget_hrefs(request.body)) line += " " + href;
+      } else if (request.method == "REPORT") {
+        line += " query";
+      }
+      sent.push_back(line);
+    }
+    return sent;
+  };
+  const std::string event_2 = put_event("mixed-event-2", "Lunch");
+  const auto second = run();
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.front(), "PROPFIND");
+  for (const std::string& line : second) EXPECT_NE(line, "REPORT query");
+
+  other_edits(task, "A changed task");
+  EXPECT_EQ(run(), (std::vector<std::string>{"PROPFIND", "REPORT multiget " + task}));
+
+  put_event("mixed-event-2", "Lunch moved");
+  const auto fourth = run();
+  EXPECT_TRUE(fourth == (std::vector<std::string>{"PROPFIND"}) ||
+              fourth == (std::vector<std::string>{"PROPFIND", "REPORT multiget " + event_2}))
+      << ::testing::PrintToString(fourth);
+
+  with_store([&](Store& s) {
+    EXPECT_EQ(s.tasks.size(), 2u);
+    EXPECT_EQ(s.entries.size(), 2u);
+    EXPECT_EQ(summary_of(s, task), "A changed task");
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncServerTest, ::testing::Values("baikal", "radicale"),
                          [](const auto& info) { return info.param; });
 

@@ -102,7 +102,7 @@ TEST_F(SyncRunTest, AChangedListWithUnchangedObjectsIsListedButNotDownloaded) {
 
   ASSERT_TRUE(run_sync(app.app).ok());
 
-  EXPECT_EQ(sent(), (std::vector<std::string>{"PROPFIND " + home, "REPORT etags " + work}));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work}));
   with_store([&](Store& s) { EXPECT_EQ(list_of(s, work)->ctag, "3"); });
 }
 
@@ -153,7 +153,7 @@ TEST_F(SyncRunTest, PushesFirstAndAgainWhenChangesArrivedDuringTheRun) {
 
   ASSERT_TRUE(run_sync(app.app).ok());
 
-  EXPECT_EQ(sent(), (std::vector<std::string>{"PUT " + first, "PROPFIND " + home, "REPORT etags " + work,
+  EXPECT_EQ(sent(), (std::vector<std::string>{"PUT " + first, "PROPFIND " + home, "PROPFIND " + work,
                                               "PUT " + second}));
   with_store([&](Store& s) { EXPECT_EQ(tasks_core::pending_count(s), 0u); });
 }
@@ -174,9 +174,9 @@ TEST_F(SyncRunTest, AFailureAtTheThirdListKeepsTheFirstTwoAndReportsTheErrorOnly
     add_local(s, one, "Refused");
   });
   server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
-    if (request.method == "PROPFIND") with_store([&](Store& s) { add_local(s, gone, "Unsaved"); });
+    if (request.method == "PROPFIND" && request.target == home) with_store([&](Store& s) { add_local(s, gone, "Unsaved"); });
     if (request.method == "PUT") return ScriptedReply::answer(403);
-    if (request.method == "REPORT" && request.target == three) return ScriptedReply::answer(500);
+    if (request.target == three) return ScriptedReply::answer(500);
     return std::nullopt;
   });
 

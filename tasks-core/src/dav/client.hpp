@@ -76,6 +76,9 @@ CoreError error_from_response(const DavResponse& response);
 // The error for a request that got no usable answer: Tls, Network or Unexpected.
 CoreError error_from_transport(const TransportFailure& failure);
 
+// True for the error of a request the time limit cut short.
+bool is_time_out(const CoreError& error);
+
 // The standard reason phrase of a status code, or none.
 std::optional<std::string_view> reason_phrase(std::uint16_t status);
 

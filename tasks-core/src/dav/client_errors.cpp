@@ -103,6 +103,8 @@ CoreError error_from_response(const DavResponse& response) {
   return CoreError::http(response.status, std::string(phrase.value_or("Unexpected response")));
 }
 
+bool is_time_out(const CoreError& error) { return error.is(CoreError::Kind::Network) && error.text == kTimedOut; }
+
 CoreError error_from_transport(const TransportFailure& failure) {
   log_debug(log_target::dav, "request failed: {}", failure.description);
   using Stage = TransportFailure::Stage;

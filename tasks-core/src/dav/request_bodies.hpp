@@ -50,6 +50,15 @@ inline constexpr std::string_view kEntityTagQuery =
     "  <c:filter><c:comp-filter name=\"VCALENDAR\"><c:comp-filter name=\"VTODO\"/></c:comp-filter></c:filter>\n"
     "</c:calendar-query>";
 
+// PROPFIND Depth 1 over a collection: the resource type, entity tag and content type of each member.
+// Servers answer it from their object index alone, without reading the objects' data, so it stays
+// cheap where the entity-tag REPORT has to parse every object.
+inline constexpr std::string_view kMemberTagQuery =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<d:propfind xmlns:d=\"DAV:\">\n"
+    "  <d:prop><d:resourcetype/><d:getetag/><d:getcontenttype/></d:prop>\n"
+    "</d:propfind>";
+
 // REPORT Depth 1: every VTODO object of a collection with its data.
 inline constexpr std::string_view kFullQuery =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

@@ -58,6 +58,10 @@ Result<std::vector<MultistatusResponse>> list_object_etags(const DavClient& clie
   return multistatus_request(client, "REPORT", collection_url, "1", std::string(kEntityTagQuery));
 }
 
+Result<std::vector<MultistatusResponse>> list_member_tags(const DavClient& client, const Url& collection_url) {
+  return multistatus_request(client, "PROPFIND", collection_url, "1", std::string(kMemberTagQuery));
+}
+
 Result<std::vector<FetchedObject>> fetch_objects(const DavClient& client, const Url& collection_url,
                                                  const std::vector<std::string>& hrefs) {
   auto responses = multistatus_request(client, "REPORT", collection_url, "1", multiget_body(hrefs));

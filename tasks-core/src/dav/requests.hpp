@@ -39,6 +39,9 @@ Result<std::vector<MultistatusResponse>> find_calendar_home(const DavClient& cli
 Result<std::vector<RemoteCalendar>> list_calendars(const DavClient& client, const Url& calendar_home_url);
 // The entity tags of every VTODO object of a collection.
 Result<std::vector<MultistatusResponse>> list_object_etags(const DavClient& client, const Url& collection_url);
+// The resource type, entity tag and content type of every member of a collection (PROPFIND Depth 1),
+// the collection itself included.
+Result<std::vector<MultistatusResponse>> list_member_tags(const DavClient& client, const Url& collection_url);
 // The given objects of a collection, in one multiget.
 Result<std::vector<FetchedObject>> fetch_objects(const DavClient& client, const Url& collection_url,
                                                  const std::vector<std::string>& hrefs);

@@ -105,8 +105,17 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
     if (!old_id_kept) move_list_contents(store, old_id, new_id);
   }
 
+  std::vector<bool> is_stale(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const TaskList* local = matches[i] ? &store.lists[*matches[i]] : nullptr;
+    is_stale[i] = local == nullptr || !local->ctag || !kept[i]->ctag || *local->ctag != *kept[i]->ctag;
+  }
+  // Which lists hold entries matters only for the stale ones: a run where nothing changed does not
+  // walk the entries for it.
   std::unordered_set<std::string> entry_list_ids;
-  for (const auto& [key, entry] : store.entries) entry_list_ids.insert(entry.list_id);
+  if (std::find(is_stale.begin(), is_stale.end(), true) != is_stale.end()) {
+    for (const auto& [key, entry] : store.entries) entry_list_ids.insert(entry.list_id);
+  }
 
   std::vector<StaleList> stale;
   std::vector<TaskList> new_lists;
@@ -114,8 +123,7 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const RemoteCalendar& calendar = *kept[i];
     const TaskList* local = matches[i] ? &store.lists[*matches[i]] : nullptr;
-    const bool is_stale = local == nullptr || !local->ctag || !calendar.ctag || *local->ctag != *calendar.ctag;
-    if (is_stale) stale.push_back(StaleList{calendar.href, calendar.ctag, entry_list_ids.count(calendar.href) != 0});
+    if (is_stale[i]) stale.push_back(StaleList{calendar.href, calendar.ctag, entry_list_ids.count(calendar.href) != 0});
 
     TaskList list;
     list.id = calendar.href;

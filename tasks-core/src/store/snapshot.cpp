@@ -24,12 +24,25 @@ struct SnapshotParts {
   const std::vector<ConflictView>& conflicts;
 };
 
-// The snapshot's JSON text. `tasks` is a range and `task_of` gives the task of one of its items,
-// so that a store's tasks are written where they are, without a copy.
+// The tasks of the range, each written as the snapshot writes it, separated by commas.
 template <class Tasks, class TaskOf>
-std::string write_snapshot(const SnapshotParts& parts, const Tasks& tasks, TaskOf task_of) {
-  std::size_t estimate = 256 + 128 * parts.lists.size();
+std::string tasks_json(const Tasks& tasks, TaskOf task_of) {
+  std::size_t estimate = 0;
   for (const auto& item : tasks) estimate += estimated_task_size(task_of(item));
+  std::string out;
+  out.reserve(estimate);
+  bool first = true;
+  for (const auto& item : tasks) {
+    if (!first) out += ',';
+    first = false;
+    append_task_json(out, task_of(item));
+  }
+  return out;
+}
+
+// The snapshot's JSON text around the tasks' text (tasks_json).
+std::string write_snapshot(const SnapshotParts& parts, std::string_view tasks_text) {
+  std::size_t estimate = 256 + 128 * parts.lists.size() + tasks_text.size();
   for (const ConflictView& view : parts.conflicts) {
     estimate += 64 + view.id.size() + view.list_id.size();
     if (view.mine) estimate += estimated_task_size(*view.mine);
@@ -54,12 +67,7 @@ std::string write_snapshot(const SnapshotParts& parts, const Tasks& tasks, TaskO
     }
   }
   out += "],\"tasks\":[";
-  bool first = true;
-  for (const auto& item : tasks) {
-    if (!first) out += ',';
-    first = false;
-    append_task_json(out, task_of(item));
-  }
+  out += tasks_text;
   out += "],\"lastSync\":";
   append_json_nullable(out, parts.last_sync);
   out += ",\"pending\":";
@@ -89,13 +97,21 @@ Snapshot snapshot_of_store(const Store& store) {
 std::string snapshot_to_json(const Snapshot& snapshot) {
   const SnapshotParts parts{snapshot.revision, snapshot.account,  snapshot.lists,
                             snapshot.last_sync, snapshot.pending, snapshot.conflicts};
-  return write_snapshot(parts, snapshot.tasks, [](const Task& task) -> const Task& { return task; });
+  return write_snapshot(parts, tasks_json(snapshot.tasks, [](const Task& task) -> const Task& { return task; }));
 }
 
 std::string snapshot_json_of_store(const Store& store) {
   const std::vector<ConflictView> conflicts = sort_conflict_views(conflict_views(store));
   const SnapshotParts parts{store.revision, store.account, store.lists, store.last_sync, pending_count(store), conflicts};
-  return write_snapshot(parts, store.tasks, [](const auto& item) -> const Task& { return item.second; });
+  // The tasks' text is written again only when a task changed since the last snapshot: a run that
+  // changed nothing costs the same whatever the size of the store.
+  TasksJsonCache& cache = store.tasks_json;
+  if (!cache.filled || cache.generation != store.tasks.generation()) {
+    cache.text = tasks_json(store.tasks, [](const auto& item) -> const Task& { return item.second; });
+    cache.generation = store.tasks.generation();
+    cache.filled = true;
+  }
+  return write_snapshot(parts, cache.text);
 }
 
 }  // namespace tasks_core

@@ -1,6 +1,7 @@
 #include "store/store.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -38,7 +39,13 @@ void TaskMap::unlink(const std::string& key, const Task& task) {
   unlink_from(by_uid_, task.uid, key);
 }
 
+void TaskMap::changed() {
+  static std::atomic<std::uint64_t> next_generation{1};
+  generation_ = next_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TaskMap::put(const std::string& key, Task task) {
+  changed();
   auto it = tasks_.find(key);
   if (it != tasks_.end()) {
     unlink(key, it->second);
@@ -54,12 +61,14 @@ void TaskMap::put(const std::string& key, Task task) {
 bool TaskMap::erase(const std::string& key) {
   auto it = tasks_.find(key);
   if (it == tasks_.end()) return false;
+  changed();
   unlink(key, it->second);
   tasks_.erase(it);
   return true;
 }
 
 void TaskMap::clear() {
+  changed();
   tasks_.clear();
   by_parent_.clear();
   by_uid_.clear();

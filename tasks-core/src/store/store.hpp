@@ -191,13 +191,28 @@ class TaskMap {
   // The keys of the tasks whose UID equals `uid` byte for byte, in no particular order.
   std::vector<std::string> keys_with_uid(const std::string& uid) const;
 
+  // A stamp of the contents, drawn anew (process-wide) by every put, erase and clear: two maps with
+  // the same stamp hold the same tasks in the same order.
+  std::uint64_t generation() const { return generation_; }
+
  private:
   void unlink(const std::string& key, const Task& task);
+  void changed();
 
   Map tasks_;
   // parent UID -> key of a child, and UID -> key of a task holding it: one pair per task.
   std::unordered_multimap<std::string, std::string> by_parent_;
   std::unordered_multimap<std::string, std::string> by_uid_;
+  std::uint64_t generation_ = 0;
+};
+
+// The JSON text of the tasks of a TaskMap as the snapshot writes them (without the brackets), and
+// the generation it was written for: a snapshot of an unchanged store reuses it instead of
+// writing every task again.
+struct TasksJsonCache {
+  std::uint64_t generation = 0;
+  bool filled = false;
+  std::string text;
 };
 
 // The whole local copy of one account. One per process, behind the application state's mutex.
@@ -219,6 +234,8 @@ struct Store {
   // Set (to the reason) when the cache file at `path` exists but could not be read, or could not be
   // moved aside after it failed to parse: no save replaces that file during this run.
   std::optional<std::string> cache_write_refused;
+  // Derived from `tasks` by the snapshot writer; never persisted.
+  mutable TasksJsonCache tasks_json;
 };
 
 // The key of every store map: the href percent-decoded, then read as UTF-8 with each invalid

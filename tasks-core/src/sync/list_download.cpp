@@ -1,16 +1,81 @@
 #include "sync/list_download.hpp"
 
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
+#include "base/log.hpp"
 #include "dav/calendar_records.hpp"
 #include "dav/requests.hpp"
+#include "store/store.hpp"
 
 namespace tasks_core {
 
 namespace {
 
+using ForeignTags = std::unordered_map<std::string, std::string>;  // task key -> entity tag
+
 bool is_success(const std::optional<std::uint16_t>& status) { return !status || (*status >= 200 && *status <= 299); }
+
+// A failure that another way of asking may get past: the server answered, but not as needed.
+bool is_refusal(const CoreError& error) {
+  return error.is(CoreError::Kind::Http) || error.is(CoreError::Kind::Unexpected);
+}
+
+// The server gave up on the request (its own error or time limit), as it does on a list too large
+// for it to answer whole.
+bool is_overload(const CoreError& error) {
+  return (error.is(CoreError::Kind::Http) && error.status >= 500 && error.status <= 599) || is_time_out(error);
+}
+
+// The listing of the task objects of a collection. Members known to hold no task under their tag
+// are left out and carried into `still_foreign`.
+Result<std::vector<ListedObject>> list_tasks(const DavClient& client, const Url& collection, const ForeignTags* known,
+                                             ForeignTags& still_foreign) {
+  auto responses = list_member_tags(client, collection);
+  if (!responses.ok() && !is_refusal(responses.error())) return std::move(responses).error();
+  std::optional<std::vector<ListedMember>> members;
+  if (responses.ok()) members = member_listing(*responses, collection);
+  if (!members) {
+    log_info(log_target::sync, "the member listing of {} did not serve; listing its tasks by REPORT",
+             collection.path());
+    auto tagged = list_object_etags(client, collection);
+    if (!tagged.ok()) return std::move(tagged).error();
+    return object_listing(*tagged, collection);
+  }
+
+  std::vector<ListedObject> listing;
+  listing.reserve(members->size());
+  for (ListedMember& member : *members) {
+    if (member.kind == MemberKind::NotTask) continue;
+    if (known != nullptr && member.etag) {
+      std::string key = task_key(member.href);
+      auto seen = known->find(key);
+      if (seen != known->end() && seen->second == *member.etag) {
+        still_foreign.emplace(std::move(key), *member.etag);
+        continue;
+      }
+    }
+    listing.push_back(ListedObject{std::move(member.href), std::move(member.etag)});
+  }
+  return listing;
+}
+
+// Leaves the downloaded objects that hold no task out of the objects and the listing, and
+// remembers them under their tag.
+void set_aside_foreign(ListDownload& download, ForeignTags& foreign) {
+  std::unordered_set<std::string> dropped;
+  std::erase_if(download.objects, [&](const FetchedObject& object) {
+    if (holds_vtodo(object.ics)) return false;
+    std::string key = task_key(object.href);
+    if (object.etag) foreign[key] = *object.etag;
+    dropped.insert(std::move(key));
+    return true;
+  });
+  if (dropped.empty()) return;
+  std::erase_if(download.listing, [&](const ListedObject& item) { return dropped.count(task_key(item.href)) != 0; });
+}
 
 }  // namespace
 
@@ -28,26 +93,40 @@ std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>&
 }
 
 Result<ListDownload> download_stale_list(const DavClient& client, const Url& home, const StaleList& list,
-                                         const ChooseObjects& choose) {
+                                         const ChooseObjects& choose, ForeignObjects& foreign) {
   auto collection = home.resolve(list.href);
   if (!collection.ok()) return CoreError::unexpected("invalid href " + list.href + ": " + collection.error().text);
 
   ListDownload download;
-  if (list.has_entries) {
-    auto responses = list_object_etags(client, *collection);
-    if (!responses.ok()) return std::move(responses).error();
-    download.listing = object_listing(*responses, *collection);
-    auto fetched = fetch_objects_in_chunks(client, *collection, choose(download.listing), kMultigetChunkSize);
-    if (!fetched.ok()) return std::move(fetched).error();
-    download.objects = std::move(fetched).value();
-  } else {
+  if (!list.has_entries) {
     auto fetched = fetch_all_objects(client, *collection);
-    if (!fetched.ok()) return std::move(fetched).error();
-    download.objects = std::move(fetched).value();
-    download.listing.reserve(download.objects.size());
-    for (const FetchedObject& object : download.objects) {
-      download.listing.push_back(ListedObject{object.href, object.etag});
+    if (fetched.ok()) {
+      download.objects = std::move(fetched).value();
+      download.listing.reserve(download.objects.size());
+      for (const FetchedObject& object : download.objects) {
+        download.listing.push_back(ListedObject{object.href, object.etag});
+      }
+      return download;
     }
+    if (!is_overload(fetched.error())) return std::move(fetched).error();
+    log_info(log_target::sync, "{} could not be downloaded whole ({}); downloading it in parts", list.href,
+             core_error_message(fetched.error()));
+  }
+
+  auto known = foreign.by_list.find(list.href);
+  ForeignTags now_foreign;
+  auto listing = list_tasks(client, *collection, known == foreign.by_list.end() ? nullptr : &known->second, now_foreign);
+  if (!listing.ok()) return std::move(listing).error();
+  download.listing = std::move(listing).value();
+  auto fetched = fetch_objects_in_chunks(client, *collection, choose(download.listing), kMultigetChunkSize);
+  if (!fetched.ok()) return std::move(fetched).error();
+  download.objects = std::move(fetched).value();
+  set_aside_foreign(download, now_foreign);
+
+  if (now_foreign.empty()) {
+    foreign.by_list.erase(list.href);
+  } else {
+    foreign.by_list[list.href] = std::move(now_foreign);
   }
   return download;
 }

@@ -1,4 +1,4 @@
-// Downloading one changed task list of the server: its entity-tag listing, the choice of objects to fetch, and their download.
+// Downloading one changed task list of the server: its listing, the choice of objects to fetch, and their download.
 #pragma once
 
 #include <functional>
@@ -10,12 +10,13 @@
 #include "dav/records.hpp"
 #include "dav/xml.hpp"
 #include "store/remote_merge.hpp"
+#include "sync/member_listing.hpp"
 #include "url/url.hpp"
 
 namespace tasks_core {
 
-// What the server holds in one list: its listing (href and entity tag of every object) and the
-// objects downloaded, both as apply_remote_objects takes them.
+// What the server holds in one list: its listing (href and entity tag of every task object) and
+// the objects downloaded, both as apply_remote_objects takes them.
 struct ListDownload {
   std::vector<ListedObject> listing;
   std::vector<FetchedObject> objects;
@@ -25,16 +26,29 @@ struct ListDownload {
 // (under the store's mutex, where the store is shared).
 using ChooseObjects = std::function<std::vector<std::string>(const std::vector<ListedObject>&)>;
 
-// The objects of an entity-tag listing, in the server's order, without failed responses and
-// without the collection itself.
+// The objects of an entity-tag listing (REPORT), in the server's order, without failed responses
+// and without the collection itself.
 std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>& responses, const Url& collection);
 
-// Downloads one stale list: a list with local entries is listed by entity tags and only the objects
-// `choose` names are downloaded, in multigets of at most kMultigetChunkSize hrefs sent one after the
-// other; a list without local entries is downloaded whole in one request (its listing is then made
-// of the objects). An href that cannot be resolved against `home` fails with
-// CoreError::Unexpected "invalid href {}: {}". Blocking; changes no store.
+// Downloads one stale list.
+//
+// A list with local entries is listed with one PROPFIND Depth 1 (entity tags and content types),
+// which servers answer from their index where the entity-tag REPORT reads and filters every object
+// (on a large list, ten times slower, and past the server's time limit). Members whose content type
+// names another component, and members `foreign` remembers as holding no task under the same tag,
+// are left out. Only the objects `choose` names are downloaded, in multigets of at most
+// kMultigetChunkSize hrefs sent one after the other; a downloaded object that holds no VTODO is
+// left out of the listing and the objects and remembered in `foreign`. A server whose PROPFIND
+// answer cannot serve (refused, unreadable, without entity tags) is listed with the entity-tag
+// REPORT instead.
+//
+// A list without local entries is downloaded whole in one request (its listing is then made of the
+// objects). When the server fails that request (a 5xx status) or it runs out of time, as it does
+// for a list too large for it, the list is listed and downloaded as a list with entries is.
+//
+// An href that cannot be resolved against `home` fails with CoreError::Unexpected
+// "invalid href {}: {}". Blocking; changes no store.
 Result<ListDownload> download_stale_list(const DavClient& client, const Url& home, const StaleList& list,
-                                         const ChooseObjects& choose);
+                                         const ChooseObjects& choose, ForeignObjects& foreign);
 
 }  // namespace tasks_core

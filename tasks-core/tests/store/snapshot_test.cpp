@@ -99,3 +99,33 @@ TEST(Snapshot, ShowsConflictsInTimeOrderAndHidesAwaitingOnes) {
   EXPECT_EQ(ids, (std::vector<std::string>{href_in(kWork, "a"), href_in(kWork, "b"), href_in(kWork, "late")}));
   EXPECT_EQ(store.conflicts.size(), 4u);
 }
+
+// The store's snapshot text follows every change of its tasks, also when an earlier snapshot of the
+// same store was written, and a copy of the store writes the same text as the store.
+TEST(Snapshot, WrittenFromTheStoreFollowsEachChangeOfItsTasks) {
+  ScopedClock clock(base_time());
+  Store store = store_with_lists();
+  put_entry(store, href_in(kWork, "a"), kWork, vtodo("a", "A"));
+  put_entry(store, href_in(kWork, "b"), kWork, vtodo("b", "B"));
+  const auto same_as_copy = [&] { return snapshot_json_of_store(store) == snapshot_to_json(snapshot_of_store(store)); };
+  EXPECT_TRUE(same_as_copy());
+  const std::string before = snapshot_json_of_store(store);
+  EXPECT_EQ(snapshot_json_of_store(store), before);
+
+  TaskPatch patch;
+  patch.summary = "A renamed";
+  ASSERT_TRUE(edit_task(store, href_in(kWork, "a"), patch).ok());
+  EXPECT_NE(snapshot_json_of_store(store).find("A renamed"), std::string::npos);
+  EXPECT_TRUE(same_as_copy());
+
+  Store copy = store;
+  put_entry(store, href_in(kWork, "c"), kWork, vtodo("c", "C"));
+  EXPECT_TRUE(same_as_copy());
+  EXPECT_EQ(snapshot_json_of_store(copy), snapshot_to_json(snapshot_of_store(copy)));
+  EXPECT_EQ(snapshot_json_of_store(copy).find("\"C\""), std::string::npos);
+
+  ASSERT_TRUE(tombstone_tasks(store, {href_in(kWork, "b")}).ok());
+  EXPECT_EQ(snapshot_json_of_store(store).find("\"B\""), std::string::npos);
+  store.tasks.clear();
+  EXPECT_TRUE(same_as_copy());
+}
