@@ -1,6 +1,5 @@
 #include "desktop_services.hpp"
 
-#include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,9 @@
 #include <utility>
 
 #include "program_process.hpp"
+
+// Last: Xlib names (None, Status) clash with those of the test framework.
+#include <X11/Xlib.h>
 
 namespace quorvel::test {
 
