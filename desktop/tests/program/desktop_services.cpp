@@ -148,9 +148,9 @@ std::string window_property(const std::string& window, const std::string& proper
   return command_output("xprop -id " + window + " " + property).value_or("");
 }
 
-bool window_titled_exists(const std::string& title) {
+bool window_titled_exists(const std::string& start) {
   auto tree = command_output("xwininfo -root -tree");
-  return tree && tree->find("\"" + title + "\"") != std::string::npos;
+  return tree && tree->find("\"" + start) != std::string::npos;
 }
 
 ForeignKeyGrab::ForeignKeyGrab(const std::string& keysym, unsigned int modifiers) {

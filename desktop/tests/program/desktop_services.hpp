@@ -55,8 +55,9 @@ std::optional<std::string> command_output(const std::string& command);
 // The window's property as xprop prints it ("" when it has none).
 std::string window_property(const std::string& window, const std::string& property);
 
-// Whether some window in the display's tree is titled exactly `title` (mapped or not).
-bool window_titled_exists(const std::string& title);
+// Whether some window in the display's tree (mapped or not) has a title that begins with `start`
+// (xwininfo prints titles in their X encoding, which may not be UTF-8).
+bool window_titled_exists(const std::string& start);
 
 // A key combination grabbed on the root window by a client of the test's own, for the life of the
 // object (keysym name and X modifier mask).

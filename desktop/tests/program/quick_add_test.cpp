@@ -106,7 +106,7 @@ TEST_F(QuickAdd, AShortcutHeldByAnotherClientFailsAndAnotherShortcutWorks) {
     ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
     // Past the moment (3 s after start) when a usable shortcut has the box built ahead.
     std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_FALSE(window_titled_exists(kTitle));
+    EXPECT_FALSE(window_titled_exists("Quick add "));
     EXPECT_EQ(second_start({"--quit"}), 0);
     EXPECT_EQ(program.wait(), 0);
   }
@@ -128,7 +128,7 @@ TEST_F(QuickAdd, AShortcutHeldByAnotherClientFailsAndAnotherShortcutWorks) {
 TEST_F(QuickAdd, KeysPressedBeforeThePageIsReadyShowTheBoxOnceItReports) {
   // This program's quick-add page reports ready only once the main window has been shown.
   Program program(home_, {"--hidden"}, {}, QUORVEL_LATE_PAGE_PROGRAM);
-  ASSERT_TRUE(eventually([&] { return window_titled_exists(kTitle); }));
+  ASSERT_TRUE(eventually([&] { return window_titled_exists("Quick add "); }));
   ASSERT_TRUE(xdotool({"mousemove", "100", "100"}));
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
   ASSERT_TRUE(logged("opening quick add"));
