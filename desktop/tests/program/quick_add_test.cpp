@@ -20,7 +20,13 @@ const std::string kTitle = "Quick add \u00b7 Quorvel";
 class QuickAdd : public WithWindowManager {
  protected:
   std::optional<std::string> box(const Program& program) const { return visible_window(program.pid(), kTitle); }
-  bool box_shown(const Program& program) const { return eventually([&] { return box(program).has_value(); }); }
+  // Shown and holding the focus (a press while it does not brings it forward instead of hiding it).
+  bool box_shown(const Program& program) const {
+    return eventually([&] {
+      const auto shown = box(program);
+      return shown && xdotool({"getactivewindow"}) == *shown + "\n";
+    });
+  }
   bool box_hidden(const Program& program) const { return eventually([&] { return !box(program); }); }
   bool logged(const std::string& text) const {
     return eventually([&] { return log_text(home_.log_dir()).find(text) != std::string::npos; });
@@ -47,7 +53,6 @@ TEST_F(QuickAdd, TheShortcutTogglesTheBoxWhichHidesOnFocusLossAndOnClose) {
   ASSERT_TRUE(box_shown(program));
   const std::string window = *box(program);
   EXPECT_EQ(geometry_of(window), (Geometry{640, 265, 640, 132}));
-  EXPECT_TRUE(eventually([&] { return xdotool({"getactivewindow"}) == window + "\n"; }));
   const std::string state = window_property(window, "_NET_WM_STATE");
   EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
   EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
@@ -70,7 +75,6 @@ TEST_F(QuickAdd, TheShortcutTogglesTheBoxWhichHidesOnFocusLossAndOnClose) {
   // Alt+F4 hides it; the next open shows the same window.
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
   ASSERT_TRUE(box_shown(program));
-  ASSERT_TRUE(eventually([&] { return xdotool({"getactivewindow"}) == window + "\n"; }));
   ASSERT_TRUE(xdotool({"key", "alt+F4"}));
   ASSERT_TRUE(box_hidden(program));
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
@@ -126,8 +130,10 @@ TEST_F(QuickAdd, AShortcutHeldByAnotherClientFailsAndAnotherShortcutWorks) {
 }
 
 TEST_F(QuickAdd, KeysPressedBeforeThePageIsReadyShowTheBoxOnceItReports) {
-  // This program's quick-add page reports ready only once the main window has been shown.
-  Program program(home_, {"--hidden"}, {}, QUORVEL_LATE_PAGE_PROGRAM);
+  // This program's quick-add page reports ready only once the main window has been shown. At a
+  // scale of 2 the 1920 × 1080 screen is 960 × 540 logical pixels; the box is placed in physical
+  // ones: 1280 × 264 at ((1920 − 1280) / 2, (1080 − 264) × 0.28).
+  Program program(home_, {"--hidden"}, {"GDK_SCALE=2"}, QUORVEL_LATE_PAGE_PROGRAM);
   ASSERT_TRUE(eventually([&] { return window_titled_exists("Quick add "); }));
   ASSERT_TRUE(xdotool({"mousemove", "100", "100"}));
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
@@ -136,7 +142,7 @@ TEST_F(QuickAdd, KeysPressedBeforeThePageIsReadyShowTheBoxOnceItReports) {
 
   EXPECT_EQ(second_start({}), 0);
   ASSERT_TRUE(box_shown(program));
-  EXPECT_EQ(geometry_of(*box(program)), (Geometry{640, 265, 640, 132}));
+  EXPECT_EQ(geometry_of(*box(program)), (Geometry{320, 228, 1280, 264}));
   EXPECT_EQ(second_start({"--quit"}), 0);
   EXPECT_EQ(program.wait(), 0);
 }
