@@ -153,6 +153,14 @@ bool window_titled_exists(const std::string& start) {
   return tree && tree->find("\"" + start) != std::string::npos;
 }
 
+void turn_key_repeat_off() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XAutoRepeatOff(display);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
 ForeignKeyGrab::ForeignKeyGrab(const std::string& keysym, unsigned int modifiers) {
   Display* display = XOpenDisplay(nullptr);
   display_ = display;

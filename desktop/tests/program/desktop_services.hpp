@@ -59,6 +59,9 @@ std::string window_property(const std::string& window, const std::string& proper
 // (xwininfo prints titles in their X encoding, which may not be UTF-8).
 bool window_titled_exists(const std::string& start);
 
+// Turns the display's key repeat off: a press held long on a busy machine stays one press.
+void turn_key_repeat_off();
+
 // A key combination grabbed on the root window by a client of the test's own, for the life of the
 // object (keysym name and X modifier mask).
 class ForeignKeyGrab {

@@ -19,6 +19,10 @@ const std::string kTitle = "Quick add \u00b7 Quorvel";
 
 class QuickAdd : public WithWindowManager {
  protected:
+  void SetUp() override {
+    WithWindowManager::SetUp();
+    turn_key_repeat_off();
+  }
   std::optional<std::string> box(const Program& program) const { return visible_window(program.pid(), kTitle); }
   // Shown and holding the focus (a press while it does not brings it forward instead of hiding it).
   bool box_shown(const Program& program) const {
