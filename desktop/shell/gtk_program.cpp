@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "absent_services.hpp"
+#include "appindicator_tray.hpp"
 #include "asset_table.hpp"
 #include "base/log.hpp"
 #include "bridge.hpp"
@@ -20,6 +20,7 @@
 #include "credentials/secret_service_store.hpp"
 #include "gtk_window_state.hpp"
 #include "gtk_windows.hpp"
+#include "keybinder_shortcut.hpp"
 #include "link_opener.hpp"
 #include "program_windows.hpp"
 #include "runtime.hpp"
@@ -32,6 +33,9 @@
 #include "shell/process_environment.hpp"
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
+#include "shell/shortcut.hpp"
+#include "shell/tray_events.hpp"
+#include "shell/window_events.hpp"
 #include "shell/shell_app.hpp"
 #include "shell/xdg_autostart.hpp"
 #include "update/program_updater.hpp"
@@ -39,6 +43,7 @@
 #include "web_session.hpp"
 #include "webview_factory.hpp"
 #include "window_icon.hpp"
+#include "x11_display.hpp"
 
 namespace quorvel {
 namespace {
@@ -95,6 +100,8 @@ struct Program {
   std::shared_ptr<GtkWindows> windows;
   std::shared_ptr<GtkWindowState> window_state;
   std::shared_ptr<LibnotifyNotifier> notifier;
+  std::shared_ptr<KeybinderShortcut> shortcut;
+  std::shared_ptr<AppIndicatorTray> tray;
   std::optional<ShellApp> shell;
 
   GtkWidget* view(const std::string& label) {
@@ -105,25 +112,51 @@ struct Program {
     }));
   }
 
-  // Closing a window keeps the program running with the window hidden.
-  void keep_on_close(std::string_view label, GtkWindow* window) {
-    struct Close {
+  // Hands a window's events to the program's window-event hook: a close request (which goes
+  // through unless the hook cancels it), a loss of the focus and a change of its state.
+  void watch_events(std::string_view label, GtkWindow* window) {
+    struct Watch {
       Program* program;
       std::string label;
     };
-    g_signal_connect_data(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-      auto* close = static_cast<Close*>(data);
-      (void)close->program->windows->hide(close->label);
-      return TRUE;
-    }), new Close{this, std::string(label)}, +[](gpointer data, GClosure*) { delete static_cast<Close*>(data); },
-                          GConnectFlags(0));
+    auto* watch = new Watch{this, std::string(label)};
+    g_object_set_data_full(G_OBJECT(window), "quorvel-window-events", watch, +[](gpointer data) { delete static_cast<Watch*>(data); });
+    g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+      auto* watch = static_cast<Watch*>(data);
+      return watch->program->window_event(watch->label, WindowEvent::Kind::CloseRequested);
+    }), watch);
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
+      auto* watch = static_cast<Watch*>(data);
+      // A key grab (the global shortcut's press among them) is no loss of the focus.
+      if (x11_has_input_focus(GTK_WINDOW(widget)).value_or(false)) return FALSE;
+      watch->program->window_event(watch->label, WindowEvent::Kind::FocusLost);
+      return FALSE;
+    }), watch);
+    g_signal_connect(window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+      auto* watch = static_cast<Watch*>(data);
+      watch->program->window_event(watch->label, WindowEvent::Kind::Other);
+      return FALSE;
+    }), watch);
+  }
+
+  // True when the hook cancelled a close request. A window that closes keeps its state first.
+  bool window_event(const std::string& label, WindowEvent::Kind kind) {
+    WindowEvent event{kind};
+    if (shell) {
+      on_window_event(*shell, label, event);
+    } else if (kind == WindowEvent::Kind::CloseRequested) {
+      event.cancel_close();
+      (void)windows->hide(label);
+    }
+    if (kind == WindowEvent::Kind::CloseRequested && !event.close_cancelled) (void)window_state->save(label);
+    return event.close_cancelled;
   }
 
   GtkWindow* hold_window(std::string_view label, GtkWindow* window) {
     gtk_window_set_application(window, application);
     windows->add(label, window);
     window_state->watch(label, window);
-    keep_on_close(label, window);
+    watch_events(label, window);
     (void)window_state->restore(label);
     return window;
   }
@@ -159,11 +192,17 @@ struct Program {
         [this](std::string_view label) { (void)window_state->save(label); });
     window_state = std::make_shared<GtkWindowState>(*data_dir / std::string(kWindowStateFileName),
                                                     [this](std::string_view label) { return windows->window(label); });
-    auto absent = std::make_shared<AbsentServices>();
+    shortcut = std::make_shared<KeybinderShortcut>([this] {
+      windows->note_user_time(shortcut->last_press_time());
+      if (shell) on_quick_add_shortcut(*shell, true);
+    });
+    tray = std::make_shared<AppIndicatorTray>(*data_dir, [this](std::string_view id) {
+      if (shell) on_tray_menu_event(*shell, id);
+    });
     notifier = std::make_shared<LibnotifyNotifier>();
     auto autostart = std::make_shared<XdgAutostart>(environment, "--hidden");
-    ShellPort port{windows, windows, events, exit, main_thread, absent, notifier,
-                   absent, autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
+    ShellPort port{windows, windows, events, exit, main_thread, shortcut, notifier,
+                   tray, autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
     shell.emplace(port, runtime, tasks_core::make_system_credential_store());
     commands = dispatcher_handler(*shell);
     route_notifier_activations(*shell, *notifier);

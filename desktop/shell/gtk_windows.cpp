@@ -23,11 +23,12 @@ Monitor monitor_of(GdkMonitor* monitor) {
                  static_cast<std::uint32_t>(area.height * scale), static_cast<double>(scale)};
 }
 
-// The newest time of a user's action: the event being handled, or what the X display knows.
-guint32 newest_user_time(GtkWindow* window) {
+// The newest time of a user's action: the event being handled, what the X display knows, or the
+// last press of the global shortcut.
+guint32 newest_user_time(GtkWindow* window, guint32 noted) {
   const guint32 event = gtk_get_current_event_time();
   const guint32 x11 = x11_user_time(window);
-  return x11 > event ? x11 : event;
+  return std::max({event, x11, noted});
 }
 
 }  // namespace
@@ -75,6 +76,10 @@ tasks_core::Result<GtkWindow*> GtkWindows::find(std::string_view label) const {
   return found;
 }
 
+void GtkWindows::note_user_time(guint32 time) {
+  if (time > user_time_) user_time_ = time;
+}
+
 bool GtkWindows::exists(std::string_view label) {
   std::lock_guard lock(labels_mutex_);
   return labels_.contains(label);
@@ -105,7 +110,7 @@ tasks_core::Status GtkWindows::unminimize(std::string_view label) {
 tasks_core::Status GtkWindows::set_focus(std::string_view label) {
   auto window = find(label);
   if (!window.ok()) return std::move(window).error();
-  gtk_window_present_with_time(*window, newest_user_time(*window));
+  gtk_window_present_with_time(*window, newest_user_time(*window, user_time_));
   return {};
 }
 
@@ -118,6 +123,8 @@ tasks_core::Result<bool> GtkWindows::is_visible(std::string_view label) {
 tasks_core::Result<bool> GtkWindows::is_focused(std::string_view label) {
   auto window = find(label);
   if (!window.ok()) return std::move(window).error();
+  // GTK counts a key grab (the global shortcut's own press) as lost focus; the X server does not.
+  if (std::optional<bool> x11 = x11_has_input_focus(*window)) return *x11 && gtk_widget_get_visible(GTK_WIDGET(*window));
   return static_cast<bool>(gtk_window_is_active(*window));
 }
 

@@ -30,6 +30,9 @@ class GtkWindows final : public WindowService, public PointerService {
   // The window under the label; null when there is none. Main thread.
   GtkWindow* window(std::string_view label) const;
   std::vector<std::string> labels() const;
+  // The time of a user's action that happened outside GTK's events (a global shortcut's press):
+  // later focus requests use it when it is the newest.
+  void note_user_time(guint32 time);
 
   bool exists(std::string_view label) override;
   tasks_core::Status show(std::string_view label) override;
@@ -57,6 +60,7 @@ class GtkWindows final : public WindowService, public PointerService {
   std::map<std::string, GtkWindow*, std::less<>> windows_;
   mutable std::mutex labels_mutex_;
   std::set<std::string, std::less<>> labels_;
+  guint32 user_time_ = 0;
 };
 
 }  // namespace quorvel

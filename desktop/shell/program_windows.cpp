@@ -31,6 +31,8 @@ GtkWindow* build_quick_add_window(GtkWidget* view) {
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_widget_show(view);
   gtk_container_add(GTK_CONTAINER(window), view);
+  // Built ahead of its first use: its desktop window exists from now on, unmapped.
+  gtk_widget_realize(GTK_WIDGET(window));
   return window;
 }
 

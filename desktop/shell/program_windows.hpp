@@ -13,7 +13,7 @@ namespace quorvel {
 GtkWindow* build_main_window(const WindowDefinition& definition, GtkWidget* view);
 
 // The quick-add window: "Quick add · Quorvel", 640 × 132, without decorations, not resizable,
-// always on top, left out of the taskbar and pager, hidden.
+// always on top, left out of the taskbar and pager, hidden (its desktop window made, unmapped).
 GtkWindow* build_quick_add_window(GtkWidget* view);
 
 }  // namespace quorvel

@@ -32,4 +32,37 @@ guint32 x11_user_time(GtkWindow* window) {
   return time;
 }
 
+std::optional<bool> x11_has_input_focus(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!GDK_IS_X11_DISPLAY(display) || !gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return std::nullopt;
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  const Window own = GDK_WINDOW_XID(gdk_window);
+  Window focus = None;
+  int revert = 0;
+  gdk_x11_display_error_trap_push(display);
+  XGetInputFocus(xdisplay, &focus, &revert);
+  // The focus may sit on a window inside ours (GDK's own focus window): walk up to the root.
+  for (int depth = 0; depth < 32 && focus != None && focus != PointerRoot && focus != own; ++depth) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(xdisplay, focus, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (parent == root) {
+      focus = None;
+      break;
+    }
+    focus = parent;
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return focus == own;
+#else
+  (void)window;
+  return std::nullopt;
+#endif
+}
+
 }  // namespace quorvel

@@ -76,4 +76,20 @@ tasks_core::Result<Accelerator> parse_accelerator(std::string_view text) {
   return accelerator;
 }
 
+std::string gtk_accelerator(const Accelerator& accelerator) {
+  static constexpr std::array<std::pair<Modifier, std::string_view>, 4> kNames{{
+      {Modifier::Ctrl, "<Control>"},
+      {Modifier::Alt, "<Alt>"},
+      {Modifier::Shift, "<Shift>"},
+      {Modifier::Super, "<Super>"},
+  }};
+  std::string out;
+  for (const auto& [modifier, name] : kNames) {
+    if (accelerator.has(modifier)) out += name;
+  }
+  if (accelerator.key == "Space") return out + "space";
+  if (accelerator.key.size() == 1) return out + tasks_core::ascii_lower(accelerator.key[0]);
+  return out + accelerator.key;
+}
+
 }  // namespace quorvel

@@ -28,4 +28,10 @@ struct Accelerator {
 // ignored. Anything else is refused with CoreError::Invalid naming what is wrong.
 tasks_core::Result<Accelerator> parse_accelerator(std::string_view text);
 
+// The accelerator in GTK's syntax, as X11 key-grabbing libraries read it: the modifiers as
+// "<Control>", "<Alt>", "<Shift>" and "<Super>" in this order, then the key's name: a letter in lower
+// case, a digit, "F1" to "F24" or "space". Ctrl+Alt+Shift+Super+K gives
+// "<Control><Alt><Shift><Super>k".
+std::string gtk_accelerator(const Accelerator& accelerator);
+
 }  // namespace quorvel

@@ -50,5 +50,23 @@ TEST(AcceleratorTest, RefusesWhatItCannotRead) {
   }
 }
 
+TEST(AcceleratorTest, WritesGtkSyntaxForKeyGrabbing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Super+Alt+N", "<Alt><Super>n"},
+      {"Ctrl+Alt+Shift+Super+K", "<Control><Alt><Shift><Super>k"},
+      {"Super+Shift+Alt+Ctrl+k", "<Control><Alt><Shift><Super>k"},
+      {"Ctrl+7", "<Control>7"},
+      {"Alt+f24", "<Alt>F24"},
+      {"Shift+F1", "<Shift>F1"},
+      {"Super+Space", "<Super>space"},
+      {"Q", "q"},
+  };
+  for (const auto& [text, gtk] : cases) {
+    auto read = parse_accelerator(text);
+    ASSERT_TRUE(read.ok()) << text;
+    EXPECT_EQ(gtk_accelerator(*read), gtk) << text;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

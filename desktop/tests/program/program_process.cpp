@@ -49,8 +49,8 @@ std::vector<std::string> ProgramHome::environment(const std::vector<std::string>
 }
 
 Program::Program(const ProgramHome& home, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment_changes) {
-  const std::string program = QUORVEL_PROGRAM;
+                 const std::vector<std::string>& environment_changes, const std::string& executable) {
+  const std::string& program = executable;
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

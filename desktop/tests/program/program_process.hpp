@@ -31,8 +31,9 @@ class ProgramHome {
 
 class Program {
  public:
+  // Starts `executable` (the built program unless another is named).
   Program(const ProgramHome& home, const std::vector<std::string>& arguments,
-          const std::vector<std::string>& environment_changes = {});
+          const std::vector<std::string>& environment_changes = {}, const std::string& executable = QUORVEL_PROGRAM);
   ~Program();  // a program still running is killed
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

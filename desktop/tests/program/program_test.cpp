@@ -13,50 +13,18 @@
 #include <nlohmann/json.hpp>
 
 #include "program_process.hpp"
+#include "window_manager.hpp"
 
 namespace quorvel::test {
 namespace {
 
-// A window manager on the private display, for the whole test: it keeps the minimum size, moves
-// and focuses windows as a desktop does.
-class WithWindowManager : public ::testing::Test {
+class ProgramWindow : public WithWindowManager {
  protected:
-  void SetUp() override {
-    manager_pid_ = ::fork();
-    if (manager_pid_ == 0) {
-      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ASSERT_GT(manager_pid_, 0);
-    // openbox names its check window on the root window once it manages the screen.
-    ASSERT_TRUE(eventually([] { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0; }));
-  }
-  void TearDown() override {
-    if (manager_pid_ > 0) {
-      ::kill(manager_pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(manager_pid_, &status, 0);
-    }
-  }
-
-  // Starts a second program and answers its exit code.
-  int second_start(const std::vector<std::string>& arguments, const std::vector<std::string>& changes = {}) {
-    Program second(home_, arguments, changes);
-    auto code = second.wait();
-    EXPECT_TRUE(code.has_value()) << "the second start did not end";
-    return code.value_or(-1);
-  }
-
   nlohmann::json window_state() const {
     std::ifstream in(home_.data_dir() / ".window-state.json");
     return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
   }
-
-  ProgramHome home_;
-  pid_t manager_pid_ = -1;
 };
-
-using ProgramWindow = WithWindowManager;
 
 TEST_F(ProgramWindow, TheMainWindowShowsWhenItsPageIsReadyCentredAndNoSmallerThanItsMinimum) {
   Program program(home_, {});

@@ -1,0 +1,32 @@
+#include "shell/tray_events.hpp"
+
+#include "shell/main_window.hpp"
+#include "shell/quick_add.hpp"
+#include "sync/sync_run.hpp"
+
+namespace quorvel {
+
+void on_tray_icon_event(const ShellApp& app, const TrayIconEvent& event) {
+  if (event.kind == TrayIconEvent::Kind::Click && event.button == TrayIconEvent::Button::Left &&
+      event.state == TrayIconEvent::State::Released) {
+    show_main_window(app);
+  }
+}
+
+void on_tray_menu_event(const ShellApp& app, std::string_view id) {
+  if (id == "open") {
+    show_main_window(app);
+  } else if (id == "quick-add") {
+    open_quick_add(app);
+  } else if (id == "sync") {
+    app.runtime().spawn([app] { tray_sync(app); });
+  } else if (id == "quit") {
+    app.shell().exit->request_exit(0);
+  }
+}
+
+void tray_sync(const ShellApp& app) {
+  if (std::optional<App> handle = app.app()) (void)run_sync(*handle);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,41 @@
+// The global shortcut over keybinder (X11 key grabs on the root window): our accelerator texts translated to its syntax, and the bound keys kept by us.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "shell/shell_port.hpp"
+
+namespace quorvel {
+
+// Main thread only, once GTK has started. Under Wayland (no X11 display) every registration fails.
+class KeybinderShortcut final : public ShortcutService {
+ public:
+  // Called on the main thread for each press of a bound key (key releases are not reported).
+  using OnPress = std::function<void()>;
+
+  explicit KeybinderShortcut(OnPress on_press);
+  ~KeybinderShortcut() override;
+
+  // Grabs the combination; fails when the X server refuses the grab (another client holds it) or
+  // the key is unknown there.
+  tasks_core::Status register_shortcut(const Accelerator& accelerator) override;
+  tasks_core::Status unregister_all() override;
+
+  // The X time of the last press of a bound key; 0 before the first.
+  guint32 last_press_time() const { return last_press_time_; }
+
+ private:
+  static void on_key(const char* keystring, void* self);
+  bool ready();
+
+  OnPress on_press_;
+  // keybinder releases a binding by its key text: the texts bound now.
+  std::vector<std::string> bound_;
+  guint32 last_press_time_ = 0;
+};
+
+}  // namespace quorvel
