@@ -37,8 +37,8 @@ using namespace tasks_core;
 // payload written as text as it is.
 class DroppingEventSink : public quorvel::EventSink {
  public:
-  Status emit(const std::string&, const nlohmann::ordered_json&) override { return {}; }
-  Status emit_json(const std::string&, std::string_view) override { return {}; }
+  Status emit_to(quorvel::EventTarget, const std::string&, const nlohmann::ordered_json&) override { return {}; }
+  Status emit_json_to(quorvel::EventTarget, const std::string&, std::string_view) override { return {}; }
 };
 
 

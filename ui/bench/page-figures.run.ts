@@ -13,6 +13,7 @@ import type { Snapshot, Task } from '../src/bridge/records';
 import { FakeBackend } from '../tests/browser/harness/fake-backend';
 import { defaultLists, makeFixture, makeTask, INBOX, WORK } from '../tests/browser/harness/fixture';
 import { useBrowserSuite } from '../tests/browser/harness/session';
+import { profiled } from './profile';
 import { longestMainThreadTask } from './trace';
 
 const TASKS = 10_000;
@@ -64,11 +65,25 @@ function framesDrawn(page: Page): Promise<number> {
   );
 }
 
-/** Runs `action` under the browser's trace; answers the longest task of the page's main thread meanwhile. */
-async function tracedLongestTask(page: Page, action: () => Promise<void>): Promise<number> {
+/**
+ * Runs `action` under the browser's trace; answers the longest task of the page's main thread
+ * meanwhile. With QUORVEL_BENCH_PROFILE (a folder) the action runs once more under the CPU
+ * profiler first, its profile written there as NAME.cpuprofile and summed up on the output.
+ */
+async function tracedLongestTask(
+  page: Page,
+  name: string,
+  action: (measured: boolean) => Promise<void>,
+  undo: () => Promise<void> = async () => {},
+): Promise<number> {
+  const profiles = process.env.QUORVEL_BENCH_PROFILE;
+  if (profiles) {
+    await profiled(page, join(profiles, `${name}.cpuprofile`), () => action(false));
+    await undo();
+  }
   const browser = page.context().browser()!;
-  await browser.startTracing(page, { categories: ['toplevel', 'disabled-by-default-devtools.timeline'] });
-  await action();
+  await browser.startTracing(page, { categories: ['toplevel'] });
+  await action(true);
   return longestMainThreadTask(await browser.stopTracing());
 }
 
@@ -89,10 +104,10 @@ it('measures the page at 10,000 tasks', async () => {
   const deliver: number[] = [];
   const toDrawn: number[] = [];
   let longestApply = 0;
+  let revision = snapshot.revision;
   for (let n = 1; n <= SNAPSHOT_REPEAT; n += 1) {
-    const revision = snapshot.revision + n;
-    let started = 0;
-    const longest = await tracedLongestTask(page, async () => {
+    const longest = await tracedLongestTask(page, `snapshot-${n}`, async (measured) => {
+      revision += 1;
       const timing = await page.evaluate((rev) => {
         const source = (window as unknown as { __benchText: string }).__benchText;
         // A newer revision with one title changed, as after an edit elsewhere.
@@ -101,9 +116,10 @@ it('measures the page at 10,000 tasks', async () => {
         window.__QUORVEL__!.deliver('snapshot', next);
         return { start, end: performance.now() };
       }, revision);
-      started = timing.start;
+      const drawn = (await framesDrawn(page)) - timing.start;
+      if (!measured) return;
       deliver.push(timing.end - timing.start);
-      toDrawn.push((await framesDrawn(page)) - started);
+      toDrawn.push(drawn);
     });
     longestApply = Math.max(longestApply, longest);
   }
@@ -116,10 +132,18 @@ it('measures the page at 10,000 tasks', async () => {
   await search.focus();
   figure(
     'page.search.longest_task_ms',
-    await tracedLongestTask(page, async () => {
-      await page.keyboard.press('a');
-      await framesDrawn(page);
-    }),
+    await tracedLongestTask(
+      page,
+      'search',
+      async () => {
+        await page.keyboard.press('a');
+        await framesDrawn(page);
+      },
+      async () => {
+        await page.keyboard.press('Backspace');
+        await framesDrawn(page);
+      },
+    ),
   );
   await page.keyboard.press('Escape');
   await framesDrawn(page);
@@ -128,7 +152,7 @@ it('measures the page at 10,000 tasks', async () => {
   let frames: { count: number; slow: number; longestGap: number; rows: number } = { count: 0, slow: 0, longestGap: 0, rows: 0 };
   figure(
     'page.scroll.longest_task_ms',
-    await tracedLongestTask(page, async () => {
+    await tracedLongestTask(page, 'scroll', async () => {
       frames = await page.evaluate(
         () =>
           new Promise<{ count: number; slow: number; longestGap: number; rows: number }>((resolve) => {

@@ -38,8 +38,19 @@ function compareText(a: string, b: string): number {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
+// A sort compares each task many times: the due text is read once per distinct text.
+const dueKeys = new Map<string, number>();
+const DUE_KEYS_KEPT = 50_000;
+
 function dueKey(task: Task): number {
-  return parseDue(task.due)?.date.getTime() ?? Number.POSITIVE_INFINITY;
+  if (!task.due) return Number.POSITIVE_INFINITY;
+  let key = dueKeys.get(task.due);
+  if (key === undefined) {
+    key = parseDue(task.due)?.date.getTime() ?? Number.POSITIVE_INFINITY;
+    if (dueKeys.size >= DUE_KEYS_KEPT) dueKeys.clear();
+    dueKeys.set(task.due, key);
+  }
+  return key;
 }
 
 function priorityKey(task: Task): number {
