@@ -8,7 +8,8 @@ reads the task ids from get_snapshot, then sends CALLS title edits one after the
 that warm up), each timed from the moment its line is written to the driver's standard input to
 the moment its answer line is read: the dispatcher's whole path on the main thread and the task
 pool, plus the pipe both ways. Prints command.update_task.median_ms, .p99_ms, .max_ms and
-.tasks as "key<TAB>value" lines.
+.tasks as "key<TAB>value" lines, and command.get_status.median_ms: the same path for a command that
+answers on the main thread without touching the tasks (what the driver and the pipe cost).
 """
 import json
 import os
@@ -77,6 +78,13 @@ def main():
                 sys.exit(f"bench: update_task failed: {answer.get('error')}")
             if i >= WARM_UP:
                 times.append(elapsed)
+        floor = []
+        for i in range(200):
+            start = time.perf_counter()
+            send({"id": f"status-{i}", "call": "get_status"})
+            answer_of(f"status-{i}")
+            floor.append((time.perf_counter() - start) * 1000)
+
         send({"control": "stop"})
         process.stdin.close()
         reader.read()
@@ -88,6 +96,7 @@ def main():
         print(f"command.update_task.median_ms\t{statistics.median(times):.4f}")
         print(f"command.update_task.p99_ms\t{p99:.4f}")
         print(f"command.update_task.max_ms\t{times[-1]:.4f}")
+        print(f"command.get_status.median_ms\t{statistics.median(floor):.4f}")
     finally:
         shutil.rmtree(home, ignore_errors=True)
 

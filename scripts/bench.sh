@@ -8,6 +8,9 @@
 #   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
 #   BUILD_JOBS=N   parallel compile jobs (default: the number of cores)
 #   BENCH_PAGE=0   skip the page's figures in Chromium (they build the web UI with npm first)
+#   QUORVEL_BENCH_PROFILE=dir  also write the page's CPU profiles there (each measured action runs
+#                  once more under the profiler first; a build with `vite build --minify false`
+#                  names the functions)
 # The raw figures stay in BUILD_DIR/bench-results/ (gbench.json, *.tsv, table.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -65,7 +65,7 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
           aria-label={title}
           tabIndex={0}
           data-slot="task-listbox"
-          className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none"
+          className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none [overflow-anchor:none]"
           {...drop}
           onContextMenu={(e) => {
             // No menu without a selection (a row selects itself before this runs).

@@ -88,6 +88,12 @@ export function useRowWindow(box: RefObject<HTMLElement | null>, shown: readonly
     const element = box.current;
     if (!element) return;
     let changed = false;
+    // A row drawn above the visible part for the first time may be taller or shorter than the
+    // estimate it replaced: the scroll position follows, so that what is in view stays put (the
+    // list box does this itself, with the browser's own scroll anchoring switched off, so every
+    // engine behaves alike).
+    let shift = 0;
+    const scrollTop = element.scrollTop;
     for (const row of element.querySelectorAll<HTMLElement>('[data-row-key]')) {
       const key = row.dataset.rowKey!;
       const height = row.offsetHeight;
@@ -95,10 +101,12 @@ export function useRowWindow(box: RefObject<HTMLElement | null>, shown: readonly
       const place = index.places.get(key);
       const placed = place && heights[place.section];
       if (placed && Math.abs(placed[place.index] - height) >= 0.5) {
+        if (row.offsetTop < scrollTop) shift += height - placed[place.index];
         placed[place.index] = height;
         changed = true;
       }
     }
+    if (shift !== 0) element.scrollTop = scrollTop + shift;
     for (const heading of element.querySelectorAll<HTMLElement>('[data-slot="section-heading"]')) {
       const id = heading.parentElement?.dataset.section;
       if (id !== undefined && headings.current.set(id, heading.offsetHeight)) changed = true;
