@@ -1,7 +1,7 @@
 // The list box of a view: its sections with sticky headings and their rows (those near the visible
 // part drawn, spacers standing in for the others), the row menu of the selected task, and the
 // empty state when no section has a row.
-import { useEffect, useMemo, useRef } from 'react';
+import { useMemo, useRef } from 'react';
 import type { TaskList } from '@/bridge/records';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
@@ -42,19 +42,14 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
   const shown = useRowMotion(sections, box);
   const dragged = useDrag((s) => s.id);
   // Only the rows near the visible part are drawn; the selected and the dragged row always are.
-  const rowWindow = useRowWindow(box, shown, [selectedId, dragged]);
+  // The selected row is scrolled into view at the nearest edge.
+  const rowWindow = useRowWindow(box, shown, [selectedId, dragged], selectedId);
   const coarse = useCoarsePointer();
   const drop = useListDrop(listView ? (sections.find((s) => s.id === 'open')?.rows ?? []) : null);
 
   const listsById = useMemo(() => new Map<string, TaskList>(lists.map((l) => [l.id, l])), [lists]);
   const conflictIds = useMemo(() => new Set(conflicts.map((c) => c.id)), [conflicts]);
   const empty = sections.every((s) => s.rows.length === 0);
-
-  // The selected row is scrolled into view at the nearest edge.
-  useEffect(() => {
-    if (selectedId === null || !box.current) return;
-    box.current.querySelector(`[data-task-id="${CSS.escape(selectedId)}"]`)?.scrollIntoView({ block: 'nearest' });
-  }, [selectedId]);
 
   return (
     <ContextMenu onOpenChange={guard.onOpenChange}>

@@ -39,10 +39,24 @@ class Heights {
   }
 }
 
-export function useRowWindow(box: RefObject<HTMLElement | null>, shown: readonly ShownSection[], keep: readonly (string | null)[]): RowWindow {
+/** Attempts at bringing a newly selected row into view while the rows around it are measured. */
+const REVEAL_ATTEMPTS = 6;
+
+/**
+ * `keep`: keys of rows always drawn. `reveal`: the selected row's key; whenever it changes, the row
+ * is scrolled into view at the nearest edge, again while the rows drawn around it are measured.
+ */
+export function useRowWindow(
+  box: RefObject<HTMLElement | null>,
+  shown: readonly ShownSection[],
+  keep: readonly (string | null)[],
+  reveal: string | null,
+): RowWindow {
   const rows = useRef(new Heights(FIRST_ROW_ESTIMATE));
   const headings = useRef(new Heights(FIRST_HEADING_ESTIMATE));
   const [measured, remeasure] = useReducer((n: number) => n + 1, 0);
+  const revealed = useRef<string | null>(null);
+  const revealing = useRef({ key: null as string | null, attempts: 0 });
   const [viewport, setViewport] = useState<Viewport>(() => ({ top: 0, height: typeof window === 'undefined' ? 800 : window.innerHeight }));
 
   useEffect(() => {
@@ -110,6 +124,22 @@ export function useRowWindow(box: RefObject<HTMLElement | null>, shown: readonly
     for (const heading of element.querySelectorAll<HTMLElement>('[data-slot="section-heading"]')) {
       const id = heading.parentElement?.dataset.section;
       if (id !== undefined && headings.current.set(id, heading.offsetHeight)) changed = true;
+    }
+    if (reveal !== revealed.current) {
+      revealed.current = reveal;
+      revealing.current = { key: reveal, attempts: REVEAL_ATTEMPTS };
+    }
+    const wanted = revealing.current;
+    if (wanted.key !== null && !changed) {
+      const row = element.querySelector<HTMLElement>(`[data-task-id="${CSS.escape(wanted.key)}"]`);
+      const view = element.getBoundingClientRect();
+      const place = row?.getBoundingClientRect();
+      if (!row || !place || wanted.attempts <= 0 || (place.top >= view.top && place.bottom <= view.bottom)) {
+        wanted.key = null;
+      } else {
+        wanted.attempts -= 1;
+        row.scrollIntoView({ block: 'nearest' });
+      }
     }
     // A list that became shorter may have moved the scroll position without a scroll event.
     const top = Math.floor(element.scrollTop / SCROLL_STEP_PX) * SCROLL_STEP_PX;
