@@ -25,6 +25,8 @@ packages=(
   # the desktop front end: GTK 3, WebKitGTK and the embedded pages' brotli; its tests on a private
   # X display with synthetic input, and a window manager for the program's own tests
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev xvfb xauth xdotool openbox x11-utils
+  # the real program driven end to end through WebDriver
+  webkit2gtk-driver
 )
 
 missing=()

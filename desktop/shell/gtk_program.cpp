@@ -136,6 +136,16 @@ struct Program {
     const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / kIdentity.identifier / "webview";
     session = std::make_unique<WebSession>(WebSessionFolders{*data_dir / "webview", cache}, embedded_asset_table(),
                                            config.security_policy);
+    // Test-only: a WebDriver may drive the main window's view.
+    if (environment->variable(kAutomationVariable) == kAutomationOn) {
+      session->allow_automation(std::string(kMainWindow),
+                                AutomationInfo{std::string(config.identity.product_name), std::string(config.identity.version)},
+                                [this]() -> WebKitWebView* {
+                                  GtkWindow* main = windows ? windows->window(kMainWindow) : nullptr;
+                                  GtkWidget* child = main ? gtk_bin_get_child(GTK_BIN(main)) : nullptr;
+                                  return child ? WEBKIT_WEB_VIEW(child) : nullptr;
+                                });
+    }
     const PostToMain post = [main = main_thread](std::function<void()> task) { return main->post(std::move(task)).ok(); };
     bridge = std::make_unique<Bridge>(BridgeOptions{
         std::string(config.identity.version), [this](BridgeCall call) { commands(std::move(call)); }, post,

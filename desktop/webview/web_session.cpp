@@ -1,5 +1,7 @@
 #include "web_session.hpp"
 
+#include <utility>
+
 #include "app_scheme.hpp"
 #include "security_policy.hpp"
 
@@ -15,6 +17,12 @@ WebSession::WebSession(const WebSessionFolders& folders, const AssetTable& asset
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(context_, assets);
+}
+
+void WebSession::allow_automation(std::string label, const AutomationInfo& info, AutomationView view) {
+  quorvel::allow_automation(context_, info, std::move(view));
+  automated_ = true;
+  automation_label_ = std::move(label);
 }
 
 WebSession::~WebSession() { g_object_unref(context_); }

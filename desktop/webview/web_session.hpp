@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "asset_table.hpp"
+#include "automation.hpp"
 
 namespace quorvel {
 
@@ -31,9 +32,17 @@ class WebSession {
   // The policy every view's pages are held to, with the hash of the page set's inline script.
   const std::string& security_policy() const { return policy_; }
 
+  // The test-only automation mode: a WebDriver may drive the view of the window with the label,
+  // which is then made controlled by automation (so call this before that view is made).
+  void allow_automation(std::string label, const AutomationInfo& info, AutomationView view);
+  // Whether the view for the label is to be made controlled by automation.
+  bool controlled_by_automation(std::string_view label) const { return automated_ && label == automation_label_; }
+
  private:
   WebKitWebContext* context_ = nullptr;
   std::string policy_;
+  bool automated_ = false;
+  std::string automation_label_;
 };
 
 }  // namespace quorvel

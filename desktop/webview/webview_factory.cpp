@@ -22,7 +22,8 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(),
                                             "user-content-manager", manager, "settings", settings,
                                             "default-content-security-policy", session.security_policy().c_str(),
-                                            nullptr));
+                                            "is-controlled-by-automation",
+                                            static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
   g_object_unref(settings);
 
   guard_navigation(view, std::move(open));

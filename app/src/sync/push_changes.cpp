@@ -229,6 +229,10 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
           if (auto stop = refuse(run, change, error, held)) return *stop;
           continue;
         }
+        // 503: the server (or a proxy in front of it) would not take the request now, so nothing
+        // went through; the change is sent again by a later push. Any other failure leaves the
+        // outcome unknown.
+        if (error.kind == CoreError::Kind::Http && error.status == 503) return error;
         if (auto stop = settle_unknown_outcome(run, change, *url, error)) return *stop;
         continue;
       }

@@ -293,6 +293,7 @@ struct TemporaryFailure {
   const char* name;
   ScriptedReply reply;
   CoreError::Kind kind;
+  bool outcome_unknown = true;  // the write may have gone through: its object is looked at
 };
 void PrintTo(const TemporaryFailure& row, std::ostream* out) { *out << row.name; }
 
@@ -314,10 +315,15 @@ TEST_P(PushTemporaryFailureTest, KeepsEveryChangePendingUntilTheServerRecovers) 
 
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().kind, GetParam().kind);
-  // The push stopped at the first failure, once a look at the server's copy failed as well.
-  ASSERT_EQ(server.requests().size(), 2u);
-  EXPECT_EQ(server.requests()[1].method, "GET");
-  EXPECT_EQ(server.requests()[1].target, server.requests()[0].target);
+  // The push stopped at the first failure: at once when the server took nothing (503), else once a
+  // look at the server's copy failed as well.
+  if (GetParam().outcome_unknown) {
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].method, "GET");
+    EXPECT_EQ(server.requests()[1].target, server.requests()[0].target);
+  } else {
+    ASSERT_EQ(server.requests().size(), 1u);
+  }
   EXPECT_TRUE(notices.empty());
   with_store([&](Store& s) { EXPECT_EQ(s.entries, before); });
 
@@ -333,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, PushTemporaryFailureTest,
     ::testing::Values(TemporaryFailure{"InternalError", ScriptedReply::answer(500), CoreError::Kind::Http},
                       TemporaryFailure{"BadGateway", ScriptedReply::answer(502), CoreError::Kind::Http},
-                      TemporaryFailure{"Unavailable", ScriptedReply::answer(503), CoreError::Kind::Http},
+                      TemporaryFailure{"Unavailable", ScriptedReply::answer(503), CoreError::Kind::Http, false},
                       TemporaryFailure{"GatewayTimeout", ScriptedReply::answer(504), CoreError::Kind::Http},
                       TemporaryFailure{"RequestTimeout", ScriptedReply::answer(408), CoreError::Kind::Http},
                       TemporaryFailure{"TooManyRequests", ScriptedReply::answer(429), CoreError::Kind::Http},

@@ -60,7 +60,7 @@ export interface TaskPatch {
 export interface NewTask {
   summary?: string;
   description?: string | null;
-  priority?: number;
+  priority?: number | null;
   due?: string | null;
   start?: string | null;
   categories?: string[];

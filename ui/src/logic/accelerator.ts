@@ -10,6 +10,16 @@ export interface KeyPress {
   altKey: boolean;
   shiftKey: boolean;
   metaKey: boolean;
+  /**
+   * Whether a Super key is held, as the recorder saw it go down. WebKitGTK reports the Super state
+   * in no modifier of the key event (metaKey stays false), only the Super key's own press.
+   */
+  superHeld?: boolean;
+}
+
+/** Whether the physical key is a Super (logo) key: "OSLeft" in WebKitGTK, "MetaLeft" elsewhere. */
+export function isSuperKey(code: string): boolean {
+  return code === 'OSLeft' || code === 'OSRight' || code === 'MetaLeft' || code === 'MetaRight';
 }
 
 /** The key of a physical key code: A–Z, 0–9, F1–F24 or Space; null for any other key. */
@@ -26,7 +36,7 @@ function keyOf(code: string): { key: string; fn: boolean } | null {
 
 /**
  * The accelerator of a key press: the modifiers in the order Ctrl, Alt, Shift, Super (the Meta
- * state), then the key. Without a modifier, or with Shift alone, only a function key counts.
+ * state, or a held Super key), then the key. Without a modifier, or with Shift alone, only a function key counts.
  */
 export function acceleratorFromKey(press: KeyPress): string | null {
   const key = keyOf(press.code);
@@ -35,7 +45,7 @@ export function acceleratorFromKey(press: KeyPress): string | null {
   if (press.ctrlKey) modifiers.push('Ctrl');
   if (press.altKey) modifiers.push('Alt');
   if (press.shiftKey) modifiers.push('Shift');
-  if (press.metaKey) modifiers.push('Super');
+  if (press.metaKey || press.superHeld) modifiers.push('Super');
   const plain = modifiers.length === 0 || (modifiers.length === 1 && press.shiftKey);
   if (plain && !key.fn) return null;
   return [...modifiers, key.key].join('+');

@@ -1,8 +1,151 @@
-// The quick-add window's root. For now it only reports that the window is ready.
-import { useEffect } from 'react';
+// The quick-add window: one line typed into a small always-ready window becomes a task in the list
+// the line names or the one chosen in the footer. The page lives while the window is hidden; each
+// showing starts with an empty line and freshly loaded lists.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Check, Plus } from 'lucide-react';
+import { backendApi } from '@/bridge/backend-api';
+import { errorOf, listenBackend } from '@/bridge/backend';
+import type { TaskList } from '@/bridge/records';
 import { signalReady } from '@/bridge/ready';
+import { shellBridge } from '@/bridge/shell';
+import { readPref, writePref } from '@/lib/prefs';
+import { parseQuickAdd } from '@/logic/quickAdd';
+import { useTheme } from '@/theme/use-theme';
+import { QuickAddBadges } from './QuickAddBadges';
+import { QuickAddFooter } from './QuickAddFooter';
+import { chooseSelection, quickAddTarget, quickAddTask, writableLists } from './quick-add-rules';
+
+export const QUICK_ADD_PLACEHOLDER = 'New task — e.g. Buy stamps tomorrow 3pm !1 #work @personal';
+
+/** How long the confirmation shows before the window hides after an add with Enter. */
+const HIDE_AFTER_MS = 350;
+
+interface Catalog {
+  lists: TaskList[];
+  selected: string | null;
+}
+
+/** Hides the window; outside the program there is no window to hide. */
+function hideWindow(): void {
+  if (shellBridge()) backendApi.hideQuickAdd().catch(() => {});
+}
 
 export function QuickAddWindow() {
-  useEffect(() => signalReady(), []);
-  return <div data-root="quick-add" className="h-full" />;
+  useTheme();
+  const [catalog, setCatalog] = useState<Catalog>({ lists: [], selected: null });
+  const [text, setText] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [confirmation, setConfirmation] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const field = useRef<HTMLInputElement>(null);
+  const busyNow = useRef(false);
+  const hideTimer = useRef<number | undefined>(undefined);
+  const loadCount = useRef(0);
+
+  const load = useCallback(async () => {
+    const load = ++loadCount.current;
+    const snapshot = await backendApi.getSnapshot().catch(() => null);
+    // An older load that answers late never overwrites a newer one.
+    if (load !== loadCount.current) return;
+    const lists = writableLists(snapshot);
+    setCatalog((prev) => ({ lists, selected: chooseSelection(lists, prev.selected, readPref<unknown>('default-list', null)) }));
+  }, []);
+
+  const open = useRef(() => {});
+  open.current = () => {
+    // The window was just opened again: a hide still pending from the last add must not close it.
+    window.clearTimeout(hideTimer.current);
+    setText('');
+    setConfirmation(null);
+    setError(null);
+    void load();
+    requestAnimationFrame(() => field.current?.focus());
+  };
+
+  useEffect(() => {
+    let ended = false;
+    let unlisten: (() => void) | undefined;
+    listenBackend('quick-add-open', () => open.current()).then(
+      (end) => (ended ? end() : (unlisten = end)),
+      () => {},
+    );
+    void load().then(() => {
+      if (!ended) signalReady();
+    });
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      hideWindow();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => {
+      ended = true;
+      unlisten?.();
+      window.removeEventListener('keydown', onKey);
+      window.clearTimeout(hideTimer.current);
+    };
+  }, [load]);
+
+  // Parsed once per text; relative days count from when the line was typed.
+  const fields = useMemo(() => parseQuickAdd(text, new Date()), [text]);
+  const target = quickAddTarget(fields.list, catalog.lists, catalog.selected);
+
+  const add = async (stay: boolean) => {
+    const list = target.list;
+    if (busyNow.current || fields.summary.trim() === '' || !list) return;
+    busyNow.current = true;
+    setBusy(true);
+    setError(null);
+    try {
+      await backendApi.createTask(list.id, quickAddTask(fields));
+      setText('');
+      setConfirmation(`Added to ${list.name}`);
+      if (!stay) {
+        window.clearTimeout(hideTimer.current);
+        hideTimer.current = window.setTimeout(hideWindow, HIDE_AFTER_MS);
+      }
+    } catch (rejection) {
+      setError(errorOf(rejection).message);
+    } finally {
+      busyNow.current = false;
+      setBusy(false);
+    }
+  };
+
+  const select = (id: string) => {
+    setCatalog((prev) => ({ ...prev, selected: id }));
+    writePref('default-list', id);
+    field.current?.focus();
+  };
+
+  const confirmed = text === '' && confirmation !== null;
+  const Icon = confirmed ? Check : Plus;
+  return (
+    <div data-root="quick-add" className="flex h-full flex-col gap-1.5 bg-background px-3 py-2.5 text-foreground">
+      <div className="flex items-center gap-2">
+        <Icon aria-hidden data-icon={confirmed ? 'check' : 'plus'} className="size-5 shrink-0 text-muted-foreground" />
+        <input
+          ref={field}
+          autoFocus
+          aria-label="New task"
+          aria-busy={busy}
+          value={text}
+          placeholder={confirmed ? confirmation : QUICK_ADD_PLACEHOLDER}
+          spellCheck={false}
+          className="min-w-0 flex-1 bg-transparent text-lg outline-none placeholder:text-muted-foreground"
+          onChange={(e) => {
+            setText(e.target.value);
+            setConfirmation(null);
+          }}
+          onKeyDown={(e) => {
+            if (e.key !== 'Enter' || e.nativeEvent.isComposing) return;
+            e.preventDefault();
+            void add(e.shiftKey);
+          }}
+        />
+      </div>
+      <QuickAddBadges fields={fields} matched={target.matched} error={error} />
+      <QuickAddFooter lists={catalog.lists} target={target.list} locked={target.matched !== null} onSelect={select} />
+    </div>
+  );
 }

@@ -9,7 +9,7 @@ import { Button } from '@/components/ui/button';
 import { Kbd } from '@/components/ui/kbd';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { isShell, superKeyLabel } from '@/lib/platform';
-import { acceleratorFromKey, DEFAULT_SHORTCUT, shortcutKeycaps } from '@/logic/accelerator';
+import { acceleratorFromKey, DEFAULT_SHORTCUT, isSuperKey, shortcutKeycaps } from '@/logic/accelerator';
 
 function suspend(on: boolean): void {
   if (isShell) void backendApi.suspendShortcut(on).catch(() => {});
@@ -27,6 +27,8 @@ export function ShortcutRecorder({ value, onChange }: { value: string | null; on
 
   useEffect(() => {
     if (!recording) return;
+    // WebKitGTK shows a held Super key only through its own press and release.
+    let superHeld = false;
     const onKey = (event: KeyboardEvent) => {
       event.preventDefault();
       event.stopImmediatePropagation();
@@ -35,14 +37,31 @@ export function ShortcutRecorder({ value, onChange }: { value: string | null; on
         suspend(false);
         return;
       }
-      const accelerator = acceleratorFromKey(event);
+      if (isSuperKey(event.code)) {
+        superHeld = true;
+        return;
+      }
+      const { code, ctrlKey, altKey, shiftKey, metaKey } = event;
+      const accelerator = acceleratorFromKey({ code, ctrlKey, altKey, shiftKey, metaKey, superHeld });
       if (accelerator === null) return;
       setRecording(false);
       latest.current(accelerator);
       suspend(false);
     };
+    const onKeyUp = (event: KeyboardEvent) => {
+      if (isSuperKey(event.code)) superHeld = false;
+    };
+    const onBlur = () => {
+      superHeld = false;
+    };
     window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
+    window.addEventListener('keyup', onKeyUp, true);
+    window.addEventListener('blur', onBlur);
+    return () => {
+      window.removeEventListener('keydown', onKey, true);
+      window.removeEventListener('keyup', onKeyUp, true);
+      window.removeEventListener('blur', onBlur);
+    };
   }, [recording]);
 
   const start = () => {

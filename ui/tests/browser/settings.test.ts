@@ -80,6 +80,30 @@ describe('settings dialog', () => {
     ]);
   });
 
+  it('the recorder counts a Super key that only its own press reports (as WebKitGTK does) until it is released', async () => {
+    const { page, dialog, backend } = await openSettingsDialog(suite);
+    const recorder = dialog.getByRole('button', { name: 'Change shortcut' });
+    const key = (type: string, init: { key: string; code: string; altKey?: boolean }) =>
+      page.evaluate((event) => window.dispatchEvent(new KeyboardEvent(event.type, { bubbles: true, ...event.init })), { type, init });
+
+    await recorder.click();
+    await expect.poll(() => recorder.innerText()).toBe('Press keys…');
+    await key('keydown', { key: 'Super', code: 'OSLeft' });
+    await key('keydown', { key: 'Alt', code: 'AltLeft', altKey: true });
+    await key('keydown', { key: 'k', code: 'KeyK', altKey: true });
+    await expect.poll(() => recorder.locator('kbd').allTextContents()).toEqual(['Alt', 'Super', 'K']);
+
+    await recorder.click();
+    await key('keydown', { key: 'Super', code: 'OSLeft' });
+    await key('keyup', { key: 'Super', code: 'OSLeft' });
+    await key('keydown', { key: 'k', code: 'KeyK', altKey: true });
+    await expect.poll(() => recorder.locator('kbd').allTextContents()).toEqual(['Alt', 'K']);
+    expect(backend.callsOf('update_settings').map((c) => c.args.patch)).toEqual([
+      { quickAddShortcut: 'Alt+Super+K' },
+      { quickAddShortcut: 'Alt+K' },
+    ]);
+  });
+
   it('sign-out names the pending changes, closes the settings and signs out', async () => {
     const { page, dialog, backend } = await openSettingsDialog(suite);
     await backend.emit('sync-status', makeStatus({ pending: 3 }));

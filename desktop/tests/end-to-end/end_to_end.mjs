@@ -1,0 +1,354 @@
+// The real program end to end: WebKitWebDriver drives the built program on a private display
+// against a Baikal-like CalDAV server of its own, signs in, adds a task, and checks what the
+// server then holds, and what only the real WebKitGTK engine can show. Without the automation
+// variable, the same driver must not be able to attach to the program.
+//
+// Last, the page restarts the program, as after an update, and a new copy takes over.
+//
+// Usage (scripts/with-display.sh scripts/with-test-session.sh, TZ=Europe/Berlin):
+//   node end_to_end.mjs PROGRAM
+// Exit status 0 on success, 77 when a tool is missing outside CI, 1 on a failure.
+import { spawn, spawnSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { mkdtempSync, openSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import { calendarObjects, instantOf, vtodos } from './caldav_probe.mjs';
+import { Keys, WebDriverError, freePort, startDriver, waitFor } from './webdriver.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const serverScripts = resolve(here, '../../../scripts/test-servers');
+const program = process.argv[2];
+const zone = 'Europe/Berlin';
+const applicationId = 'app.quorvel.desktop';
+// Generous bounds: the machine may be busy with other tests.
+const LONG = 120_000;
+
+function skipOrFail(why) {
+  if (process.env.CI) {
+    console.error(`end-to-end: ${why}`);
+    process.exit(1);
+  }
+  console.log(`end-to-end: ${why}: skipped`);
+  process.exit(77);
+}
+
+function run(command, args, options = {}) {
+  const result = spawnSync(command, args, { encoding: 'utf8', ...options });
+  if (result.error) throw result.error;
+  return result;
+}
+
+function have(tool) {
+  return run('sh', ['-c', `command -v "${tool}"`]).status === 0;
+}
+
+const started = Date.now();
+
+function step(text) {
+  console.log(`end-to-end: [${((Date.now() - started) / 1000).toFixed(1)} s] ${text}`);
+}
+
+// --- the surroundings ---------------------------------------------------------------------------
+
+function checkSurroundings() {
+  if (!program) {
+    console.error('usage: node end_to_end.mjs PROGRAM');
+    process.exit(2);
+  }
+  for (const tool of ['WebKitWebDriver', 'xdotool', 'xprop', 'openbox', 'curl', 'php', 'dbus-send']) {
+    if (!have(tool)) skipOrFail(`${tool} is missing (run scripts/install-deps.sh)`);
+  }
+  if (!process.env.DISPLAY || !process.env.DBUS_SESSION_BUS_ADDRESS || process.env.QUORVEL_TEST_SESSION !== '1') {
+    skipOrFail('needs a private display and test session (scripts/with-display.sh scripts/with-test-session.sh)');
+  }
+  if (process.env.TZ !== zone) skipOrFail(`needs TZ=${zone}`);
+}
+
+async function startWindowManager() {
+  const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+  await waitFor('the window manager', () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).stdout.includes('window id'), {
+    timeoutMs: 30_000,
+  });
+  return manager;
+}
+
+async function startServer(folder) {
+  const user = 'reader';
+  const password = randomBytes(12).toString('hex');
+  for (let attempt = 1; attempt <= 5; attempt += 1) {
+    const port = await freePort();
+    const started = run(join(serverScripts, 'start-baikal.sh'), [String(port), folder], {
+      env: { ...process.env, DAV_USER: user, DAV_PASSWORD: password },
+    });
+    if (started.status === 0) {
+      const origin = `http://127.0.0.1:${port}`;
+      return { origin, user, password, tasks: `${origin}/dav.php/calendars/${user}/tasks/` };
+    }
+    console.error(`end-to-end: the server did not start on port ${port}: ${started.stderr}`);
+    run(join(serverScripts, 'stop.sh'), [folder]);
+  }
+  throw new Error('the CalDAV server did not start');
+}
+
+function applicationOnBus() {
+  const answer = run('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
+    'org.freedesktop.DBus.NameHasOwner', `string:${applicationId}`]);
+  return answer.stdout.includes('boolean true');
+}
+
+/** Ends the driver and every program it started; waits until the program's bus name is free. */
+async function stopDriver(driver) {
+  const programs = driver.programPids(resolve(program));
+  await driver.stop();
+  for (const pid of programs) {
+    try {
+      process.kill(pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+  }
+  await waitFor('the program to end', () => !applicationOnBus(), { timeoutMs: 30_000 });
+}
+
+// --- the scenario ---------------------------------------------------------------------------------
+
+function localTomorrowAtNine(now) {
+  return new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 9, 0, 0);
+}
+
+/** Whether the VTODO is the one the typed line describes, due at one of the `dues`. */
+function isTheTypedTask(todo, dues) {
+  const one = (name) => (todo.get(name)?.length === 1 ? todo.get(name)[0] : null);
+  const due = one('DUE');
+  const instant = due && instantOf(due, zone);
+  return (
+    one('SUMMARY')?.value === 'Pay rent' &&
+    instant !== null &&
+    dues.some((d) => d.getTime() === instant?.getTime()) &&
+    one('PRIORITY')?.value === '1' &&
+    one('CATEGORIES')?.value === 'home' &&
+    one('RRULE')?.value === 'FREQ=MONTHLY'
+  );
+}
+
+async function signIn(session, server) {
+  step('signing in through the sign-in screen');
+  const address = await session.waitForElement('#server', LONG);
+  await session.type(address, server.origin);
+  await session.type(await session.findElement('#username'), server.user);
+  await session.type(await session.findElement('#password'), server.password);
+  await session.click(await session.findElement('form[data-slot="sign-in-form"] button[type="submit"]'));
+  step('connecting');
+  await session.waitForElement('input[aria-label="Add a task"]', LONG);
+  step('signed in');
+  await waitFor('the server\'s task list in the sidebar', () =>
+    session.execute(`return [...document.querySelectorAll('[data-slot="sidebar-entry"]')].some((e) => e.textContent.includes('Tasks'))`),
+  { timeoutMs: LONG });
+}
+
+async function addTaskAndFindItOnTheServer(session, server) {
+  step('adding a task through the add bar');
+  const before = new Date();
+  const field = await session.findElement('input[aria-label="Add a task"]');
+  await session.click(field);
+  await session.type(field, `Pay rent tomorrow 9am !1 #home every month${Keys.Enter}`);
+  const dues = [localTomorrowAtNine(before), localTomorrowAtNine(new Date())];
+  step('waiting for the task on the server');
+  let seen = [];
+  try {
+    await waitFor('the task on the server', () => {
+      const todos = calendarObjects(server.tasks, server).flatMap(vtodos);
+      seen = todos;
+      return todos.filter((todo) => isTheTypedTask(todo, dues)).length === 1;
+    }, { timeoutMs: LONG, intervalMs: 1_000 });
+  } catch (error) {
+    const shown = seen.map((todo) => Object.fromEntries([...todo].map(([k, v]) => [k, v.map((p) => p.value).join(' | ')])));
+    throw new Error(`${error.message}; the server holds ${JSON.stringify(shown)}; expected DUE ${dues.map((d) => d.toISOString())}`);
+  }
+}
+
+async function checkTheEngine(session, server) {
+  step('checking the page is shown, a secure context and held to its policy');
+  await waitFor('the page to become visible', async () => (await session.execute('return document.visibilityState')) === 'visible', {
+    timeoutMs: LONG,
+  });
+  const context = await session.execute(
+    `return { secure: window.isSecureContext, uuid: typeof crypto.randomUUID === 'function' ? crypto.randomUUID() : null }`,
+  );
+  assert.equal(context.secure, true, 'the page is a secure context');
+  assert.match(String(context.uuid), /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+
+  const outcome = await session.executeAsync(
+    `const [url, done] = arguments;
+     let violation = null;
+     document.addEventListener('securitypolicyviolation', (e) => {
+       violation = { directive: e.effectiveDirective || e.violatedDirective, blocked: e.blockedURI };
+     });
+     const settle = (result) => {
+       const started = Date.now();
+       const check = () => (violation || Date.now() - started > 10000 ? done({ ...result, violation }) : setTimeout(check, 50));
+       check();
+     };
+     fetch(url).then((r) => settle({ status: r.status }), (e) => settle({ refused: String(e) }));`,
+    `${server.origin}/dav.php/`,
+  );
+  assert.ok(outcome.refused, `a fetch from the page reached the server: ${JSON.stringify(outcome)}`);
+  assert.equal(outcome.violation?.directive, 'connect-src', `the refusal came from the policy: ${JSON.stringify(outcome)}`);
+  assert.ok(outcome.violation.blocked.startsWith(server.origin), JSON.stringify(outcome));
+}
+
+async function recordShortcut(session) {
+  step('recording Super+Alt+K typed through the X server');
+  await session.click(await session.findElement('button[aria-label="Settings"]'));
+  const recorder = await session.waitForElement('[data-slot="shortcut-recorder"]', LONG);
+  // The key presses as the page sees them, for the message of a failure.
+  await session.execute(`window.__keys = [];
+    window.addEventListener('keydown', (e) => window.__keys.push({ key: e.key, code: e.code, meta: e.metaKey, alt: e.altKey,
+      ctrl: e.ctrlKey, shift: e.shiftKey, os: e.getModifierState('OS'), super: e.getModifierState('Super'),
+      hyper: e.getModifierState('Hyper') }), true);`);
+  await session.click(recorder);
+  await waitFor('the recorder to record', () => session.execute(
+    `return document.querySelector('[data-slot="shortcut-recorder"]')?.dataset.recording === 'true'`), { timeoutMs: LONG });
+
+  const windows = run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim().split('\n').filter(Boolean);
+  assert.equal(windows.length, 1, `one visible main window: ${windows}`);
+  await waitFor('the main window to take the focus', () => {
+    run('xdotool', ['windowactivate', '--sync', windows[0]], { timeout: 10_000 });
+    return run('xdotool', ['getactivewindow']).stdout.trim() === windows[0];
+  }, { timeoutMs: LONG, intervalMs: 500 });
+  assert.equal(run('xdotool', ['key', '--clearmodifiers', 'super+alt+k']).status, 0);
+
+  const caps = await waitFor('the recorded shortcut', () => session.execute(
+    `const r = document.querySelector('[data-slot="shortcut-recorder"]');
+     return r && r.dataset.recording === 'false' ? [...r.querySelectorAll('kbd')].map((k) => k.textContent).join('+') : null`),
+  { timeoutMs: 30_000 }).catch(async (error) => {
+    throw new Error(`${error.message}; the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
+  });
+  // The recorder writes the modifiers in its one order: Ctrl, Alt, Shift, Super.
+  assert.equal(caps, 'Alt+Super+K', `the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
+}
+
+function running(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+function isProgram(pid) {
+  try {
+    return readlinkSync(`/proc/${pid}/exe`) === resolve(program);
+  } catch {
+    return false;
+  }
+}
+
+/** The page asks for a restart: the program ends and a new copy of it takes over and shows its window. */
+async function restartHandOff(session, driver) {
+  step('restarting the program from the page');
+  const [before] = driver.programPids(resolve(program));
+  assert.ok(before, 'the program runs under the driver');
+  try {
+    await session.execute('void window.__QUORVEL__.restart(); return true');
+  } catch (error) {
+    // The page may go before the driver has its answer.
+    if (!(error instanceof WebDriverError)) throw error;
+  }
+  await waitFor('the program to end', () => !running(before), { timeoutMs: LONG });
+  const after = await waitFor('the new copy\'s main window', () => {
+    const windows = run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim().split('\n').filter(Boolean);
+    for (const window of windows) {
+      const pid = Number(run('xdotool', ['getwindowpid', window]).stdout.trim());
+      if (pid && pid !== before && isProgram(pid)) return pid;
+    }
+    return null;
+  }, { timeoutMs: LONG });
+  assert.ok(applicationOnBus(), 'the new copy is the running program');
+  process.kill(after, 'SIGTERM');
+  await waitFor('the new copy to end', () => !running(after) && !applicationOnBus(), { timeoutMs: 30_000 });
+}
+
+async function withAutomation(server, logFd) {
+  step('starting the program under the driver with automation allowed');
+  const driver = await startDriver({ env: { ...process.env, QUORVEL_AUTOMATION: '1' }, log: logFd });
+  try {
+    const session = await driver.newSession({ binary: resolve(program), timeoutMs: LONG });
+    try {
+      await checkTheEngine(session, server);
+      await signIn(session, server);
+      await addTaskAndFindItOnTheServer(session, server);
+      await recordShortcut(session);
+      await restartHandOff(session, driver);
+    } finally {
+      await session.end();
+    }
+  } finally {
+    await stopDriver(driver);
+  }
+}
+
+// How long the driver is given, once the program's window shows, to attach to it all the same. With
+// automation allowed it has attached before the window shows.
+const ATTACH_GRACE = 30_000;
+
+async function withoutAutomation(logFd) {
+  step('starting the program under the driver without the automation variable');
+  assert.equal(applicationOnBus(), false, 'no program runs before the attempt');
+  const env = { ...process.env };
+  delete env.QUORVEL_AUTOMATION;
+  const driver = await startDriver({ env, log: logFd });
+  try {
+    const attempt = driver.newSession({ binary: resolve(program), timeoutMs: 15 * 60_000 }).then(
+      (session) => ({ session }),
+      (error) => ({ error }),
+    );
+    // The program runs and its page is ready: its main window shows.
+    await waitFor('the program\'s main window', () =>
+      driver.programPids(resolve(program)).length > 0 && run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim() !== '',
+    { timeoutMs: LONG });
+    const outcome = await Promise.race([attempt, new Promise((done) => setTimeout(() => done({ pending: true }), ATTACH_GRACE))]);
+    if (outcome.session) {
+      await outcome.session.end();
+      assert.fail('the driver attached to the program without the automation variable');
+    }
+    if (outcome.error && !(outcome.error instanceof WebDriverError)) throw outcome.error;
+    step(`the driver could not attach: ${outcome.error ? outcome.error.message : 'no session while the program ran'}`);
+  } finally {
+    await stopDriver(driver);
+  }
+}
+
+async function main() {
+  checkSurroundings();
+  const folder = mkdtempSync(join(tmpdir(), 'quorvel-end-to-end-'));
+  const logPath = join(folder, 'driver.log');
+  const logFd = openSync(logPath, 'a');
+  let manager = null;
+  let server = null;
+  let failed = false;
+  try {
+    manager = await startWindowManager();
+    server = await startServer(join(folder, 'server'));
+    step(`the server answers at ${server.origin}`);
+    await withAutomation(server, logFd);
+    await withoutAutomation(logFd);
+    step('passed');
+  } catch (error) {
+    failed = true;
+    console.error(`end-to-end: FAILED: ${error.stack ?? error}`);
+    console.error(`--- the driver's and the program's output (${logPath}):`);
+    console.error(readFileSync(logPath, 'utf8').split('\n').slice(-80).join('\n'));
+  } finally {
+    if (server) run(join(serverScripts, 'stop.sh'), [join(folder, 'server')]);
+    manager?.kill('SIGTERM');
+    if (!failed) rmSync(folder, { recursive: true, force: true });
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+await main();
