@@ -8,7 +8,7 @@ export default defineConfig({
   test: {
     include: ['bench/**/*.run.ts'],
     environment: 'node',
-    globalSetup: ['tests/browser/harness/global-setup.ts'],
+    globalSetup: ['bench/global-setup.ts'],
     testTimeout: 600_000,
     hookTimeout: 120_000,
   },
