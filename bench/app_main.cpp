@@ -1,11 +1,15 @@
-// The program's synchronisation run against a running test server, in its own executable, the one
-// benchmark that links the application library:
-//   quorvel-bench-app sync-run SERVER_ENV   the program's synchronisation run, first and no-change
+// The measurements that need the application library, in their own executable:
+//   quorvel-bench-app sync-run SERVER_ENV   the program's synchronisation run against a running
+//                                           test server, first and no-change
+//   quorvel-bench-app snapshot-event CACHE SNAPSHOT_OUT REPEAT
+//                                           the native half of the snapshot event (see
+//                                           snapshot_event_measure.hpp)
 // Figures go to standard output as "key<TAB>value" lines.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +20,7 @@
 #include "process_stats.hpp"
 #include "session/connection.hpp"
 #include "settings/settings.hpp"
+#include "snapshot_event_measure.hpp"
 #include "state.hpp"
 #include "store/cache_file.hpp"
 #include "store/store.hpp"
@@ -32,8 +37,8 @@ using namespace tasks_core;
 // payload written as text as it is.
 class DroppingEventSink : public quorvel::EventSink {
  public:
-  Status emit(const std::string&, const nlohmann::ordered_json&) override { return {}; }
-  Status emit_json(const std::string&, std::string_view) override { return {}; }
+  Status emit_to(quorvel::EventTarget, const std::string&, const nlohmann::ordered_json&) override { return {}; }
+  Status emit_json_to(quorvel::EventTarget, const std::string&, std::string_view) override { return {}; }
 };
 
 
@@ -110,8 +115,12 @@ int measure_sync_run(const ServerDetails& server) {
 }  // namespace quorvel::bench
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string_view(argv[1]) == "snapshot-event") {
+    const int repeat = std::atoi(argv[4]);
+    if (repeat > 0) return quorvel::bench::measure_snapshot_event(argv[2], argv[3], repeat);
+  }
   if (argc != 3 || std::string_view(argv[1]) != "sync-run") {
-    std::fprintf(stderr, "usage: quorvel-bench-app sync-run SERVER_ENV\n");
+    std::fprintf(stderr, "usage: quorvel-bench-app sync-run SERVER_ENV | snapshot-event CACHE SNAPSHOT_OUT REPEAT\n");
     return 2;
   }
   quorvel::bench::ServerDetails server;

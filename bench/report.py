@@ -121,6 +121,40 @@ def main():
     row("benchmark process doing nothing, peak RSS", get("idle.rss_mib"), "{:.1f} MiB")
     row("this machine: first writes to 64 MiB of fresh memory", get("machine.touch_64mib.ms"), "{:.1f} ms")
 
+    section("Commands and the page, 10,000 generated tasks (realistic)")
+    row("update_task round trip, headless driver: median", get("command.update_task.median_ms"), "{:.3f} ms",
+        "< 2 ms", lambda x: x < 2)
+    row("  99th percentile", get("command.update_task.p99_ms"), "{:.3f} ms", "< 2 ms", lambda x: x < 2)
+    row("  longest", get("command.update_task.max_ms"), "{:.3f} ms")
+    row("snapshot event: JSON of the store (snapshot_json_of_store)", get("snapshot_event.json_ms"), "{:.1f} ms")
+    row("  emit_json to the page's deliver arguments (native)", get("snapshot_event.handoff_ms"), "{:.1f} ms")
+    row("  page: deliver to the store holding it (Chromium)", get("page.snapshot.deliver_ms"), "{:.1f} ms")
+    event = None
+    if get("snapshot_event.handoff_ms") is not None and get("page.snapshot.deliver_ms") is not None:
+        event = get("snapshot_event.handoff_ms") + get("page.snapshot.deliver_ms")
+    row("  emit_json to the page's store (native + page)", event, "{:.1f} ms", "< 100 ms", lambda x: x < 100)
+    row("  snapshot size", get("snapshot_event.mib"), "{:.1f} MiB")
+    row("page: new snapshot applied, longest task", get("page.snapshot.longest_task_ms"), "{:.1f} ms", "< 50 ms",
+        lambda x: x < 50)
+    row("  deliver to the list drawn", get("page.snapshot.drawn_ms"), "{:.1f} ms")
+    row("page: one keystroke in the search filter, longest task", get("page.search.longest_task_ms"), "{:.1f} ms",
+        "< 50 ms", lambda x: x < 50)
+    row("page: scrolling the whole list (a screen a frame), longest task", get("page.scroll.longest_task_ms"),
+        "{:.1f} ms", "< 16 ms", lambda x: x < 16)
+    row("  frames / frames later than 25 ms", None if get("page.scroll.frames") is None else
+        f"{get('page.scroll.frames'):.0f} / {get('page.scroll.slow_frames'):.0f}", "{}")
+    row("  rows drawn at most (of the tasks)", get("page.rows_drawn"), "{:.0f}")
+    row("page: first rows drawn after navigation (fake bridge)", get("page.first_rows_ms"), "{:.0f} ms")
+    not_here = "not measured (needs the program under Xvfb)"
+    row("bridge round trip from the page, real program", get("program.bridge_ms"), "{:.1f} ms", "< 16 ms",
+        lambda x: x < 16, missing=not_here)
+    row("start to first snapshot drawn, real program", get("program.start_ms"), "{:.0f} ms", "< 1 s",
+        lambda x: x < 1000, missing=not_here)
+    row("memory after start, PSS of the program and its web processes", get("program.pss_mib"), "{:.0f} MiB",
+        "< 250 MB", lambda x: x * 1.048576 < 250, missing=not_here)
+    row("quick add while running, to the box shown and focused", get("program.quick_add_ms"), "{:.0f} ms",
+        "< 150 ms", lambda x: x < 150, missing=not_here)
+
     server_tasks = get("server.tasks")
     section(f"Synchronisation, {int(server_tasks) if server_tasks else 5000:,} tasks on the Baikal-like server")
     row("curl: PROPFIND Depth 1, entity tags", get("curl.etag_propfind.s"), "{:.3f} s")

@@ -13,6 +13,10 @@
 #   BENCH_SYNC=0   skip the measurements against the Baikal-like test server
 #   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
 #   BUILD_JOBS=N   parallel compile jobs (default: the number of cores)
+#   BENCH_PAGE=0   skip the page's figures in Chromium (they build the web UI with npm first)
+#   QUORVEL_BENCH_PROFILE=dir  also write the page's CPU profiles there (each measured action runs
+#                  once more under the profiler first; a build with `vite build --minify false`
+#                  names the functions)
 # The raw figures stay in BUILD_DIR/bench-results/ (gbench.json, *.tsv, table.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -91,7 +95,8 @@ repeat=${BENCH_REPEAT:-5}
 bash scripts/install-deps.sh >&2
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
   -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_SANITIZE=OFF >/dev/null
-cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel-bench quorvel-bench-run quorvel-bench-app >&2
+cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel-bench quorvel-bench-run quorvel-bench-app \
+  quorvel-bench-headless >&2
 
 bin="$root/$build_dir/bench"
 results="$root/$build_dir/bench-results"
@@ -137,6 +142,21 @@ for kind in realistic simple; do
     "$bin/quorvel-bench-run" cache-serialize "$cache_file" "$kind" >>"$results/process.tsv"
   done
 done
+
+# The command round trip through the headless driver, and the snapshot event's native half (which
+# also writes the snapshot the page's figures deliver).
+cache_file="$results/tasks-cache-realistic.json"
+/usr/bin/python3 bench/command_round_trip.py "$bin/quorvel-bench-headless" "$cache_file" 1000 >>"$results/commands.tsv" ||
+  echo "bench: the command round trip failed (see above)" >&2
+"$bin/quorvel-bench-app" snapshot-event "$cache_file" "$results/snapshot.json" "$repeat" >>"$results/process.tsv"
+
+# The page in Chromium at 10,000 tasks: the built web UI with the fake bridge.
+if [ "${BENCH_PAGE:-1}" != 0 ]; then
+  echo "bench: the page's figures in Chromium" >&2
+  (cd ui && { [ -d node_modules ] || npm ci >&2; } && npm run build >&2 &&
+    QUORVEL_BENCH_SNAPSHOT="$results/snapshot.json" QUORVEL_BENCH_RESULTS="$results" npm run bench >&2) ||
+    echo "bench: the page's figures failed (see above); the table marks them not measured" >&2
+fi
 
 if [ "${BENCH_SYNC:-1}" != 0 ]; then
   # In a shell of its own, so that a server that does not start costs only these rows.

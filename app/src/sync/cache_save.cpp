@@ -1,5 +1,6 @@
 #include "sync/cache_save.hpp"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -19,12 +20,26 @@ void save_task(const App& app) {
   std::lock_guard saving(state.save_lock);
   state.save_scheduled.store(false);
 
-  std::optional<tasks_core::CacheBytes> file;
+  // The store is held only while what the file keeps is copied: commands are not kept waiting
+  // while the bytes of every task are written.
+  std::optional<tasks_core::Store> copy;
   {
     auto store = state.store.lock();
-    file = tasks_core::serialize_cache(*store);
+    copy = tasks_core::take_cache_copy(*store);
   }
-  if (!file) return;
+  if (!copy) return;
+  std::optional<tasks_core::CacheBytes> file;
+  try {
+    file = tasks_core::cache_bytes_of(*copy);
+  } catch (const std::exception& e) {
+    // Only running out of memory gets here; the changes stay marked for the next save.
+    tasks_core::log_error(tasks_core::log_target::app, "failed to serialize cache: {}", e.what());
+    copy.reset();
+    auto store = state.store.lock();
+    tasks_core::mark_cache_write_failed(*store);
+    return;
+  }
+  copy.reset();
 
   bool written = false;
   try {

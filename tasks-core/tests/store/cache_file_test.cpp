@@ -121,6 +121,23 @@ TEST_F(CacheFileTest, WritesTheExactLayout) {
   EXPECT_FALSE(store.dirty);
 }
 
+TEST_F(CacheFileTest, ACopyTakenForASaveWritesTheSameBytesAndLeavesTheStoreClean) {
+  Store store = full_store();
+  store.path = path;
+  store.history["/c/gone.ics"] = {Version{"2025-03-01T08:00:00Z", VersionSource::Here, "G"}};
+  std::optional<Store> copy = take_cache_copy(store);
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(store.dirty);
+  EXPECT_EQ(store.history.count("/c/gone.ics"), 0u);
+  // Changes after the copy belong to the next save.
+  store.entries.clear();
+  const CacheBytes bytes = cache_bytes_of(*copy);
+  EXPECT_EQ(bytes.path, path);
+  EXPECT_EQ(bytes.bytes, kFullStoreText);
+  // Nothing to take from a clean store.
+  EXPECT_FALSE(take_cache_copy(store));
+}
+
 TEST_F(CacheFileTest, SavesNothingForACleanStoreOrOneWithoutPath) {
   Store store = full_store();
   store.path.reset();

@@ -33,6 +33,16 @@ function childrenIndex(tasks: readonly Task[]): Map<string, Task[]> {
   return index;
 }
 
+// The index of the whole collection is asked for by every section built from it: made once per
+// array (a collection's array is never changed once handed in).
+const allIndexes = new WeakMap<readonly Task[], Map<string, Task[]>>();
+
+function allChildrenIndex(all: readonly Task[]): Map<string, Task[]> {
+  let index = allIndexes.get(all);
+  if (!index) allIndexes.set(all, (index = childrenIndex(all)));
+  return index;
+}
+
 function counts(all: Map<string, Task[]>, task: Task): { childCount: number; childDone: number } {
   const children = all.get(key(task.listId, task.uid)) ?? [];
   return { childCount: children.length, childDone: children.filter((c) => c.completed).length };
@@ -40,7 +50,7 @@ function counts(all: Map<string, Task[]>, task: Task): { childCount: number; chi
 
 /** Every task at depth 0, in the given order, with its child counts over all tasks. */
 export function flatRows(rows: readonly Task[], all: readonly Task[]): SectionRow[] {
-  const index = childrenIndex(all);
+  const index = allChildrenIndex(all);
   return rows.map((task) => ({ task, depth: 0, ...counts(index, task), hasVisibleChildren: false }));
 }
 
@@ -54,7 +64,7 @@ export function nestRows(
   collapsed: Readonly<Record<string, boolean>>,
   compare: TaskComparison,
 ): SectionRow[] {
-  const allChildren = childrenIndex(all);
+  const allChildren = allChildrenIndex(all);
   const shown = childrenIndex(rows);
   const inSet = new Set(rows.map((t) => key(t.listId, t.uid)));
   const childrenOf = (task: Task) =>

@@ -42,6 +42,20 @@ function dueKey(task: Task): number {
   return parseDue(task.due)?.date.getTime() ?? Number.POSITIVE_INFINITY;
 }
 
+/** dueKey reading each due text once: a sort compares each task many times. Lives for one sort. */
+function memoDueKey(): (task: Task) => number {
+  const keys = new Map<string, number>();
+  return (task) => {
+    if (!task.due) return Number.POSITIVE_INFINITY;
+    let key = keys.get(task.due);
+    if (key === undefined) {
+      key = dueKey(task);
+      keys.set(task.due, key);
+    }
+    return key;
+  };
+}
+
 function priorityKey(task: Task): number {
   return task.priority === 0 ? 10 : task.priority;
 }
@@ -54,12 +68,16 @@ function createdTime(task: Task): number {
 /** Summaries by the locale's rules, digit runs as numbers, case and accents ignored. */
 export const compareTitles: TaskComparison = (a, b) => titleCollator.compare(a.summary, b.summary);
 
-export const compareSmart: TaskComparison = (a, b) =>
-  compareNumbers(dueKey(a), dueKey(b)) ||
-  compareNumbers(priorityKey(a), priorityKey(b)) ||
-  compareNumbers(a.sortOrder ?? 0, b.sortOrder ?? 0) ||
-  compareText(a.created ?? '', b.created ?? '') ||
-  defaultCollator.compare(a.summary, b.summary);
+function smartComparison(due: (task: Task) => number): TaskComparison {
+  return (a, b) =>
+    compareNumbers(due(a), due(b)) ||
+    compareNumbers(priorityKey(a), priorityKey(b)) ||
+    compareNumbers(a.sortOrder ?? 0, b.sortOrder ?? 0) ||
+    compareText(a.created ?? '', b.created ?? '') ||
+    defaultCollator.compare(a.summary, b.summary);
+}
+
+export const compareSmart: TaskComparison = smartComparison(dueKey);
 
 /** Completed rows: the most recently completed first (no time last), then by summary. */
 export const compareCompleted: TaskComparison = (a, b) =>
@@ -72,15 +90,20 @@ export function manualRank(task: Task): number {
   return Number.isNaN(time) ? 0 : Math.floor(time / 1000) - RANK_EPOCH_SECONDS;
 }
 
-const comparators: Readonly<Record<SortMode, TaskComparison>> = {
-  smart: compareSmart,
-  priority: (a, b) => compareNumbers(priorityKey(a), priorityKey(b)) || compareSmart(a, b),
-  title: (a, b) => compareTitles(a, b) || compareSmart(a, b),
-  created: (a, b) => compareNumbers(createdTime(b), createdTime(a)) || compareTitles(a, b),
-  manual: (a, b) =>
-    compareNumbers(manualRank(a), manualRank(b)) || compareNumbers(createdTime(a), createdTime(b)) || compareTitles(a, b),
-};
-
+/** The comparison of a sort mode (smart for an unknown one); take one per sort: it keeps what it read. */
 export function sortComparator(mode: SortMode): TaskComparison {
-  return comparators[mode] ?? compareSmart;
+  const smart = smartComparison(memoDueKey());
+  switch (mode) {
+    case 'priority':
+      return (a, b) => compareNumbers(priorityKey(a), priorityKey(b)) || smart(a, b);
+    case 'title':
+      return (a, b) => compareTitles(a, b) || smart(a, b);
+    case 'created':
+      return (a, b) => compareNumbers(createdTime(b), createdTime(a)) || compareTitles(a, b);
+    case 'manual':
+      return (a, b) =>
+        compareNumbers(manualRank(a), manualRank(b)) || compareNumbers(createdTime(a), createdTime(b)) || compareTitles(a, b);
+    default:
+      return smart;
+  }
 }

@@ -101,6 +101,7 @@ const tagCollator = new Intl.Collator(undefined, { sensitivity: 'base' });
 export function tagCounts(tasks: readonly Task[], now: Date): { tag: string; count: number }[] {
   const byKey = new Map<string, { tag: string; count: number }>();
   for (const task of tasks) {
+    if (task.categories.length === 0) continue;
     const counts = !task.completed && !startsLater(task, now);
     const seen = new Set<string>();
     for (const category of task.categories) {

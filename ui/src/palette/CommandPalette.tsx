@@ -34,7 +34,8 @@ export function CommandPalette() {
   const [input, setInput] = useState('');
   const store = uiStore.getState;
 
-  const all = useMemo(() => Object.values(tasks), [tasks]);
+  // The tasks are read only while the palette is open.
+  const all = useMemo(() => (open ? Object.values(tasks) : []), [open, tasks]);
   const listsById = useMemo(() => new Map(lists.map((l) => [l.id, l])), [lists]);
   const found = useMemo(() => (open ? paletteTasks(all, input) : []), [open, all, input]);
   const goTo = goToEntries({

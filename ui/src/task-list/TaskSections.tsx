@@ -1,6 +1,7 @@
-// The list box of a view: its sections with sticky headings and their rows, the row menu of the
-// selected task, and the empty state when no section has a row.
-import { useEffect, useMemo, useRef } from 'react';
+// The list box of a view: its sections with sticky headings and their rows (those near the visible
+// part drawn, spacers standing in for the others), the row menu of the selected task, and the
+// empty state when no section has a row.
+import { useMemo, useRef } from 'react';
 import type { TaskList } from '@/bridge/records';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
@@ -14,6 +15,9 @@ import { TaskRow } from './TaskRow';
 import { useRowMotion } from './use-row-motion';
 import { useCoarsePointer } from '@/lib/use-media-query';
 import { useListDrop } from '@/drag/use-list-drop';
+import { useDrag } from '@/drag/drag-store';
+import { drawnWithGaps } from './row-gaps';
+import { useRowWindow } from './use-row-window';
 
 export interface TaskSectionsProps {
   view: ViewId;
@@ -36,18 +40,16 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
   const box = useRef<HTMLDivElement>(null);
   const guard = useMenuReleaseGuard();
   const shown = useRowMotion(sections, box);
+  const dragged = useDrag((s) => s.id);
+  // Only the rows near the visible part are drawn; the selected and the dragged row always are.
+  // The selected row is scrolled into view at the nearest edge.
+  const rowWindow = useRowWindow(box, shown, [selectedId, dragged], selectedId);
   const coarse = useCoarsePointer();
   const drop = useListDrop(listView ? (sections.find((s) => s.id === 'open')?.rows ?? []) : null);
 
   const listsById = useMemo(() => new Map<string, TaskList>(lists.map((l) => [l.id, l])), [lists]);
   const conflictIds = useMemo(() => new Set(conflicts.map((c) => c.id)), [conflicts]);
   const empty = sections.every((s) => s.rows.length === 0);
-
-  // The selected row is scrolled into view at the nearest edge.
-  useEffect(() => {
-    if (selectedId === null || !box.current) return;
-    box.current.querySelector(`[data-task-id="${CSS.escape(selectedId)}"]`)?.scrollIntoView({ block: 'nearest' });
-  }, [selectedId]);
 
   return (
     <ContextMenu onOpenChange={guard.onOpenChange}>
@@ -58,7 +60,7 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
           aria-label={title}
           tabIndex={0}
           data-slot="task-listbox"
-          className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none"
+          className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none [overflow-anchor:none]"
           {...drop}
           onContextMenu={(e) => {
             // No menu without a selection (a row selects itself before this runs).
@@ -68,7 +70,7 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
           {empty ? (
             <EmptyState view={view} searching={searching} />
           ) : (
-            shown.map(({ section, rows }) => (
+            shown.map(({ section, rows }, sectionIndex) => (
               <div key={section.id} role="group" aria-label={section.title ?? undefined} data-section={section.id}>
                 {section.title !== null && (
                   <div
@@ -84,7 +86,9 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
                     <span className="font-normal tabular-nums">{section.rows.length}</span>
                   </div>
                 )}
-                {rows.map(({ row, leaving }) => {
+                {drawnWithGaps(rows.length, rowWindow.drawn[sectionIndex], rowWindow.layout.sections[sectionIndex].tops).map((part) => {
+                  if (part.gap) return <div key={`gap-${part.from}`} aria-hidden data-slot="row-spacer" style={{ height: part.height }} />;
+                  const { row, leaving } = rows[part.index];
                   const list = listsById.get(row.task.listId);
                   return (
                     <TaskRow

@@ -16,8 +16,11 @@ export class JustCompleted {
     const before = this.last;
     this.last = tasks;
     if (before === null) return;
-    for (const [id, task] of Object.entries(tasks)) {
+    for (const id in tasks) {
+      const task = tasks[id];
       const was = before[id];
+      // An unchanged task (the store keeps its object) changes nothing here.
+      if (was === task) continue;
       if (was && !was.completed && task.completed) this.since.set(id, nowMs);
       else if (!task.completed) this.since.delete(id);
     }

@@ -1,0 +1,96 @@
+#include "snapshot_event_measure.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "process_stats.hpp"
+#include "shell/glib_main_thread.hpp"
+#include "store/cache_file.hpp"
+#include "store/snapshot.hpp"
+
+namespace quorvel::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// What the window's event path does with a payload on the main thread before WebKit takes it: the
+// call's arguments as a GVariant dictionary holding the text as a string (copied and checked as
+// UTF-8 by GLib).
+void build_deliver_arguments(const std::string& payload) {
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert_value(&arguments, "event", g_variant_new_string("snapshot"));
+  g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(payload.c_str()));
+  GVariant* built = g_variant_ref_sink(g_variant_dict_end(&arguments));
+  g_variant_unref(built);
+}
+
+}  // namespace
+
+int measure_snapshot_event(const std::string& cache_path, const std::string& snapshot_out, int repeat) {
+  tasks_core::Store store = tasks_core::open_store(cache_path);
+  if (store.tasks.empty()) {
+    std::fprintf(stderr, "%s holds no tasks\n", cache_path.c_str());
+    return 1;
+  }
+  {
+    const std::string text = tasks_core::snapshot_json_of_store(store);
+    std::ofstream out(snapshot_out, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", snapshot_out.c_str());
+      return 1;
+    }
+    print_figure("snapshot_event.mib", static_cast<double>(text.size()) / (1024.0 * 1024.0));
+  }
+
+  GMainContext* context = g_main_context_default();
+  GlibMainThread main_thread(context);
+  std::vector<double> json_ms;
+  std::vector<double> handoff_ms;
+  for (int i = 0; i < repeat; ++i) {
+    std::promise<Clock::time_point> delivered;
+    auto arrived = delivered.get_future();
+    Clock::time_point emitted;
+    // A worker writes the snapshot and emits it, as a command's or a synchronisation's task does.
+    std::thread worker([&] {
+      const auto start = Clock::now();
+      std::string text = tasks_core::snapshot_json_of_store(store);
+      emitted = Clock::now();
+      json_ms.push_back(ms_between(start, emitted));
+      // The bridge's sink copies the payload into its posted task.
+      (void)main_thread.post([payload = std::string(text), &delivered] {
+        build_deliver_arguments(payload);
+        delivered.set_value(Clock::now());
+      });
+    });
+    while (arrived.wait_for(std::chrono::seconds(0)) != std::future_status::ready) g_main_context_iteration(context, TRUE);
+    worker.join();
+    handoff_ms.push_back(ms_between(emitted, arrived.get()));
+  }
+  main_thread.close();
+  print_figure("snapshot_event.json_ms", median(json_ms));
+  print_figure("snapshot_event.handoff_ms", median(handoff_ms));
+  return 0;
+}
+
+}  // namespace quorvel::bench

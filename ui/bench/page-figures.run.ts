@@ -1,0 +1,187 @@
+// Figures of the built page at 10,000 tasks in Chromium with the fake bridge: the page's half of
+// the snapshot event, applying a new snapshot, one keystroke in the search filter, and scrolling
+// the whole list. Run by `npm run bench` (scripts/bench.sh), never by the test command.
+//
+// QUORVEL_BENCH_SNAPSHOT: a snapshot JSON file written by the program's own code (the bench's
+// generator); without it the tasks are generated here. QUORVEL_BENCH_RESULTS: a folder that
+// receives page.tsv ("key<TAB>value" lines); the figures are printed either way.
+import { appendFileSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { it } from 'vitest';
+import type { Page } from 'playwright-core';
+import type { Snapshot, Task } from '../src/bridge/records';
+import { FakeBackend } from '../tests/browser/harness/fake-backend';
+import { defaultLists, makeFixture, makeTask, INBOX, WORK } from '../tests/browser/harness/fixture';
+import { useBrowserSuite } from '../tests/browser/harness/session';
+import { profiled } from './profile';
+import { longestMainThreadTask } from './trace';
+
+const TASKS = 10_000;
+const SNAPSHOT_REPEAT = 5;
+
+const suite = useBrowserSuite();
+
+function generatedSnapshot(): Snapshot {
+  const tasks: Task[] = [];
+  const day = Date.UTC(2026, 0, 1);
+  for (let n = 0; n < TASKS; n += 1) {
+    const parent = n % 10 === 9 ? tasks[n - 1] : undefined;
+    tasks.push(
+      makeTask({
+        listId: parent?.listId ?? (n % 3 === 0 ? WORK : INBOX),
+        summary: `Task ${n}: ${['call the plumber', 'write the report', 'buy groceries', 'review the pull request'][n % 4]}`,
+        due: n % 4 === 0 ? new Date(day + (n % 90) * 86_400_000).toISOString().slice(0, 10) : null,
+        priority: [0, 1, 5, 9][n % 4],
+        categories: n % 5 === 0 ? ['home'] : [],
+        parentUid: parent?.uid ?? null,
+        status: n % 7 === 0 ? 'completed' : 'needs-action',
+      }),
+    );
+  }
+  return { revision: 1, account: makeFixture().account, lists: defaultLists(), tasks, lastSync: null, pending: 0, conflicts: [] };
+}
+
+function loadSnapshot(): { snapshot: Snapshot; text: string } {
+  const file = process.env.QUORVEL_BENCH_SNAPSHOT;
+  const text = file ? readFileSync(file, 'utf8') : JSON.stringify(generatedSnapshot());
+  return { snapshot: JSON.parse(text) as Snapshot, text };
+}
+
+const figures: [string, number][] = [];
+function figure(key: string, value: number): void {
+  figures.push([key, value]);
+  console.log(`${key}\t${value.toFixed(3)}`);
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+/** Resolves after the page has drawn two more frames (what a change scheduled now shows in). */
+function framesDrawn(page: Page): Promise<number> {
+  return page.evaluate(
+    () => new Promise<number>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())))),
+  );
+}
+
+/**
+ * Runs `action` under the browser's trace; answers the longest task of the page's main thread
+ * meanwhile. With QUORVEL_BENCH_PROFILE (a folder) the action runs once more under the CPU
+ * profiler first, its profile written there as NAME.cpuprofile and summed up on the output.
+ */
+async function tracedLongestTask(
+  page: Page,
+  name: string,
+  action: (measured: boolean) => Promise<void>,
+  undo: () => Promise<void> = async () => {},
+): Promise<number> {
+  const profiles = process.env.QUORVEL_BENCH_PROFILE;
+  if (profiles) {
+    await profiled(page, join(profiles, `${name}.cpuprofile`), () => action(false));
+    await undo();
+  }
+  const browser = page.context().browser()!;
+  await browser.startTracing(page, { categories: ['toplevel'] });
+  await action(true);
+  return longestMainThreadTask(await browser.stopTracing());
+}
+
+it('measures the page at 10,000 tasks', async () => {
+  const { snapshot, text } = loadSnapshot();
+  const backend = new FakeBackend(
+    makeFixture({ account: snapshot.account, lists: snapshot.lists, tasks: snapshot.tasks, conflicts: snapshot.conflicts, lastSync: snapshot.lastSync }),
+  );
+  const { page } = await suite.open({ backend, storage: { 'quorvel-view': JSON.stringify('all') } });
+  await page.locator('[data-slot="task-listbox"] [role="option"]').first().waitFor({ timeout: 60_000 });
+  figure('page.first_rows_ms', await page.evaluate(() => performance.now()));
+  figure('page.tasks', snapshot.tasks.length);
+  await framesDrawn(page);
+
+  // The snapshot event's page half: from the bridge's deliver (the payload as text, as the shell
+  // hands it over) to the store holding it, then to the list drawn with it.
+  await page.evaluate((t) => ((window as unknown as { __benchText: string }).__benchText = t), text);
+  const deliver: number[] = [];
+  const toDrawn: number[] = [];
+  let longestApply = 0;
+  let revision = snapshot.revision;
+  for (let n = 1; n <= SNAPSHOT_REPEAT; n += 1) {
+    const longest = await tracedLongestTask(page, `snapshot-${n}`, async (measured) => {
+      revision += 1;
+      const timing = await page.evaluate((rev) => {
+        const source = (window as unknown as { __benchText: string }).__benchText;
+        // A newer revision with one title changed, as after an edit elsewhere.
+        const next = source.replace(/"revision":\d+/, `"revision":${rev}`).replace('"summary":"', `"summary":"${rev} `);
+        const start = performance.now();
+        window.__QUORVEL__!.deliver('snapshot', next);
+        return { start, end: performance.now() };
+      }, revision);
+      const drawn = (await framesDrawn(page)) - timing.start;
+      if (!measured) return;
+      deliver.push(timing.end - timing.start);
+      toDrawn.push(drawn);
+    });
+    longestApply = Math.max(longestApply, longest);
+  }
+  figure('page.snapshot.deliver_ms', median(deliver));
+  figure('page.snapshot.drawn_ms', median(toDrawn));
+  figure('page.snapshot.longest_task_ms', longestApply);
+
+  // One keystroke in the search filter.
+  const search = page.getByRole('searchbox', { name: 'Search or filter' });
+  await search.focus();
+  figure(
+    'page.search.longest_task_ms',
+    await tracedLongestTask(
+      page,
+      'search',
+      async () => {
+        await page.keyboard.press('a');
+        await framesDrawn(page);
+      },
+      async () => {
+        await page.keyboard.press('Backspace');
+        await framesDrawn(page);
+      },
+    ),
+  );
+  await page.keyboard.press('Escape');
+  await framesDrawn(page);
+
+  // Scrolling the whole list, a screen per frame, top to bottom.
+  let frames: { count: number; slow: number; longestGap: number; rows: number } = { count: 0, slow: 0, longestGap: 0, rows: 0 };
+  figure(
+    'page.scroll.longest_task_ms',
+    await tracedLongestTask(page, 'scroll', async () => {
+      frames = await page.evaluate(
+        () =>
+          new Promise<{ count: number; slow: number; longestGap: number; rows: number }>((resolve) => {
+            const box = document.querySelector<HTMLElement>('[data-slot="task-listbox"]')!;
+            box.scrollTop = 0;
+            const gaps: number[] = [];
+            let last = 0;
+            let rows = 0;
+            const step = (now: number) => {
+              if (last) gaps.push(now - last);
+              last = now;
+              rows = Math.max(rows, box.querySelectorAll('[role="option"]').length);
+              if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) {
+                resolve({ count: gaps.length, slow: gaps.filter((g) => g > 25).length, longestGap: Math.max(...gaps), rows });
+                return;
+              }
+              box.scrollTop += box.clientHeight;
+              requestAnimationFrame(step);
+            };
+            requestAnimationFrame(step);
+          }),
+      );
+    }),
+  );
+  figure('page.scroll.frames', frames.count);
+  figure('page.scroll.slow_frames', frames.slow);
+  figure('page.scroll.longest_frame_gap_ms', frames.longestGap);
+  figure('page.rows_drawn', frames.rows);
+
+  const results = process.env.QUORVEL_BENCH_RESULTS;
+  if (results) appendFileSync(join(results, 'page.tsv'), figures.map(([k, v]) => `${k}\t${v}\n`).join(''));
+}, 600_000);
