@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test.
 # Usage: scripts/run-tests.sh [--sanitize]   (BUILD_DIR overrides the build folder)
-# QUORVEL_LARGE_TESTS=1 also runs the tests of lists of tens of thousands of tasks (label "large",
-# about ten minutes against the Baikal-like server); .ci/run sets it.
+# The tests of lists of tens of thousands of tasks (label "large", minutes against a Baikal-like
+# server of their own) run too; QUORVEL_LARGE_TESTS=0 leaves them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export QUORVEL_LARGE_TESTS="${QUORVEL_LARGE_TESTS:-1}"
 
 sanitize=OFF
 build_dir=${BUILD_DIR:-build}
