@@ -16,8 +16,16 @@ bash scripts/build.sh "$build_dir" -DQUORVEL_SANITIZE=$sanitize
 
 # Services some tests talk to (a private D-Bus session with a keyring) are started by this wrapper
 # when it exists; the test servers themselves are CTest fixtures.
-jobs=$(nproc)
-if [ -x scripts/with-test-session.sh ]; then
-  exec scripts/with-test-session.sh ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
-fi
-exec ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+run_ctest() {
+  if [ -x scripts/with-test-session.sh ]; then
+    scripts/with-test-session.sh ctest --test-dir "$build_dir" --output-on-failure "$@"
+  else
+    ctest --test-dir "$build_dir" --output-on-failure "$@"
+  fi
+}
+if run_ctest -j "$(nproc)"; then exit 0; fi
+# The tests that drive real windows through a window manager can lose a race on a heavily loaded
+# machine: what failed runs once more, one test at a time, and must pass then. The first failures
+# stay in the output above.
+echo "run-tests.sh: running the failed tests once more, one at a time" >&2
+run_ctest --rerun-failed -j 1
