@@ -13,6 +13,8 @@ import re
 import statistics
 import sys
 
+from report import tsv_figures
+
 FIGURES = [
     # (key, heading, scale, format)
     ("sync.first.s", "first sync", 1.0, "{:.2f} s"),
@@ -26,17 +28,8 @@ FIGURES = [
 
 
 def load(folder):
-    lists = {}
-    for tsv in sorted(folder.glob("*.tsv")):
-        for line in tsv.read_text().splitlines():
-            key, _, value = line.partition("\t")
-            try:
-                number = float(value)
-            except ValueError:
-                continue  # not measured (an empty figure)
-            lists.setdefault(key, []).append(number)
     values = {}
-    for key, found in lists.items():
+    for key, found in tsv_figures(folder).items():
         server_bound = key.startswith(("curl.", "sync.")) and key.endswith(".s")
         values[key] = min(found) if server_bound else statistics.median(found)
     return values

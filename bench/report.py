@@ -19,6 +19,20 @@ def server_bound(key):
         and not key.endswith("cpu_s")
 
 
+def tsv_figures(folder):
+    """Every figure of the folder's .tsv files (key, tab, number), the repeats of a key in a list."""
+    lists = {}
+    for tsv in sorted(folder.glob("*.tsv")):
+        for line in tsv.read_text().splitlines():
+            key, _, value = line.partition("\t")
+            try:
+                number = float(value)
+            except ValueError:
+                continue  # not measured (an empty figure)
+            lists.setdefault(key, []).append(number)
+    return lists
+
+
 def load(results):
     values = {}
     gbench = results / "gbench.json"
@@ -40,16 +54,7 @@ def load(results):
             values[f"{name}.ms"] = b["cpu_time"] * scale
             if "bytes_per_second" in b:
                 values[f"{name}.mbps"] = b["bytes_per_second"] / 1e6
-    lists = {}
-    for tsv in sorted(results.glob("*.tsv")):
-        for line in tsv.read_text().splitlines():
-            key, _, value = line.partition("\t")
-            try:
-                number = float(value)
-            except ValueError:
-                continue  # not measured (an empty figure)
-            lists.setdefault(key, []).append(number)
-    for key, found in lists.items():
+    for key, found in tsv_figures(results).items():
         values[key] = min(found) if server_bound(key) else statistics.median(found)
     return values
 
@@ -200,4 +205,5 @@ def main():
             print(line.format(*r))
 
 
-main()
+if __name__ == "__main__":
+    main()
