@@ -1,5 +1,6 @@
 #include "process_stats.hpp"
 
+#include <malloc.h>
 #include <time.h>
 
 #include <cstdio>
@@ -8,13 +9,29 @@
 
 namespace quorvel::bench {
 
-double peak_rss_mib() {
+namespace {
+
+// The value of one "Name:   123 kB" line of /proc/self/status, in kB; 0 when missing.
+double status_kib(std::string_view name) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // the value is in kB
+    if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == ':') {
+      return std::stod(line.substr(name.size() + 1));
+    }
   }
   return 0;
+}
+
+}  // namespace
+
+double peak_rss_mib() { return status_kib("VmHWM") / 1024.0; }
+
+std::size_t current_rss_bytes() { return static_cast<std::size_t>(status_kib("VmRSS") * 1024.0); }
+
+std::size_t heap_in_use_bytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {

@@ -112,6 +112,15 @@ def main():
         lambda x: x < 150)
     row("  peak RSS of that process", get("cache.load_json.rss_mib"), "{:.1f} MiB", "< 60 MB",
         lambda x: x * 1.048576 < 60)
+    row("  memory the loaded store keeps per task (heap)", get("cache.heap_per_task_kib"), "{:.2f} KiB")
+    row("  same, resident memory", get("cache.rss_per_task_kib"), "{:.2f} KiB")
+    row("cache load + snapshot JSON, 20,000 tasks, fresh process: wall", get("cache.n20000.load_json.ms"),
+        "{:.1f} ms", "< 300 ms", lambda x: x < 300)
+    row("  CPU time", get("cache.n20000.load_json.cpu_ms"), "{:.1f} ms")
+    row("  peak RSS of that process", get("cache.n20000.load_json.rss_mib"), "{:.1f} MiB")
+    row("  memory the loaded store keeps per task (heap)", get("cache.n20000.heap_per_task_kib"), "{:.2f} KiB",
+        "<= 1.8 KiB (half of 3.6)", lambda x: x <= 1.8)
+    row("  same, resident memory", get("cache.n20000.rss_per_task_kib"), "{:.2f} KiB")
     row("serialize_cache once in a fresh process: wall time", get("cache.serialize.ms"), "{:.1f} ms")
     row("  CPU time", get("cache.serialize.cpu_ms"), "{:.1f} ms")
     row("  peak RSS of that process (open_store first)", get("cache.serialize.rss_mib"), "{:.1f} MiB")

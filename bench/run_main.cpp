@@ -2,14 +2,17 @@
 //   quorvel-bench-run idle                       the process with nothing done (baseline memory)
 //   quorvel-bench-run touch                      first writes to 64 MiB of fresh memory (this machine's
 //                                                page-fault cost, which a fresh process pays for its data)
-//   quorvel-bench-run cache-write FILE KIND      writes the cache file of a used 10,000-task store
-//   quorvel-bench-run cache-load FILE KIND       open_store of it, then the snapshot JSON
-//   quorvel-bench-run cache-serialize FILE KIND  open_store of it, then serialize_cache
-//     (KIND: realistic, the generated objects, or simple, the test server's kind of objects)
+//   quorvel-bench-run cache-write FILE KIND [N]      writes the cache file of a used store of N tasks
+//   quorvel-bench-run cache-load FILE KIND [N]       open_store of it, then the snapshot JSON, and the
+//                                                    memory the loaded store keeps per task
+//   quorvel-bench-run cache-serialize FILE KIND [N]  open_store of it, then serialize_cache
+//     (KIND: realistic, the generated objects, or simple, the test server's kind of objects;
+//      N: the number of tasks, 10,000 unless given)
 //   quorvel-bench-run bodies DIR                 writes the request bodies the core sends, for curl
 //   quorvel-bench-run core-sync SERVER_ENV       the core's synchronisation requests, first and no-change
 // Figures go to standard output as "key<TAB>value" lines. This executable links the core alone; the
 // program's synchronisation run is measured by quorvel-bench-app (app_main.cpp).
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <string_view>
 
 #include "cache_measure.hpp"
+#include "corpus.hpp"
 #include "dav/request_bodies.hpp"
 #include "process_stats.hpp"
 #include "sync_measure.hpp"
@@ -28,7 +32,7 @@ using namespace quorvel::bench;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: quorvel-bench-run idle | touch | cache-write|cache-load|cache-serialize FILE realistic|simple\n"
+               "usage: quorvel-bench-run idle | touch | cache-write|cache-load|cache-serialize FILE realistic|simple [N]\n"
                "       | bodies DIR | core-sync SERVER_ENV\n");
   return 2;
 }
@@ -70,13 +74,19 @@ int main(int argc, char** argv) {
     print_figure("idle.rss_mib", peak_rss_mib());
     return 0;
   }
-  if ((mode == "cache-write" || mode == "cache-load" || mode == "cache-serialize") && argc == 4) {
+  if ((mode == "cache-write" || mode == "cache-load" || mode == "cache-serialize") && (argc == 4 || argc == 5)) {
     const std::string_view kind_name = argv[3];
     if (kind_name != "realistic" && kind_name != "simple") return usage();
     const CacheKind kind = kind_name == "simple" ? CacheKind::Simple : CacheKind::Realistic;
-    if (mode == "cache-write") return write_cache_file(argv[2], kind);
-    if (mode == "cache-load") return measure_cache_load(argv[2], kind);
-    return measure_cache_serialize(argv[2], kind);
+    std::size_t count = kCorpusTasks;
+    if (argc == 5) {
+      const std::string_view text = argv[4];
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+      if (error != std::errc() || end != text.data() + text.size() || count == 0) return usage();
+    }
+    if (mode == "cache-write") return write_cache_file(argv[2], kind, count);
+    if (mode == "cache-load") return measure_cache_load(argv[2], kind, count);
+    return measure_cache_serialize(argv[2], kind, count);
   }
   if (mode == "touch" && argc == 2) return touch_fresh_memory();
   if (mode == "bodies" && argc == 3) return write_bodies(argv[2]);

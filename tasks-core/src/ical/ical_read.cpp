@@ -112,6 +112,10 @@ Result<Component> parse_ical(std::string_view text) {
 
   std::vector<Component> open;
   open.reserve(4);
+  // The properties of each open component are gathered in a buffer of its depth, kept by the
+  // thread from one call to the next, and moved into the component in one exact allocation when it
+  // closes: no growing step by step, and no room to spare in a tree that may be kept.
+  thread_local std::vector<std::vector<Property>> gathered;
   std::optional<Component> result;
   ContentLine content;
   std::string joined;
@@ -145,6 +149,8 @@ Result<Component> parse_ical(std::string_view text) {
       }
       Component& component = open.emplace_back();
       component.name = ascii_upper(trim(content.value));
+      if (gathered.size() < open.size()) gathered.resize(open.size());
+      gathered[open.size() - 1].clear();
     } else if (ascii_iequals(content.name, "END")) {
       if (open.empty()) return reader_error("unexpected END");
       if (!ascii_iequals(trim(content.value), open.back().name)) {
@@ -153,6 +159,10 @@ Result<Component> parse_ical(std::string_view text) {
         return reader_error(std::move(message));
       }
       Component closed = std::move(open.back());
+      std::vector<Property>& properties = gathered[open.size() - 1];
+      closed.properties.reserve(properties.size());
+      for (Property& property : properties) closed.properties.push_back(std::move(property));
+      properties.clear();
       open.pop_back();
       if (!open.empty()) {
         open.back().components.push_back(std::move(closed));
@@ -161,7 +171,7 @@ Result<Component> parse_ical(std::string_view text) {
       }
     } else {
       if (open.empty()) return reader_error("property outside of a component");
-      Property& property = open.back().properties.emplace_back();
+      Property& property = gathered[open.size() - 1].emplace_back();
       property.name.assign(content.name);
       property.params = std::move(content.params);
       property.value.assign(content.value);

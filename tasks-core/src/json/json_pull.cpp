@@ -1,5 +1,6 @@
 #include "json/json_pull.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -246,9 +247,10 @@ bool JsonPull::parse_escape(std::string& out) {
 
 void JsonPull::reserve_for_escaped(std::string& out, std::size_t from) const {
   // Up to the closing quotation mark: the first one after an even number of backslashes (or the
-  // end of the text). No escape decodes to more bytes than it is written with, so this length is
-  // enough for the whole string, and a text full of escapes (a calendar object's CRLFs) is not
-  // grown step by step.
+  // end of the text). Each escape is then counted at what it decodes to at most: one byte for a
+  // two-character escape, three for the six characters of \uXXXX. The string is allocated once at
+  // about its final size: a text full of escapes (a calendar object's CRLFs) is neither grown step
+  // by step nor kept with room to spare.
   const std::size_t size = text_.size();
   std::size_t end = size;
   for (std::size_t at = from; at < size;) {
@@ -263,7 +265,16 @@ void JsonPull::reserve_for_escaped(std::string& out, std::size_t from) const {
     }
     at = q + 1;
   }
-  out.reserve(out.size() + (end - from));
+  std::size_t saved = 0;
+  for (std::size_t at = from; at < end;) {
+    const void* backslash = std::memchr(text_.data() + at, '\\', end - at);
+    if (backslash == nullptr) break;
+    const std::size_t b = static_cast<std::size_t>(static_cast<const char*>(backslash) - text_.data());
+    const bool hex = b + 1 < end && text_[b + 1] == 'u';
+    saved += hex ? 3 : 1;
+    at = b + (hex ? 6 : 2);
+  }
+  out.reserve(out.size() + (end - from) - std::min(saved, end - from));
 }
 
 bool JsonPull::parse_string(std::string& out) {

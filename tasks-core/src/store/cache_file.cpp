@@ -34,9 +34,9 @@ void fill_store(Store& store, Persisted&& persisted) {
     const std::uint64_t after = entry.version == UINT64_MAX ? UINT64_MAX : entry.version + 1;
     if (after > store.next_version) store.next_version = after;
     std::string key = task_key(entry.href);
-    auto [it, inserted] = store.entries.insert_or_assign(std::move(key), std::move(entry));
-    reindex_entry(store, it->first);
+    store.entries.insert_or_assign(std::move(key), std::move(entry));
   }
+  reindex_all(store);
 }
 
 std::string refusal_reason(const std::filesystem::path& path, std::string_view what) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -12,12 +16,11 @@ namespace tasks_core {
 
 namespace {
 
-using KeyIndex = std::unordered_multimap<std::string, std::string>;
-
-void unlink_from(KeyIndex& index, const std::string& value, const std::string& key) {
+template <class Index>
+void unlink_from(Index& index, std::string_view value, const std::string& key) {
   auto [first, last] = index.equal_range(value);
   for (auto it = first; it != last; ++it) {
-    if (it->second == key) {
+    if (*it->second == key) {
       index.erase(it);
       return;
     }
@@ -44,6 +47,11 @@ void TaskMap::changed() {
   generation_ = next_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
+void TaskMap::reserve(std::size_t count) {
+  tasks_.reserve(count);
+  by_uid_.reserve(count);
+}
+
 void TaskMap::put(const std::string& key, Task task) {
   changed();
   auto it = tasks_.find(key);
@@ -53,9 +61,10 @@ void TaskMap::put(const std::string& key, Task task) {
   } else {
     it = tasks_.emplace(key, std::move(task)).first;
   }
+  const std::string* stored_key = &it->first;
   const Task& stored = it->second;
-  if (stored.parent_uid) by_parent_.emplace(*stored.parent_uid, key);
-  by_uid_.emplace(stored.uid, key);
+  if (stored.parent_uid) by_parent_.emplace(*stored.parent_uid, stored_key);
+  by_uid_.emplace(stored.uid, stored_key);
 }
 
 bool TaskMap::erase(const std::string& key) {
@@ -77,14 +86,14 @@ void TaskMap::clear() {
 std::vector<std::string> TaskMap::children_of(const std::string& uid) const {
   std::vector<std::string> keys;
   auto [first, last] = by_parent_.equal_range(uid);
-  for (auto it = first; it != last; ++it) keys.push_back(it->second);
+  for (auto it = first; it != last; ++it) keys.push_back(*it->second);
   return keys;
 }
 
 bool TaskMap::has_uid_in_list(const std::string& uid, const std::string& list_id) const {
   auto [first, last] = by_uid_.equal_range(uid);
   for (auto it = first; it != last; ++it) {
-    const Task* task = find(it->second);
+    const Task* task = find(*it->second);
     if (task != nullptr && task->list_id == list_id) return true;
   }
   return false;
@@ -93,7 +102,7 @@ bool TaskMap::has_uid_in_list(const std::string& uid, const std::string& list_id
 std::vector<std::string> TaskMap::keys_with_uid(const std::string& uid) const {
   std::vector<std::string> keys;
   auto [first, last] = by_uid_.equal_range(uid);
-  for (auto it = first; it != last; ++it) keys.push_back(it->second);
+  for (auto it = first; it != last; ++it) keys.push_back(*it->second);
   return keys;
 }
 
@@ -141,6 +150,73 @@ void reindex_entry(Store& store, const std::string& key) {
     return;
   }
   store.tasks.put(key, std::move(task).value());
+}
+
+namespace {
+
+// Below this many entries a store is read on the calling thread alone.
+constexpr std::size_t kEntriesPerThread = 1024;
+constexpr unsigned kMaxReadThreads = 8;
+
+Result<Task> task_of_entry(const Entry& entry) {
+  return task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
+}
+
+void put_read_task(Store& store, const std::string& key, const Entry& entry, Result<Task> task) {
+  if (!task.ok()) {
+    log_warn(log_target::store, "skipping unreadable task {}: {}", entry.href,
+             model_error_message(task.error().model));
+    return;
+  }
+  store.tasks.put(key, std::move(task).value());
+}
+
+}  // namespace
+
+void reindex_all(Store& store) {
+  using Item = const std::pair<const std::string, Entry>*;
+  std::vector<Item> live;
+  live.reserve(store.entries.size());
+  for (const auto& item : store.entries) {
+    if (is_live(item.second)) live.push_back(&item);
+  }
+  store.tasks.clear();
+  store.tasks.reserve(live.size());
+
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads =
+      std::min<std::size_t>({cores, kMaxReadThreads, (live.size() + kEntriesPerThread - 1) / kEntriesPerThread});
+  if (threads <= 1) {
+    for (Item item : live) put_read_task(store, item->first, item->second, task_of_entry(item->second));
+    return;
+  }
+
+  // Each thread reads every `threads`-th entry into its own slots; the tasks are then put in the
+  // entries' order on this thread, which alone touches the store.
+  std::vector<std::optional<Result<Task>>> read(live.size());
+  const auto read_share = [&](std::size_t first) {
+    try {
+      for (std::size_t i = first; i < live.size(); i += threads) read[i].emplace(task_of_entry(live[i]->second));
+    } catch (const std::bad_alloc&) {
+      // The rest of this share is read below, where running out of memory is reported as ever.
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(threads - 1);
+    try {
+      for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(read_share, t);
+    } catch (const std::system_error&) {
+      // No more threads: the shares not started are read below.
+    }
+    read_share(0);
+  }
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    // A share left unread (no thread, or no memory for it) is read here.
+    Result<Task> task = read[i] ? std::move(*read[i]) : task_of_entry(live[i]->second);
+    read[i].reset();
+    put_read_task(store, live[i]->first, live[i]->second, std::move(task));
+  }
 }
 
 void mark_changed(Store& store, Seen seen) { mark_changed(store, std::span<const std::string>(), seen); }

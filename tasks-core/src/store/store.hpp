@@ -178,6 +178,8 @@ class TaskMap {
   const_iterator begin() const { return tasks_.begin(); }
   const_iterator end() const { return tasks_.end(); }
 
+  // Room for this many tasks without growing the tables again.
+  void reserve(std::size_t count);
   // Stores the task under the key, replacing one already there.
   void put(const std::string& key, Task task);
   // Removes the task of the key; false when there was none.
@@ -199,10 +201,14 @@ class TaskMap {
   void unlink(const std::string& key, const Task& task);
   void changed();
 
+  // parent UID -> key of a child, and UID -> key of a task holding it: one pair per task. Both
+  // sides point into the nodes of `tasks_` (the task's own UID texts and the node's key), which
+  // stay where they are until the task is replaced or erased; put and erase unlink them first.
+  using KeyIndex = std::unordered_multimap<std::string_view, const std::string*>;
+
   Map tasks_;
-  // parent UID -> key of a child, and UID -> key of a task holding it: one pair per task.
-  std::unordered_multimap<std::string, std::string> by_parent_;
-  std::unordered_multimap<std::string, std::string> by_uid_;
+  KeyIndex by_parent_;
+  KeyIndex by_uid_;
   std::uint64_t generation_ = 0;
 };
 
@@ -276,6 +282,10 @@ void mark_changed(Store& store, std::span<const std::string> keys, Seen seen = S
 // it; call it directly only to fill a store being loaded, or within a change that must read the
 // index again before it ends (its mark_changed then need not name the key).
 void reindex_entry(Store& store, const std::string& key);
+
+// Builds the tasks of every entry of a store being loaded (its task map still empty), as
+// reindex_entry would one by one, reading the texts on several threads for a large store.
+void reindex_all(Store& store);
 
 // NotFound "This task no longer exists".
 CoreError task_gone_error();

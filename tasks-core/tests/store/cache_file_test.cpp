@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -362,6 +363,43 @@ TEST_F(CacheFileTest, LargeCachedRangesAndHistoriesLoadWhole) {
   Store loaded = open_store(path);
   EXPECT_EQ(loaded.events.size(), 40u);
   EXPECT_EQ(loaded.history.at("/c/a.ics").size(), 30u);
+}
+
+TEST_F(CacheFileTest, AStoreOfThousandsOfTasksLoadsAsEachEntryReadsAlone) {
+  // Enough entries for the texts to be read on several threads: tombstones, texts that are no
+  // task, pending entries and subtasks among them.
+  Store store = store_with_lists();
+  std::size_t unreadable = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string uid = "u" + std::to_string(i);
+    const EntryState state = i % 7 == 0 ? EntryState::Deleted : (i % 5 == 0 ? EntryState::Modified : EntryState::Synced);
+    std::string ics = vtodo(uid, "Task " + std::to_string(i), i % 3 == 0 ? parent_line("u" + std::to_string(i / 3)) : "");
+    if (i % 11 == 0) {
+      ics = "not a calendar";
+      if (state != EntryState::Deleted) ++unreadable;
+    }
+    put_entry(store, href_in(kWork, uid), kWork, ics, state, std::nullopt, state == EntryState::Synced ? 0 : i);
+  }
+  store.path = path;
+  store.dirty = true;
+  ASSERT_TRUE(save_cache(store).ok());
+
+  LogCapture capture;
+  Store loaded = open_store(path);
+  EXPECT_EQ(count_level(capture, LogLevel::Warn), unreadable);
+  EXPECT_EQ(loaded.next_version, 2997u);  // after the highest stamp, 2996
+  store.next_version = loaded.next_version;
+  store.dirty = false;
+  expect_same_store(loaded, store);
+  auto sorted = [](std::vector<std::string> keys) {
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  for (const char* uid : {"u1", "u2", "u3", "u333", "u2999"}) {
+    EXPECT_EQ(sorted(loaded.tasks.children_of(uid)), sorted(store.tasks.children_of(uid))) << uid;
+    EXPECT_EQ(loaded.tasks.keys_with_uid(uid), store.tasks.keys_with_uid(uid)) << uid;
+  }
+  EXPECT_EQ(loaded.tasks.children_of("u1"), std::vector<std::string>{task_key(href_in(kWork, "u3"))});
 }
 
 // ---- failures that must not lose data ----
