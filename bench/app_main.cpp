@@ -18,6 +18,7 @@
 
 #include "credentials/memory_credential_store.hpp"
 #include "process_stats.hpp"
+#include "platform/memory.hpp"
 #include "session/connection.hpp"
 #include "settings/settings.hpp"
 #include "snapshot_event_measure.hpp"
@@ -115,6 +116,8 @@ int measure_sync_run(const ServerDetails& server) {
 }  // namespace quorvel::bench
 
 int main(int argc, char** argv) {
+  // As the program sets its allocator up.
+  tasks_core::platform::tune_allocator();
   if (argc == 5 && std::string_view(argv[1]) == "snapshot-event") {
     const int repeat = std::atoi(argv[4]);
     if (repeat > 0) return quorvel::bench::measure_snapshot_event(argv[2], argv[3], repeat);

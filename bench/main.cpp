@@ -7,6 +7,7 @@
 
 #include "corpus.hpp"
 #include "ical/ical.hpp"
+#include "platform/memory.hpp"
 
 namespace quorvel::bench {
 void register_codec_benchmarks();
@@ -44,6 +45,8 @@ bool corpus_is_sound(const quorvel::bench::Corpus& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program sets its allocator up.
+  tasks_core::platform::tune_allocator();
   const auto& data = quorvel::bench::corpus();
   if (!corpus_is_sound(data)) return 1;
   std::fprintf(stderr, "corpus: %zu objects, %zu octets; joined calendar %zu octets\n", data.objects.size(),

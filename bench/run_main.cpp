@@ -23,6 +23,7 @@
 #include "cache_measure.hpp"
 #include "corpus.hpp"
 #include "dav/request_bodies.hpp"
+#include "platform/memory.hpp"
 #include "process_stats.hpp"
 #include "sync_measure.hpp"
 
@@ -68,6 +69,8 @@ int touch_fresh_memory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program sets its allocator up.
+  tasks_core::platform::tune_allocator();
   if (argc < 2) return usage();
   const std::string_view mode = argv[1];
   if (mode == "idle" && argc == 2) {

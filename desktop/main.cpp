@@ -5,6 +5,7 @@
 
 #include "base/error.hpp"
 #include "gtk_program.hpp"
+#include "platform/memory.hpp"
 #include "shell/command_line.hpp"
 #include "shell/program_start.hpp"
 
@@ -42,4 +43,8 @@ int process_entry(int argc, char** argv) {
 }  // namespace
 }  // namespace quorvel
 
-int main(int argc, char** argv) { return quorvel::process_entry(argc, argv); }
+int main(int argc, char** argv) {
+  // Before anything allocates much or starts a thread: the store is the program's largest holding.
+  tasks_core::platform::tune_allocator();
+  return quorvel::process_entry(argc, argv);
+}

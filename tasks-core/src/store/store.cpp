@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <new>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -152,70 +148,18 @@ void reindex_entry(Store& store, const std::string& key) {
   store.tasks.put(key, std::move(task).value());
 }
 
-namespace {
-
-// Below this many entries a store is read on the calling thread alone.
-constexpr std::size_t kEntriesPerThread = 1024;
-constexpr unsigned kMaxReadThreads = 8;
-
-Result<Task> task_of_entry(const Entry& entry) {
-  return task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
-}
-
-void put_read_task(Store& store, const std::string& key, const Entry& entry, Result<Task> task) {
-  if (!task.ok()) {
-    log_warn(log_target::store, "skipping unreadable task {}: {}", entry.href,
-             model_error_message(task.error().model));
-    return;
-  }
-  store.tasks.put(key, std::move(task).value());
-}
-
-}  // namespace
-
 void reindex_all(Store& store) {
-  using Item = const std::pair<const std::string, Entry>*;
-  std::vector<Item> live;
-  live.reserve(store.entries.size());
-  for (const auto& item : store.entries) {
-    if (is_live(item.second)) live.push_back(&item);
-  }
   store.tasks.clear();
-  store.tasks.reserve(live.size());
-
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads =
-      std::min<std::size_t>({cores, kMaxReadThreads, (live.size() + kEntriesPerThread - 1) / kEntriesPerThread});
-  if (threads <= 1) {
-    for (Item item : live) put_read_task(store, item->first, item->second, task_of_entry(item->second));
-    return;
-  }
-
-  // Each thread reads every `threads`-th entry into its own slots; the tasks are then put in the
-  // entries' order on this thread, which alone touches the store.
-  std::vector<std::optional<Result<Task>>> read(live.size());
-  const auto read_share = [&](std::size_t first) {
-    try {
-      for (std::size_t i = first; i < live.size(); i += threads) read[i].emplace(task_of_entry(live[i]->second));
-    } catch (const std::bad_alloc&) {
-      // The rest of this share is read below, where running out of memory is reported as ever.
+  store.tasks.reserve(store.entries.size());
+  for (const auto& [key, entry] : store.entries) {
+    if (!is_live(entry)) continue;
+    auto task = task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
+    if (!task.ok()) {
+      log_warn(log_target::store, "skipping unreadable task {}: {}", entry.href,
+               model_error_message(task.error().model));
+      continue;
     }
-  };
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    try {
-      for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(read_share, t);
-    } catch (const std::system_error&) {
-      // No more threads: the shares not started are read below.
-    }
-    read_share(0);
-  }
-  for (std::size_t i = 0; i < live.size(); ++i) {
-    // A share left unread (no thread, or no memory for it) is read here.
-    Result<Task> task = read[i] ? std::move(*read[i]) : task_of_entry(live[i]->second);
-    read[i].reset();
-    put_read_task(store, live[i]->first, live[i]->second, std::move(task));
+    store.tasks.put(key, std::move(task).value());
   }
 }
 

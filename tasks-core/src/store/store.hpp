@@ -283,8 +283,8 @@ void mark_changed(Store& store, std::span<const std::string> keys, Seen seen = S
 // index again before it ends (its mark_changed then need not name the key).
 void reindex_entry(Store& store, const std::string& key);
 
-// Builds the tasks of every entry of a store being loaded (its task map still empty), as
-// reindex_entry would one by one, reading the texts on several threads for a large store.
+// Builds the tasks of every entry of a store being loaded, as reindex_entry would one by one, with
+// the task map sized once for them all.
 void reindex_all(Store& store);
 
 // NotFound "This task no longer exists".

@@ -366,8 +366,7 @@ TEST_F(CacheFileTest, LargeCachedRangesAndHistoriesLoadWhole) {
 }
 
 TEST_F(CacheFileTest, AStoreOfThousandsOfTasksLoadsAsEachEntryReadsAlone) {
-  // Enough entries for the texts to be read on several threads: tombstones, texts that are no
-  // task, pending entries and subtasks among them.
+  // Tombstones, texts that are no task, pending entries and subtasks among thousands of entries.
   Store store = store_with_lists();
   std::size_t unreadable = 0;
   for (int i = 0; i < 3000; ++i) {
