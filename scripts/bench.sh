@@ -143,12 +143,14 @@ for kind in realistic simple; do
   done
 done
 # The start and the memory of a store twice that size.
-cache_file="$results/tasks-cache-realistic-20000.json"
-"$bin/quorvel-bench-run" cache-write "$cache_file" realistic 20000 >>"$results/process.tsv"
-for _ in $(seq "$repeat"); do
-  "$bin/quorvel-bench-run" cache-load "$cache_file" realistic 20000 >>"$results/process.tsv"
+for kind in realistic simple; do
+  cache_file="$results/tasks-cache-$kind-20000.json"
+  "$bin/quorvel-bench-run" cache-write "$cache_file" "$kind" 20000 >>"$results/process.tsv"
+  for _ in $(seq "$repeat"); do
+    "$bin/quorvel-bench-run" cache-load "$cache_file" "$kind" 20000 >>"$results/process.tsv"
+  done
+  rm -f "$cache_file"
 done
-rm -f "$cache_file"
 
 # The command round trip through the headless driver, and the snapshot event's native half (which
 # also writes the snapshot the page's figures deliver).

@@ -163,6 +163,8 @@ Result<Component> parse_ical(std::string_view text) {
       closed.properties.reserve(properties.size());
       for (Property& property : properties) closed.properties.push_back(std::move(property));
       properties.clear();
+      // A component of very many properties leaves no large buffer behind.
+      if (properties.capacity() > 256) properties = std::vector<Property>();
       open.pop_back();
       if (!open.empty()) {
         open.back().components.push_back(std::move(closed));

@@ -27,10 +27,10 @@ std::string os_error_text(std::error_code error);
 // other failure CoreError::Storage; both carry os_error_text.
 Result<std::string> read_file_bytes(const std::filesystem::path& path);
 
-// A file's bytes in memory of their own, for a large file read once and then dropped (the cache).
-// Unlike a string, the memory is not zero-filled before the read, and a large buffer asks the
-// system for huge pages, which takes far fewer page faults. Move-only; the memory goes back to the
-// system when the object ends or release() is called.
+// A file's bytes, for a large file read once and then dropped (the cache). Unlike a string, the
+// memory is not zero-filled before the read. Move-only; the memory goes back to the allocator when
+// the object ends or release() is called, where what is built from the bytes next can take it
+// again (pages already in use cost no further faults).
 class FileBytes {
  public:
   FileBytes() = default;

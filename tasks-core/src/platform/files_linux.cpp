@@ -1,11 +1,11 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace tasks_core::platform {
@@ -77,9 +77,6 @@ Result<std::size_t> read_all(int fd, Buffer& buffer, Grow grow, Data data) {
   return used;
 }
 
-// From this size on a buffer asks for huge pages (the size of one on x86-64 and arm64).
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
 }  // namespace
 
 std::string os_error_text(std::error_code error) {
@@ -118,25 +115,18 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
 }
 
 void FileBytes::release() {
-  if (data_ != nullptr) ::munmap(data_, capacity_);
+  std::free(data_);
   data_ = nullptr;
   size_ = 0;
   capacity_ = 0;
 }
 
 bool FileBytes::grow(std::size_t capacity) {
-  // Whole pages, and a large buffer in whole huge pages so that its end can take one too.
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t unit = capacity >= kHugePage ? kHugePage : page;
-  capacity = (capacity + unit - 1) / unit * unit;
   if (capacity <= capacity_) return true;
-  void* memory = data_ == nullptr ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                  : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
-  if (memory == MAP_FAILED) return false;
+  void* memory = std::realloc(data_, capacity);
+  if (memory == nullptr) return false;
   data_ = static_cast<char*>(memory);
   capacity_ = capacity;
-  // Only advice: a system without huge pages reads into ordinary ones.
-  if (capacity >= kHugePage) ::madvise(data_, capacity_, MADV_HUGEPAGE);
   return true;
 }
 

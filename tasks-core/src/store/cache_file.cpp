@@ -61,7 +61,7 @@ Store open_store(const std::filesystem::path& path) {
 
   Result<Persisted> persisted = parse_cache_text(bytes->view());
   // The file's text is not needed any more: its memory goes back before the tasks are built, so
-  // that the two never take room at the same time.
+  // that the two never take room at the same time and the tasks reuse its pages.
   bytes->release();
   if (!persisted.ok()) {
     log_warn(log_target::store, "cache {} is unreadable ({}); starting fresh", path.string(), persisted.error().text);

@@ -49,7 +49,7 @@ const std::vector<std::pair<std::string, Reader>> kReaders = {{"read_file", read
 
 TEST(ReadFile, ReadsTheWholeFile) {
   TempFolder dir;
-  std::string large(3 * 1024 * 1024 + 17, 'x');  // past the size that takes huge pages
+  std::string large(3 * 1024 * 1024 + 17, 'x');  // a few MiB
   for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>('a' + i % 26);
   const std::vector<std::string> contents = {"", std::string("a\0b", 3), std::string(4096, '#'), large};
   for (const std::string& content : contents) {
