@@ -33,6 +33,21 @@ const Task* TaskMap::find(const std::string& key) const {
   return it == tasks_.end() ? nullptr : &it->second;
 }
 
+TaskMap::TaskMap(const TaskMap& other) : tasks_(other.tasks_), generation_(other.generation_) {
+  by_uid_.reserve(tasks_.size());
+  for (const auto& [key, task] : tasks_) link(key, task);
+}
+
+TaskMap& TaskMap::operator=(const TaskMap& other) {
+  if (this != &other) *this = TaskMap(other);
+  return *this;
+}
+
+void TaskMap::link(const std::string& stored_key, const Task& stored) {
+  if (stored.parent_uid) by_parent_.emplace(*stored.parent_uid, &stored_key);
+  by_uid_.emplace(stored.uid, &stored_key);
+}
+
 void TaskMap::unlink(const std::string& key, const Task& task) {
   if (task.parent_uid) unlink_from(by_parent_, *task.parent_uid, key);
   unlink_from(by_uid_, task.uid, key);
@@ -57,10 +72,7 @@ void TaskMap::put(const std::string& key, Task task) {
   } else {
     it = tasks_.emplace(key, std::move(task)).first;
   }
-  const std::string* stored_key = &it->first;
-  const Task& stored = it->second;
-  if (stored.parent_uid) by_parent_.emplace(*stored.parent_uid, stored_key);
-  by_uid_.emplace(stored.uid, stored_key);
+  link(it->first, it->second);
 }
 
 bool TaskMap::erase(const std::string& key) {

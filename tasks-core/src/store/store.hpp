@@ -171,6 +171,14 @@ class TaskMap {
   using Map = std::unordered_map<std::string, Task>;
   using const_iterator = Map::const_iterator;
 
+  TaskMap() = default;
+  // A copy builds lookups of its own (those of `other` point into `other`).
+  TaskMap(const TaskMap& other);
+  TaskMap& operator=(const TaskMap& other);
+  // A move takes the nodes themselves, with the lookups pointing into them.
+  TaskMap(TaskMap&&) noexcept = default;
+  TaskMap& operator=(TaskMap&&) noexcept = default;
+
   const Task* find(const std::string& key) const;
   bool contains(const std::string& key) const { return tasks_.count(key) != 0; }
   std::size_t size() const { return tasks_.size(); }
@@ -198,6 +206,7 @@ class TaskMap {
   std::uint64_t generation() const { return generation_; }
 
  private:
+  void link(const std::string& stored_key, const Task& stored);
   void unlink(const std::string& key, const Task& task);
   void changed();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -205,12 +206,25 @@ TEST(TaskMapTest, ChildAndUidLookupsFollowEveryChange) {
   EXPECT_TRUE(store.tasks.children_of("q").empty());
   EXPECT_FALSE(list_has_uid(store, "p2", std::string(kWork)));
 
-  // A copied store keeps working lookups of its own.
+  // A copied store keeps working lookups of its own, also once the original is gone; so does a
+  // store assigned a copy.
   reindex_entry(store, child);
   Store copy = store;
   copy.tasks.erase(child);
   EXPECT_EQ(store.tasks.children_of("q"), std::vector<std::string>{child});
   EXPECT_TRUE(copy.tasks.children_of("q").empty());
+  auto original = std::make_unique<Store>(store);
+  Store assigned;
+  assigned = *original;
+  Store copied(*original);
+  original.reset();
+  for (Store* kept : {&assigned, &copied}) {
+    EXPECT_EQ(kept->tasks.children_of("q"), std::vector<std::string>{child});
+    EXPECT_EQ(kept->tasks.keys_with_uid("c"), std::vector<std::string>{child});
+    EXPECT_TRUE(list_has_uid(*kept, "c", std::string(kHome)));
+    kept->tasks.erase(child);
+    EXPECT_TRUE(kept->tasks.children_of("q").empty());
+  }
 }
 
 namespace {
