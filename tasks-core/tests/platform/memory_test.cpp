@@ -23,6 +23,9 @@ int in_child(int (*check)()) {
 }  // namespace
 
 TEST(TuneAllocator, ASnapshotSizedBlockComesFromTheHeapAndIsTakenAgainAfterItsRelease) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer brings an allocator of its own";
+#endif
   EXPECT_EQ(in_child([] {
               tasks_core::platform::tune_allocator();
               constexpr std::size_t kBlock = std::size_t{16} << 20;
