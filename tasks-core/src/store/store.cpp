@@ -126,7 +126,49 @@ Result<TaskList> writable_list(const Store& store, std::string_view list_id) {
   return *it;
 }
 
+void track_pending(Store& store, const std::string& key) {
+  ++store.entries_generation;
+  auto it = store.entries.find(key);
+  if (it != store.entries.end() && is_pending(it->second)) {
+    store.pending_keys.insert(key);
+  } else {
+    store.pending_keys.erase(key);
+  }
+}
+
+void rebuild_pending(Store& store) {
+  ++store.entries_generation;
+  store.pending_keys.clear();
+  for (const auto& [key, entry] : store.entries) {
+    if (is_pending(entry)) store.pending_keys.insert(key);
+  }
+}
+
+std::unordered_map<std::string, Entry>::iterator erase_entry(Store& store,
+                                                             std::unordered_map<std::string, Entry>::iterator it) {
+  ++store.entries_generation;
+  store.tasks.erase(it->first);
+  store.pending_keys.erase(it->first);
+  return store.entries.erase(it);
+}
+
+void erase_entry(Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  if (it != store.entries.end()) erase_entry(store, it);
+}
+
+const std::unordered_set<std::string>& entry_list_ids(const Store& store) {
+  auto& kept = store.entry_lists;
+  if (!kept || kept->first != store.entries_generation) {
+    std::unordered_set<std::string> ids;
+    for (const auto& [key, entry] : store.entries) ids.insert(entry.list_id);
+    kept.emplace(store.entries_generation, std::move(ids));
+  }
+  return kept->second;
+}
+
 void reindex_entry(Store& store, const std::string& key) {
+  track_pending(store, key);
   auto it = store.entries.find(key);
   if (it == store.entries.end() || !is_live(it->second)) {
     store.tasks.erase(key);

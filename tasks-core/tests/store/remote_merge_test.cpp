@@ -147,7 +147,8 @@ TEST_F(MergeTest, RevisionRisesOnlyForAVisibleListChange) {
     c.change(calendars);
     apply(calendars);
     EXPECT_EQ(store.revision, c.raises ? 2u : 1u) << c.what;
-    EXPECT_TRUE(store.dirty) << c.what;
+    // Lists the same as before leave the store clean: a run where nothing changed saves nothing.
+    EXPECT_EQ(store.dirty, c.raises) << c.what;
   }
 }
 
@@ -158,6 +159,8 @@ TEST_F(MergeTest, VanishedListsLoseEntriesAndConflictsAndReportUnpushedWork) {
   put_entry(store, href_in(kArchive, "a"), kArchive, vtodo("a", "Edited"), EntryState::Modified, "\"e\"", 3);
   put_entry(store, href_in(kArchive, "d"), kArchive, vtodo("d", "Deleted"), EntryState::Deleted, "\"e\"", 4);
   put_entry(store, href_in(kArchive, "u"), kArchive, "unreadable", EntryState::Modified, "\"e\"", 5);
+  // A run where every list stays; an entry of no list arrives after it and is still found.
+  apply(same_calendars());
   put_entry(store, "/orphan/b.ics", "/orphan/", vtodo("b", "Orphan"), EntryState::Created, std::nullopt, 6);
   const std::string kept = put_entry(store, href_in(kWork, "k"), kWork, vtodo("k", "Kept"), EntryState::Created,
                                      std::nullopt, 7);
