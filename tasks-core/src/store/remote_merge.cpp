@@ -93,7 +93,6 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
     matches.push_back(matching_list(store.lists, list_keys, calendar->href, task_key(calendar->href)));
   }
 
-  bool contents_moved = false;
   // A list matched only through its task key takes the calendar's href as its id; its contents
   // follow it, unless some calendar still carries the old id itself.
   for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -103,10 +102,7 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
     if (old_id == new_id) continue;
     const bool old_id_kept = std::any_of(kept.begin(), kept.end(),
                                          [&](const RemoteCalendar* calendar) { return calendar->href == old_id; });
-    if (!old_id_kept) {
-      move_list_contents(store, old_id, new_id);
-      contents_moved = true;
-    }
+    if (!old_id_kept) move_list_contents(store, old_id, new_id);
   }
 
   std::vector<bool> is_stale(kept.size());
@@ -143,7 +139,6 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
   const bool entries_of_gone_lists = std::any_of(held_list_ids.begin(), held_list_ids.end(),
                                                  [&](const std::string& id) { return new_ids.count(id) == 0; });
   std::vector<std::pair<std::string, std::string>> lost;  // (key, title) of each pending entry removed
-  bool entries_dropped = false;
   for (auto it = store.entries.begin(); entries_of_gone_lists && it != store.entries.end();) {
     if (new_ids.count(it->second.list_id) != 0) {
       ++it;
@@ -155,20 +150,15 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
                it->second.list_id);
     }
     it = erase_entry(store, it);
-    entries_dropped = true;
   }
   std::sort(lost.begin(), lost.end());
   for (const auto& [key, title] : lost) notices.push_back(vanished_list_notice(title));
 
-  const std::size_t conflicts_dropped =
-      std::erase_if(store.conflicts, [&](const auto& item) { return new_ids.count(item.second.list_id) == 0; });
+  std::erase_if(store.conflicts, [&](const auto& item) { return new_ids.count(item.second.list_id) == 0; });
 
-  const bool differ = lists_differ(store.lists, new_lists);
-  // The same lists with the same contents as before: the store is left as it is (and clean), so
-  // that a run where nothing changed does not rewrite the cache file.
-  if (store.lists == new_lists && !entries_dropped && conflicts_dropped == 0 && !contents_moved) return stale;
+  const Seen seen = lists_differ(store.lists, new_lists) ? Seen::yes : Seen::no;
   store.lists = std::move(new_lists);
-  mark_changed(store, differ ? Seen::yes : Seen::no);
+  mark_changed(store, seen);
   return stale;
 }
 
