@@ -160,8 +160,21 @@ void erase_entry(Store& store, const std::string& key) {
 const std::unordered_set<std::string>& entry_list_ids(const Store& store) {
   auto& kept = store.entry_lists;
   if (!kept || kept->first != store.entries_generation) {
+    // An account has a few lists and many entries: the first few ids met are compared in turn
+    // rather than hashed for every entry; only further ids go to the set directly.
+    constexpr std::size_t kCompared = 8;
+    std::vector<const std::string*> met;
     std::unordered_set<std::string> ids;
-    for (const auto& [key, entry] : store.entries) ids.insert(entry.list_id);
+    for (const auto& [key, entry] : store.entries) {
+      const std::string& id = entry.list_id;
+      if (std::any_of(met.begin(), met.end(), [&](const std::string* seen) { return *seen == id; })) continue;
+      if (met.size() < kCompared) {
+        met.push_back(&id);
+      } else {
+        ids.insert(id);
+      }
+    }
+    for (const std::string* id : met) ids.insert(*id);
     kept.emplace(store.entries_generation, std::move(ids));
   }
   return kept->second;
