@@ -11,6 +11,7 @@ pool, plus the pipe both ways. Prints command.update_task.median_ms, .p99_ms, .m
 .tasks as "key<TAB>value" lines, and command.get_status.median_ms: the same path for a command that
 answers on the main thread without touching the tasks (what the driver and the pipe cost).
 """
+import io
 import json
 import os
 import shutil
@@ -37,7 +38,9 @@ def main():
                    XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="Headless")
         process = subprocess.Popen([driver, "--hidden"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    env=env, bufsize=0)
-        reader = process.stdout
+        # Buffered: a bare pipe's readline reads one byte per system call, which would time the
+        # reader rather than the program for an answer of a few hundred bytes.
+        reader = io.BufferedReader(process.stdout, 1 << 20)
 
         def send(line):
             process.stdin.write((json.dumps(line) + "\n").encode())

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "result_checks.hpp"
 #include "store/store.hpp"
@@ -71,6 +72,15 @@ inline std::string href_in(std::string_view list_id, std::string_view uid) {
   return std::string(list_id) + std::string(uid) + ".ics";
 }
 
+// The kept pending keys are those a walk of the entries finds.
+inline void expect_pending_kept(const Store& store, const std::string& what = {}) {
+  std::unordered_set<std::string> walked;
+  for (const auto& [key, entry] : store.entries) {
+    if (is_pending(entry)) walked.insert(key);
+  }
+  EXPECT_EQ(store.pending_keys, walked) << what;
+}
+
 // Every field of two stores, the derived tasks included (hash-map order plays no part).
 inline void expect_same_store(const Store& a, const Store& b) {
   EXPECT_EQ(a.lists, b.lists);
@@ -86,6 +96,7 @@ inline void expect_same_store(const Store& a, const Store& b) {
   EXPECT_EQ(a.next_undo_token, b.next_undo_token);
   EXPECT_EQ(a.dirty, b.dirty);
   EXPECT_EQ(a.events.size(), b.events.size());
+  EXPECT_EQ(a.pending_keys, b.pending_keys);
   EXPECT_EQ(a.tasks.size(), b.tasks.size());
   for (const auto& [key, task] : a.tasks) {
     const Task* other = b.tasks.find(key);

@@ -277,12 +277,20 @@ class ServerSyncTest : public tasks_core::test::EachServerTest {
     }
 
     tasks_core::Store copy = with_store([](tasks_core::Store& s) { return s; });
-    check.pending = tasks_core::pending_count(copy);
+    std::size_t walked = 0;
     for (const auto& [key, entry] : copy.entries) {
       if (tasks_core::is_pending(entry)) {
+        ++walked;
         check.problems.push_back("pending " + std::string(tasks_core::entry_state_name(entry.state)) + " " + entry.href);
       }
     }
+    // The count the store keeps must be the one a walk finds.
+    const std::size_t kept = tasks_core::pending_count(copy);
+    if (kept != walked) {
+      check.problems.push_back("the store counts " + std::to_string(kept) + " pending entries, a walk " +
+                               std::to_string(walked));
+    }
+    check.pending = std::max(kept, walked);
     const auto views = tasks_core::conflict_views(copy);
     for (const auto& [key, conflict] : copy.conflicts) {
       const bool shown = std::any_of(views.begin(), views.end(), [&](const auto& v) { return v.id == conflict.href; });

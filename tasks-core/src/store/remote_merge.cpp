@@ -110,12 +110,9 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
     const TaskList* local = matches[i] ? &store.lists[*matches[i]] : nullptr;
     is_stale[i] = local == nullptr || !local->ctag || !kept[i]->ctag || *local->ctag != *kept[i]->ctag;
   }
-  // Which lists hold entries matters only for the stale ones: a run where nothing changed does not
-  // walk the entries for it.
-  std::unordered_set<std::string> entry_list_ids;
-  if (std::find(is_stale.begin(), is_stale.end(), true) != is_stale.end()) {
-    for (const auto& [key, entry] : store.entries) entry_list_ids.insert(entry.list_id);
-  }
+  // Kept from run to run while no entry changes: a run where nothing changed does not walk the
+  // entries.
+  const std::unordered_set<std::string>& held_list_ids = entry_list_ids(store);
 
   std::vector<StaleList> stale;
   std::vector<TaskList> new_lists;
@@ -123,7 +120,7 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const RemoteCalendar& calendar = *kept[i];
     const TaskList* local = matches[i] ? &store.lists[*matches[i]] : nullptr;
-    if (is_stale[i]) stale.push_back(StaleList{calendar.href, calendar.ctag, entry_list_ids.count(calendar.href) != 0});
+    if (is_stale[i]) stale.push_back(StaleList{calendar.href, calendar.ctag, held_list_ids.count(calendar.href) != 0});
 
     TaskList list;
     list.id = calendar.href;
@@ -139,8 +136,10 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
   for (const TaskList& list : new_lists) new_ids.insert(list.id);
 
   // Entries of lists that are gone. Local work among them is reported, never dropped silently.
+  const bool entries_of_gone_lists = std::any_of(held_list_ids.begin(), held_list_ids.end(),
+                                                 [&](const std::string& id) { return new_ids.count(id) == 0; });
   std::vector<std::pair<std::string, std::string>> lost;  // (key, title) of each pending entry removed
-  for (auto it = store.entries.begin(); it != store.entries.end();) {
+  for (auto it = store.entries.begin(); entries_of_gone_lists && it != store.entries.end();) {
     if (new_ids.count(it->second.list_id) != 0) {
       ++it;
       continue;
@@ -150,8 +149,7 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
       log_warn(log_target::store, "dropping unsaved change to {}: its list {} no longer exists", it->second.href,
                it->second.list_id);
     }
-    store.tasks.erase(it->first);
-    it = store.entries.erase(it);
+    it = erase_entry(store, it);
   }
   std::sort(lost.begin(), lost.end());
   for (const auto& [key, title] : lost) notices.push_back(vanished_list_notice(title));
@@ -228,8 +226,7 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
         if (saved_key == it->first) saved.state = EntryState::Deleted;
       }
     }
-    store.tasks.erase(it->first);
-    it = store.entries.erase(it);
+    it = erase_entry(store, it);
     changed = true;
   }
 

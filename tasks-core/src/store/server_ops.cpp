@@ -14,6 +14,8 @@ void empty_account_data(Store& store) {
   store.lists.clear();
   store.entries.clear();
   store.tasks.clear();
+  store.pending_keys.clear();
+  ++store.entries_generation;
   store.undo.clear();
   store.conflicts.clear();
   store.events.clear();
@@ -66,8 +68,7 @@ void drop_list(Store& store, const std::string& id) {
   std::erase_if(store.lists, [&](const TaskList& list) { return list.id == id; });
   for (auto it = store.entries.begin(); it != store.entries.end();) {
     if (it->second.list_id == id) {
-      store.tasks.erase(it->first);
-      it = store.entries.erase(it);
+      it = erase_entry(store, it);
     } else {
       ++it;
     }
@@ -79,8 +80,11 @@ void drop_list(Store& store, const std::string& id) {
 
 std::vector<PendingChange> pending_changes(const Store& store) {
   std::vector<PendingChange> changes;
-  for (const auto& [key, entry] : store.entries) {
-    if (!is_pending(entry)) continue;
+  changes.reserve(store.pending_keys.size());
+  for (const std::string& key : store.pending_keys) {
+    auto it = store.entries.find(key);
+    if (it == store.entries.end() || !is_pending(it->second)) continue;
+    const Entry& entry = it->second;
     auto task = task_from_entry(entry.href, entry.list_id, entry.ics, true);
     changes.push_back(PendingChange{key, entry.href, entry.ics, task.ok() ? task.value().summary : std::string(),
                                     entry.etag, entry.version, entry.state});
@@ -95,10 +99,7 @@ std::vector<PendingChange> sort_pending_changes(std::vector<PendingChange> chang
   return changes;
 }
 
-std::size_t pending_count(const Store& store) {
-  return static_cast<std::size_t>(std::count_if(store.entries.begin(), store.entries.end(),
-                                                [](const auto& item) { return is_pending(item.second); }));
-}
+std::size_t pending_count(const Store& store) { return store.pending_keys.size(); }
 
 void mark_synced(Store& store) {
   store.last_sync = utc_time_text(now());

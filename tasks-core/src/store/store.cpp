@@ -143,7 +143,62 @@ Result<TaskList> writable_list(const Store& store, std::string_view list_id) {
   return *it;
 }
 
+void track_pending(Store& store, const std::string& key) {
+  ++store.entries_generation;
+  auto it = store.entries.find(key);
+  if (it != store.entries.end() && is_pending(it->second)) {
+    store.pending_keys.insert(key);
+  } else {
+    store.pending_keys.erase(key);
+  }
+}
+
+void rebuild_pending(Store& store) {
+  ++store.entries_generation;
+  store.pending_keys.clear();
+  for (const auto& [key, entry] : store.entries) {
+    if (is_pending(entry)) store.pending_keys.insert(key);
+  }
+}
+
+std::unordered_map<std::string, Entry>::iterator erase_entry(Store& store,
+                                                             std::unordered_map<std::string, Entry>::iterator it) {
+  ++store.entries_generation;
+  store.tasks.erase(it->first);
+  store.pending_keys.erase(it->first);
+  return store.entries.erase(it);
+}
+
+void erase_entry(Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  if (it != store.entries.end()) erase_entry(store, it);
+}
+
+const std::unordered_set<std::string>& entry_list_ids(const Store& store) {
+  auto& kept = store.entry_lists;
+  if (!kept || kept->first != store.entries_generation) {
+    // An account has a few lists and many entries: the first few ids met are compared in turn
+    // rather than hashed for every entry; only further ids go to the set directly.
+    constexpr std::size_t kCompared = 8;
+    std::vector<const std::string*> met;
+    std::unordered_set<std::string> ids;
+    for (const auto& [key, entry] : store.entries) {
+      const std::string& id = entry.list_id;
+      if (std::any_of(met.begin(), met.end(), [&](const std::string* seen) { return *seen == id; })) continue;
+      if (met.size() < kCompared) {
+        met.push_back(&id);
+      } else {
+        ids.insert(id);
+      }
+    }
+    for (const std::string* id : met) ids.insert(*id);
+    kept.emplace(store.entries_generation, std::move(ids));
+  }
+  return kept->second;
+}
+
 void reindex_entry(Store& store, const std::string& key) {
+  track_pending(store, key);
   auto it = store.entries.find(key);
   if (it == store.entries.end() || !is_live(it->second)) {
     store.tasks.erase(key);

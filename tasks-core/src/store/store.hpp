@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -239,6 +240,13 @@ struct Store {
   std::optional<std::string> last_sync;    // RFC 3339, UTC, whole seconds
   std::unordered_map<std::string, Entry> entries;  // by task key; the persisted truth
   TaskMap tasks;                           // by task key; derived from the live entries
+  // The keys of the pending entries (tombstones included), derived from `entries` like `tasks`
+  // and kept in step with them by reindex_entry: counting or listing the changes to push never
+  // walks the whole store.
+  std::unordered_set<std::string> pending_keys;
+  // Raised by every change of an entry (through reindex_entry, track_pending and erase_entry), so
+  // that what is derived from all entries can be kept until one of them changes.
+  std::uint64_t entries_generation = 0;
   std::map<std::uint64_t, UndoBatch> undo;  // by token; never persisted
   std::unordered_map<std::string, Conflict> conflicts;            // by task key
   std::unordered_map<std::string, std::vector<Version>> history;  // by task key, oldest first
@@ -251,6 +259,8 @@ struct Store {
   std::optional<std::string> cache_write_refused;
   // Derived from `tasks` by the snapshot writer; never persisted.
   mutable TasksJsonCache tasks_json;
+  // The list ids the entries hold, for entries_generation (see entry_list_ids); never persisted.
+  mutable std::optional<std::pair<std::uint64_t, std::unordered_set<std::string>>> entry_lists;
 };
 
 // The key of every store map: the href percent-decoded, then read as UTF-8 with each invalid
@@ -287,7 +297,7 @@ void mark_changed(Store& store, const std::string& key, Seen seen = Seen::yes);
 void mark_changed(Store& store, std::span<const std::string> keys, Seen seen = Seen::yes);
 
 // Rebuilds the task of the key from its entry: none for a missing entry, a tombstone or a text
-// that does not read (logged). Changes neither the revision nor the dirty flag. mark_changed calls
+// that does not read (logged); the key's pending mark follows the entry too. Changes neither the revision nor the dirty flag. mark_changed calls
 // it; call it directly only to fill a store being loaded, or within a change that must read the
 // index again before it ends (its mark_changed then need not name the key).
 void reindex_entry(Store& store, const std::string& key);
@@ -295,6 +305,22 @@ void reindex_entry(Store& store, const std::string& key);
 // Builds the tasks of every entry of a store being loaded, as reindex_entry would one by one, with
 // the task map sized once for them all.
 void reindex_all(Store& store);
+
+// Brings pending_keys in step with the entry of the key: the key is there exactly while a pending
+// entry is. reindex_entry does this; a change that rebuilds a task without it calls it itself.
+void track_pending(Store& store, const std::string& key);
+
+// Rebuilds pending_keys from every entry (a store filled without reindex_entry).
+void rebuild_pending(Store& store);
+
+// Removes an entry with its task and its pending mark; answers the entry after it. The key form
+// does nothing for a key without an entry.
+std::unordered_map<std::string, Entry>::iterator erase_entry(Store& store,
+                                                             std::unordered_map<std::string, Entry>::iterator it);
+void erase_entry(Store& store, const std::string& key);
+
+// The list ids held by the entries (tombstones included), walked again only after an entry changed.
+const std::unordered_set<std::string>& entry_list_ids(const Store& store);
 
 // NotFound "This task no longer exists".
 CoreError task_gone_error();

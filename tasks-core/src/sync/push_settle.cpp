@@ -107,11 +107,9 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
       // own answer was lost: gone is gone, whoever removed it): the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
       const Entry held = store.entries.at(*moved);
-      store.entries.erase(*moved);
-      store.tasks.erase(*moved);
+      erase_entry(store, *moved);
       store_conflict(store, *moved, held, held.ics, true);
-      store.entries.erase(change.key);
-      store.tasks.erase(change.key);
+      erase_entry(store, change.key);
       return Settled::Conflict;
     }
     // Not this deletion's doing (unless its own answer was lost, or the content went with a move):
@@ -119,15 +117,13 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     const bool elsewhere = memory.unsure_deletions.count(change.key) == 0 && !carried;
     if (unchanged) {
       if (elsewhere) mark_deleted_elsewhere(store, change.key);
-      store.entries.erase(change.key);
-      store.tasks.erase(change.key);
+      erase_entry(store, change.key);
       return Settled::Done;
     }
     if (elsewhere && is_live(entry)) {
       // Restored or edited meanwhile: the local text waits in a conflict with that deletion.
       const Entry removed = entry;
-      store.entries.erase(change.key);
-      store.tasks.erase(change.key);
+      erase_entry(store, change.key);
       store_conflict(store, change.key, removed, removed.ics, true);
       return Settled::Conflict;
     }
@@ -159,14 +155,12 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     return Settled::Resend;
   }
   if (!is_live(entry)) {  // deleted here as well
-    store.entries.erase(change.key);
-    store.tasks.erase(change.key);
+    erase_entry(store, change.key);
     return Settled::Done;
   }
   // Deleted elsewhere: the local text waits in a conflict.
   const Entry removed = entry;
-  store.entries.erase(change.key);
-  store.tasks.erase(change.key);
+  erase_entry(store, change.key);
   store_conflict(store, change.key, removed, removed.ics, true);
   return Settled::Conflict;
 }
@@ -282,8 +276,7 @@ bool adopt_leftover(Store& store, const PendingChange& change, const std::vector
   if (auto there = store.entries.find(new_key); there != store.entries.end() && is_pending(there->second)) return false;
 
   const Entry moved = it->second;
-  store.entries.erase(it);
-  store.tasks.erase(change.key);
+  erase_entry(store, it);
   std::optional<Conflict> carried;
   if (auto node = store.conflicts.extract(change.key); !node.empty()) carried = std::move(node.mapped());
   if (auto node = store.history.extract(change.key); !node.empty()) store.history[new_key] = std::move(node.mapped());

@@ -179,6 +179,7 @@ TEST_F(CacheFileTest, RoundTripsEveryRecord) {
   // The tasks are rebuilt from the live entries; the texts that are no calendars are logged.
   EXPECT_EQ(loaded.tasks.size(), 1u);
   EXPECT_EQ(loaded.tasks.find("/c/x y.ics")->summary, "Spaced");
+  expect_pending_kept(loaded);
   EXPECT_EQ(count_level(capture, LogLevel::Warn), 2u);  // /c/a.ics and /c/B.ics
   EXPECT_EQ(loaded.next_version, 10u);
   EXPECT_EQ(loaded.revision, 1u);

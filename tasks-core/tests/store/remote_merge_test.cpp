@@ -158,6 +158,8 @@ TEST_F(MergeTest, VanishedListsLoseEntriesAndConflictsAndReportUnpushedWork) {
   put_entry(store, href_in(kArchive, "a"), kArchive, vtodo("a", "Edited"), EntryState::Modified, "\"e\"", 3);
   put_entry(store, href_in(kArchive, "d"), kArchive, vtodo("d", "Deleted"), EntryState::Deleted, "\"e\"", 4);
   put_entry(store, href_in(kArchive, "u"), kArchive, "unreadable", EntryState::Modified, "\"e\"", 5);
+  // A run where every list stays; an entry of no list arrives after it and is still found.
+  apply(same_calendars());
   put_entry(store, "/orphan/b.ics", "/orphan/", vtodo("b", "Orphan"), EntryState::Created, std::nullopt, 6);
   const std::string kept = put_entry(store, href_in(kWork, "k"), kWork, vtodo("k", "Kept"), EntryState::Created,
                                      std::nullopt, 7);

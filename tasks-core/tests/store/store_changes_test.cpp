@@ -1,5 +1,5 @@
-// What every change of the store does: the task index follows the entries, the dirty flag is set
-// and the revision rises once.
+// What every change of the store does: the task index and the pending keys follow the entries, the
+// dirty flag is set and the revision rises once per operation.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,8 @@
 #include "store/server_ops.hpp"
 #include "store/store.hpp"
 #include "store_fixtures.hpp"
+#include "sync/push_merge.hpp"
+#include "sync/push_settle.hpp"
 
 using namespace tasks_core;
 using namespace tasks_core::store_test;
@@ -29,6 +31,7 @@ void expect_index_follows_entries(const Store& store, const std::string& what) {
     const Task* held = store.tasks.find(key);
     EXPECT_TRUE(held != nullptr && *held == task) << what << ": " << key;
   }
+  expect_pending_kept(store, what);
 }
 
 Entry synced_entry(const std::string& href, std::string_view list_id, std::string ics) {
@@ -107,6 +110,41 @@ TEST(StoreChangesTest, EveryOperationKeepsTheIndexAndTheChangeMarkers) {
                               "ctag-2");
        },
        1},
+      {"push stored",
+       [&](Store& s) {
+         TaskPatch patch;
+         patch.summary = "Renamed";
+         ASSERT_TRUE(edit_task(s, home, patch).ok());
+         std::vector<std::string> notices;
+         merge_outcome(s, pending_changes(s).at(0), PutOutcome{PutOutcome::Kind::Stored, "\"e2\""}, notices);
+         EXPECT_EQ(pending_count(s), 0u);
+       },
+       2},
+      {"push refused",
+       [&](Store& s) {
+         ASSERT_TRUE(tombstone_tasks(s, {home}).ok());
+         std::vector<std::string> notices;
+         give_up_change(s, pending_changes(s).at(0), CoreError::http(403, "Forbidden"), false, notices);
+       },
+       2},
+      {"deletion found gone",
+       [&](Store& s) {
+         ASSERT_TRUE(tombstone_tasks(s, {home}).ok());
+         PushMemory memory;
+         settle_by_copy(s, pending_changes(s).at(0), std::nullopt, memory);
+         EXPECT_EQ(s.entries.count(task_key(home)), 0u);
+       },
+       2},
+      {"list gone on the server",
+       [&](Store& s) {
+         ASSERT_TRUE(tombstone_tasks(s, {child}).ok());
+         RemoteCalendar calendar;
+         calendar.href = std::string(kHome);
+         calendar.name = "Home";
+         std::vector<std::string> notices;
+         apply_remote_calendars(s, {calendar}, notices);
+       },
+       2},
       {"drop list", [&](Store& s) { drop_list(s, std::string(kWork)); }, 1},
       {"sign out", [&](Store& s) { clear_account(s); }, 1},
   };

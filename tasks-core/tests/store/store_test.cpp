@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -171,6 +173,23 @@ TEST(ReindexEntryTest, FollowsEntryStateAndLogsUnreadableTextEachTime) {
   // Re-indexing changes neither marker.
   EXPECT_EQ(store.revision, 1u);
   EXPECT_FALSE(store.dirty);
+}
+
+TEST(EntryListIdsTest, FollowTheEntriesOfManyLists) {
+  Store store;
+  std::unordered_set<std::string> want;
+  for (int i = 0; i < 12; ++i) {
+    const std::string list = "/l" + std::to_string(i) + "/";
+    want.insert(list);
+    for (int j = 0; j < 3; ++j) put_entry(store, list + std::to_string(j) + ".ics", list, vtodo("u", "T"));
+  }
+  EXPECT_EQ(entry_list_ids(store), want);
+  for (int j = 0; j < 3; ++j) erase_entry(store, task_key("/l0/" + std::to_string(j) + ".ics"));
+  want.erase("/l0/");
+  EXPECT_EQ(entry_list_ids(store), want);
+  put_entry(store, "/new/a.ics", "/new/", vtodo("a", "A"), EntryState::Deleted);
+  want.insert("/new/");
+  EXPECT_EQ(entry_list_ids(store), want);
 }
 
 TEST(TaskMapTest, ChildAndUidLookupsFollowEveryChange) {
