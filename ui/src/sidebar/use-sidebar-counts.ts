@@ -1,5 +1,6 @@
 // The sidebar's numbers, recomputed when tasks, lists or saved searches change and when the date does.
-import { useMemo } from 'react';
+import { useDeferredValue } from 'react';
+import { useKeptMemo } from '@/lib/use-kept-memo';
 import { builtInViews, listCount, tagCounts, viewCount } from '@/logic/views';
 import { useUi } from '@/store/ui-store';
 import { useDayTick } from '@/task-list/use-day-tick';
@@ -12,11 +13,12 @@ export interface SidebarCounts {
 }
 
 export function useSidebarCounts(): SidebarCounts {
-  const tasks = useUi((s) => s.tasks);
+  // Counted again in a render that yields to the page (as the task list is drawn).
+  const tasks = useDeferredValue(useUi((s) => s.tasks));
   const lists = useUi((s) => s.lists);
   const savedSearches = useUi((s) => s.savedSearches);
   const today = useDayTick();
-  return useMemo(() => {
+  return useKeptMemo(() => {
     void today;
     const all = Object.values(tasks);
     const now = new Date();

@@ -1,5 +1,5 @@
 // Keeping task objects whose visible content did not change, so that subscribers compare by identity.
-import type { Task } from '@/bridge/records';
+import type { Reminder, Task } from '@/bridge/records';
 
 /** Fields compared by value; `id`, `uid`, `created` and `completed` are not compared. */
 const PLAIN_FIELDS = [
@@ -21,14 +21,30 @@ const PLAIN_FIELDS = [
   'snoozedUntil',
 ] as const satisfies readonly (keyof Task)[];
 
+function sameCategories(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((category, i) => category === b[i]);
+}
+
+/** Reminders by their JSON text, so key order counts; flat ones are compared without making it. */
+function sameReminders(a: readonly Reminder[], b: readonly Reminder[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every((reminder, i) => {
+    const x = reminder as Record<string, unknown>;
+    const y = b[i] as Record<string, unknown>;
+    const keys = Object.keys(x);
+    const other = Object.keys(y);
+    const flat = keys.length === other.length && keys.every((k, n) => k === other[n] && typeof x[k] !== 'object' && typeof y[k] !== 'object');
+    return flat ? keys.every((k) => x[k] === y[k]) : JSON.stringify(x) === JSON.stringify(y);
+  });
+}
+
 /**
- * Whether two versions of a task look the same: the plain fields by value, the categories joined
- * with NUL and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`).
+ * Whether two versions of a task look the same: the plain fields by value, the categories one by
+ * one and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`).
  */
 export function tasksLookEqual(a: Task, b: Task): boolean {
   for (const field of PLAIN_FIELDS) if (a[field] !== b[field]) return false;
-  if (a.categories.join('\0') !== b.categories.join('\0')) return false;
-  return JSON.stringify(a.reminders) === JSON.stringify(b.reminders);
+  return sameCategories(a.categories, b.categories) && sameReminders(a.reminders, b.reminders);
 }
 
 /** The new task map: the held object where it looks equal to the new one, else the new one. */

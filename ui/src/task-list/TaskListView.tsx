@@ -1,10 +1,11 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
-import { useMemo } from 'react';
+import { useDeferredValue, useMemo } from 'react';
 import { buildSections } from '@/logic/sections';
 import { stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
+import { useKeptMemo } from '@/lib/use-kept-memo';
 import { uiStore, useUi } from '@/store/ui-store';
 import { AddBar } from '@/add-bar/AddBar';
 import { openRowCount, viewSubtitle, viewTitle } from './header-text';
@@ -17,7 +18,9 @@ import { useJustCompleted } from './use-just-completed';
 
 export function TaskListView() {
   const view = useUi((s) => s.view);
-  const tasks = useUi((s) => s.tasks);
+  // A new task map (a snapshot of thousands) is drawn in a render that yields to the page now and
+  // then; what else changes (the view, the search) is drawn at once.
+  const tasks = useDeferredValue(useUi((s) => s.tasks));
   const lists = useUi((s) => s.lists);
   const search = useUi((s) => s.search);
   const showCompleted = useUi((s) => s.showCompleted);
@@ -27,8 +30,8 @@ export function TaskListView() {
   const today = useDayTick();
   const keep = useJustCompleted(tasks);
 
-  const all = useMemo(() => Object.values(tasks), [tasks]);
-  const sections = useMemo(
+  const all = useKeptMemo(() => Object.values(tasks), [tasks]);
+  const sections = useKeptMemo(
     () => buildSections(view, all, { search, showCompleted, collapsed, sort, lists, savedSearches, keep, now: new Date() }),
     // `today` rebuilds the sections when the date changes.
     [view, all, search, showCompleted, collapsed, sort, lists, savedSearches, keep, today],

@@ -5,7 +5,7 @@
 import type { ShownSection } from './row-motion';
 
 /** Rows this far above and below the visible part are drawn too (at least). */
-export const OVERSCAN_PX = 1000;
+export const OVERSCAN_PX = 400;
 /** The scroll position is followed in steps of this size: scrolling within one draws nothing new. */
 export const SCROLL_STEP_PX = 200;
 
