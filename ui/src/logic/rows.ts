@@ -33,19 +33,37 @@ function childrenIndex(tasks: readonly Task[]): Map<string, Task[]> {
   return index;
 }
 
+interface ChildCounts {
+  childCount: number;
+  childDone: number;
+}
+
+interface AllIndex {
+  children: Map<string, Task[]>;
+  /** Each task's counts once asked for (a search redraws the rows of the same collection). */
+  counts: Map<Task, ChildCounts>;
+}
+
 // The index of the whole collection is asked for by every section built from it: made once per
 // array (a collection's array is never changed once handed in).
-const allIndexes = new WeakMap<readonly Task[], Map<string, Task[]>>();
+const allIndexes = new WeakMap<readonly Task[], AllIndex>();
 
-function allChildrenIndex(all: readonly Task[]): Map<string, Task[]> {
+function allChildrenIndex(all: readonly Task[]): AllIndex {
   let index = allIndexes.get(all);
-  if (!index) allIndexes.set(all, (index = childrenIndex(all)));
+  if (!index) allIndexes.set(all, (index = { children: childrenIndex(all), counts: new Map() }));
   return index;
 }
 
-function counts(all: Map<string, Task[]>, task: Task): { childCount: number; childDone: number } {
-  const children = all.get(key(task.listId, task.uid)) ?? [];
-  return { childCount: children.length, childDone: children.filter((c) => c.completed).length };
+function counts(all: AllIndex, task: Task): ChildCounts {
+  let answer = all.counts.get(task);
+  if (!answer) {
+    const children = all.children.get(key(task.listId, task.uid));
+    let childDone = 0;
+    if (children) for (const child of children) if (child.completed) childDone += 1;
+    answer = { childCount: children?.length ?? 0, childDone };
+    all.counts.set(task, answer);
+  }
+  return answer;
 }
 
 /** Every task at depth 0, in the given order, with its child counts over all tasks. */

@@ -57,6 +57,7 @@ export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = fal
     account: keepWhenSame(state.account, snapshot.account),
     lists: keepWhenSame(state.lists, sortLists(snapshot.lists)),
     tasks,
+    tasksFromEvent: !force,
     lastSync: snapshot.lastSync,
     selectedId,
     detailOpen: state.detailOpen && selectedId !== null,

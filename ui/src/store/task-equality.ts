@@ -1,26 +1,6 @@
 // Keeping task objects whose visible content did not change, so that subscribers compare by identity.
 import type { Reminder, Task } from '@/bridge/records';
 
-/** Fields compared by value; `id`, `uid`, `created` and `completed` are not compared. */
-const PLAIN_FIELDS = [
-  'summary',
-  'description',
-  'status',
-  'completedAt',
-  'priority',
-  'due',
-  'start',
-  'parentUid',
-  'rrule',
-  'listId',
-  'pending',
-  'modified',
-  'sortOrder',
-  'planned',
-  'plannedMinutes',
-  'snoozedUntil',
-] as const satisfies readonly (keyof Task)[];
-
 function sameCategories(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((category, i) => category === b[i]);
 }
@@ -43,7 +23,26 @@ function sameReminders(a: readonly Reminder[], b: readonly Reminder[]): boolean 
  * one and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`).
  */
 export function tasksLookEqual(a: Task, b: Task): boolean {
-  for (const field of PLAIN_FIELDS) if (a[field] !== b[field]) return false;
+  // Field by field, written out: a snapshot compares every task it holds. `id`, `uid`, `created`
+  // and `completed` are not compared.
+  const plainEqual =
+    a.summary === b.summary &&
+    a.description === b.description &&
+    a.status === b.status &&
+    a.completedAt === b.completedAt &&
+    a.priority === b.priority &&
+    a.due === b.due &&
+    a.start === b.start &&
+    a.parentUid === b.parentUid &&
+    a.rrule === b.rrule &&
+    a.listId === b.listId &&
+    a.pending === b.pending &&
+    a.modified === b.modified &&
+    a.sortOrder === b.sortOrder &&
+    a.planned === b.planned &&
+    a.plannedMinutes === b.plannedMinutes &&
+    a.snoozedUntil === b.snoozedUntil;
+  if (!plainEqual) return false;
   return sameCategories(a.categories, b.categories) && sameReminders(a.reminders, b.reminders);
 }
 

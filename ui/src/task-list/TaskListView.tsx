@@ -1,12 +1,13 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
-import { useDeferredValue, useMemo } from 'react';
+import { useMemo } from 'react';
 import { buildSections } from '@/logic/sections';
 import { stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
 import { useKeptMemo } from '@/lib/use-kept-memo';
 import { uiStore, useUi } from '@/store/ui-store';
+import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { AddBar } from '@/add-bar/AddBar';
 import { openRowCount, viewSubtitle, viewTitle } from './header-text';
 import { deleteSelected, listBindings } from './list-shortcuts';
@@ -18,9 +19,8 @@ import { useJustCompleted } from './use-just-completed';
 
 export function TaskListView() {
   const view = useUi((s) => s.view);
-  // A new task map (a snapshot of thousands) is drawn in a render that yields to the page now and
-  // then; what else changes (the view, the search) is drawn at once.
-  const tasks = useDeferredValue(useUi((s) => s.tasks));
+  // A snapshot that came by itself is drawn in a render that yields to the page now and then.
+  const tasks = useDrawnTasks();
   const lists = useUi((s) => s.lists);
   const search = useUi((s) => s.search);
   const showCompleted = useUi((s) => s.showCompleted);

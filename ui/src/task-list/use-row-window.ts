@@ -97,7 +97,8 @@ export function useRowWindow(
   current.current = { index, sectionIds: shown.map(({ section }) => section.id), shapes, heights, layout };
   const keepKey = keep.join('\n');
   const drawn = useMemo(() => {
-    const reach = Math.max(OVERSCAN_PX, SCROLL_STEP_PX);
+    // At least a screen above and below: a screen scrolled at once is drawn already.
+    const reach = Math.max(OVERSCAN_PX, viewport.height);
     return drawnRows(layout, viewport.top - reach, viewport.top + SCROLL_STEP_PX + viewport.height + reach, keepKey.split('\n'));
   }, [layout, viewport, keepKey]);
 
