@@ -3,7 +3,7 @@
 // own in a render that yields to the page (a collection of thousands takes a while).
 import type { Task } from '@/bridge/records';
 import { useKeptMemo } from '@/lib/use-kept-memo';
-import { builtInViews, listCount, tagCounts, viewCount } from '@/logic/views';
+import { builtInViews, listCounts, tagCounts, viewCount } from '@/logic/views';
 import { useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { useDayTick } from '@/task-list/use-day-tick';
@@ -36,10 +36,11 @@ export function useListCounts(): Record<string, number> {
   const lists = useUi((s) => s.lists);
   return useKeptMemo(() => {
     void today;
-    const now = new Date();
-    const counts: Record<string, number> = {};
-    for (const l of lists) counts[l.id] = listCount(l.id, all, now);
-    return counts;
+    return listCounts(
+      lists.map((l) => l.id),
+      all,
+      new Date(),
+    );
   }, [all, lists, today]);
 }
 
