@@ -63,7 +63,7 @@ export function useRowWindow(
   // Measured heights by row key and section id, kept across redrawings.
   const rowHeights = useRef(new Map<string, number>());
   const headingHeights = useRef(new Map<string, number>());
-  // Per shape, the height of the last row of that shape measured first (an estimate for the rest).
+  // Per shape, the height of the first row of that shape measured (an estimate for the others).
   const shapeHeights = useRef([...FIRST_ROW_ESTIMATES]);
   const shapeMeasured = useRef([false, false]);
   const [measured, remeasure] = useReducer((n: number) => n + 1, 0);
@@ -94,7 +94,10 @@ export function useRowWindow(
     // `measured` places the rows again with the heights measured since.
     [index, heights, shown, measured],
   );
-  current.current = { index, sectionIds: shown.map(({ section }) => section.id), shapes, heights, layout };
+  // What is drawn now, for the resize observer (set once drawn: React may throw a render away).
+  useLayoutEffect(() => {
+    current.current = { index, sectionIds: shown.map(({ section }) => section.id), shapes, heights, layout };
+  });
   const keepKey = keep.join('\n');
   const drawn = useMemo(() => {
     // At least a screen above and below: a screen scrolled at once is drawn already.
