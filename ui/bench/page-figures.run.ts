@@ -14,7 +14,7 @@ import { FakeBackend } from '../tests/browser/harness/fake-backend';
 import { defaultLists, makeFixture, makeTask, INBOX, WORK } from '../tests/browser/harness/fixture';
 import { useBrowserSuite } from '../tests/browser/harness/session';
 import { profiled } from './profile';
-import { longestMainThreadTask } from './trace';
+import { type TaskTimes, mainThreadTasks } from './trace';
 
 const TASKS = 10_000;
 const SNAPSHOT_REPEAT = 5;
@@ -67,16 +67,20 @@ function framesDrawn(page: Page): Promise<number> {
 
 /**
  * Runs `action` under the browser's trace; answers the longest task of the page's main thread
- * meanwhile. With QUORVEL_BENCH_PROFILE (a folder) the action runs once more under the CPU
+ * meanwhile (wall time, and the most CPU time one task took: on a busy machine a task also waits
+ * for a core). With QUORVEL_BENCH_PROFILE (a folder) the action runs once more under the CPU
  * profiler first, its profile written there as NAME.cpuprofile and summed up on the output.
+ * `prepare` runs before, outside the trace; `undo` after the profiled run.
  */
 async function tracedLongestTask(
   page: Page,
   name: string,
   action: (measured: boolean) => Promise<void>,
   undo: () => Promise<void> = async () => {},
-): Promise<number> {
+  prepare: () => Promise<void> = async () => {},
+): Promise<TaskTimes> {
   const profiles = process.env.QUORVEL_BENCH_PROFILE;
+  await prepare();
   if (profiles) {
     await profiled(page, join(profiles, `${name}.cpuprofile`), () => action(false));
     await undo();
@@ -84,7 +88,7 @@ async function tracedLongestTask(
   const browser = page.context().browser()!;
   await browser.startTracing(page, { categories: ['toplevel'] });
   await action(true);
-  return longestMainThreadTask(await browser.stopTracing());
+  return mainThreadTasks(await browser.stopTracing());
 }
 
 it('measures the page at 10,000 tasks', async () => {
@@ -104,79 +108,107 @@ it('measures the page at 10,000 tasks', async () => {
   const deliver: number[] = [];
   const toDrawn: number[] = [];
   let longestApply = 0;
+  let longestApplyCpu = 0;
   let revision = snapshot.revision;
+  // A newer revision with the title of the first row drawn changed, as after an edit elsewhere;
+  // made before the traced part, so that it holds only the page's work (the shell hands over the
+  // finished text).
+  const nextSnapshot = async () => {
+    revision += 1;
+    await page.evaluate((rev) => {
+      const w = window as unknown as { __benchText: string; __benchNext: string; __benchRow: string };
+      const row = document.querySelector<HTMLElement>('[data-slot="task-listbox"] [role="option"]')!;
+      w.__benchRow = row.dataset.taskId!;
+      const source = w.__benchText.replace(/"revision":\d+/, `"revision":${rev}`);
+      const at = source.indexOf('"summary":"', Math.max(0, source.indexOf(`"id":${JSON.stringify(w.__benchRow)}`))) + '"summary":"'.length;
+      w.__benchNext = `${source.slice(0, at)}${rev} ${source.slice(at)}`;
+      // Flattened, as a text arriving from the shell is.
+      void w.__benchNext.charCodeAt(w.__benchNext.length - 1);
+    }, revision);
+    await framesDrawn(page);
+  };
   for (let n = 1; n <= SNAPSHOT_REPEAT; n += 1) {
     const longest = await tracedLongestTask(page, `snapshot-${n}`, async (measured) => {
-      revision += 1;
-      const timing = await page.evaluate((rev) => {
-        const source = (window as unknown as { __benchText: string }).__benchText;
-        // A newer revision with one title changed, as after an edit elsewhere.
-        const next = source.replace(/"revision":\d+/, `"revision":${rev}`).replace('"summary":"', `"summary":"${rev} `);
-        const start = performance.now();
-        window.__QUORVEL__!.deliver('snapshot', next);
-        return { start, end: performance.now() };
-      }, revision);
-      const drawn = (await framesDrawn(page)) - timing.start;
+      const timing = await page.evaluate(
+        (rev) =>
+          new Promise<{ start: number; end: number; drawn: number }>((resolve) => {
+            const w = window as unknown as { __benchNext: string; __benchRow: string };
+            const next = w.__benchNext;
+            w.__benchNext = '';
+            const start = performance.now();
+            window.__QUORVEL__!.deliver('snapshot', next);
+            const end = performance.now();
+            // Drawn: the frame after the one whose row shows the new title.
+            const title = () => document.querySelector(`[data-task-id="${CSS.escape(w.__benchRow)}"] [data-slot="row-title"]`)?.textContent ?? '';
+            const wait = () => {
+              if (title().startsWith(`${rev} `) || performance.now() - start > 10_000) requestAnimationFrame((now) => resolve({ start, end, drawn: now }));
+              else requestAnimationFrame(wait);
+            };
+            requestAnimationFrame(wait);
+          }),
+        revision,
+      );
+      await framesDrawn(page);
       if (!measured) return;
       deliver.push(timing.end - timing.start);
-      toDrawn.push(drawn);
-    });
-    longestApply = Math.max(longestApply, longest);
+      toDrawn.push(timing.drawn - timing.start);
+    }, nextSnapshot, nextSnapshot);
+    longestApply = Math.max(longestApply, longest.longest);
+    longestApplyCpu = Math.max(longestApplyCpu, longest.longestCpu);
   }
   figure('page.snapshot.deliver_ms', median(deliver));
   figure('page.snapshot.drawn_ms', median(toDrawn));
   figure('page.snapshot.longest_task_ms', longestApply);
+  figure('page.snapshot.longest_task_cpu_ms', longestApplyCpu);
 
   // One keystroke in the search filter.
   const search = page.getByRole('searchbox', { name: 'Search or filter' });
   await search.focus();
-  figure(
-    'page.search.longest_task_ms',
-    await tracedLongestTask(
-      page,
-      'search',
-      async () => {
-        await page.keyboard.press('a');
-        await framesDrawn(page);
-      },
-      async () => {
-        await page.keyboard.press('Backspace');
-        await framesDrawn(page);
-      },
-    ),
+  const typed = await tracedLongestTask(
+    page,
+    'search',
+    async () => {
+      await page.keyboard.press('a');
+      await framesDrawn(page);
+    },
+    async () => {
+      await page.keyboard.press('Backspace');
+      await framesDrawn(page);
+    },
   );
+  figure('page.search.longest_task_ms', typed.longest);
+  figure('page.search.longest_task_cpu_ms', typed.longestCpu);
   await page.keyboard.press('Escape');
   await framesDrawn(page);
 
   // Scrolling the whole list, a screen per frame, top to bottom.
   let frames: { count: number; slow: number; longestGap: number; rows: number } = { count: 0, slow: 0, longestGap: 0, rows: 0 };
-  figure(
-    'page.scroll.longest_task_ms',
-    await tracedLongestTask(page, 'scroll', async () => {
-      frames = await page.evaluate(
-        () =>
-          new Promise<{ count: number; slow: number; longestGap: number; rows: number }>((resolve) => {
-            const box = document.querySelector<HTMLElement>('[data-slot="task-listbox"]')!;
-            box.scrollTop = 0;
-            const gaps: number[] = [];
-            let last = 0;
-            let rows = 0;
-            const step = (now: number) => {
-              if (last) gaps.push(now - last);
-              last = now;
-              rows = Math.max(rows, box.querySelectorAll('[role="option"]').length);
-              if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) {
-                resolve({ count: gaps.length, slow: gaps.filter((g) => g > 25).length, longestGap: Math.max(...gaps), rows });
-                return;
-              }
-              box.scrollTop += box.clientHeight;
-              requestAnimationFrame(step);
-            };
+  const scrolled = await tracedLongestTask(page, 'scroll', async () => {
+    frames = await page.evaluate(
+      () =>
+        new Promise<{ count: number; slow: number; longestGap: number; rows: number }>((resolve) => {
+          const box = document.querySelector<HTMLElement>('[data-slot="task-listbox"]')!;
+          box.scrollTop = 0;
+          const gaps: number[] = [];
+          let last = 0;
+          let rows = 0;
+          const step = (now: number) => {
+            if (last) gaps.push(now - last);
+            last = now;
+            rows = Math.max(rows, box.querySelectorAll('[role="option"]').length);
+            if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) {
+              resolve({ count: gaps.length, slow: gaps.filter((g) => g > 25).length, longestGap: Math.max(...gaps), rows });
+              return;
+            }
+            box.scrollTop += box.clientHeight;
             requestAnimationFrame(step);
-          }),
-      );
-    }),
-  );
+          };
+          requestAnimationFrame(step);
+        }),
+    );
+  });
+  figure('page.scroll.longest_task_ms', scrolled.longest);
+  figure('page.scroll.longest_task_cpu_ms', scrolled.longestCpu);
   figure('page.scroll.frames', frames.count);
   figure('page.scroll.slow_frames', frames.slow);
   figure('page.scroll.longest_frame_gap_ms', frames.longestGap);

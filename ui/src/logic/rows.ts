@@ -33,25 +33,57 @@ function childrenIndex(tasks: readonly Task[]): Map<string, Task[]> {
   return index;
 }
 
+interface ChildCounts {
+  childCount: number;
+  childDone: number;
+}
+
+const NO_CHILDREN: ChildCounts = { childCount: 0, childDone: 0 };
+
+/** Per parent uid, per list id: the counts of its children. Found without building key texts. */
+type AllIndex = Map<string, Map<string, ChildCounts>>;
+
 // The index of the whole collection is asked for by every section built from it: made once per
 // array (a collection's array is never changed once handed in).
-const allIndexes = new WeakMap<readonly Task[], Map<string, Task[]>>();
+const allIndexes = new WeakMap<readonly Task[], AllIndex>();
 
-function allChildrenIndex(all: readonly Task[]): Map<string, Task[]> {
+function allChildrenIndex(all: readonly Task[]): AllIndex {
   let index = allIndexes.get(all);
-  if (!index) allIndexes.set(all, (index = childrenIndex(all)));
+  if (!index) {
+    index = new Map();
+    for (const task of all) {
+      if (!task.parentUid) continue;
+      let lists = index.get(task.parentUid);
+      if (!lists) index.set(task.parentUid, (lists = new Map()));
+      let counts = lists.get(task.listId);
+      if (!counts) lists.set(task.listId, (counts = { childCount: 0, childDone: 0 }));
+      counts.childCount += 1;
+      if (task.completed) counts.childDone += 1;
+    }
+    allIndexes.set(all, index);
+  }
   return index;
 }
 
-function counts(all: Map<string, Task[]>, task: Task): { childCount: number; childDone: number } {
-  const children = all.get(key(task.listId, task.uid)) ?? [];
-  return { childCount: children.length, childDone: children.filter((c) => c.completed).length };
+function counts(all: AllIndex, task: Task): ChildCounts {
+  return all.get(task.uid)?.get(task.listId) ?? NO_CHILDREN;
 }
+
+// A top-level row is the same object while its task and counts are: fewer objects made when a
+// collection of thousands is drawn again, and rows that compare equal by identity.
+const flatRowOf = new WeakMap<Task, SectionRow>();
 
 /** Every task at depth 0, in the given order, with its child counts over all tasks. */
 export function flatRows(rows: readonly Task[], all: readonly Task[]): SectionRow[] {
   const index = allChildrenIndex(all);
-  return rows.map((task) => ({ task, depth: 0, ...counts(index, task), hasVisibleChildren: false }));
+  return rows.map((task) => {
+    const { childCount, childDone } = counts(index, task);
+    const kept = flatRowOf.get(task);
+    if (kept && kept.childCount === childCount && kept.childDone === childDone) return kept;
+    const row: SectionRow = { task, depth: 0, childCount, childDone, hasVisibleChildren: false };
+    flatRowOf.set(task, row);
+    return row;
+  });
 }
 
 /**

@@ -3,10 +3,30 @@ import { isSameDay, startOfDay } from 'date-fns';
 import type { Task } from '@/bridge/records';
 import { parseDue } from '@/lib/due-dates';
 
+// Asked of every task whenever a view is built or counted: the local midnight of each start text
+// read once (texts are values, so a kept answer never goes stale), and today's one per instant.
+const MAX_KEPT_DAYS = 50_000;
+const startDays = new Map<string, number | null>();
+let today = { at: NaN, day: NaN };
+
+function startDay(text: string): number | null {
+  let day = startDays.get(text);
+  if (day === undefined) {
+    const start = parseDue(text);
+    day = start === null ? null : startOfDay(start.date).getTime();
+    if (startDays.size >= MAX_KEPT_DAYS) startDays.clear();
+    startDays.set(text, day);
+  }
+  return day;
+}
+
 /** The task has a start whose local day is after today. */
 export function startsLater(task: Pick<Task, 'start'>, now: Date): boolean {
-  const start = parseDue(task.start);
-  return start !== null && startOfDay(start.date).getTime() > startOfDay(now).getTime();
+  if (!task.start) return false;
+  const day = startDay(task.start);
+  if (day === null) return false;
+  if (today.at !== now.getTime()) today = { at: now.getTime(), day: startOfDay(now).getTime() };
+  return day > today.day;
 }
 
 /** The task is snoozed until a time after now. */

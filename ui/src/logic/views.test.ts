@@ -3,7 +3,7 @@ import type { Task, TaskList } from '@/bridge/records';
 import { searchContext } from './search';
 import { task, utcText } from './testTasks';
 import { local } from './testZone';
-import { builtInViews, listCount, tagCounts, taskInView, viewCount, viewIsValid, viewQuery } from './views';
+import { builtInViews, listCount, listCounts, tagCounts, taskInView, viewCount, viewIsValid, viewQuery } from './views';
 
 const now = local(2026, 3, 4, 10); // Wednesday 10:00
 const lists: TaskList[] = [
@@ -83,6 +83,7 @@ describe('counts', () => {
 
   it('counts snoozed tasks beside a list, but not waiting or completed ones', () => {
     expect([listCount('L1', tasks, now), listCount('L2', tasks, now)]).toEqual([3, 3]);
+    expect(listCounts(['L1', 'L2', 'L3'], tasks, now)).toEqual({ L1: 3, L2: 3, L3: 0 });
   });
 
   it('merges tags under the first spelling, keeps zero counts and orders them ignoring case', () => {

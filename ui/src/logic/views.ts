@@ -95,6 +95,16 @@ export function listCount(listId: string, tasks: readonly Task[], now: Date): nu
   return tasks.filter((t) => t.listId === listId && !t.completed && !startsLater(t, now)).length;
 }
 
+/** `listCount` of every list at once, in one pass over the tasks (lists without tasks count 0). */
+export function listCounts(listIds: readonly string[], tasks: readonly Task[], now: Date): Record<string, number> {
+  const counts = new Map(listIds.map((id) => [id, 0]));
+  for (const t of tasks) {
+    const count = counts.get(t.listId);
+    if (count !== undefined && !t.completed && !startsLater(t, now)) counts.set(t.listId, count + 1);
+  }
+  return Object.fromEntries(counts);
+}
+
 const tagCollator = new Intl.Collator(undefined, { sensitivity: 'base' });
 
 /** Every tag, spelled as the first task that carries it, with its open tasks that do not start later. */

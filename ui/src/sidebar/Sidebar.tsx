@@ -9,7 +9,6 @@ import { SidebarLists } from './SidebarLists';
 import { SidebarSearches } from './SidebarSearches';
 import { SidebarTags } from './SidebarTags';
 import { SidebarViews } from './SidebarViews';
-import { useSidebarCounts } from './use-sidebar-counts';
 
 function HeadButton({ drawer }: { drawer: boolean }) {
   const store = uiStore.getState;
@@ -36,7 +35,6 @@ export function Sidebar({ drawer }: { drawer: boolean }) {
   const view = useUi((s) => s.view);
   const lists = useUi((s) => s.lists);
   const searches = useUi((s) => s.savedSearches);
-  const counts = useSidebarCounts();
   return (
     <div data-slot="sidebar" className="flex h-full flex-col">
       <div className="flex h-12 items-center gap-2 px-3">
@@ -45,10 +43,10 @@ export function Sidebar({ drawer }: { drawer: boolean }) {
         <HeadButton drawer={drawer} />
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-4">
-        <SidebarViews view={view} counts={counts.views} />
-        <SidebarLists view={view} lists={lists} counts={counts.lists} />
-        <SidebarSearches view={view} searches={searches} counts={counts.searches} />
-        <SidebarTags view={view} tags={counts.tags} />
+        <SidebarViews view={view} />
+        <SidebarLists view={view} lists={lists} />
+        <SidebarSearches view={view} searches={searches} />
+        <SidebarTags view={view} />
       </div>
       <SidebarFoot />
     </div>

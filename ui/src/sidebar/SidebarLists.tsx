@@ -7,8 +7,10 @@ import { uiStore } from '@/store/ui-store';
 import { ListDot } from './ListDot';
 import { SidebarEntry } from './SidebarEntry';
 import { SidebarHeading } from './SidebarHeading';
+import { useListCounts } from './use-sidebar-counts';
 
-export function SidebarLists({ view, lists, counts }: { view: string; lists: readonly TaskList[]; counts: Record<string, number> }) {
+export function SidebarLists({ view, lists }: { view: string; lists: readonly TaskList[] }) {
+  const counts = useListCounts();
   const store = uiStore.getState;
   return (
     <section aria-label="Lists">

@@ -5,8 +5,10 @@ import type { SavedSearch } from '@/logic/views';
 import { uiStore } from '@/store/ui-store';
 import { SidebarEntry } from './SidebarEntry';
 import { SidebarHeading } from './SidebarHeading';
+import { useSearchCounts } from './use-sidebar-counts';
 
-export function SidebarSearches({ view, searches, counts }: { view: string; searches: readonly SavedSearch[]; counts: Record<string, number> }) {
+export function SidebarSearches({ view, searches }: { view: string; searches: readonly SavedSearch[] }) {
+  const counts = useSearchCounts();
   if (searches.length === 0) return null;
   const store = uiStore.getState;
   return (

@@ -8,8 +8,10 @@ import { viewPart } from '@/logic/views';
 import { uiStore } from '@/store/ui-store';
 import { SidebarEntry } from './SidebarEntry';
 import { SidebarHeading } from './SidebarHeading';
+import { useTagCounts } from './use-sidebar-counts';
 
-export function SidebarTags({ view, tags }: { view: string; tags: readonly { tag: string; count: number }[] }) {
+export function SidebarTags({ view }: { view: string }) {
+  const tags = useTagCounts();
   const [open, setOpen] = useState(() => readPref<boolean>('sidebar-tags', true) !== false);
   if (tags.length === 0) return null;
   const store = uiStore.getState;

@@ -2,11 +2,13 @@
 import { builtInViews } from '@/logic/views';
 import { uiStore } from '@/store/ui-store';
 import { SidebarEntry } from './SidebarEntry';
+import { useViewCounts } from './use-sidebar-counts';
 import { viewIcons } from './view-icons';
 
 const DROP_VIEWS: Record<string, 'today' | 'important'> = { today: 'today', important: 'important' };
 
-export function SidebarViews({ view, counts }: { view: string; counts: Record<string, number> }) {
+export function SidebarViews({ view }: { view: string }) {
+  const counts = useViewCounts();
   const setView = (id: string) => uiStore.getState().setView(id);
   return (
     <nav aria-label="Views" className="flex flex-col gap-0.5">

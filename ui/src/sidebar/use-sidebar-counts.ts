@@ -1,32 +1,68 @@
-// The sidebar's numbers, recomputed when tasks, lists or saved searches change and when the date does.
-import { useMemo } from 'react';
-import { builtInViews, listCount, tagCounts, viewCount } from '@/logic/views';
+// The sidebar's numbers, recomputed when tasks, lists or saved searches change and when the date
+// does. Each group of the sidebar counts its own: after a new snapshot each count is a step of its
+// own in a render that yields to the page (a collection of thousands takes a while).
+import type { Task } from '@/bridge/records';
+import { useKeptMemo } from '@/lib/use-kept-memo';
+import { builtInViews, listCounts, tagCounts, viewCount } from '@/logic/views';
 import { useUi } from '@/store/ui-store';
+import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { useDayTick } from '@/task-list/use-day-tick';
 
-export interface SidebarCounts {
-  views: Record<string, number>;
-  lists: Record<string, number>;
-  searches: Record<string, number>;
-  tags: { tag: string; count: number }[];
+/** Every task, as the sidebar counts them (as drawn: see use-drawn-tasks.ts). */
+function useCountedTasks(): { all: readonly Task[]; today: string } {
+  const tasks = useDrawnTasks();
+  const today = useDayTick();
+  const all = useKeptMemo(() => Object.values(tasks), [tasks]);
+  return { all, today };
 }
 
-export function useSidebarCounts(): SidebarCounts {
-  const tasks = useUi((s) => s.tasks);
+/** The count of each built-in view by id. */
+export function useViewCounts(): Record<string, number> {
+  const { all, today } = useCountedTasks();
   const lists = useUi((s) => s.lists);
   const savedSearches = useUi((s) => s.savedSearches);
-  const today = useDayTick();
-  return useMemo(() => {
+  return useKeptMemo(() => {
     void today;
-    const all = Object.values(tasks);
     const now = new Date();
-    const options = { lists, savedSearches };
     const views: Record<string, number> = {};
-    for (const v of builtInViews) views[v.id] = viewCount(v.id, all, now, options);
-    const listCounts: Record<string, number> = {};
-    for (const l of lists) listCounts[l.id] = listCount(l.id, all, now);
-    const searches: Record<string, number> = {};
-    for (const s of savedSearches) searches[s.id] = viewCount(`search:${s.id}`, all, now, options);
-    return { views, lists: listCounts, searches, tags: tagCounts(all, now) };
-  }, [tasks, lists, savedSearches, today]);
+    for (const v of builtInViews) views[v.id] = viewCount(v.id, all, now, { lists, savedSearches });
+    return views;
+  }, [all, lists, savedSearches, today]);
+}
+
+/** The count of each task list by id. */
+export function useListCounts(): Record<string, number> {
+  const { all, today } = useCountedTasks();
+  const lists = useUi((s) => s.lists);
+  return useKeptMemo(() => {
+    void today;
+    return listCounts(
+      lists.map((l) => l.id),
+      all,
+      new Date(),
+    );
+  }, [all, lists, today]);
+}
+
+/** The count of each saved search by id. */
+export function useSearchCounts(): Record<string, number> {
+  const { all, today } = useCountedTasks();
+  const lists = useUi((s) => s.lists);
+  const savedSearches = useUi((s) => s.savedSearches);
+  return useKeptMemo(() => {
+    void today;
+    const now = new Date();
+    const counts: Record<string, number> = {};
+    for (const s of savedSearches) counts[s.id] = viewCount(`search:${s.id}`, all, now, { lists, savedSearches });
+    return counts;
+  }, [all, lists, savedSearches, today]);
+}
+
+/** Every tag with its count, in name order. */
+export function useTagCounts(): { tag: string; count: number }[] {
+  const { all, today } = useCountedTasks();
+  return useKeptMemo(() => {
+    void today;
+    return tagCounts(all, new Date());
+  }, [all, today]);
 }

@@ -18,6 +18,9 @@ describe('tasksLookEqual', () => {
     ['plannedMinutes', { plannedMinutes: 30 }, false],
     ['categories split differently', { categories: ['x,y'] }, false],
     ['categories equal', { categories: ['x', 'y'] }, true],
+    ['categories joined alike', { categories: ['x\0y'] }, false],
+    ['a reminder more', { reminders: [{ offset: -600, related: 'due' as const }, { at: '2026-01-01T08:00:00Z' }] }, false],
+    ['reminder offset', { reminders: [{ offset: -300, related: 'due' as const }] }, false],
     ['reminder key order', { reminders: [{ related: 'due', offset: -600 } as never] }, false],
     ['reminders equal', { reminders: [{ offset: -600, related: 'due' as const }] }, true],
   ])('%s', (_name, change, equal) => {
@@ -88,6 +91,19 @@ describe('applySnapshot', () => {
     expect(t.store.getState()).toMatchObject({ selectedId: 'a', detailOpen: true });
     t.store.getState().applySnapshot(snapshot(3, { tasks: [task({ id: 'b' })] }));
     expect(t.store.getState()).toMatchObject({ selectedId: null, detailOpen: false });
+  });
+
+  it('keeps the held lists, account and conflicts while a snapshot repeats them, and takes changed ones', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1, { lists: [list('a'), list('b')] }));
+    const held = t.store.getState();
+    t.store.getState().applySnapshot(snapshot(2, { lists: [list('b'), list('a')] }));
+    expect(t.store.getState().lists).toBe(held.lists);
+    expect(t.store.getState().account).toBe(held.account);
+    expect(t.store.getState().conflicts).toBe(held.conflicts);
+    t.store.getState().applySnapshot(snapshot(3, { lists: [list('a', { name: 'Renamed' }), list('b')] }));
+    expect(t.store.getState().lists).not.toBe(held.lists);
+    expect(t.store.getState().lists.find((l) => l.id === 'a')!.name).toBe('Renamed');
   });
 
   it('sorts the lists and takes the account and last sync', async () => {

@@ -24,6 +24,14 @@ export function conflictToastTitle(fresh: readonly ConflictView[]): string {
   return 'Tasks were changed on two devices';
 }
 
+/**
+ * `next` itself, or `held` where it has the same JSON text: screens that compare by identity then
+ * see no change (a snapshot repeats the lists, the account and the conflicts each time).
+ */
+function keepWhenSame<T>(held: T, next: T): T {
+  return held === next || JSON.stringify(held) === JSON.stringify(next) ? held : next;
+}
+
 export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = false): void {
   const state = ctx.get();
   if (snapshot.revision < state.revision) return;
@@ -33,7 +41,7 @@ export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = fal
   }
   const tasks = keepUnchangedTasks(state.tasks, snapshot.tasks);
   const selectedId = state.selectedId !== null && tasks[state.selectedId] !== undefined ? state.selectedId : null;
-  const conflicts = snapshot.conflicts ?? [];
+  const conflicts = keepWhenSame(state.conflicts, snapshot.conflicts ?? []);
   const heldIds = new Set(state.conflicts.map((c) => c.id));
   const fresh = conflicts.filter((c) => !heldIds.has(c.id));
   if (fresh.length > 0 && state.ready) {
@@ -46,9 +54,10 @@ export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = fal
     conflicts,
     conflictsOpen: state.conflictsOpen && conflicts.length > 0,
     revision: snapshot.revision,
-    account: snapshot.account,
-    lists: sortLists(snapshot.lists),
+    account: keepWhenSame(state.account, snapshot.account),
+    lists: keepWhenSame(state.lists, sortLists(snapshot.lists)),
     tasks,
+    tasksFromEvent: !force,
     lastSync: snapshot.lastSync,
     selectedId,
     detailOpen: state.detailOpen && selectedId !== null,

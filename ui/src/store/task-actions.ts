@@ -33,11 +33,11 @@ export function applyPatchLocally(task: Task, patch: TaskPatch, now: Date): Task
 
 /** Puts a command's task in place; the revision only ever grows. */
 export function mergeTaskResult(ctx: StoreContext, task: Task, revision: number): void {
-  ctx.set((s) => ({ tasks: { ...s.tasks, [task.id]: task }, revision: Math.max(s.revision, revision) }));
+  ctx.set((s) => ({ tasks: { ...s.tasks, [task.id]: task }, tasksFromEvent: false, revision: Math.max(s.revision, revision) }));
 }
 
 function replaceTask(ctx: StoreContext, task: Task): void {
-  ctx.set((s) => ({ tasks: { ...s.tasks, [task.id]: task } }));
+  ctx.set((s) => ({ tasks: { ...s.tasks, [task.id]: task }, tasksFromEvent: false }));
 }
 
 type TaskActions = Pick<
@@ -96,12 +96,12 @@ export function taskActions(ctx: StoreContext): TaskActions {
         const task = tasks[id];
         if (task) tasks[id] = applyPatchLocally(task, patch, now);
       }
-      ctx.set({ tasks });
+      ctx.set({ tasks, tasksFromEvent: false });
       await trackRequest(ctx, async () => {
         try {
           applySnapshot(ctx, await api.updateTasks(updates), true);
         } catch (error) {
-          ctx.set({ tasks: saved });
+          ctx.set({ tasks: saved, tasksFromEvent: false });
           errorToast(toasts, messageOf(error));
         }
       });

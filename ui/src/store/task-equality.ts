@@ -1,34 +1,49 @@
 // Keeping task objects whose visible content did not change, so that subscribers compare by identity.
-import type { Task } from '@/bridge/records';
+import type { Reminder, Task } from '@/bridge/records';
 
-/** Fields compared by value; `id`, `uid`, `created` and `completed` are not compared. */
-const PLAIN_FIELDS = [
-  'summary',
-  'description',
-  'status',
-  'completedAt',
-  'priority',
-  'due',
-  'start',
-  'parentUid',
-  'rrule',
-  'listId',
-  'pending',
-  'modified',
-  'sortOrder',
-  'planned',
-  'plannedMinutes',
-  'snoozedUntil',
-] as const satisfies readonly (keyof Task)[];
+function sameCategories(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((category, i) => category === b[i]);
+}
+
+/** Reminders by their JSON text, so key order counts; flat ones are compared without making it. */
+function sameReminders(a: readonly Reminder[], b: readonly Reminder[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every((reminder, i) => {
+    const x = reminder as Record<string, unknown>;
+    const y = b[i] as Record<string, unknown>;
+    const keys = Object.keys(x);
+    const other = Object.keys(y);
+    const flat = keys.length === other.length && keys.every((k, n) => k === other[n] && typeof x[k] !== 'object' && typeof y[k] !== 'object');
+    return flat ? keys.every((k) => x[k] === y[k]) : JSON.stringify(x) === JSON.stringify(y);
+  });
+}
 
 /**
- * Whether two versions of a task look the same: the plain fields by value, the categories joined
- * with NUL and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`).
+ * Whether two versions of a task look the same: the plain fields by value, the categories one by
+ * one and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`).
  */
 export function tasksLookEqual(a: Task, b: Task): boolean {
-  for (const field of PLAIN_FIELDS) if (a[field] !== b[field]) return false;
-  if (a.categories.join('\0') !== b.categories.join('\0')) return false;
-  return JSON.stringify(a.reminders) === JSON.stringify(b.reminders);
+  // Field by field, written out: a snapshot compares every task it holds. `id`, `uid`, `created`
+  // and `completed` are not compared.
+  const plainEqual =
+    a.summary === b.summary &&
+    a.description === b.description &&
+    a.status === b.status &&
+    a.completedAt === b.completedAt &&
+    a.priority === b.priority &&
+    a.due === b.due &&
+    a.start === b.start &&
+    a.parentUid === b.parentUid &&
+    a.rrule === b.rrule &&
+    a.listId === b.listId &&
+    a.pending === b.pending &&
+    a.modified === b.modified &&
+    a.sortOrder === b.sortOrder &&
+    a.planned === b.planned &&
+    a.plannedMinutes === b.plannedMinutes &&
+    a.snoozedUntil === b.snoozedUntil;
+  if (!plainEqual) return false;
+  return sameCategories(a.categories, b.categories) && sameReminders(a.reminders, b.reminders);
 }
 
 /** The new task map: the held object where it looks equal to the new one, else the new one. */

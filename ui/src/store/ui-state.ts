@@ -37,6 +37,12 @@ export interface UiState {
   lists: TaskList[];
   /** Task id → task. Tasks are immutable: a change replaces the object and this map. */
   tasks: Record<string, Task>;
+  /**
+   * The tasks came with a snapshot the window did not ask for (an event, a synchronisation), not
+   * with the answer to one of its own commands: screens may draw them a moment later, in a render
+   * that yields to the page (see use-drawn-tasks.ts).
+   */
+  tasksFromEvent: boolean;
   lastSync: string | null;
   status: SyncStatus;
   view: ViewId;
@@ -142,6 +148,7 @@ export function initialState(storage: Storage | undefined): UiState {
     account: null,
     lists: [],
     tasks: {},
+    tasksFromEvent: false,
     lastSync: null,
     status: initialStatus,
     view: readKind('view', DEFAULT_VIEW, (v) => typeof v === 'string' && v !== '', storage),

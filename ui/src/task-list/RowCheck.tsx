@@ -1,10 +1,14 @@
 // A task row's check box: round, in the colour of the priority level, half filled while in
 // progress, with a cross when cancelled and a check when done; a pop when just completed.
-import { motion } from 'motion/react';
+import { useEffect, useRef } from 'react';
 import { Check, X } from 'lucide-react';
 import type { TaskStatus } from '@/bridge/records';
 import { cn } from '@/lib/cn';
 import { priorityLevel, priorityTextClass } from '@/lib/priority';
+import { matchesNow } from '@/lib/use-media-query';
+import { REDUCED_MOTION_QUERY } from '@/theme/theme-store';
+
+const POP_MS = 300;
 
 export interface RowCheckProps {
   status: TaskStatus;
@@ -17,8 +21,20 @@ export interface RowCheckProps {
 
 export function RowCheck({ status, completed, priority, disabled, justCompleted, onToggle }: RowCheckProps) {
   const level = priorityLevel(priority);
+  const button = useRef<HTMLButtonElement>(null);
+  // The pop, on the element itself: a check box in every row stays a plain, cheap element.
+  useEffect(() => {
+    const node = button.current;
+    if (!justCompleted || !node || typeof node.animate !== 'function' || matchesNow(REDUCED_MOTION_QUERY)) return;
+    const pop = node.animate([{ transform: 'scale(1)' }, { transform: 'scale(1.25)' }, { transform: 'scale(1)' }], {
+      duration: POP_MS,
+      easing: 'ease-in-out',
+    });
+    return () => pop.cancel();
+  }, [justCompleted]);
   return (
-    <motion.button
+    <button
+      ref={button}
       type="button"
       tabIndex={-1}
       role="checkbox"
@@ -31,8 +47,6 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
         event.stopPropagation();
         onToggle();
       }}
-      animate={justCompleted ? { scale: [1, 1.25, 1] } : { scale: 1 }}
-      transition={{ duration: 0.3 }}
       className={cn(
         'relative grid size-[18px] shrink-0 place-items-center overflow-hidden rounded-full border-[1.5px] border-current',
         'outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50',
@@ -46,6 +60,6 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
         </span>
       )}
       {status === 'cancelled' && <X aria-hidden className="size-3" strokeWidth={3} />}
-    </motion.button>
+    </button>
   );
 }

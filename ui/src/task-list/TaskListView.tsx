@@ -5,7 +5,9 @@ import { buildSections } from '@/logic/sections';
 import { stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
+import { useKeptMemo } from '@/lib/use-kept-memo';
 import { uiStore, useUi } from '@/store/ui-store';
+import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { AddBar } from '@/add-bar/AddBar';
 import { openRowCount, viewSubtitle, viewTitle } from './header-text';
 import { deleteSelected, listBindings } from './list-shortcuts';
@@ -17,7 +19,8 @@ import { useJustCompleted } from './use-just-completed';
 
 export function TaskListView() {
   const view = useUi((s) => s.view);
-  const tasks = useUi((s) => s.tasks);
+  // A snapshot that came by itself is drawn in a render that yields to the page now and then.
+  const tasks = useDrawnTasks();
   const lists = useUi((s) => s.lists);
   const search = useUi((s) => s.search);
   const showCompleted = useUi((s) => s.showCompleted);
@@ -27,8 +30,8 @@ export function TaskListView() {
   const today = useDayTick();
   const keep = useJustCompleted(tasks);
 
-  const all = useMemo(() => Object.values(tasks), [tasks]);
-  const sections = useMemo(
+  const all = useKeptMemo(() => Object.values(tasks), [tasks]);
+  const sections = useKeptMemo(
     () => buildSections(view, all, { search, showCompleted, collapsed, sort, lists, savedSearches, keep, now: new Date() }),
     // `today` rebuilds the sections when the date changes.
     [view, all, search, showCompleted, collapsed, sort, lists, savedSearches, keep, today],

@@ -1,7 +1,6 @@
 // One task in the list: collapse toggle, check box, title, details and priority mark. A row draws
 // again only when its own inputs change; actions go straight to the store.
 import { memo, useEffect, useRef } from 'react';
-import { motion } from 'motion/react';
 import { ChevronRight } from 'lucide-react';
 import type { Task } from '@/bridge/records';
 import { PriorityFlag } from '@/components/priority-flag';
@@ -57,7 +56,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   const dragged = useDrag((s) => s.id === task.id);
   const draggable = props.draggable && !leaving;
   const element = useRef<HTMLDivElement>(null);
-  // Native listeners: the animation library keeps the drag props of its elements for itself.
+  // Native listeners, set and removed with the row's ability to be dragged.
   useEffect(() => {
     const node = element.current;
     if (!node || !draggable) return;
@@ -71,7 +70,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   }, [draggable, task.id, task.summary]);
 
   return (
-    <motion.div
+    <div
       role={leaving ? 'presentation' : 'option'}
       aria-selected={leaving ? undefined : selected}
       aria-hidden={leaving || undefined}
@@ -81,12 +80,12 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       data-drop={dropAt ?? undefined}
       draggable={draggable || undefined}
       ref={element}
-      initial={false}
-      animate={{ opacity: leaving ? 0 : 1 }}
-      transition={{ duration: LEAVE_MS / 1000 }}
-      style={{ paddingLeft: 8 + depth * INDENT_PX }}
+      // A leaving row fades out (a plain element and a style transition keep rows cheap to draw).
+      style={leaving ? { paddingLeft: 8 + depth * INDENT_PX, opacity: 0, transition: `opacity ${LEAVE_MS}ms` } : { paddingLeft: 8 + depth * INDENT_PX }}
       className={cn(
-        'group relative flex items-start gap-2 rounded-md py-1.5 pr-3 select-none',
+        'group flex items-start gap-2 rounded-md py-1.5 pr-3 select-none',
+        // Positioned only while a drop mark is drawn: each positioned row would be painted apart.
+        dropAt !== null && 'relative',
         selected ? 'bg-accent text-accent-foreground' : 'hover:bg-accent/50',
         waiting && !selected && 'opacity-60',
         leaving && 'pointer-events-none',
@@ -148,6 +147,6 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       <span className="flex h-5 items-center">
         <PriorityFlag priority={task.priority} />
       </span>
-    </motion.div>
+    </div>
   );
 });

@@ -1,7 +1,7 @@
 // The list box of a view: its sections with sticky headings and their rows (those near the visible
 // part drawn, spacers standing in for the others), the row menu of the selected task, and the
 // empty state when no section has a row.
-import { useMemo, useRef } from 'react';
+import { useCallback, useMemo, useRef } from 'react';
 import type { TaskList } from '@/bridge/records';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
@@ -18,6 +18,8 @@ import { useListDrop } from '@/drag/use-list-drop';
 import { useDrag } from '@/drag/drag-store';
 import { drawnWithGaps } from './row-gaps';
 import { useRowWindow } from './use-row-window';
+import { rowShape } from './row-shape';
+import type { ShownRow } from './row-motion';
 
 export interface TaskSectionsProps {
   view: ViewId;
@@ -43,12 +45,13 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
   const dragged = useDrag((s) => s.id);
   // Only the rows near the visible part are drawn; the selected and the dragged row always are.
   // The selected row is scrolled into view at the nearest edge.
-  const rowWindow = useRowWindow(box, shown, [selectedId, dragged], selectedId);
+  const listsById = useMemo(() => new Map<string, TaskList>(lists.map((l) => [l.id, l])), [lists]);
+  const conflictIds = useMemo(() => new Set(conflicts.map((c) => c.id)), [conflicts]);
+  const shapeOf = useCallback((shown: ShownRow) => rowShape(shown.row, !listView, conflictIds.has(shown.row.task.id)), [listView, conflictIds]);
+  const rowWindow = useRowWindow(box, shown, [selectedId, dragged], selectedId, shapeOf);
   const coarse = useCoarsePointer();
   const drop = useListDrop(listView ? (sections.find((s) => s.id === 'open')?.rows ?? []) : null);
 
-  const listsById = useMemo(() => new Map<string, TaskList>(lists.map((l) => [l.id, l])), [lists]);
-  const conflictIds = useMemo(() => new Set(conflicts.map((c) => c.id)), [conflicts]);
   const empty = sections.every((s) => s.rows.length === 0);
 
   return (

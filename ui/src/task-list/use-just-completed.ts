@@ -1,5 +1,6 @@
 // The ids of tasks completed less than 650 ms ago, kept up to date by a timer per completion.
-import { useEffect, useMemo, useReducer, useRef } from 'react';
+import { useEffect, useReducer, useRef } from 'react';
+import { useKeptMemo } from '@/lib/use-kept-memo';
 import type { Task } from '@/bridge/records';
 import { JustCompleted } from './just-completed';
 
@@ -7,7 +8,7 @@ export function useJustCompleted(tasks: Readonly<Record<string, Task>>): Readonl
   const watch = useRef<JustCompleted | null>(null);
   watch.current ??= new JustCompleted();
   const [tick, rebuild] = useReducer((n: number) => n + 1, 0);
-  const keep = useMemo(() => {
+  const keep = useKeptMemo(() => {
     watch.current!.observe(tasks, Date.now());
     return watch.current!.keep(Date.now());
     // `tick` is how the timer asks for the set again.

@@ -1,7 +1,8 @@
 // The rows' animations: rows that leave stay a moment as fading rows (the list is drawn again
 // without them after 240 ms) and moved rows glide to their new place. A change of more than 20
 // rows, or the user's wish for reduced motion, draws the new rows at once.
-import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useReducer, useRef, type RefObject } from 'react';
+import { useKeptMemo } from '@/lib/use-kept-memo';
 import { animate, useReducedMotionConfig } from 'motion/react';
 import type { ViewSection } from '@/logic/sections';
 import { GLIDE_MS, SETTLE_MS, type ShownSection, glides, rowChange, withLeavingRows } from './row-motion';
@@ -39,7 +40,7 @@ export function useRowMotion(sections: readonly ViewSection[], container: RefObj
     return () => clearTimeout(timer);
   }, [current]);
 
-  const shown = useMemo(
+  const shown = useKeptMemo(
     () => withLeavingRows(current.before, current.sections, current.leaving),
     // `settled` redraws without the leaving rows.
     [current, settled],

@@ -1,11 +1,15 @@
 // Follows the list box's scroll position and size, measures the rows and headings it draws, and
-// answers which rows to draw (see row-window.ts) with the layout that places them.
-import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type RefObject } from 'react';
-import { OVERSCAN_PX, SCROLL_STEP_PX, type RowLayout, drawnRows, indexRows, placeRows } from './row-window';
-import type { ShownSection } from './row-motion';
+// answers which rows to draw (see row-window.ts) with the layout that places them. Heights come
+// from a ResizeObserver, after the browser's own layout, so no drawing waits on a layout read; a
+// row not yet drawn counts with the height last measured for a row of its shape.
+import { useLayoutEffect, useMemo, useReducer, useRef, useState, type RefObject } from 'react';
+import { useKeptMemo } from '@/lib/use-kept-memo';
+import { OVERSCAN_PX, SCROLL_STEP_PX, type RowIndex, type RowLayout, drawnRows, indexRows, placeRows } from './row-window';
+import type { ShownRow, ShownSection } from './row-motion';
+import type { RowShape } from './row-shape';
 
-/** Height of a row not yet drawn when no row has been measured yet. */
-const FIRST_ROW_ESTIMATE = 36;
+/** Heights of a row of each shape (see row-shape.ts) and of a heading before one was measured. */
+const FIRST_ROW_ESTIMATES = [32, 50];
 const FIRST_HEADING_ESTIMATE = 32;
 
 interface Viewport {
@@ -19,132 +23,219 @@ export interface RowWindow {
   drawn: number[][];
 }
 
-class Heights {
-  private readonly known = new Map<string, number>();
-  private sum = 0;
-
-  constructor(private readonly fallback: number) {}
-
-  get(key: string): number {
-    return this.known.get(key) ?? (this.known.size === 0 ? this.fallback : this.sum / this.known.size);
-  }
-
-  /** Records a measured height; answers whether it differs from the one known before. */
-  set(key: string, height: number): boolean {
-    const old = this.known.get(key);
-    if (old !== undefined && Math.abs(old - height) < 0.5) return false;
-    this.sum += height - (old ?? 0);
-    this.known.set(key, height);
-    return true;
-  }
+/** What the resize observer's callback works on: the rows as last drawn. */
+interface Current {
+  index: RowIndex;
+  sectionIds: string[];
+  shapes: Uint8Array[];
+  heights: Float64Array[];
+  layout: RowLayout;
 }
 
 /** Attempts at bringing a newly selected row into view while the rows around it are measured. */
 const REVEAL_ATTEMPTS = 6;
 
+const ROW_SELECTOR = '[data-row-key]';
+const HEADING_SELECTOR = '[data-slot="section-heading"]';
+const SECTION_SELECTOR = '[data-section]';
+
+function stepOf(scrollTop: number): number {
+  return Math.floor(scrollTop / SCROLL_STEP_PX) * SCROLL_STEP_PX;
+}
+
+function borderHeight(entry: ResizeObserverEntry): number {
+  const size = entry.borderBoxSize?.[0];
+  return size ? size.blockSize : (entry.target as HTMLElement).offsetHeight;
+}
+
 /**
  * `keep`: keys of rows always drawn. `reveal`: the selected row's key; whenever it changes, the row
  * is scrolled into view at the nearest edge, again while the rows drawn around it are measured.
+ * `shapeOf`: a row's shape, which gives its estimated height until it is drawn.
  */
 export function useRowWindow(
   box: RefObject<HTMLElement | null>,
   shown: readonly ShownSection[],
   keep: readonly (string | null)[],
   reveal: string | null,
+  shapeOf: (row: ShownRow) => RowShape,
 ): RowWindow {
-  const rows = useRef(new Heights(FIRST_ROW_ESTIMATE));
-  const headings = useRef(new Heights(FIRST_HEADING_ESTIMATE));
+  // Measured heights by row key and section id, kept across redrawings.
+  const rowHeights = useRef(new Map<string, number>());
+  const headingHeights = useRef(new Map<string, number>());
+  // Per shape, the height of the first row of that shape measured (an estimate for the others).
+  const shapeHeights = useRef([...FIRST_ROW_ESTIMATES]);
+  const shapeMeasured = useRef([false, false]);
   const [measured, remeasure] = useReducer((n: number) => n + 1, 0);
   const revealed = useRef<string | null>(null);
-  const revealing = useRef({ key: null as string | null, attempts: 0 });
+  const revealing = useRef({ key: null as string | null, attempts: 0, index: null as RowIndex | null });
   const [viewport, setViewport] = useState<Viewport>(() => ({ top: 0, height: typeof window === 'undefined' ? 800 : window.innerHeight }));
+  const current = useRef<Current | null>(null);
+  const observer = useRef<ResizeObserver | null>(null);
+  const observed = useRef(new Set<Element>());
 
-  useEffect(() => {
+  // Kept across a drawing React starts over (see use-kept-memo.ts): each is a pass over every row.
+  const index = useKeptMemo(() => indexRows(shown), [shown]);
+  const shapes = useKeptMemo(() => shown.map(({ rows }) => Uint8Array.from(rows, shapeOf)), [shown, shapeOf]);
+  const heights = useKeptMemo(
+    () =>
+      index.keys.map((keys, s) =>
+        Float64Array.from(keys, (key, i) => rowHeights.current.get(key) ?? shapeHeights.current[shapes[s][i]]),
+      ),
+    [index, shapes],
+  );
+  const layout = useKeptMemo(
+    () =>
+      placeRows(
+        index,
+        heights,
+        shown.map(({ section }) => (section.title === null ? 0 : (headingHeights.current.get(section.id) ?? FIRST_HEADING_ESTIMATE))),
+      ),
+    // `measured` places the rows again with the heights measured since.
+    [index, heights, shown, measured],
+  );
+  // What is drawn now, for the resize observer (set once drawn: React may throw a render away).
+  useLayoutEffect(() => {
+    current.current = { index, sectionIds: shown.map(({ section }) => section.id), shapes, heights, layout };
+  });
+  const keepKey = keep.join('\n');
+  const drawn = useMemo(() => {
+    // At least a screen above and below: a screen scrolled at once is drawn already.
+    const reach = Math.max(OVERSCAN_PX, viewport.height);
+    return drawnRows(layout, viewport.top - reach, viewport.top + SCROLL_STEP_PX + viewport.height + reach, keepKey.split('\n'));
+  }, [layout, viewport, keepKey]);
+
+  // Set up before the first drawing is watched (layout effects run in order).
+  useLayoutEffect(() => {
     const element = box.current;
     if (!element) return;
     const follow = () =>
       setViewport((old) => {
-        const top = Math.floor(element.scrollTop / SCROLL_STEP_PX) * SCROLL_STEP_PX;
+        const top = stepOf(element.scrollTop);
         const height = element.clientHeight || old.height;
         return old.top === top && old.height === height ? old : { top, height };
       });
     follow();
     element.addEventListener('scroll', follow, { passive: true });
-    const resize = new ResizeObserver(follow);
-    resize.observe(element);
+    const boxSize = new ResizeObserver(follow);
+    boxSize.observe(element);
+
+    // Runs after the browser's layout, before it paints: what it reports is laid out already.
+    const sizes = new ResizeObserver((entries) => {
+      const now = current.current;
+      if (!now) return;
+      const scrollTop = element.scrollTop;
+      let shift = 0;
+      let changed = false;
+      // A row or heading above the visible part whose height differs from the one it was placed
+      // with moves what is in view: the scroll position follows, so that it stays put (the list box
+      // does this itself, with the browser's own scroll anchoring switched off, so every engine
+      // behaves alike).
+      const place = (section: number, i: number, height: number) => {
+        const placed = now.heights[section];
+        const old = placed[i];
+        if (Math.abs(old - height) < 0.5) return;
+        const { rowsTop, tops } = now.layout.sections[section];
+        if (rowsTop + tops[i] < scrollTop) shift += height - old;
+        placed[i] = height;
+        changed = true;
+      };
+      const learned: number[] = [];
+      for (const entry of entries) {
+        const target = entry.target as HTMLElement;
+        if (!target.isConnected) continue;
+        const height = borderHeight(entry);
+        const key = target.dataset.rowKey;
+        if (key !== undefined) {
+          rowHeights.current.set(key, height);
+          const at = now.index.places.get(key);
+          if (!at) continue;
+          const shape = now.shapes[at.section][at.index];
+          if (!shapeMeasured.current[shape]) {
+            shapeMeasured.current[shape] = true;
+            if (Math.abs(shapeHeights.current[shape] - height) >= 0.5) learned.push(shape);
+            shapeHeights.current[shape] = height;
+          }
+          place(at.section, at.index, height);
+        } else if (target.dataset.slot === 'section-heading') {
+          const id = target.parentElement?.dataset.section;
+          if (id === undefined) continue;
+          const old = headingHeights.current.get(id);
+          if (old !== undefined && Math.abs(old - height) < 0.5) continue;
+          headingHeights.current.set(id, height);
+          const placed = old ?? FIRST_HEADING_ESTIMATE;
+          const section = now.layout.sections[now.sectionIds.indexOf(id)];
+          if (section && section.rowsTop - placed < scrollTop) shift += height - placed;
+          changed = true;
+        }
+      }
+      // A shape measured for the first time: the rows of that shape not yet drawn take its height.
+      for (const shape of learned) {
+        now.index.keys.forEach((keys, s) => {
+          const shapes = now.shapes[s];
+          for (let i = 0; i < keys.length; i += 1) {
+            if (shapes[i] === shape && !rowHeights.current.has(keys[i])) place(s, i, shapeHeights.current[shape]);
+          }
+        });
+      }
+      if (shift !== 0) element.scrollTop = scrollTop + shift;
+      // A list that became shorter may have moved the scroll position without a scroll event.
+      follow();
+      if (changed) remeasure();
+    });
+    observer.current = sizes;
+    const watched = observed.current;
     return () => {
       element.removeEventListener('scroll', follow);
-      resize.disconnect();
+      boxSize.disconnect();
+      sizes.disconnect();
+      observer.current = null;
+      watched.clear();
     };
   }, [box]);
 
-  // Heights are known by row key across redrawings; each new set of rows starts from them.
-  const index = useMemo(() => indexRows(shown), [shown]);
-  const heights = useMemo(() => index.keys.map((keys) => Float64Array.from(keys, (key) => rows.current.get(key))), [index]);
-  const layout = useMemo(
-    () =>
-      placeRows(
-        index,
-        heights,
-        shown.map(({ section }) => (section.title === null ? 0 : headings.current.get(section.id))),
-      ),
-    // `measured` places the rows again with the heights measured since.
-    [index, heights, shown, measured],
-  );
-  const keepKey = keep.join('\n');
-  const drawn = useMemo(() => {
-    const reach = Math.max(OVERSCAN_PX, viewport.height);
-    return drawnRows(layout, viewport.top - reach, viewport.top + SCROLL_STEP_PX + viewport.height + reach, keepKey.split('\n'));
-  }, [layout, viewport, keepKey]);
-
-  // After each drawing: the heights of what was drawn; a difference lays the rows out again.
+  // After each drawing: the rows, headings and sections drawn are watched for their sizes (those
+  // gone no longer), and a row to reveal is brought into view.
   useLayoutEffect(() => {
     const element = box.current;
-    if (!element) return;
-    let changed = false;
-    // A row drawn above the visible part for the first time may be taller or shorter than the
-    // estimate it replaced: the scroll position follows, so that what is in view stays put (the
-    // list box does this itself, with the browser's own scroll anchoring switched off, so every
-    // engine behaves alike).
-    let shift = 0;
-    const scrollTop = element.scrollTop;
-    for (const row of element.querySelectorAll<HTMLElement>('[data-row-key]')) {
-      const key = row.dataset.rowKey!;
-      const height = row.offsetHeight;
-      rows.current.set(key, height);
-      const place = index.places.get(key);
-      const placed = place && heights[place.section];
-      if (placed && Math.abs(placed[place.index] - height) >= 0.5) {
-        if (row.offsetTop < scrollTop) shift += height - placed[place.index];
-        placed[place.index] = height;
-        changed = true;
+    const sizes = observer.current;
+    if (!element || !sizes) return;
+    const watched = observed.current;
+    const now = new Set<Element>(element.querySelectorAll(`${ROW_SELECTOR}, ${HEADING_SELECTOR}, ${SECTION_SELECTOR}`));
+    for (const node of watched) {
+      if (!now.has(node)) {
+        sizes.unobserve(node);
+        watched.delete(node);
       }
     }
-    if (shift !== 0) element.scrollTop = scrollTop + shift;
-    for (const heading of element.querySelectorAll<HTMLElement>('[data-slot="section-heading"]')) {
-      const id = heading.parentElement?.dataset.section;
-      if (id !== undefined && headings.current.set(id, heading.offsetHeight)) changed = true;
+    for (const node of now) {
+      if (!watched.has(node)) {
+        sizes.observe(node);
+        watched.add(node);
+      }
     }
+
     if (reveal !== revealed.current) {
       revealed.current = reveal;
-      revealing.current = { key: reveal, attempts: REVEAL_ATTEMPTS };
+      revealing.current = { key: reveal, attempts: REVEAL_ATTEMPTS, index };
     }
     const wanted = revealing.current;
-    if (wanted.key !== null && !changed) {
-      const row = element.querySelector<HTMLElement>(`[data-task-id="${CSS.escape(wanted.key)}"]`);
-      const view = element.getBoundingClientRect();
-      const place = row?.getBoundingClientRect();
-      if (!row || !place || wanted.attempts <= 0 || (place.top >= view.top && place.bottom <= view.bottom)) {
-        wanted.key = null;
-      } else {
-        wanted.attempts -= 1;
-        row.scrollIntoView({ block: 'nearest' });
-      }
+    if (wanted.key === null) return;
+    const row = element.querySelector<HTMLElement>(`[data-task-id="${CSS.escape(wanted.key)}"]`);
+    if (!row) {
+      // The row may come with the next set of rows (drawn a moment after the selection changed);
+      // a set without it ends the wait.
+      if (wanted.index !== index) wanted.key = null;
+      return;
     }
-    // A list that became shorter may have moved the scroll position without a scroll event.
-    const top = Math.floor(element.scrollTop / SCROLL_STEP_PX) * SCROLL_STEP_PX;
-    if (top !== viewport.top) setViewport((old) => ({ ...old, top }));
-    if (changed) remeasure();
+    const view = element.getBoundingClientRect();
+    const place = row.getBoundingClientRect();
+    if (wanted.attempts <= 0 || (place.top >= view.top && place.bottom <= view.bottom)) {
+      wanted.key = null;
+    } else {
+      wanted.attempts -= 1;
+      row.scrollIntoView({ block: 'nearest' });
+    }
   });
 
   return { layout, drawn };
