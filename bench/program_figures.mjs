@@ -1,8 +1,9 @@
 // The real program's figures on a private display, started as the end-to-end test starts it
 // (WebKitWebDriver with automation allowed, openbox as the window manager), on a given cache:
-//   program.start_ms          process start to the page's mark "quorvel-first-snapshot-drawn"
+//   program.start_ms          the request that starts the process (the wall clock just before) to the
+//                              page's mark "quorvel-first-snapshot-drawn"
 //                              (the task list drawn with the first snapshot), one per start
-//   program.pss_mib           summed PSS of the program and its web processes, once started
+//   program.pss_mib           summed PSS of the program and its web processes, 5 s after the list is drawn
 //   program.bridge_ms / _p99_ms      update_task (a title edit) from the page's invoke to its promise
 //   program.bridge_status_ms          get_status the same way (what the bridge alone costs)
 //   program.quick_add_ms      `quorvel --quick-add` handed to the running program, to the box shown
@@ -31,6 +32,7 @@ const applicationId = 'app.quorvel.desktop';
 const FIRST_DRAWN = 'quorvel-first-snapshot-drawn';
 const QUICK_ADD_SHORTCUT = 'super+alt+n';
 const BRIDGE_CALLS = 200;
+const SETTLE_MS = 5_000;
 const LONG = 120_000;
 
 function log(text) {
@@ -63,13 +65,15 @@ function applicationOnBus() {
   return answer.stdout.includes('boolean true');
 }
 
-/** Proportional set size of the process and every process below it, in MiB. */
-function pssMib(pid) {
+/** Proportional set size of the process and every process below it, in MiB; each one's in `parts`. */
+function pssMib(pid, parts = []) {
   let kib = 0;
   for (const each of [pid, ...descendantPids(pid)]) {
     try {
       const line = readFileSync(`/proc/${each}/smaps_rollup`, 'utf8').split('\n').find((l) => l.startsWith('Pss:'));
-      kib += Number(line.split(/\s+/)[1]);
+      const own = Number(line.split(/\s+/)[1]);
+      kib += own;
+      parts.push(`${readFileSync(`/proc/${each}/comm`, 'utf8').trim()} ${(own / 1024).toFixed(0)}`);
     } catch {
       // gone meanwhile
     }
@@ -239,8 +243,12 @@ async function main() {
         log(`start ${i}: ${started.startMs.toFixed(0)} ms to the list drawn${i === 0 ? ' (warm-up)' : ''}`);
         if (i === 0) continue;
         figure('program.start_ms', started.startMs);
-        await delay(2_000);
-        figure('program.pss_mib', pssMib(started.pid));
+        // Once the start has settled: the quick-add box is made 3 s after the start, and what the
+        // first snapshot's copies left behind in the engines has been collected.
+        await delay(SETTLE_MS);
+        const parts = [];
+        figure('program.pss_mib', pssMib(started.pid, parts));
+        log(`PSS in MiB: ${parts.join(', ')}`);
         if (i === starts) {
           log('bridge round trips');
           await bridgeRoundTrips(started.session);
