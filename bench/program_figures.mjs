@@ -2,7 +2,8 @@
 // (WebKitWebDriver with automation allowed, openbox as the window manager), on a given cache:
 //   program.start_ms          the request that starts the process (the wall clock just before) to the
 //                              page's mark "quorvel-first-snapshot-drawn"
-//                              (the task list drawn with the first snapshot), one per start
+//                              (the task list drawn with the first snapshot), one per start;
+//   program.start_navigation_ms      of that, the time to the page's navigation start
 //   program.pss_mib           summed PSS of the program and its web processes, 5 s after the list is drawn
 //   program.bridge_ms / _p99_ms      update_task (a title edit) from the page's invoke to its promise
 //   program.bridge_status_ms          get_status the same way (what the bridge alone costs)
@@ -110,11 +111,13 @@ async function startProgram(logFd) {
   try {
     const before = Date.now();
     session = await driver.newSession({ binary: program, timeoutMs: LONG });
-    const drawnAt = await waitFor('the list drawn with the first snapshot', () => session.execute(
+    const page = await waitFor('the list drawn with the first snapshot', () => session.execute(
       `const mark = performance.getEntriesByName(arguments[0], 'mark')[0];
-       return mark ? performance.timeOrigin + mark.startTime : null;`, FIRST_DRAWN), { timeoutMs: LONG, intervalMs: 50 });
+       const navigation = performance.getEntriesByType('navigation')[0];
+       return mark ? { origin: performance.timeOrigin, drawn: mark.startTime, loaded: navigation?.domContentLoadedEventEnd ?? null } : null;`,
+      FIRST_DRAWN), { timeoutMs: LONG, intervalMs: 50 });
     const [pid] = driver.programPids(program);
-    return { driver, session, pid, startMs: drawnAt - before };
+    return { driver, session, pid, startMs: page.origin + page.drawn - before, navigationMs: page.origin - before, page };
   } catch (error) {
     await stopProgram(driver, session);
     throw error;
@@ -240,9 +243,12 @@ async function main() {
     for (let i = 0; i <= starts; i += 1) {
       const started = await startProgram(logFd);
       try {
-        log(`start ${i}: ${started.startMs.toFixed(0)} ms to the list drawn${i === 0 ? ' (warm-up)' : ''}`);
+        log(`start ${i}: ${started.startMs.toFixed(0)} ms to the list drawn: the page's navigation started at ` +
+          `${started.navigationMs.toFixed(0)} ms, its document was loaded ${started.page.loaded?.toFixed(0)} ms later and ` +
+          `the list drawn ${started.page.drawn.toFixed(0)} ms after the navigation${i === 0 ? ' (warm-up)' : ''}`);
         if (i === 0) continue;
         figure('program.start_ms', started.startMs);
+        figure('program.start_navigation_ms', started.navigationMs);
         // Once the start has settled: the quick-add box is made 3 s after the start, and what the
         // first snapshot's copies left behind in the engines has been collected.
         await delay(SETTLE_MS);

@@ -160,6 +160,8 @@ def main():
         missing=not_here)
     row("start to first snapshot drawn, real program", get("program.start_ms"), "{:.0f} ms", "< 1 s",
         lambda x: x < 1000, missing=not_here)
+    row("  of which: to the page's navigation start (native start, web process)",
+        get("program.start_navigation_ms"), "{:.0f} ms", missing=not_here)
     row("memory after start, PSS of the program and its web processes", get("program.pss_mib"), "{:.0f} MiB",
         "< 250 MB", lambda x: x * 1.048576 < 250, missing=not_here)
     row("quick add while running (--quick-add), to the box shown and focused", get("program.quick_add_ms"),
