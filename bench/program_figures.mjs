@@ -12,18 +12,19 @@
 //   program.quick_add_shortcut_ms    the same from the global shortcut typed through the X server
 //
 // Usage (scripts/with-display.sh scripts/with-test-session.sh):
-//   node program_figures.mjs PROGRAM CACHE_FILE STARTS
-// Figures go to standard output as "key<TAB>value" lines, progress to standard error. The cache
+//   node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE
+// Figures are added to FIGURES_FILE as "key<TAB>value" lines (the session's own services write to
+// standard output), progress goes to standard error. The cache
 // holds an account whose password is not in the keyring: the program starts with its list and never
 // reaches for a server.
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, openSync, readFileSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdirSync, openSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { descendantPids, delay, startDriver, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
 
-const [programArg, cacheFile, startsArg] = process.argv.slice(2);
-if (!programArg || !cacheFile || !/^[1-9]\d*$/.test(startsArg ?? '')) {
-  console.error('usage: node program_figures.mjs PROGRAM CACHE_FILE STARTS');
+const [programArg, cacheFile, startsArg, figuresFile] = process.argv.slice(2);
+if (!programArg || !cacheFile || !/^[1-9]\d*$/.test(startsArg ?? '') || !figuresFile) {
+  console.error('usage: node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE');
   process.exit(2);
 }
 const program = resolve(programArg);
@@ -41,7 +42,7 @@ function log(text) {
 }
 
 function figure(key, value) {
-  if (value !== null && value !== undefined && Number.isFinite(value)) process.stdout.write(`${key}\t${value}\n`);
+  if (value !== null && value !== undefined && Number.isFinite(value)) appendFileSync(figuresFile, `${key}\t${value}\n`);
 }
 
 function run(command, args) {

@@ -166,7 +166,7 @@ if [ "${BENCH_PROGRAM:-1}" != 0 ]; then
   echo "bench: the real program's figures under Xvfb" >&2
   if cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel >&2; then
     scripts/with-display.sh scripts/with-test-session.sh \
-      node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" >>"$results/program.tsv" ||
+      node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" "$results/program.tsv" >&2 ||
       echo "bench: the real program's figures failed (see above); the table marks them not measured" >&2
   else
     echo "bench: the program did not build (see above); its figures are not measured" >&2
