@@ -238,7 +238,7 @@ async function main() {
   const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
   try {
     await waitFor('the window manager', () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).stdout.includes('window id'), {
-      timeoutMs: 30_000,
+      timeoutMs: LONG,
     });
     // One start first to warm the disk cache and the web engine's files; then the measured ones.
     for (let i = 0; i <= starts; i += 1) {
