@@ -7,6 +7,7 @@
 //   program.pss_mib           summed PSS of the program and its web processes, 5 s after the list is drawn
 //   program.bridge_ms / _p99_ms      update_task (a title edit) from the page's invoke to its promise
 //   program.bridge_status_ms          get_status the same way (what the bridge alone costs)
+//   program.bridge_snapshot_ms        get_snapshot the same way (the whole list through the bridge)
 //   program.quick_add_ms      `quorvel --quick-add` handed to the running program, to the box shown
 //                              and focused (the X server's active window)
 //   program.quick_add_shortcut_ms    the same from the global shortcut typed through the X server
@@ -132,7 +133,14 @@ async function bridgeRoundTrips(session) {
      const bridge = window.__QUORVEL__;
      const pause = () => new Promise((next) => setTimeout(next, 10));
      (async () => {
-       const snapshot = await bridge.invoke('get_snapshot', {});
+       const snapshots = [];
+       let snapshot = null;
+       for (let i = 0; i < 5; i += 1) {
+         const start = performance.now();
+         snapshot = await bridge.invoke('get_snapshot', {});
+         snapshots.push(performance.now() - start);
+         await pause();
+       }
        const writable = new Set(snapshot.lists.filter((l) => !l.readOnly).map((l) => l.id));
        const ids = snapshot.tasks.filter((t) => writable.has(t.listId)).map((t) => t.id);
        if (ids.length === 0) throw new Error('no writable task');
@@ -148,13 +156,14 @@ async function bridgeRoundTrips(session) {
          if (i >= 10) status.push(performance.now() - start);
          await pause();
        }
-       return { edits, status };
+       return { edits, status, snapshots };
      })().then(done, (error) => done({ error: String(error) }));`, BRIDGE_CALLS);
   if (answer.error) throw new Error(`the bridge calls failed: ${answer.error}`);
   figure('program.bridge_ms', median(answer.edits));
   figure('program.bridge_p99_ms', percentile(answer.edits, 99));
   figure('program.bridge_max_ms', Math.max(...answer.edits));
   figure('program.bridge_status_ms', median(answer.status));
+  figure('program.bridge_snapshot_ms', median(answer.snapshots));
 }
 
 /** The X server's active window, as openbox announces it: a line per change from `xprop -spy`. */

@@ -158,6 +158,8 @@ def main():
     row("  longest", get("program.bridge_max_ms"), "{:.1f} ms", missing=not_here)
     row("  get_status the same way (the bridge alone): median", get("program.bridge_status_ms"), "{:.1f} ms",
         missing=not_here)
+    row("  get_snapshot the same way (every task through the bridge): median", get("program.bridge_snapshot_ms"),
+        "{:.0f} ms", missing=not_here)
     row("start to first snapshot drawn, real program", get("program.start_ms"), "{:.0f} ms", "< 1 s",
         lambda x: x < 1000, missing=not_here)
     row("  of which: to the page's navigation start (native start, web process)",
