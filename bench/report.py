@@ -165,14 +165,25 @@ def main():
     row("  rows drawn at most (of the tasks)", get("page.rows_drawn"), "{:.0f}")
     row("page: first rows drawn after navigation (fake bridge)", get("page.first_rows_ms"), "{:.0f} ms")
     not_here = "not measured (needs the program under Xvfb)"
-    row("bridge round trip from the page, real program", get("program.bridge_ms"), "{:.1f} ms", "< 16 ms",
-        lambda x: x < 16, missing=not_here)
+    row("bridge round trip from the page (update_task), real program: median", get("program.bridge_ms"),
+        "{:.1f} ms", "< 16 ms", lambda x: x < 16, missing=not_here)
+    row("  99th percentile", get("program.bridge_p99_ms"), "{:.1f} ms", "< 16 ms", lambda x: x < 16,
+        missing=not_here)
+    row("  longest", get("program.bridge_max_ms"), "{:.1f} ms", missing=not_here)
+    row("  get_status the same way (the bridge alone): median", get("program.bridge_status_ms"), "{:.1f} ms",
+        missing=not_here)
+    row("  get_snapshot the same way (every task through the bridge): median", get("program.bridge_snapshot_ms"),
+        "{:.0f} ms", missing=not_here)
     row("start to first snapshot drawn, real program", get("program.start_ms"), "{:.0f} ms", "< 1 s",
         lambda x: x < 1000, missing=not_here)
+    row("  of which: to the page's navigation start (native start, web process)",
+        get("program.start_navigation_ms"), "{:.0f} ms", missing=not_here)
     row("memory after start, PSS of the program and its web processes", get("program.pss_mib"), "{:.0f} MiB",
         "< 250 MB", lambda x: x * 1.048576 < 250, missing=not_here)
-    row("quick add while running, to the box shown and focused", get("program.quick_add_ms"), "{:.0f} ms",
-        "< 150 ms", lambda x: x < 150, missing=not_here)
+    row("quick add while running (--quick-add), to the box shown and focused", get("program.quick_add_ms"),
+        "{:.0f} ms", "< 150 ms", lambda x: x < 150, missing=not_here)
+    row("  the same from the global shortcut", get("program.quick_add_shortcut_ms"), "{:.0f} ms", "< 150 ms",
+        lambda x: x < 150, missing=not_here)
 
     server_tasks = get("server.tasks")
     section(f"Synchronisation, {int(server_tasks) if server_tasks else 5000:,} tasks on the Baikal-like server")

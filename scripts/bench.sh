@@ -14,6 +14,9 @@
 #   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
 #   BUILD_JOBS=N   parallel compile jobs (default: the number of cores)
 #   BENCH_PAGE=0   skip the page's figures in Chromium (they build the web UI with npm first)
+#   BENCH_PROGRAM=0  skip the real program's figures (start, memory, bridge, quick add), measured on a
+#                  private X display as the end-to-end test runs the program (they build the program
+#                  with its web UI first)
 #   QUORVEL_BENCH_PROFILE=dir  also write the page's CPU profiles there (each measured action runs
 #                  once more under the profiler first; a build with `vite build --minify false`
 #                  names the functions)
@@ -165,6 +168,18 @@ if [ "${BENCH_PAGE:-1}" != 0 ]; then
   (cd ui && { [ -d node_modules ] || npm ci >&2; } && npm run build >&2 &&
     QUORVEL_BENCH_SNAPSHOT="$results/snapshot.json" QUORVEL_BENCH_RESULTS="$results" npm run bench >&2) ||
     echo "bench: the page's figures failed (see above); the table marks them not measured" >&2
+fi
+
+# The real program on a private display, on the same 10,000-task cache.
+if [ "${BENCH_PROGRAM:-1}" != 0 ]; then
+  echo "bench: the real program's figures under Xvfb" >&2
+  if cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel >&2; then
+    scripts/with-display.sh scripts/with-test-session.sh \
+      node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" "$results/program.tsv" >&2 ||
+      echo "bench: the real program's figures failed (see above); the table marks them not measured" >&2
+  else
+    echo "bench: the program did not build (see above); its figures are not measured" >&2
+  fi
 fi
 
 if [ "${BENCH_SYNC:-1}" != 0 ]; then

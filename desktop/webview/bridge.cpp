@@ -10,6 +10,7 @@
 #include "bridge_script.hpp"
 #include "capability.hpp"
 #include "event_delivery.hpp"
+#include "page_json.hpp"
 #include "shell_calls.hpp"
 #include "subscriptions.hpp"
 #include "text/text.hpp"
@@ -32,7 +33,13 @@ void reply_error(WebKitScriptMessageReply* reply, std::string text) {
 }
 
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
-  JSCValue* value = jsc_value_new_string(context, page_text(json).c_str());
+  const std::optional<std::string> ascii = ascii_json(json);
+  const std::string& text = ascii ? *ascii : json;
+  // From bytes with their length, an ASCII text becomes a one-byte string in one copy; from a C
+  // string the engine would first widen all of it to two bytes a character.
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }
@@ -161,7 +168,8 @@ struct Bridge::Core {
     for (const std::string& label : subscriptions.recipients(event, target)) {
       const auto it = views.find(label);
       if (it == views.end() || !it->second->shows_app_page()) continue;
-      deliver_event(it->second->view, event, page_text(payload));
+      const std::optional<std::string> ascii = ascii_json(payload);
+      deliver_event(it->second->view, event, ascii ? *ascii : payload);
     }
   }
 };

@@ -10,6 +10,7 @@ import { PlanView } from '@/plan/PlanView';
 import { Sidebar } from '@/sidebar/Sidebar';
 import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
 import { SignInBanner } from './SignInBanner';
+import { useFirstDrawnMark } from './use-first-drawn-mark';
 import { useNarrowWindow } from './use-narrow-window';
 
 const SLIDE = { duration: 0.2, ease: [0.22, 1, 0.36, 1] } as const;
@@ -27,6 +28,7 @@ export function WorkingLayout() {
   const authRequired = useUi((s) => s.status.state === 'auth-required');
   const view = useUi((s) => s.view);
   const swipe = useDrawerSwipe(() => uiStore.getState().set({ drawerOpen: false }));
+  useFirstDrawnMark();
 
   return (
     <div data-frame="layout" className="flex h-full overflow-hidden bg-background text-foreground">

@@ -14,11 +14,13 @@ const indexOf = (backend: FakeBackend, command: string) => backend.calls.findInd
 const settle = (page: Page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('start-up', () => {
-  it('signed in: get_snapshot once, window_ready once, then sync_now', async () => {
+  it('signed in: get_snapshot once, window_ready once, then sync_now; the first list drawn is marked once', async () => {
     const backend = new FakeBackend(makeFixture());
     const { page } = await suite.open({ backend });
     await page.locator('[data-frame="layout"]').waitFor();
     await expect.poll(() => backend.callsOf('sync_now').length).toBe(1);
+    const marks = () => page.evaluate(() => performance.getEntriesByName('quorvel-first-snapshot-drawn', 'mark').length);
+    await expect.poll(marks).toBe(1);
     expect(backend.callsOf('get_snapshot')).toHaveLength(1);
     expect(backend.callsOf('window_ready')).toHaveLength(1);
     expect(indexOf(backend, 'window_ready')).toBeLessThan(indexOf(backend, 'sync_now'));

@@ -1,0 +1,292 @@
+// The real program's figures on a private display, started as the end-to-end test starts it
+// (WebKitWebDriver with automation allowed, openbox as the window manager), on a given cache:
+//   program.start_ms          the request that starts the process (the wall clock just before) to the
+//                              page's mark "quorvel-first-snapshot-drawn"
+//                              (the task list drawn with the first snapshot), one per start;
+//   program.start_navigation_ms      of that, the time to the page's navigation start
+//   program.pss_mib           summed PSS of the program and its web processes, 5 s after the list is drawn
+//   program.bridge_ms / _p99_ms      update_task (a title edit) from the page's invoke to its promise
+//   program.bridge_status_ms          get_status the same way (what the bridge alone costs)
+//   program.bridge_snapshot_ms        get_snapshot the same way (the whole list through the bridge)
+//   program.quick_add_ms      `quorvel --quick-add` handed to the running program, to the box shown
+//                              and focused (the X server's active window)
+//   program.quick_add_shortcut_ms    the same from the global shortcut typed through the X server
+//
+// Usage (scripts/with-display.sh scripts/with-test-session.sh):
+//   node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE
+// Figures are added to FIGURES_FILE as "key<TAB>value" lines (the session's own services write to
+// standard output), progress goes to standard error. The cache
+// holds an account whose password is not in the keyring: the program starts with its list and never
+// reaches for a server.
+import { spawn, spawnSync } from 'node:child_process';
+import { appendFileSync, copyFileSync, mkdirSync, openSync, readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { descendantPids, delay, startDriver, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
+
+const [programArg, cacheFile, startsArg, figuresFile] = process.argv.slice(2);
+if (!programArg || !cacheFile || !/^[1-9]\d*$/.test(startsArg ?? '') || !figuresFile) {
+  console.error('usage: node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE');
+  process.exit(2);
+}
+const program = resolve(programArg);
+const starts = Number(startsArg);
+
+const applicationId = 'app.quorvel.desktop';
+const FIRST_DRAWN = 'quorvel-first-snapshot-drawn';
+const QUICK_ADD_SHORTCUT = 'super+alt+n';
+const BRIDGE_CALLS = 200;
+const SETTLE_MS = 5_000;
+const LONG = 120_000;
+
+function log(text) {
+  console.error(`bench: program: ${text}`);
+}
+
+function figure(key, value) {
+  if (value !== null && value !== undefined && Number.isFinite(value)) appendFileSync(figuresFile, `${key}\t${value}\n`);
+}
+
+function run(command, args) {
+  const result = spawnSync(command, args, { encoding: 'utf8' });
+  if (result.error) throw result.error;
+  return result;
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length === 0 ? null : sorted[Math.floor((sorted.length - 1) / 2)];
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length === 0 ? null : sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+}
+
+function applicationOnBus() {
+  const answer = run('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
+    'org.freedesktop.DBus.NameHasOwner', `string:${applicationId}`]);
+  return answer.stdout.includes('boolean true');
+}
+
+/** Proportional set size of the process and every process below it, in MiB; each one's in `parts`. */
+function pssMib(pid, parts = []) {
+  let kib = 0;
+  for (const each of [pid, ...descendantPids(pid)]) {
+    try {
+      const line = readFileSync(`/proc/${each}/smaps_rollup`, 'utf8').split('\n').find((l) => l.startsWith('Pss:'));
+      const own = Number(line.split(/\s+/)[1]);
+      kib += own;
+      parts.push(`${readFileSync(`/proc/${each}/comm`, 'utf8').trim()} ${(own / 1024).toFixed(0)}`);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kib / 1024;
+}
+
+/** The program's cache as the bench's generator wrote it, in the data folder it reads. */
+function placeCache() {
+  const data = join(process.env.XDG_DATA_HOME, applicationId);
+  mkdirSync(data, { recursive: true });
+  copyFileSync(cacheFile, join(data, 'tasks-cache.json'));
+}
+
+async function stopProgram(driver, session) {
+  const programs = driver.programPids(program);
+  await session?.end();
+  await driver.stop();
+  for (const pid of programs) {
+    try {
+      process.kill(pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+  }
+  await waitFor('the program to end', () => !applicationOnBus(), { timeoutMs: 30_000 });
+}
+
+/** Starts the program under the driver; answers its session, pid and start time in ms (wall clock to the mark). */
+async function startProgram(logFd) {
+  placeCache();
+  const driver = await startDriver({ env: { ...process.env, QUORVEL_AUTOMATION: '1' }, log: logFd });
+  let session = null;
+  try {
+    const before = Date.now();
+    session = await driver.newSession({ binary: program, timeoutMs: LONG });
+    const page = await waitFor('the list drawn with the first snapshot', () => session.execute(
+      `const mark = performance.getEntriesByName(arguments[0], 'mark')[0];
+       const navigation = performance.getEntriesByType('navigation')[0];
+       return mark ? { origin: performance.timeOrigin, drawn: mark.startTime, loaded: navigation?.domContentLoadedEventEnd ?? null } : null;`,
+      FIRST_DRAWN), { timeoutMs: LONG, intervalMs: 50 });
+    const [pid] = driver.programPids(program);
+    return { driver, session, pid, startMs: page.origin + page.drawn - before, navigationMs: page.origin - before, page };
+  } catch (error) {
+    await stopProgram(driver, session);
+    throw error;
+  }
+}
+
+async function bridgeRoundTrips(session) {
+  await session.command('POST', '/timeouts', { script: LONG });
+  const answer = await session.executeAsync(
+    `const [calls, done] = arguments;
+     const bridge = window.__QUORVEL__;
+     const pause = () => new Promise((next) => setTimeout(next, 10));
+     (async () => {
+       const snapshots = [];
+       let snapshot = null;
+       for (let i = 0; i < 5; i += 1) {
+         const start = performance.now();
+         snapshot = await bridge.invoke('get_snapshot', {});
+         snapshots.push(performance.now() - start);
+         await pause();
+       }
+       const writable = new Set(snapshot.lists.filter((l) => !l.readOnly).map((l) => l.id));
+       const ids = snapshot.tasks.filter((t) => writable.has(t.listId)).map((t) => t.id);
+       if (ids.length === 0) throw new Error('no writable task');
+       const edits = [];
+       const status = [];
+       for (let i = 0; i < calls + 10; i += 1) {
+         let start = performance.now();
+         await bridge.invoke('update_task', { id: ids[(i * 7919) % ids.length], patch: { summary: 'Edited title ' + i } });
+         if (i >= 10) edits.push(performance.now() - start);
+         await pause();
+         start = performance.now();
+         await bridge.invoke('get_status', {});
+         if (i >= 10) status.push(performance.now() - start);
+         await pause();
+       }
+       return { edits, status, snapshots };
+     })().then(done, (error) => done({ error: String(error) }));`, BRIDGE_CALLS);
+  if (answer.error) throw new Error(`the bridge calls failed: ${answer.error}`);
+  figure('program.bridge_ms', median(answer.edits));
+  figure('program.bridge_p99_ms', percentile(answer.edits, 99));
+  figure('program.bridge_max_ms', Math.max(...answer.edits));
+  figure('program.bridge_status_ms', median(answer.status));
+  figure('program.bridge_snapshot_ms', median(answer.snapshots));
+}
+
+/** The X server's active window, as openbox announces it: a line per change from `xprop -spy`. */
+function watchActiveWindow() {
+  const spy = spawn('xprop', ['-root', '-spy', '_NET_ACTIVE_WINDOW'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const watcher = { current: null, waiters: [], stop: () => spy.kill('SIGTERM') };
+  let buffered = '';
+  spy.stdout.on('data', (chunk) => {
+    const at = performance.now();
+    buffered += chunk;
+    const lines = buffered.split('\n');
+    buffered = lines.pop();
+    for (const line of lines) {
+      const id = /window id # (0x[0-9a-f]+)/i.exec(line);
+      watcher.current = id ? Number(id[1]) : null;
+      watcher.waiters = watcher.waiters.filter((w) => !w(watcher.current, at));
+    }
+  });
+  /** Resolves with the time the active window became `want(id)`. */
+  watcher.until = (want, timeoutMs = 30_000) => new Promise((done, fail) => {
+    if (want(watcher.current)) return done(performance.now());
+    const timer = setTimeout(() => fail(new Error('timed out waiting for the active window')), timeoutMs);
+    watcher.waiters.push((id, at) => {
+      if (!want(id)) return false;
+      clearTimeout(timer);
+      done(at);
+      return true;
+    });
+  });
+  return watcher;
+}
+
+function windowIds(name, visibleOnly) {
+  const args = ['search', ...(visibleOnly ? ['--onlyvisible'] : []), '--name', name];
+  return run('xdotool', args).stdout.trim().split('\n').filter(Boolean).map(Number);
+}
+
+/** Opens the quick-add box `times` times with `open` and closes it with Escape; answers the opening times. */
+async function quickAddTimes(watcher, box, open, times) {
+  const found = [];
+  for (let i = 0; i < times; i += 1) {
+    const start = performance.now();
+    open();
+    const shown = await watcher.until((id) => id === box);
+    found.push(shown - start);
+    await delay(300);
+    run('xdotool', ['key', '--clearmodifiers', 'Escape']);
+    await watcher.until((id) => id !== box);
+    await waitFor('the box to hide', () => windowIds('^Quick add', true).length === 0, { timeoutMs: 30_000, intervalMs: 50 });
+    await delay(300);
+  }
+  return found;
+}
+
+async function quickAdd(times) {
+  const box = await waitFor('the quick-add window made ahead', () => windowIds('^Quick add', false)[0], { timeoutMs: 30_000 });
+  const watcher = watchActiveWindow();
+  try {
+    await delay(500);
+    const handed = await quickAddTimes(watcher, box, () => {
+      const child = spawn(program, ['--quick-add'], { stdio: 'ignore' });
+      child.on('error', (error) => log(`--quick-add: ${error.message}`));
+    }, times + 1);
+    figure('program.quick_add_ms', median(handed.slice(1)));
+    const typed = await quickAddTimes(watcher, box, () => run('xdotool', ['key', '--clearmodifiers', QUICK_ADD_SHORTCUT]), times + 1);
+    figure('program.quick_add_shortcut_ms', median(typed.slice(1)));
+  } finally {
+    watcher.stop();
+  }
+}
+
+async function main() {
+  for (const tool of ['WebKitWebDriver', 'xdotool', 'xprop', 'openbox', 'dbus-send']) {
+    if (run('sh', ['-c', `command -v "${tool}"`]).status !== 0) throw new Error(`${tool} is missing (run scripts/install-deps.sh)`);
+  }
+  if (!process.env.DISPLAY || !process.env.DBUS_SESSION_BUS_ADDRESS || !process.env.XDG_DATA_HOME) {
+    throw new Error('needs a private display and session (scripts/with-display.sh scripts/with-test-session.sh)');
+  }
+  const logPath = join(process.env.XDG_RUNTIME_DIR ?? '/tmp', 'program-figures.log');
+  const logFd = openSync(logPath, 'a');
+  const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+  try {
+    await waitFor('the window manager', () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).stdout.includes('window id'), {
+      timeoutMs: LONG,
+    });
+    // One start first to warm the disk cache and the web engine's files; then the measured ones.
+    for (let i = 0; i <= starts; i += 1) {
+      const started = await startProgram(logFd);
+      try {
+        log(`start ${i}: ${started.startMs.toFixed(0)} ms to the list drawn: the page's navigation started at ` +
+          `${started.navigationMs.toFixed(0)} ms, its document was loaded ${started.page.loaded?.toFixed(0)} ms later and ` +
+          `the list drawn ${started.page.drawn.toFixed(0)} ms after the navigation${i === 0 ? ' (warm-up)' : ''}`);
+        if (i === 0) continue;
+        figure('program.start_ms', started.startMs);
+        figure('program.start_navigation_ms', started.navigationMs);
+        // Once the start has settled: the quick-add box is made 3 s after the start, and what the
+        // first snapshot's copies left behind in the engines has been collected.
+        await delay(SETTLE_MS);
+        const parts = [];
+        figure('program.pss_mib', pssMib(started.pid, parts));
+        log(`PSS in MiB: ${parts.join(', ')}`);
+        if (i === starts) {
+          log('bridge round trips');
+          await bridgeRoundTrips(started.session);
+          log('quick add');
+          await quickAdd(starts);
+        }
+      } finally {
+        await stopProgram(started.driver, started.session);
+      }
+    }
+  } catch (error) {
+    console.error(`--- the driver's and the program's output (${logPath}), last lines:`);
+    console.error(readFileSync(logPath, 'utf8').split('\n').slice(-40).join('\n'));
+    throw error;
+  } finally {
+    manager.kill('SIGTERM');
+  }
+}
+
+try {
+  await main();
+} catch (error) {
+  console.error(`bench: program: FAILED: ${error.stack ?? error}`);
+  process.exit(1);
+}

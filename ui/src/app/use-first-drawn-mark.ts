@@ -1,0 +1,17 @@
+// The page's own timing mark for the signed-in screen first drawn with the first snapshot applied:
+// "quorvel-first-snapshot-drawn", set once per page after the frame that shows it has been painted.
+import { useLayoutEffect } from 'react';
+
+export const FIRST_DRAWN_MARK = 'quorvel-first-snapshot-drawn';
+
+let marked = false;
+
+/** For the signed-in frame, which mounts once the first snapshot is in the store. */
+export function useFirstDrawnMark(): void {
+  useLayoutEffect(() => {
+    if (marked) return;
+    marked = true;
+    // The frame's callbacks run before its paint; a task queued from there runs after it.
+    requestAnimationFrame(() => setTimeout(() => performance.mark(FIRST_DRAWN_MARK), 0));
+  }, []);
+}
