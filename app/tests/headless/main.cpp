@@ -18,6 +18,7 @@
 #include "headless_shell.hpp"
 #include "line_printer.hpp"
 #include "line_reader.hpp"
+#include "platform/memory.hpp"
 #include "runtime.hpp"
 #include "shell/command_line.hpp"
 #include "shell/exit_hook.hpp"
@@ -172,4 +173,8 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace quorvel::headless
 
-int main(int argc, char** argv) { return quorvel::headless::run(argc, argv); }
+int main(int argc, char** argv) {
+  // As the program does, so that commands driven here meet the same allocator.
+  tasks_core::platform::tune_allocator();
+  return quorvel::headless::run(argc, argv);
+}
