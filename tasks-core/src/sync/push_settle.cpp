@@ -98,14 +98,24 @@ void carry_into_move(Store& store, const std::string& key, Entry& old_entry, con
   store_conflict(store, moved_key, moved, mine, false);
 }
 
+// True when the task stands in a shown conflict that holds the user's text against the server's:
+// a conflict of its own would keep only one of the two.
+bool shows_both_sides(const Store& store, const std::string& key) {
+  auto standing = store.conflicts.find(key);
+  return standing != store.conflicts.end() && standing->second.local && !standing->second.remote_deleted;
+}
+
 Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
   if (change.state == EntryState::Deleted) {
     const bool carried = memory.carried_keys.count(change.key) != 0;  // its content went with the move
-    if (auto moved = moved_copy_of(store, change.key, entry.ics);
-        moved && unchanged && change.etag && !carried && store.entries.at(*moved).state == EntryState::Created) {
+    auto moved = moved_copy_of(store, change.key, entry.ics);
+    if (moved && unchanged && change.etag && !carried && store.entries.at(*moved).state == EntryState::Created &&
+        !shows_both_sides(store, *moved)) {
       // Perhaps deleted elsewhere while the task was being moved here (also when this deletion's
       // own answer was lost: gone is gone, whoever removed it): the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
+      // A task moved while it showed a conflict keeps that one (it holds both texts) and is created:
+      // the user decides on it there.
       const Entry held = store.entries.at(*moved);
       erase_entry(store, *moved);
       store_conflict(store, *moved, held, held.ics, true);
@@ -142,9 +152,7 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
   // while changed elsewhere) is sent again: a conflict of its own would keep only one of the two
   // texts. Should it have been stored and deleted elsewhere meanwhile, the user still decides on
   // the task by the conflict that stays shown.
-  if (auto standing = store.conflicts.find(change.key); change.state == EntryState::Created &&
-                                                         standing != store.conflicts.end() &&
-                                                         standing->second.local && !standing->second.remote_deleted) {
+  if (change.state == EntryState::Created && shows_both_sides(store, change.key)) {
     return Settled::Untouched;
   }
   if (memory.unsure_deletions.count(change.key) != 0) {

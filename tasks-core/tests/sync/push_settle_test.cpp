@@ -303,6 +303,21 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   memory.unsure_deletions.insert(change.key);
   EXPECT_EQ(settle_by_copy(own, change, std::nullopt, memory), Settled::Conflict);
   EXPECT_TRUE(own.conflicts.at(task_key(moved_href)).remote_deleted);
+
+  // A task moved while it showed a conflict (the other client's text carried as its content, the
+  // user's in the conflict) keeps that conflict whole and is still created in its new list.
+  Store shown = store_with(EntryState::Deleted, "\"e1\"");
+  shown.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Theirs"), EntryState::Created, 9};
+  reindex_entry(shown, task_key(moved_href));
+  shown.conflicts[task_key(moved_href)] = Conflict{moved_href, kOther, "2026-01-01T00:00:00Z", text("Mine"), false, false};
+  EXPECT_EQ(settle_by_copy(shown, change, std::nullopt, memory), Settled::Done);
+  EXPECT_EQ(shown.entries.count(change.key), 0u);
+  ASSERT_EQ(shown.entries.count(task_key(moved_href)), 1u);
+  EXPECT_EQ(shown.entries.at(task_key(moved_href)).state, EntryState::Created);
+  EXPECT_EQ(shown.entries.at(task_key(moved_href)).ics, text("Theirs"));
+  const Conflict& kept = shown.conflicts.at(task_key(moved_href));
+  EXPECT_FALSE(kept.remote_deleted);
+  EXPECT_EQ(kept.local, text("Mine"));
 }
 
 // A conflict already open keeps the user's text when a newer conflict comes from a text the user did
