@@ -37,8 +37,6 @@ void fill_store(Store& store, Persisted&& persisted) {
     store.entries.insert_or_assign(std::move(key), std::move(entry));
   }
   reindex_all(store);
-  // Whatever filled the tasks, the changes to push are known from the start.
-  rebuild_pending(store);
 }
 
 std::string refusal_reason(const std::filesystem::path& path, std::string_view what) {

@@ -153,14 +153,6 @@ void track_pending(Store& store, const std::string& key) {
   }
 }
 
-void rebuild_pending(Store& store) {
-  ++store.entries_generation;
-  store.pending_keys.clear();
-  for (const auto& [key, entry] : store.entries) {
-    if (is_pending(entry)) store.pending_keys.insert(key);
-  }
-}
-
 std::unordered_map<std::string, Entry>::iterator erase_entry(Store& store,
                                                              std::unordered_map<std::string, Entry>::iterator it) {
   ++store.entries_generation;
@@ -216,9 +208,12 @@ void reindex_entry(Store& store, const std::string& key) {
 }
 
 void reindex_all(Store& store) {
+  ++store.entries_generation;
+  store.pending_keys.clear();
   store.tasks.clear();
   store.tasks.reserve(store.entries.size());
   for (const auto& [key, entry] : store.entries) {
+    if (is_pending(entry)) store.pending_keys.insert(key);
     if (!is_live(entry)) continue;
     auto task = task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
     if (!task.ok()) {

@@ -297,21 +297,19 @@ void mark_changed(Store& store, const std::string& key, Seen seen = Seen::yes);
 void mark_changed(Store& store, std::span<const std::string> keys, Seen seen = Seen::yes);
 
 // Rebuilds the task of the key from its entry: none for a missing entry, a tombstone or a text
-// that does not read (logged); the key's pending mark follows the entry too. Changes neither the revision nor the dirty flag. mark_changed calls
-// it; call it directly only to fill a store being loaded, or within a change that must read the
-// index again before it ends (its mark_changed then need not name the key).
+// that does not read (logged); the key's pending mark follows the entry too. Changes neither the
+// revision nor the dirty flag. mark_changed calls it; call it directly only to fill a store being
+// loaded, or within a change that must read the index again before it ends (its mark_changed then
+// need not name the key).
 void reindex_entry(Store& store, const std::string& key);
 
-// Builds the tasks of every entry of a store being loaded, as reindex_entry would one by one, with
-// the task map sized once for them all.
+// Builds the tasks and the pending marks of every entry of a store being loaded, as reindex_entry
+// would one by one, with the task map sized once for them all.
 void reindex_all(Store& store);
 
 // Brings pending_keys in step with the entry of the key: the key is there exactly while a pending
 // entry is. reindex_entry does this; a change that rebuilds a task without it calls it itself.
 void track_pending(Store& store, const std::string& key);
-
-// Rebuilds pending_keys from every entry (a store filled without reindex_entry).
-void rebuild_pending(Store& store);
 
 // Removes an entry with its task and its pending mark; answers the entry after it. The key form
 // does nothing for a key without an entry.
