@@ -17,6 +17,12 @@ void delivered(GObject* view, GAsyncResult* result, gpointer) {
   }
 }
 
+void call(WebKitWebView* view, std::string_view body, GVariantDict& arguments) {
+  webkit_web_view_call_async_javascript_function(view, body.data(), static_cast<gssize>(body.size()),
+                                                 g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+                                                 delivered, nullptr);
+}
+
 }  // namespace
 
 void deliver_event(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
@@ -24,10 +30,23 @@ void deliver_event(WebKitWebView* view, const std::string& event, const std::str
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "event", g_variant_new_string(event.c_str()));
   g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(payload_json.c_str()));
-  const std::string body(kDeliverFunctionBody);
-  webkit_web_view_call_async_javascript_function(view, body.c_str(), static_cast<gssize>(body.size()),
-                                                 g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
-                                                 delivered, nullptr);
+  call(view, kDeliverFunctionBody, arguments);
+}
+
+void deliver_event_chunks(WebKitWebView* view, const std::string& event, const EventChunks& chunks, std::uint32_t id) {
+  const auto count = static_cast<std::uint32_t>(chunks.arrays.size() + 1);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const std::string& text = index == 0 ? chunks.head : chunks.arrays[index - 1];
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "event", g_variant_new_string(event.c_str()));
+    g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(chunks.key.c_str()));
+    g_variant_dict_insert_value(&arguments, "id", g_variant_new_uint32(id));
+    g_variant_dict_insert_value(&arguments, "index", g_variant_new_uint32(index));
+    g_variant_dict_insert_value(&arguments, "count", g_variant_new_uint32(count));
+    g_variant_dict_insert_value(&arguments, "text", g_variant_new_string(text.c_str()));
+    call(view, kDeliverChunkFunctionBody, arguments);
+  }
 }
 
 }  // namespace quorvel
