@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,23 +44,38 @@ void build_arguments(const std::string& text) {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "event", g_variant_new_string("snapshot"));
-  g_variant_dict_insert_value(&arguments, "text", g_variant_new_string(text.c_str()));
+  g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(text.c_str()));
   GVariant* built = g_variant_ref_sink(g_variant_dict_end(&arguments));
   g_variant_unref(built);
 }
 
-// What the window's event path does with a payload on the main thread before WebKit takes it: the
-// text made ASCII, cut into chunks, and the arguments of each chunk's call.
+// What the window's event path does with a payload on the main thread before WebKit takes it
+// (bridge.cpp, event_delivery.cpp): the text made ASCII and cut into chunks, each chunk's text
+// held in a GLib buffer, and the arguments of each chunk's call taking it as it is.
 void build_deliver_arguments(const std::string& payload) {
   const std::optional<std::string> ascii = quorvel::ascii_json(payload);
   const std::string& text = ascii ? *ascii : payload;
-  const std::optional<quorvel::EventChunks> chunks = quorvel::cut_event_payload(text);
+  std::optional<quorvel::EventChunks> chunks = quorvel::cut_event_payload(text);
   if (!chunks) {
     build_arguments(text);
     return;
   }
-  build_arguments(chunks->head);
-  for (const std::string& array : chunks->arrays) build_arguments(array);
+  std::vector<std::string> texts;
+  texts.push_back(std::move(chunks->head));
+  for (std::string& array : chunks->arrays) texts.push_back(std::move(array));
+  for (std::string& chunk : texts) {
+    auto* held = new std::string(std::move(chunk));
+    GBytes* bytes = g_bytes_new_with_free_func(held->c_str(), held->size() + 1,
+                                               [](gpointer data) { delete static_cast<std::string*>(data); }, held);
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "event", g_variant_new_string("snapshot"));
+    g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(chunks->key.c_str()));
+    g_variant_dict_insert_value(&arguments, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, FALSE));
+    g_bytes_unref(bytes);
+    GVariant* built = g_variant_ref_sink(g_variant_dict_end(&arguments));
+    g_variant_unref(built);
+  }
 }
 
 std::string chunks_path(const std::string& snapshot_out) {

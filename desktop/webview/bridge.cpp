@@ -169,14 +169,14 @@ struct Bridge::Core {
   void deliver(const std::string& event, const std::string& payload, const std::optional<std::string>& target) {
     // Made once for all recipients, and only when there is one.
     std::optional<std::string> ascii;
-    std::optional<EventChunks> chunks;
+    std::optional<ChunkTexts> chunks;
     bool prepared = false;
     for (const std::string& label : subscriptions.recipients(event, target)) {
       const auto it = views.find(label);
       if (it == views.end() || !it->second->shows_app_page()) continue;
       if (!prepared) {
         ascii = ascii_json(payload);
-        chunks = cut_event_payload(ascii ? *ascii : payload);
+        if (auto cut = cut_event_payload(ascii ? *ascii : payload)) chunks.emplace(std::move(*cut));
         prepared = true;
       }
       if (chunks) {

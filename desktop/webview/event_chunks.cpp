@@ -1,7 +1,5 @@
 #include "event_chunks.hpp"
 
-#include <cstring>
-
 namespace quorvel {
 namespace {
 
@@ -21,40 +19,44 @@ class Scan {
     return i;
   }
 
-  // From the opening quote at i to after its closing quote: a quote ends the string unless an odd
-  // number of backslashes stands before it.
+  // From the opening quote at i to after its closing quote (a backslash takes the next character
+  // with it).
   std::size_t string(std::size_t i) const {
-    const std::size_t first = i + 1;
-    for (std::size_t from = first;;) {
-      const void* quote = std::memchr(text_.data() + from, '"', text_.size() - from);
-      if (quote == nullptr) return kBad;
-      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(quote) - text_.data());
-      std::size_t slashes = 0;
-      while (end - slashes > first && text_[end - slashes - 1] == '\\') ++slashes;
-      if (slashes % 2 == 0) return end + 1;
-      from = end + 1;
+    for (++i; i < text_.size(); ++i) {
+      const char c = text_[i];
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        return i + 1;
+      }
     }
+    return kBad;
   }
 
-  // One value (string, object, array or scalar) starting at i.
+  // One value (string, object, array or scalar) starting at i: one pass over its bytes.
   std::size_t value(std::size_t i) const {
     const char c = at(i);
     if (c == '"') return string(i);
     if (c == '{' || c == '[') {
+      const char* const data = text_.data();
+      const std::size_t size = text_.size();
       int depth = 0;
-      while (i < text_.size()) {
-        const char d = text_[i];
-        if (d == '"') {
-          i = string(i);
-          if (i == kBad) return kBad;
-          continue;
-        }
-        if (d == '{' || d == '[') {
+      bool in_string = false;
+      for (; i < size; ++i) {
+        const char d = data[i];
+        if (in_string) {
+          if (d == '\\') {
+            ++i;
+          } else if (d == '"') {
+            in_string = false;
+          }
+        } else if (d == '"') {
+          in_string = true;
+        } else if (d == '{' || d == '[') {
           ++depth;
-        } else if (d == '}' || d == ']') {
-          if (--depth == 0) return i + 1;
+        } else if ((d == '}' || d == ']') && --depth == 0) {
+          return i + 1;
         }
-        ++i;
       }
       return kBad;
     }

@@ -1,5 +1,7 @@
 #include "event_delivery.hpp"
 
+#include <utility>
+
 #include "base/log.hpp"
 #include "bridge_script.hpp"
 #include "webview_log.hpp"
@@ -33,18 +35,35 @@ void deliver_event(WebKitWebView* view, const std::string& event, const std::str
   call(view, kDeliverFunctionBody, arguments);
 }
 
-void deliver_event_chunks(WebKitWebView* view, const std::string& event, const EventChunks& chunks, std::uint32_t id) {
-  const auto count = static_cast<std::uint32_t>(chunks.arrays.size() + 1);
+ChunkTexts::ChunkTexts(EventChunks chunks) : key_(std::move(chunks.key)) {
+  const auto hold = [this](std::string text) {
+    auto* held = new std::string(std::move(text));
+    // With its closing NUL: the serialised form of a GVariant string.
+    texts_.push_back(g_bytes_new_with_free_func(held->c_str(), held->size() + 1,
+                                                [](gpointer data) { delete static_cast<std::string*>(data); }, held));
+  };
+  texts_.reserve(chunks.arrays.size() + 1);
+  hold(std::move(chunks.head));
+  for (std::string& array : chunks.arrays) hold(std::move(array));
+}
+
+ChunkTexts::~ChunkTexts() {
+  for (GBytes* text : texts_) g_bytes_unref(text);
+}
+
+void deliver_event_chunks(WebKitWebView* view, const std::string& event, const ChunkTexts& chunks, std::uint32_t id) {
+  const auto count = static_cast<std::uint32_t>(chunks.texts().size());
   for (std::uint32_t index = 0; index < count; ++index) {
-    const std::string& text = index == 0 ? chunks.head : chunks.arrays[index - 1];
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "event", g_variant_new_string(event.c_str()));
-    g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(chunks.key.c_str()));
+    g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(chunks.key().c_str()));
     g_variant_dict_insert_value(&arguments, "id", g_variant_new_uint32(id));
     g_variant_dict_insert_value(&arguments, "index", g_variant_new_uint32(index));
     g_variant_dict_insert_value(&arguments, "count", g_variant_new_uint32(count));
-    g_variant_dict_insert_value(&arguments, "text", g_variant_new_string(text.c_str()));
+    // Not trusted: GLib checks the text (ASCII JSON) before anything reads it.
+    g_variant_dict_insert_value(&arguments, "text",
+                                g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, chunks.texts()[index], FALSE));
     call(view, kDeliverChunkFunctionBody, arguments);
   }
 }

@@ -5,7 +5,9 @@
 // QUORVEL_BENCH_SNAPSHOT: a snapshot JSON file written by the program's own code (the bench's
 // generator); without it the tasks are generated here. QUORVEL_BENCH_RESULTS: a folder that
 // receives page.tsv ("key<TAB>value" lines); the figures are printed either way.
-import { appendFileSync, readFileSync } from 'node:fs';
+// QUORVEL_BENCH_TRACE: a folder that receives each measured action's Chromium trace (NAME.json,
+// with the timeline's and V8's events: what the longest task did).
+import { appendFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
 import type { Page } from 'playwright-core';
@@ -130,9 +132,13 @@ async function tracedLongestTask(
     await undo();
   }
   const browser = page.context().browser()!;
-  await browser.startTracing(page, { categories: ['toplevel'] });
+  const traces = process.env.QUORVEL_BENCH_TRACE;
+  const categories = traces ? ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'blink.user_timing'] : ['toplevel'];
+  await browser.startTracing(page, { categories });
   await action(true);
-  return mainThreadTasks(await browser.stopTracing());
+  const trace = await browser.stopTracing();
+  if (traces) writeFileSync(join(traces, `${name}.json`), trace);
+  return mainThreadTasks(trace);
 }
 
 it('measures the page at 10,000 tasks', async () => {

@@ -31,6 +31,7 @@ interface Arrival {
   event: string;
   payload?: unknown;
   chunk?: EventChunk;
+  assembled?: boolean;
 }
 
 interface Assembly {
@@ -52,7 +53,8 @@ function parsed(text: string): unknown {
 
 /**
  * Hands each event to `dispatch` (`assembled` for one put back together from chunks). A chunk is
- * parsed in a task of its own; an event that comes while chunks wait goes after them. A chunk out
+ * parsed in a task of its own, and an assembled event handed on in the next; an event that comes
+ * while chunks wait goes after them. A chunk out
  * of turn (lost, repeated, of another event) drops the event it belongs to: only an event whose
  * chunks all came, in order, is handed on.
  */
@@ -83,9 +85,10 @@ export function createEventAssembler(
       assembly = current;
     }
     if (assembly.next === assembly.count) {
-      const done = assembly;
+      // Handed on in a task of its own: the last chunk's parse and the event's handlers together
+      // would make one long task.
+      queue.unshift({ event: assembly.event, payload: assembly.payload, assembled: true });
       assembly = undefined;
-      dispatch(done.event, done.payload, true);
     }
   };
 
@@ -97,7 +100,7 @@ export function createEventAssembler(
         take(next.event, next.chunk);
         break;
       }
-      dispatch(next.event, next.payload, false);
+      dispatch(next.event, next.payload, next.assembled === true);
     }
     if (queue.length > 0) {
       scheduled = true;
