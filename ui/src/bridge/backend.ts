@@ -39,15 +39,22 @@ export function createBackend(shell: QuorvelShell | undefined, target: EventTarg
       }
     }
   };
+  // An event put together here is shown on the target whole, and handed out as it passes.
+  const assembledHere = new WeakSet<DeliveredEvent>();
   const assembler = createEventAssembler((event, payload, assembled) => {
-    if (assembled) target.dispatchEvent(new CustomEvent<DeliveredEvent>(DELIVER_EVENT, { detail: { event, payload, assembled } }));
-    else handOut(event, payload);
+    if (!assembled) {
+      handOut(event, payload);
+      return;
+    }
+    const detail: DeliveredEvent = { event, payload, assembled };
+    assembledHere.add(detail);
+    target.dispatchEvent(new CustomEvent<DeliveredEvent>(DELIVER_EVENT, { detail }));
   }, schedule);
   target.addEventListener(DELIVER_EVENT, (e) => {
-    const { event, payload, chunk, assembled } = (e as CustomEvent<DeliveredEvent>).detail;
-    if (chunk) assembler.chunk(event, chunk);
-    else if (assembled) handOut(event, payload);
-    else assembler.whole(event, payload);
+    const detail = (e as CustomEvent<DeliveredEvent>).detail;
+    if (detail.chunk) assembler.chunk(detail.event, detail.chunk);
+    else if (!detail.assembled) assembler.whole(detail.event, detail.payload);
+    else if (assembledHere.has(detail)) handOut(detail.event, detail.payload);
   });
   return {
     invoke: (command, args) => shell.invoke(command, args),
