@@ -1,12 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { createEventAssembler } from './event-chunks';
+import { createEventAssembler, TASK_BUDGET_MS } from './event-chunks';
 import type { EventChunk } from './shell';
 
-/** An assembler whose tasks run only when asked; answers what it handed on, in order. */
-function harness() {
+/** An assembler whose tasks run only when asked, each chunk taking `parseMs`; answers what it handed on, in order. */
+function harness(parseMs = 2 * TASK_BUDGET_MS) {
   const tasks: (() => void)[] = [];
   const out: [string, unknown, boolean][] = [];
-  const assembler = createEventAssembler((event, payload, assembled) => out.push([event, payload, assembled]), (run) => tasks.push(run));
+  let now = 0;
+  const assembler = createEventAssembler(
+    (event, payload, assembled) => out.push([event, payload, assembled]),
+    (run) => tasks.push(run),
+    () => (now += parseMs / 2),
+  );
   const runTask = () => tasks.shift()?.();
   const runAll = () => {
     while (tasks.length > 0) runTask();
@@ -40,6 +45,19 @@ describe('createEventAssembler', () => {
     expect(tasks).toHaveLength(0);
     assembler.whole('sync-status', 'now');
     expect(out.at(-1)).toEqual(['sync-status', 'now', false]);
+  });
+
+  it('parses as many chunks a task as fit in its budget, and hands the event on in the next', () => {
+    // Each chunk takes half the budget: two a task.
+    const { assembler, out, runTask, tasks } = harness(TASK_BUDGET_MS);
+    for (const chunk of [head(3, 6), ...[1, 2, 3, 4, 5].map((i) => part(i, `[${i}]`, 3, 6))]) assembler.chunk('snapshot', chunk);
+    for (let n = 0; n < 3; n += 1) {
+      runTask();
+      expect(out).toEqual([]);
+    }
+    expect(tasks).toHaveLength(1);
+    runTask();
+    expect(out).toEqual([['snapshot', { revision: 2, tasks: [1, 2, 3, 4, 5], pending: 0 }, true]]);
   });
 
   it.each<[string, EventChunk[]]>([

@@ -20,6 +20,9 @@ export function nextTask(): Schedule {
   };
 }
 
+/** Chunks are parsed one after the other in one task until it has run this long. */
+export const TASK_BUDGET_MS = 8;
+
 export interface EventAssembler {
   /** An event that came whole. */
   whole(event: string, payload: unknown): void;
@@ -52,15 +55,17 @@ function parsed(text: string): unknown {
 }
 
 /**
- * Hands each event to `dispatch` (`assembled` for one put back together from chunks). A chunk is
- * parsed in a task of its own, and an assembled event handed on in the next; an event that comes
- * while chunks wait goes after them. A chunk out
+ * Hands each event to `dispatch` (`assembled` for one put back together from chunks). Chunks are
+ * parsed in tasks of their own, as many a task as fit in TASK_BUDGET_MS by `clock`, and an
+ * assembled event is handed on in the next task; an event that comes while chunks wait goes after
+ * them. A chunk out
  * of turn (lost, repeated, of another event) drops the event it belongs to: only an event whose
  * chunks all came, in order, is handed on.
  */
 export function createEventAssembler(
   dispatch: (event: string, payload: unknown, assembled: boolean) => void,
   schedule: Schedule = nextTask(),
+  clock: () => number = () => performance.now(),
 ): EventAssembler {
   const queue: Arrival[] = [];
   let scheduled = false;
@@ -94,11 +99,14 @@ export function createEventAssembler(
 
   const pump = () => {
     scheduled = false;
+    const start = clock();
     while (queue.length > 0) {
       const next = queue.shift()!;
       if (next.chunk) {
         take(next.event, next.chunk);
-        break;
+        // More chunks in this task while it stays short; the event they make waits for the next.
+        if (queue[0]?.chunk === undefined || clock() - start >= TASK_BUDGET_MS) break;
+        continue;
       }
       dispatch(next.event, next.payload, next.assembled === true);
     }
