@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "identity.hpp"
@@ -63,19 +62,12 @@ bool asks_help_or_version(int argc, char** argv) {
 // Replaces this process with the full program from this executable's folder (argv[0] kept, so the
 // program's name and window class stay those of `quorvel`). Returns only when that fails.
 [[noreturn]] void become_full_program(char** argv) {
-  char self[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path;
-  if (length > 0) {
-    self[length] = '\0';
-    path = std::string(self);
-    path = path.substr(0, path.rfind('/') + 1) + kFullProgram;
-    ::execv(path.c_str(), argv);
-  } else {
-    path = kFullProgram;
-    ::execvp(path.c_str(), argv);
-  }
-  std::fprintf(stderr, "quorvel: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  gchar* folder = self ? g_path_get_dirname(self) : nullptr;
+  gchar* path = folder ? g_build_filename(folder, kFullProgram, nullptr) : g_strdup(kFullProgram);
+  if (folder) ::execv(path, argv);
+  else ::execvp(path, argv);
+  std::fprintf(stderr, "quorvel: cannot start %s: %s\n", path, std::strerror(errno));
   std::_Exit(1);
 }
 
@@ -100,24 +92,26 @@ void release_name(GDBusConnection* bus, const char* name) {
 
 int run(int argc, char** argv) {
   if (asks_help_or_version(argc, argv) || g_getenv(kRestartedVariable) != nullptr) become_full_program(argv);
-  const std::string id(quorvel::kIdentity.identifier);
+  const std::string_view identifier = quorvel::kIdentity.identifier;
+  gchar* id = g_strndup(identifier.data(), identifier.size());
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   // No bus: the full program runs on its own. No running instance: the full program becomes it.
   // (The bus connection closes as the process image is replaced.)
-  if (!bus || !name_has_owner(bus, id.c_str())) become_full_program(argv);
+  if (!bus || !name_has_owner(bus, id)) become_full_program(argv);
 
-  auto* application = G_APPLICATION(g_object_new(door_application_get_type(), "application-id", id.c_str(), "flags",
-                                                  G_APPLICATION_HANDLES_COMMAND_LINE, nullptr));
+  auto* application = G_APPLICATION(
+      g_object_new(door_application_get_type(), "application-id", id, "flags", G_APPLICATION_HANDLES_COMMAND_LINE, nullptr));
   if (!g_application_register(application, nullptr, nullptr)) become_full_program(argv);
   if (!g_application_get_is_remote(application)) {
     // The running instance ended in the meantime and the name came to us: give it back before the
     // full program asks for it.
-    release_name(bus, id.c_str());
+    release_name(bus, id);
     become_full_program(argv);
   }
   const int status = g_application_run(application, argc, argv);
   g_object_unref(application);
   g_object_unref(bus);
+  g_free(id);
   return status;
 }
 
