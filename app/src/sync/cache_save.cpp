@@ -14,7 +14,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr auto kCopyPause = std::chrono::microseconds(100);
+// Between two parts of a save's copy: how often the saver looks whether commands still wait for
+// the store, and how long at most it lets them go first.
+constexpr auto kCopyPause = std::chrono::microseconds(50);
+constexpr auto kMostWaitForOthers = std::chrono::milliseconds(5);
 
 }  // namespace
 
@@ -39,8 +42,11 @@ void save_task(const App& app) {
     }
     if (step == tasks_core::CopyStep::Nothing) return;
     if (step == tasks_core::CopyStep::Ready) break;
-    // A command woken when the store was let go takes it before the next part is copied.
-    std::this_thread::sleep_for(kCopyPause);
+    // The commands that waited for the store meanwhile take it before the next part is copied.
+    const auto give_up = std::chrono::steady_clock::now() + kMostWaitForOthers;
+    while (state.store.waiting() > 0 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(kCopyPause);
+    }
   }
   std::optional<tasks_core::CacheBytes> file;
   try {

@@ -58,11 +58,14 @@ void CacheCopy::fill_part(const Store& store) {
   if (next_bucket_ == buckets_) filling_ = false;
 }
 
-void CacheCopy::take_changes(Store& store) {
+bool CacheCopy::take_changes(Store& store) {
   ChangedKeys& changes = store.cache_changes;
-  for (const std::string& key : changes.keys()) {
+  for (std::size_t copied = 0; !changes.keys().empty(); ++copied) {
+    if (copied == kEntriesPerStep) return false;
+    const std::string& key = *changes.keys().begin();
     if (store.entries.count(key) == 0) store.history.erase(key);
     copy_key(store, key);
+    changes.taken_first();
   }
   if (changes.events()) data_.events = store.events;
   data_.path = store.path;
@@ -71,6 +74,7 @@ void CacheCopy::take_changes(Store& store) {
   data_.last_sync = store.last_sync;
   data_.conflicts = store.conflicts;
   changes.taken();
+  return true;
 }
 
 CopyStep CacheCopy::update_step(Store& store) {
@@ -84,8 +88,8 @@ CopyStep CacheCopy::update_step(Store& store) {
       fill_part(store);
       return CopyStep::Again;
     }
+    if (!take_changes(store)) return CopyStep::Again;
     store.dirty = false;
-    take_changes(store);
     return CopyStep::Ready;
   } catch (const std::exception& e) {
     log_error(log_target::store, "failed to copy the store for a save: {}", e.what());

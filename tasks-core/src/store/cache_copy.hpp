@@ -28,10 +28,11 @@ class CacheCopy {
   //   copy starts again from nothing, then takes the entries and their histories a part at a
   //   time, answering Again after each part: what changes in between is marked, and taken by
   //   the step that ends it.
-  // - Once in step: serialize_cache's bookkeeping (the store is marked clean), then the entries
-  //   and histories of the keys changed since the last update (dropping the store's history of
-  //   each such key left without an entry) and the small records whole (account, lists, last
-  //   sync, conflicts, and the cached events when they changed); answers Ready.
+  // - Once in step: the entries and histories of the keys changed since the last update (dropping
+  //   the store's history of each such key left without an entry), a part at a time, answering
+  //   Again after each part but the last; the last step also copies the small records whole
+  //   (account, lists, last sync, conflicts, and the cached events when they changed), marks the
+  //   store clean (serialize_cache's bookkeeping) and answers Ready.
   // A failure (memory ran out) is logged, leaves the store marked unsaved and empties the copy,
   // and answers Nothing.
   CopyStep update_step(Store& store);
@@ -46,13 +47,13 @@ class CacheCopy {
   // What the copy holds: only the records the file keeps.
   const Store& data() const { return data_; }
 
-  // The most entries one step copies while the copy catches up with its store.
-  static constexpr std::size_t kEntriesPerStep = 64;
+  // The most entries one step copies.
+  static constexpr std::size_t kEntriesPerStep = 32;
 
  private:
   void start_filling(Store& store);
   void fill_part(const Store& store);
-  void take_changes(Store& store);
+  bool take_changes(Store& store);  // true once every changed key is taken
   void copy_key(const Store& store, const std::string& key);
 
   Store data_;

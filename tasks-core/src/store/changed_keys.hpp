@@ -32,6 +32,8 @@ class ChangedKeys {
   const std::unordered_set<std::string>& keys() const { return keys_; }
   std::uint64_t stamp() const { return stamp_; }
 
+  // A cache copy took the key that keys() lists first.
+  void taken_first() noexcept { keys_.erase(keys_.begin()); }
   // A cache copy took everything up to now.
   void taken() noexcept;
 

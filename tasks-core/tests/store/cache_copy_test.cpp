@@ -176,9 +176,9 @@ TEST_F(CacheCopyTest, TakesNothingWhenSerializeCacheWould) {
   EXPECT_TRUE(store.dirty);
 }
 
-// A copy catching up with its store takes it a part at a time; what changes between the parts
-// (edits, deletions, and enough new tasks to grow the store's table) is all in the save the last
-// step ends.
+// A copy takes its store a part at a time, catching up and then taking what changed meanwhile;
+// what changes between the parts (edits, deletions, and enough new tasks to grow the store's
+// table) is all in the save the last step ends.
 TEST_F(CacheCopyTest, ChangesBetweenTheStepsOfCatchingUpAreTaken) {
   std::vector<std::string> ids;
   for (int i = 0; i < 300; ++i) ids.push_back(ok_value(add_task(store, kWork, new_task("Task " + std::to_string(i)))).id);
@@ -186,14 +186,15 @@ TEST_F(CacheCopyTest, ChangesBetweenTheStepsOfCatchingUpAreTaken) {
   std::size_t steps = 0;
   CopyStep step = CopyStep::Again;
   while ((step = copy.update_step(store)) == CopyStep::Again) {
-    if (++steps > 10) continue;
+    if (++steps > 60) continue;
     clock.advance(std::chrono::minutes(5));
     ok_value(edit_task(store, ids[200 + steps], summary_patch("Edited " + std::to_string(steps))));
     ok_value(tombstone_tasks(store, {ids[steps]}));
+    if (steps > 10) continue;
     for (int i = 0; i < 40; ++i) ok_value(add_task(store, kHome, new_task("New " + std::to_string(i))));
   }
   ASSERT_EQ(step, CopyStep::Ready);
-  EXPECT_GT(steps, 10u);
+  EXPECT_GT(steps, 30u);
   EXPECT_NE(store.entries.bucket_count(), buckets) << "the walk met a grown table";
   EXPECT_FALSE(store.dirty);
   EXPECT_EQ(copy.bytes().bytes, cache_text_of_store(store));
