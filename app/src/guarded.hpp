@@ -1,6 +1,7 @@
 // A value that can be reached only while its mutex is held.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -28,7 +29,18 @@ class Guarded {
   Guarded& operator=(const Guarded&) = delete;
 
   // Waits for the mutex. Not reentrant: a thread that holds it must not ask again.
-  Locked lock() { return Locked(mutex_, value_); }
+  Locked lock() {
+    struct Waiting {
+      std::atomic<int>& count;
+      explicit Waiting(std::atomic<int>& c) : count(c) { count.fetch_add(1, std::memory_order_relaxed); }
+      ~Waiting() { count.fetch_sub(1, std::memory_order_relaxed); }
+    } waiting(waiting_);
+    return Locked(mutex_, value_);
+  }
+
+  // How many threads are in lock() and do not hold the mutex yet; may change at once. A holder
+  // that lets the mutex go between parts of a long task waits for them before it asks again.
+  int waiting() const { return waiting_.load(std::memory_order_relaxed); }
 
   // A copy of the value, taken under the mutex.
   T copy() {
@@ -38,6 +50,7 @@ class Guarded {
 
  private:
   std::mutex mutex_;
+  std::atomic<int> waiting_{0};
   T value_{};
 };
 

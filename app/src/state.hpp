@@ -21,6 +21,7 @@
 #include "reminders/due_reminders.hpp"
 #include "runtime.hpp"
 #include "settings/settings.hpp"
+#include "store/cache_copy.hpp"
 #include "store/cache_file.hpp"
 #include "store/store.hpp"
 #include "sync/member_listing.hpp"
@@ -115,6 +116,10 @@ struct AppState {
   // every cache save.
   std::mutex sync_lock;
   std::mutex save_lock;
+
+  // What the cache file keeps, carried from one save to the next; reached only while `save_lock`
+  // is held.
+  tasks_core::CacheCopy cache_copy;
 
   // Carried from one push to the next; reached only while `sync_lock` is held.
   tasks_core::PushMemory push_memory;

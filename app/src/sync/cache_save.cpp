@@ -1,7 +1,9 @@
 #include "sync/cache_save.hpp"
 
+#include <chrono>
 #include <exception>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "base/log.hpp"
@@ -9,6 +11,15 @@
 #include "store/cache_file.hpp"
 
 namespace quorvel {
+
+namespace {
+
+// Between two parts of a save's copy: how often the saver looks whether commands still wait for
+// the store, and how long at most it lets them go first.
+constexpr auto kCopyPause = std::chrono::microseconds(50);
+constexpr auto kMostWaitForOthers = std::chrono::milliseconds(5);
+
+}  // namespace
 
 void schedule_save(const App& app) {
   if (app.state().save_scheduled.exchange(true)) return;
@@ -20,26 +31,33 @@ void save_task(const App& app) {
   std::lock_guard saving(state.save_lock);
   state.save_scheduled.store(false);
 
-  // The store is held only while what the file keeps is copied: commands are not kept waiting
-  // while the bytes of every task are written.
-  std::optional<tasks_core::Store> copy;
-  {
-    auto store = state.store.lock();
-    copy = tasks_core::take_cache_copy(*store);
+  // The store is held only while the copy of what the file keeps takes what changed since the
+  // save before (or, catching up, a part of the store at a time): commands are not kept waiting
+  // while every task is copied or written.
+  for (;;) {
+    tasks_core::CopyStep step;
+    {
+      auto store = state.store.lock();
+      step = state.cache_copy.update_step(*store);
+    }
+    if (step == tasks_core::CopyStep::Nothing) return;
+    if (step == tasks_core::CopyStep::Ready) break;
+    // The commands that waited for the store meanwhile take it before the next part is copied.
+    const auto give_up = std::chrono::steady_clock::now() + kMostWaitForOthers;
+    while (state.store.waiting() > 0 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(kCopyPause);
+    }
   }
-  if (!copy) return;
   std::optional<tasks_core::CacheBytes> file;
   try {
-    file = tasks_core::cache_bytes_of(*copy);
+    file = state.cache_copy.bytes();
   } catch (const std::exception& e) {
     // Only running out of memory gets here; the changes stay marked for the next save.
     tasks_core::log_error(tasks_core::log_target::app, "failed to serialize cache: {}", e.what());
-    copy.reset();
     auto store = state.store.lock();
     tasks_core::mark_cache_write_failed(*store);
     return;
   }
-  copy.reset();
 
   bool written = false;
   try {

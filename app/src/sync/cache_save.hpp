@@ -9,8 +9,9 @@ class App;
 // waits; may be called from any thread, with or without the store's mutex.
 void schedule_save(const App& app);
 
-// The body of the save task: after the save delay, takes `save_lock`, serialises the store under
-// its mutex and writes the file on the blocking pool, outside the store's mutex. A failed write is
+// The body of the save task: after the save delay, takes `save_lock`, brings the state's cache copy
+// up to date under the store's mutex (only what changed since the save before), then writes the
+// file's bytes from the copy on the blocking pool, outside the store's mutex. A failed write is
 // logged and leaves the store marked unsaved, so the next save (or the save at exit) writes it.
 void save_task(const App& app);
 

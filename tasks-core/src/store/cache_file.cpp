@@ -82,47 +82,20 @@ Store open_store(const std::filesystem::path& path) {
   return store;
 }
 
-namespace {
+bool cache_save_due(const Store& store) { return store.dirty && store.path && !store.cache_write_refused; }
 
-// What a save starts with: whether there is anything to take, then the store marked clean and the
-// history of tasks without an entry dropped.
-bool begin_save(Store& store) {
-  if (!store.dirty || !store.path || store.cache_write_refused) return false;
-  store.dirty = false;
+void drop_stray_history(Store& store) {
   if (store.entries.empty()) {
     store.history.clear();
   } else {
     std::erase_if(store.history, [&](const auto& item) { return store.entries.count(item.first) == 0; });
   }
-  return true;
 }
-
-}  // namespace
-
-std::optional<Store> take_cache_copy(Store& store) {
-  if (!begin_save(store)) return std::nullopt;
-  try {
-    Store copy;
-    copy.path = store.path;
-    copy.account = store.account;
-    copy.lists = store.lists;
-    copy.last_sync = store.last_sync;
-    copy.entries = store.entries;
-    copy.conflicts = store.conflicts;
-    copy.events = store.events;
-    copy.history = store.history;
-    return copy;
-  } catch (const std::exception& e) {
-    log_error(log_target::store, "failed to copy the store for a save: {}", e.what());
-    store.dirty = true;
-    return std::nullopt;
-  }
-}
-
-CacheBytes cache_bytes_of(const Store& copy) { return CacheBytes{copy.path.value_or(std::filesystem::path()), cache_text_of_store(copy)}; }
 
 std::optional<CacheBytes> serialize_cache(Store& store) {
-  if (!begin_save(store)) return std::nullopt;
+  if (!cache_save_due(store)) return std::nullopt;
+  store.dirty = false;
+  drop_stray_history(store);
   try {
     return CacheBytes{*store.path, cache_text_of_store(store)};
   } catch (const std::exception& e) {

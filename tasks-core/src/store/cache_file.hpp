@@ -33,14 +33,12 @@ Store open_store(const std::filesystem::path& path);
 // store, a store without a path, or one whose file is kept from saves.
 std::optional<CacheBytes> serialize_cache(Store& store);
 
-// serialize_cache in two steps, for a caller that must not hold the store while the bytes are
-// written (writing 10,000 tasks takes a good part of a second): take_cache_copy does the
-// bookkeeping of serialize_cache and answers a store holding only what the file keeps (no derived
-// tasks, no undo), or nothing when serialize_cache would take nothing; cache_bytes_of writes the
-// copy's bytes and throws only when memory runs out (the caller then marks the store dirty again
-// with mark_cache_write_failed). The copy costs a second copy of the entries while it lives.
-std::optional<Store> take_cache_copy(Store& store);
-CacheBytes cache_bytes_of(const Store& copy);
+// Whether a save has anything to take: the store has changes and a path, and its file is not kept
+// from saves.
+bool cache_save_due(const Store& store);
+
+// Drops the history of every key without an entry (the file never holds such a history).
+void drop_stray_history(Store& store);
 
 // A write of bytes taken by serialize_cache failed: marks the store dirty again so that the next
 // save writes its data even when nothing changes meanwhile.

@@ -65,6 +65,7 @@ void record_version_at(Store& store, const std::string& key, VersionSource sourc
   }
 
   std::vector<Version>& versions = store.history[key];
+  store.cache_changes.add(key);
   if (seed) versions.push_back(std::move(*seed));
 
   if (source == VersionSource::Here && !versions.empty()) {

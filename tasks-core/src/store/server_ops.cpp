@@ -16,6 +16,7 @@ void empty_account_data(Store& store) {
   store.tasks.clear();
   store.pending_keys.clear();
   ++store.entries_generation;
+  store.cache_changes.add_all();
   store.undo.clear();
   store.conflicts.clear();
   store.events.clear();

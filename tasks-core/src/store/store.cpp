@@ -145,6 +145,7 @@ Result<TaskList> writable_list(const Store& store, std::string_view list_id) {
 
 void track_pending(Store& store, const std::string& key) {
   ++store.entries_generation;
+  store.cache_changes.add(key);
   auto it = store.entries.find(key);
   if (it != store.entries.end() && is_pending(it->second)) {
     store.pending_keys.insert(key);
@@ -156,6 +157,7 @@ void track_pending(Store& store, const std::string& key) {
 std::unordered_map<std::string, Entry>::iterator erase_entry(Store& store,
                                                              std::unordered_map<std::string, Entry>::iterator it) {
   ++store.entries_generation;
+  store.cache_changes.add(it->first);
   store.tasks.erase(it->first);
   store.pending_keys.erase(it->first);
   return store.entries.erase(it);
@@ -209,6 +211,7 @@ void reindex_entry(Store& store, const std::string& key) {
 
 void reindex_all(Store& store) {
   ++store.entries_generation;
+  store.cache_changes.add_all();
   store.pending_keys.clear();
   store.tasks.clear();
   store.tasks.reserve(store.entries.size());
@@ -245,6 +248,7 @@ void cache_events(Store& store, const std::string& from, const std::string& to, 
   std::erase_if(store.events, [&](const CachedEvents& range) { return range.from == from && range.to == to; });
   store.events.push_back(CachedEvents{from, to, utc_time_text(now()), std::move(events)});
   if (store.events.size() > kMaxCachedRanges) store.events.erase(store.events.begin());
+  store.cache_changes.add_events();
   mark_changed(store, Seen::no);
 }
 

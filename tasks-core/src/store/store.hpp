@@ -19,6 +19,7 @@
 #include "json/json_fields.hpp"
 #include "model/events.hpp"
 #include "model/task.hpp"
+#include "store/changed_keys.hpp"
 
 namespace tasks_core {
 
@@ -247,6 +248,9 @@ struct Store {
   // Raised by every change of an entry (through reindex_entry, track_pending and erase_entry), so
   // that what is derived from all entries can be kept until one of them changes.
   std::uint64_t entries_generation = 0;
+  // What changed since the cache copy last took the store, marked by the same calls (and by the
+  // history and the cached events as they change); never persisted.
+  ChangedKeys cache_changes;
   std::map<std::uint64_t, UndoBatch> undo;  // by token; never persisted
   std::unordered_map<std::string, Conflict> conflicts;            // by task key
   std::unordered_map<std::string, std::vector<Version>> history;  // by task key, oldest first

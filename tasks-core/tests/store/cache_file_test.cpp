@@ -15,6 +15,7 @@
 #include "base/clock.hpp"
 #include "base/log.hpp"
 #include "result_checks.hpp"
+#include "store/cache_copy.hpp"
 #include "store/cache_file.hpp"
 #include "store/cache_format.hpp"
 #include "store/history.hpp"
@@ -126,17 +127,16 @@ TEST_F(CacheFileTest, ACopyTakenForASaveWritesTheSameBytesAndLeavesTheStoreClean
   Store store = full_store();
   store.path = path;
   store.history["/c/gone.ics"] = {Version{"2025-03-01T08:00:00Z", VersionSource::Here, "G"}};
-  std::optional<Store> copy = take_cache_copy(store);
-  ASSERT_TRUE(copy);
+  CacheCopy copy;
+  ASSERT_TRUE(copy.update(store));
   EXPECT_FALSE(store.dirty);
-  EXPECT_EQ(store.history.count("/c/gone.ics"), 0u);
   // Changes after the copy belong to the next save.
   store.entries.clear();
-  const CacheBytes bytes = cache_bytes_of(*copy);
+  const CacheBytes bytes = copy.bytes();
   EXPECT_EQ(bytes.path, path);
   EXPECT_EQ(bytes.bytes, kFullStoreText);
   // Nothing to take from a clean store.
-  EXPECT_FALSE(take_cache_copy(store));
+  EXPECT_FALSE(copy.update(store));
 }
 
 TEST_F(CacheFileTest, SavesNothingForACleanStoreOrOneWithoutPath) {
