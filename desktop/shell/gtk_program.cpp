@@ -34,12 +34,10 @@
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
 #include "shell/shortcut.hpp"
-#include "shell/store_preload.hpp"
 #include "shell/tray_events.hpp"
 #include "shell/window_events.hpp"
 #include "shell/shell_app.hpp"
 #include "shell/xdg_autostart.hpp"
-#include "store/cache_file.hpp"
 #include "update/program_updater.hpp"
 #include "update/restart.hpp"
 #include "web_session.hpp"
@@ -168,8 +166,6 @@ struct Program {
     (void)set_default_window_icon(config.default_window_icon);
     auto data_dir = application_data_dir(*environment);
     if (!data_dir.ok()) fatal_stop(tasks_core::core_error_message(data_dir.error()));
-    // The store is read while the web engine starts; the setup step takes it.
-    StorePreload store(*data_dir / tasks_core::kCacheFileName);
     const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / kIdentity.identifier / "webview";
     session = std::make_unique<WebSession>(WebSessionFolders{*data_dir / "webview", cache}, embedded_asset_table(),
                                            config.security_policy);
@@ -212,8 +208,7 @@ struct Program {
     route_notifier_activations(*shell, *notifier);
 
     hold_window(kMainWindow, build_main_window(config.main_window, view(std::string(kMainWindow))));
-    const StoreReader read_store = [&store](const std::filesystem::path& file) { return store.take(file); };
-    if (auto set_up = setup(*shell, flags, read_store); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
+    if (auto set_up = setup(*shell, flags); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
   }
 
   // The loop has ended: nothing reaches the main thread any more, the windows keep their state

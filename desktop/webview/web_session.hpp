@@ -1,4 +1,4 @@
-// The one web context both windows share: the app scheme, the page policy, and website data kept under the program's data folder.
+// The one web context (and web process) both windows share: the app scheme, the page policy, and website data kept under the program's data folder.
 #pragma once
 
 #include <filesystem>

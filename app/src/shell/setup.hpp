@@ -1,13 +1,9 @@
 // The setup step: turns the freshly started shell into the running program, in a fixed order.
 #pragma once
 
-#include <filesystem>
-#include <functional>
-
 #include "base/result.hpp"
 #include "shell/command_line.hpp"
 #include "shell/shell_app.hpp"
-#include "store/store.hpp"
 
 namespace quorvel {
 
@@ -18,8 +14,7 @@ TrayModel tray_model();
 // Runs once, on the main thread, when the event loop is ready and the main window exists (hidden):
 //  1. the data folder (application_data_dir); when there is none, its error is answered and
 //     nothing else happens; the folder is not created;
-//  2. the store from tasks-cache.json (open_store, or `read_store` with that file's path when given:
-//     a reader that started on the file earlier answers what it read);
+//  2. the store from tasks-cache.json (open_store);
 //  3. the settings from settings.json (defaults, silently, when it cannot be read as settings);
 //  4. the first synchronisation status ("signed-out", or "idle" with the store's last
 //     synchronisation and pending count), stored, not sent;
@@ -36,7 +31,6 @@ TrayModel tray_model();
 // 12. the launch flags, as a first launch;
 // 13. the reminder scheduler, started on the runtime;
 // 14. success.
-using StoreReader = std::function<tasks_core::Store(const std::filesystem::path& cache_file)>;
-tasks_core::Status setup(const ShellApp& app, LaunchFlags flags, const StoreReader& read_store = {});
+tasks_core::Status setup(const ShellApp& app, LaunchFlags flags);
 
 }  // namespace quorvel

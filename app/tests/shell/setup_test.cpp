@@ -89,23 +89,6 @@ TEST(SetupTest, WithoutADataFolderNothingElseHappens) {
   EXPECT_FALSE(t.app.app().has_value());
 }
 
-// A store read ahead of the setup (the program reads it while its web engine starts) is the one the
-// state holds; the reader is asked for the cache file of the data folder.
-TEST(SetupTest, AStoreReadAheadIsTheOneTheStateHolds) {
-  ShellFixture t;
-  std::vector<std::filesystem::path> asked;
-  const StoreReader reader = [&](const std::filesystem::path& file) {
-    asked.push_back(file);
-    tasks_core::Store store;
-    put_entry(store, "/ahead.ics", tasks_core::EntryState::Created);
-    return store;
-  };
-  ASSERT_TRUE(setup(t.app, {}, reader).ok());
-  wait_for_scheduler(t);
-  EXPECT_EQ(asked, std::vector<std::filesystem::path>{t.data_dir() / tasks_core::kCacheFileName});
-  EXPECT_TRUE(t.state().store.lock()->entries.contains(tasks_core::task_key("/ahead.ics")));
-}
-
 TEST(SetupTest, FirstStartWithAnEmptyDataFolder) {
   ShellFixture t;
   ASSERT_TRUE(setup(t.app, {}).ok());
