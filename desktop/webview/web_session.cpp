@@ -25,15 +25,6 @@ void WebSession::allow_automation(std::string label, const AutomationInfo& info,
   automation_label_ = std::move(label);
 }
 
-void WebSession::add_view(WebKitWebView* view) {
-  if (process_view_) return;
-  process_view_ = view;
-  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&process_view_));
-}
-
-WebSession::~WebSession() {
-  if (process_view_) g_object_remove_weak_pointer(G_OBJECT(process_view_), reinterpret_cast<gpointer*>(&process_view_));
-  g_object_unref(context_);
-}
+WebSession::~WebSession() { g_object_unref(context_); }
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-// The one web context (and web process) both windows share: the app scheme, the page policy, and website data kept under the program's data folder.
+// The one web context both windows share: the app scheme, the page policy, and website data kept under the program's data folder.
 #pragma once
 
 #include <filesystem>
@@ -38,18 +38,11 @@ class WebSession {
   // Whether the view for the label is to be made controlled by automation.
   bool controlled_by_automation(std::string_view label) const { return automated_ && label == automation_label_; }
 
-  // The view every further view shares its web process with: the first one made in this session,
-  // while it lives. One process holds both windows' pages, their engine and their libraries once.
-  WebKitWebView* process_view() const { return process_view_; }
-  // Notes a view just made; the first becomes the process view (until it is destroyed).
-  void add_view(WebKitWebView* view);
-
  private:
   WebKitWebContext* context_ = nullptr;
   std::string policy_;
   bool automated_ = false;
   std::string automation_label_;
-  WebKitWebView* process_view_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -22,17 +22,12 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
       "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-  // A later view shares the first one's web process (and so its context); each keeps its own
-  // content manager, settings and page.
-  WebKitWebView* related = session.process_view();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, related ? "related-view" : "web-context",
-                                            related ? static_cast<gpointer>(related) : static_cast<gpointer>(session.context()),
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(),
                                             "user-content-manager", manager, "settings", settings,
                                             "default-content-security-policy", session.security_policy().c_str(),
                                             "is-controlled-by-automation",
                                             static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
   g_object_unref(settings);
-  session.add_view(view);
 
   guard_navigation(view, std::move(open));
   bridge.attach(view, manager, label);

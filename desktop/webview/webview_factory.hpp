@@ -12,9 +12,8 @@
 namespace quorvel {
 
 // The view for the window with the label ("main" or "quick-add"), loading the program's
-// index.html, in the web process of the session's first view while that one lives. Its own user
-// content manager carries the bridge script (document start, main frame, the program's pages only)
-// and the channel with replies, attached to `bridge` under the label.
+// index.html. Its own user content manager carries the bridge script (document start, main frame,
+// the program's pages only) and the channel with replies, attached to `bridge` under the label.
 // Answers a floating reference, for the window to take. Main thread only.
 WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open = {});
 

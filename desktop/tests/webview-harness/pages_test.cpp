@@ -21,19 +21,6 @@ TEST_F(Pages, BothWindowsLoadIndexAndRunTheirModules) {
   }
 }
 
-// The second window's page lives in the first one's web process: ending that process ends both.
-TEST_F(Pages, BothWindowsShareOneWebProcess) {
-  WebKitWebView* main = open_view("main");
-  WebKitWebView* quick_add = open_view("quick-add");
-  bool ended = false;
-  const gulong handler = g_signal_connect(quick_add, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-    *static_cast<bool*>(data) = true;
-  }), &ended);
-  webkit_web_view_terminate_web_process(main);
-  EXPECT_TRUE(run_until([&] { return ended; }));
-  g_signal_handler_disconnect(quick_add, handler);
-}
-
 // What the view learns of one top-level load: the response's type and length, or the failure.
 struct Load {
   bool answered = false;
