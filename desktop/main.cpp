@@ -1,4 +1,4 @@
-// The program's entry: builds the configuration, reads the command line and runs the desktop program.
+// The full program's entry (`quorvel-desktop`, which the command `quorvel` becomes): builds the configuration, reads the command line and runs the desktop program.
 #include <cstdlib>
 #include <string>
 #include <vector>

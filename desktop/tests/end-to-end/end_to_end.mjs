@@ -10,13 +10,13 @@
 // Exit status 0 on success, 77 when a tool is missing outside CI, 1 on a failure.
 import { spawn, spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, openSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
+import { mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { calendarObjects, instantOf, vtodos } from './caldav_probe.mjs';
-import { Keys, WebDriverError, freePort, startDriver, waitFor } from './webdriver.mjs';
+import { Keys, WebDriverError, freePort, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const serverScripts = resolve(here, '../../../scripts/test-servers');
@@ -241,11 +241,7 @@ function running(pid) {
 }
 
 function isProgram(pid) {
-  try {
-    return readlinkSync(`/proc/${pid}/exe`) === resolve(program);
-  } catch {
-    return false;
-  }
+  return isProgramProcess(pid, program);
 }
 
 /** The page asks for a restart: the program ends and a new copy of it takes over and shows its window. */

@@ -12,7 +12,21 @@
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+
+/**
+ * Whether the process runs the program started as `binary`: that command itself, or the full
+ * program beside it that the command becomes when it does not hand its start over.
+ */
+export function isProgramProcess(pid, binary) {
+  const command = resolve(binary);
+  try {
+    const running = readlinkSync(`/proc/${pid}/exe`);
+    return running === command || running === join(dirname(command), 'quorvel-desktop');
+  } catch {
+    return false;
+  }
+}
 
 /** The pids of a process's descendants (Linux /proc). */
 export function descendantPids(pid) {
@@ -154,14 +168,7 @@ export class Driver {
 
   /** The pids of the running copies of `binary` the driver started (for their memory, or to end them). */
   programPids(binary) {
-    const wanted = resolve(binary);
-    return descendantPids(this.pid).filter((pid) => {
-      try {
-        return readlinkSync(`/proc/${pid}/exe`) === wanted;
-      } catch {
-        return false;
-      }
-    });
+    return descendantPids(this.pid).filter((pid) => isProgramProcess(pid, binary));
   }
 
   /**

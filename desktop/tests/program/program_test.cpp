@@ -1,4 +1,4 @@
-// The real program on a private display with a window manager: the main window shown when its page is ready, the hand-off between a second start and the running program, exits, and the remembered geometry.
+// The real program on a private display with a window manager: the main window shown when its page is ready, the hand-off between a second start and the running program (and the command's choice between handing over and becoming the full program), exits, and the remembered geometry.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "program_process.hpp"
+#include "temp_folder.hpp"
 #include "window_manager.hpp"
 
 namespace quorvel::test {
@@ -77,6 +78,63 @@ TEST_F(ProgramWindow, AQuickAddStartOpensTheBoxAndLeavesTheMainWindowHidden) {
   ASSERT_TRUE(eventually([&] { return visible_window(program.pid(), "Quick add.*").has_value(); }));
   EXPECT_EQ(second_start({"--hidden"}), 0);
   EXPECT_FALSE(visible_window(program.pid()));
+  EXPECT_EQ(second_start({"--quit"}), 0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(ProgramWindow, TheCommandHandsItsStartToTheRunningProgramAndOtherwiseBecomesTheFullProgram) {
+  // The command alone in a folder, beside a stand-in for the full program that notes its arguments
+  // and ends with 7.
+  tasks_core::TempFolder folder;
+  const std::string command = (folder / "quorvel").string();
+  std::filesystem::copy_file(QUORVEL_PROGRAM, command);
+  const std::filesystem::path stand_in = folder / "quorvel-desktop";
+  std::ofstream(stand_in) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$0.arguments\"\nexit 7\n";
+  std::filesystem::permissions(stand_in, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  // What the stand-in received; "none" when it did not run.
+  const auto noted = [&] {
+    std::ifstream in(folder / "quorvel-desktop.arguments");
+    if (!in) return std::string("none");
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(folder / "quorvel-desktop.arguments");
+    return text;
+  };
+  struct Row {
+    std::vector<std::string> arguments;
+    std::vector<std::string> changes;
+    std::string received;  // by the stand-in, which then ends the start with 7
+  };
+  const auto start = [&](const Row& row) {
+    Program started(home_, row.arguments, row.changes, command);
+    EXPECT_EQ(started.wait(), 7) << ::testing::PrintToString(row.arguments);
+    EXPECT_EQ(noted(), row.received) << ::testing::PrintToString(row.arguments);
+  };
+
+  // Nothing runs, or there is no session bus, or help or version is asked for (with no bus to
+  // reach): the process becomes the full program, with its arguments.
+  const Row alone[] = {
+      {{"--quick-add", "a b"}, {}, "--quick-add\na b\n"},
+      {{"--hidden"}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"}, "--hidden\n"},
+      {{"--sync", "-V"}, {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY"}, "--sync\n-V\n"},
+  };
+  for (const Row& row : alone) start(row);
+
+  Program program(home_, {"--hidden"});
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home_.log_dir()) && !std::filesystem::is_empty(home_.log_dir()); }));
+  // The running program gets the start's command line; the full program is not needed for it.
+  {
+    Program second(home_, {"--show"}, {}, command);
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(noted(), "none");
+    EXPECT_TRUE(eventually([&] { return visible_window(program.pid()).has_value(); }));
+  }
+  // Help and version still print without the bus; a copy started by a restart waits for the name
+  // in the full program.
+  const Row beside[] = {
+      {{"--help"}, {}, "--help\n"},
+      {{}, {"QUORVEL_RESTARTED=1"}, "\n"},
+  };
+  for (const Row& row : beside) start(row);
   EXPECT_EQ(second_start({"--quit"}), 0);
   EXPECT_EQ(program.wait(), 0);
 }
