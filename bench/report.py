@@ -147,7 +147,8 @@ def main():
     row("  longest", get("command.update_task.max_ms"), "{:.3f} ms")
     row("snapshot event: JSON of the store (snapshot_json_of_store)", get("snapshot_event.json_ms"), "{:.1f} ms")
     row("  emit_json to the page's deliver arguments (native)", get("snapshot_event.handoff_ms"), "{:.1f} ms")
-    row("  page: deliver to the store holding it (Chromium)", get("page.snapshot.deliver_ms"), "{:.1f} ms")
+    row("  page: first deliver call to the store holding it (Chromium)", get("page.snapshot.deliver_ms"), "{:.1f} ms")
+    row("  deliver calls (chunks parsed a task each)", get("page.snapshot.calls"), "{:.0f}")
     event = None
     if get("snapshot_event.handoff_ms") is not None and get("page.snapshot.deliver_ms") is not None:
         event = get("snapshot_event.handoff_ms") + get("page.snapshot.deliver_ms")

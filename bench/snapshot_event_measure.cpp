@@ -8,10 +8,16 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "event_chunks.hpp"
+#include "page_json.hpp"
 #include "process_stats.hpp"
 #include "shell/glib_main_thread.hpp"
 #include "store/cache_file.hpp"
@@ -32,16 +38,69 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// What the window's event path does with a payload on the main thread before WebKit takes it: the
-// call's arguments as a GVariant dictionary holding the text as a string (copied and checked as
-// UTF-8 by GLib).
-void build_deliver_arguments(const std::string& payload) {
+// One deliver call's arguments as a GVariant dictionary holding the text as a string (copied and
+// checked as UTF-8 by GLib).
+void build_arguments(const std::string& text) {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "event", g_variant_new_string("snapshot"));
-  g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(payload.c_str()));
+  g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(text.c_str()));
   GVariant* built = g_variant_ref_sink(g_variant_dict_end(&arguments));
   g_variant_unref(built);
+}
+
+// What the window's event path does with a payload on the main thread before WebKit takes it
+// (bridge.cpp, event_delivery.cpp): the text made ASCII and cut into chunks, each chunk's text
+// held in a GLib buffer, and the arguments of each chunk's call taking it as it is.
+void build_deliver_arguments(const std::string& payload) {
+  const std::optional<std::string> ascii = quorvel::ascii_json(payload);
+  const std::string& text = ascii ? *ascii : payload;
+  std::optional<quorvel::EventChunks> chunks = quorvel::cut_event_payload(text);
+  if (!chunks) {
+    build_arguments(text);
+    return;
+  }
+  std::vector<std::string> texts;
+  texts.push_back(std::move(chunks->head));
+  for (std::string& array : chunks->arrays) texts.push_back(std::move(array));
+  for (std::string& chunk : texts) {
+    auto* held = new std::string(std::move(chunk));
+    GBytes* bytes = g_bytes_new_with_free_func(held->c_str(), held->size() + 1,
+                                               [](gpointer data) { delete static_cast<std::string*>(data); }, held);
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "event", g_variant_new_string("snapshot"));
+    g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(chunks->key.c_str()));
+    g_variant_dict_insert_value(&arguments, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, FALSE));
+    g_bytes_unref(bytes);
+    GVariant* built = g_variant_ref_sink(g_variant_dict_end(&arguments));
+    g_variant_unref(built);
+  }
+}
+
+std::string chunks_path(const std::string& snapshot_out) {
+  const std::string_view json = ".json";
+  const bool suffixed = snapshot_out.size() > json.size() && snapshot_out.ends_with(json);
+  return (suffixed ? snapshot_out.substr(0, snapshot_out.size() - json.size()) : snapshot_out) + "-chunks.json";
+}
+
+// The chunks the page is handed for the snapshot: a JSON array of the key, the head and each
+// array's text, in order (an array of the snapshot's text alone when it travels whole).
+bool write_chunks(const std::string& snapshot, const std::string& path) {
+  const std::optional<std::string> ascii = quorvel::ascii_json(snapshot);
+  const std::string& text = ascii ? *ascii : snapshot;
+  const std::optional<quorvel::EventChunks> chunks = quorvel::cut_event_payload(text);
+  nlohmann::json out = nlohmann::json::array();
+  if (chunks) {
+    out.push_back(chunks->key);
+    out.push_back(chunks->head);
+    for (const std::string& array : chunks->arrays) out.push_back(array);
+  } else {
+    out.push_back(text);
+  }
+  std::ofstream file(path, std::ios::binary);
+  file << out.dump();
+  return static_cast<bool>(file);
 }
 
 }  // namespace
@@ -61,6 +120,11 @@ int measure_snapshot_event(const std::string& cache_path, const std::string& sna
       return 1;
     }
     print_figure("snapshot_event.mib", static_cast<double>(text.size()) / (1024.0 * 1024.0));
+    const std::string chunks_out = chunks_path(snapshot_out);
+    if (!write_chunks(text, chunks_out)) {
+      std::fprintf(stderr, "cannot write %s\n", chunks_out.c_str());
+      return 1;
+    }
   }
 
   GMainContext* context = g_main_context_default();

@@ -20,6 +20,8 @@
 #   QUORVEL_BENCH_PROFILE=dir  also write the page's CPU profiles there (each measured action runs
 #                  once more under the profiler first; a build with `vite build --minify false`
 #                  names the functions)
+#   QUORVEL_BENCH_TRACE=dir  also write each measured page action's Chromium trace there (NAME.json,
+#                  with the timeline's and V8's events: what the longest task did)
 # The raw figures stay in BUILD_DIR/bench-results/ (gbench.json, *.tsv, table.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."

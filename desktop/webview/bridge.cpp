@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -90,6 +91,7 @@ struct Bridge::Core {
   BridgeOptions options;
   Subscriptions subscriptions;
   std::map<std::string, std::unique_ptr<ViewLink>> views;
+  std::uint32_t chunked_events = 0;  // the id of the last event delivered in chunks
 
   void forget(const std::string& label) {
     subscriptions.clear(label);
@@ -165,11 +167,23 @@ struct Bridge::Core {
   }
 
   void deliver(const std::string& event, const std::string& payload, const std::optional<std::string>& target) {
+    // Made once for all recipients, and only when there is one.
+    std::optional<std::string> ascii;
+    std::optional<ChunkTexts> chunks;
+    bool prepared = false;
     for (const std::string& label : subscriptions.recipients(event, target)) {
       const auto it = views.find(label);
       if (it == views.end() || !it->second->shows_app_page()) continue;
-      const std::optional<std::string> ascii = ascii_json(payload);
-      deliver_event(it->second->view, event, ascii ? *ascii : payload);
+      if (!prepared) {
+        ascii = ascii_json(payload);
+        if (auto cut = cut_event_payload(ascii ? *ascii : payload)) chunks.emplace(std::move(*cut));
+        prepared = true;
+      }
+      if (chunks) {
+        deliver_event_chunks(it->second->view, event, *chunks, ++chunked_events);
+      } else {
+        deliver_event(it->second->view, event, ascii ? *ascii : payload);
+      }
     }
   }
 };

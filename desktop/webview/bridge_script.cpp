@@ -86,6 +86,11 @@ constexpr std::string_view kTemplate = R"JS((() => {
       }
       dispatch(new DeliverEvent(@DELIVER_EVENT@, { detail: { event, payload } }));
     },
+    // One chunk of a large event, as its text: the page parses it when its turn comes.
+    deliverChunk: (event, key, id, index, count, chunkText) => {
+      const chunk = { key: text(key), id: Number(id), index: Number(index), count: Number(count), text: text(chunkText) };
+      dispatch(new DeliverEvent(@DELIVER_EVENT@, { detail: { event: text(event), chunk } }));
+    },
     version: () => call(@VERSION@, {}),
     updater: Object.freeze({
       check: () => call(@CHECK@, {}),

@@ -21,4 +21,9 @@ std::string bridge_script(std::string_view label);
 inline constexpr std::string_view kDeliverFunctionBody =
     "const bridge = window.__QUORVEL__; if (bridge) bridge.deliver(event, payload);";
 
+// The body of the function the shell calls, with the arguments `event`, `key`, `id`, `index`,
+// `count` and `text`, to deliver one chunk of a large event (see event_chunks.hpp).
+inline constexpr std::string_view kDeliverChunkFunctionBody =
+    "const bridge = window.__QUORVEL__; if (bridge) bridge.deliverChunk(event, key, id, index, count, text);";
+
 }  // namespace quorvel

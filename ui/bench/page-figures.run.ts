@@ -5,7 +5,9 @@
 // QUORVEL_BENCH_SNAPSHOT: a snapshot JSON file written by the program's own code (the bench's
 // generator); without it the tasks are generated here. QUORVEL_BENCH_RESULTS: a folder that
 // receives page.tsv ("key<TAB>value" lines); the figures are printed either way.
-import { appendFileSync, readFileSync } from 'node:fs';
+// QUORVEL_BENCH_TRACE: a folder that receives each measured action's Chromium trace (NAME.json,
+// with the timeline's and V8's events: what the longest task did).
+import { appendFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
 import type { Page } from 'playwright-core';
@@ -41,10 +43,54 @@ function generatedSnapshot(): Snapshot {
   return { revision: 1, account: makeFixture().account, lists: defaultLists(), tasks, lastSync: null, pending: 0, conflicts: [] };
 }
 
-function loadSnapshot(): { snapshot: Snapshot; text: string } {
+/** The size from which the shell delivers an event in chunks, and the size of each (desktop/webview/event_chunks.hpp). */
+const CHUNK_BYTES = 256 * 1024;
+
+/**
+ * The snapshot's deliver calls as the shell makes them: [key, head, arrays...] when it travels in
+ * chunks, [text] when whole. Cut by the shell's own code beside the snapshot file
+ * (NAME-chunks.json, written by quorvel-bench-app); a generated snapshot is cut here by the same
+ * rule (elements of "tasks" gathered until their text reaches the size).
+ */
+function shellCalls(snapshot: Snapshot, file: string | undefined): string[] {
+  if (file) return JSON.parse(readFileSync(file.replace(/\.json$/, '-chunks.json'), 'utf8')) as string[];
+  const text = JSON.stringify(snapshot);
+  if (text.length <= CHUNK_BYTES) return [text];
+  const arrays: string[] = [];
+  let elements: string[] = [];
+  let size = -1;
+  for (const task of snapshot.tasks) {
+    const element = JSON.stringify(task);
+    elements.push(element);
+    size += element.length + 1;
+    if (size >= CHUNK_BYTES) {
+      arrays.push(`[${elements.join(',')}]`);
+      elements = [];
+      size = -1;
+    }
+  }
+  if (elements.length > 0) arrays.push(`[${elements.join(',')}]`);
+  return ['tasks', JSON.stringify({ ...snapshot, tasks: [] }), ...arrays];
+}
+
+function loadSnapshot(): { snapshot: Snapshot; calls: string[] } {
   const file = process.env.QUORVEL_BENCH_SNAPSHOT;
-  const text = file ? readFileSync(file, 'utf8') : JSON.stringify(generatedSnapshot());
-  return { snapshot: JSON.parse(text) as Snapshot, text };
+  const snapshot = (file ? JSON.parse(readFileSync(file, 'utf8')) : generatedSnapshot()) as Snapshot;
+  return { snapshot, calls: shellCalls(snapshot, file) };
+}
+
+/** The calls for a newer revision, with `prefix` put before the title of the task `id`. */
+function changedCalls(calls: string[], revision: number, id: string, prefix: string): string[] {
+  const next = [...calls];
+  const headAt = next.length === 1 ? 0 : 1;
+  next[headAt] = next[headAt].replace(/"revision":\d+/, `"revision":${revision}`);
+  const marker = `"id":${JSON.stringify(id)}`;
+  const firstTasks = next.length === 1 ? 0 : 2;
+  const at = next.findIndex((text, i) => i >= firstTasks && text.includes(marker));
+  const text = next[at];
+  const summary = text.indexOf('"summary":"', text.indexOf(marker)) + '"summary":"'.length;
+  next[at] = `${text.slice(0, summary)}${prefix}${text.slice(summary)}`;
+  return next;
 }
 
 const figures: [string, number][] = [];
@@ -86,13 +132,17 @@ async function tracedLongestTask(
     await undo();
   }
   const browser = page.context().browser()!;
-  await browser.startTracing(page, { categories: ['toplevel'] });
+  const traces = process.env.QUORVEL_BENCH_TRACE;
+  const categories = traces ? ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'blink.user_timing'] : ['toplevel'];
+  await browser.startTracing(page, { categories });
   await action(true);
-  return mainThreadTasks(await browser.stopTracing());
+  const trace = await browser.stopTracing();
+  if (traces) writeFileSync(join(traces, `${name}.json`), trace);
+  return mainThreadTasks(trace);
 }
 
 it('measures the page at 10,000 tasks', async () => {
-  const { snapshot, text } = loadSnapshot();
+  const { snapshot, calls } = loadSnapshot();
   const backend = new FakeBackend(
     makeFixture({ account: snapshot.account, lists: snapshot.lists, tasks: snapshot.tasks, conflicts: snapshot.conflicts, lastSync: snapshot.lastSync }),
   );
@@ -100,11 +150,12 @@ it('measures the page at 10,000 tasks', async () => {
   await page.locator('[data-slot="task-listbox"] [role="option"]').first().waitFor({ timeout: 60_000 });
   figure('page.first_rows_ms', await page.evaluate(() => performance.now()));
   figure('page.tasks', snapshot.tasks.length);
+  figure('page.snapshot.calls', calls.length === 1 ? 1 : calls.length - 1);
   await framesDrawn(page);
 
-  // The snapshot event's page half: from the bridge's deliver (the payload as text, as the shell
-  // hands it over) to the store holding it, then to the list drawn with it.
-  await page.evaluate((t) => ((window as unknown as { __benchText: string }).__benchText = t), text);
+  // The snapshot event's page half: from the bridge's first deliver call (the payload as text, as
+  // the shell hands it over, in chunks when it is large) to the store holding it, then to the list
+  // drawn with it.
   const deliver: number[] = [];
   const toDrawn: number[] = [];
   let longestApply = 0;
@@ -112,36 +163,42 @@ it('measures the page at 10,000 tasks', async () => {
   let revision = snapshot.revision;
   // A newer revision with the title of the first row drawn changed, as after an edit elsewhere;
   // made before the traced part, so that it holds only the page's work (the shell hands over the
-  // finished text).
+  // finished texts).
   const nextSnapshot = async () => {
     revision += 1;
-    await page.evaluate((rev) => {
-      const w = window as unknown as { __benchText: string; __benchNext: string; __benchRow: string };
-      const row = document.querySelector<HTMLElement>('[data-slot="task-listbox"] [role="option"]')!;
-      w.__benchRow = row.dataset.taskId!;
-      const source = w.__benchText.replace(/"revision":\d+/, `"revision":${rev}`);
-      const at = source.indexOf('"summary":"', Math.max(0, source.indexOf(`"id":${JSON.stringify(w.__benchRow)}`))) + '"summary":"'.length;
-      w.__benchNext = `${source.slice(0, at)}${rev} ${source.slice(at)}`;
-      // Flattened, as a text arriving from the shell is.
-      void w.__benchNext.charCodeAt(w.__benchNext.length - 1);
-    }, revision);
+    const row = await page.evaluate(() => {
+      const w = window as unknown as { __benchRow: string };
+      w.__benchRow = document.querySelector<HTMLElement>('[data-slot="task-listbox"] [role="option"]')!.dataset.taskId!;
+      return w.__benchRow;
+    });
+    const next = changedCalls(calls, revision, row, `${revision} `);
+    await page.evaluate((texts) => ((window as unknown as { __benchCalls: string[] }).__benchCalls = texts), next);
     await framesDrawn(page);
   };
   for (let n = 1; n <= SNAPSHOT_REPEAT; n += 1) {
     const longest = await tracedLongestTask(page, `snapshot-${n}`, async (measured) => {
       const timing = await page.evaluate(
         (rev) =>
-          new Promise<{ start: number; end: number; drawn: number }>((resolve) => {
-            const w = window as unknown as { __benchNext: string; __benchRow: string };
-            const next = w.__benchNext;
-            w.__benchNext = '';
+          new Promise<{ start: number; stored: number; drawn: number }>((resolve) => {
+            const w = window as unknown as { __benchCalls: string[]; __benchRow: string };
+            const texts = w.__benchCalls;
+            w.__benchCalls = [];
+            let stored = 0;
+            // The page's own listener came first: by this one the store holds the snapshot.
+            const held = (e: Event) => {
+              const detail = (e as CustomEvent<{ event: string; chunk?: unknown }>).detail;
+              if (detail.event !== 'snapshot' || detail.chunk !== undefined) return;
+              stored = performance.now();
+              window.removeEventListener('quorvel-event', held);
+            };
+            window.addEventListener('quorvel-event', held);
             const start = performance.now();
-            window.__QUORVEL__!.deliver('snapshot', next);
-            const end = performance.now();
+            if (texts.length === 1) window.__QUORVEL__!.deliver('snapshot', texts[0]);
+            else for (let i = 1; i < texts.length; i += 1) window.__QUORVEL__!.deliverChunk('snapshot', texts[0], 1, i - 1, texts.length - 1, texts[i]);
             // Drawn: the frame after the one whose row shows the new title.
             const title = () => document.querySelector(`[data-task-id="${CSS.escape(w.__benchRow)}"] [data-slot="row-title"]`)?.textContent ?? '';
             const wait = () => {
-              if (title().startsWith(`${rev} `) || performance.now() - start > 10_000) requestAnimationFrame((now) => resolve({ start, end, drawn: now }));
+              if (title().startsWith(`${rev} `) || performance.now() - start > 10_000) requestAnimationFrame((now) => resolve({ start, stored, drawn: now }));
               else requestAnimationFrame(wait);
             };
             requestAnimationFrame(wait);
@@ -150,7 +207,7 @@ it('measures the page at 10,000 tasks', async () => {
       );
       await framesDrawn(page);
       if (!measured) return;
-      deliver.push(timing.end - timing.start);
+      deliver.push(timing.stored - timing.start);
       toDrawn.push(timing.drawn - timing.start);
     }, nextSnapshot, nextSnapshot);
     longestApply = Math.max(longestApply, longest.longest);

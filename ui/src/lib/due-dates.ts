@@ -11,13 +11,28 @@ export interface ParsedDue {
 
 const WHOLE_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
 
+/** Texts read so far: a few thousand tasks share a few hundred dates, and the screens read each often. */
+const readTexts = new Map<string, ParsedDue | null>();
+const READ_TEXTS_KEPT = 20_000;
+
 /**
  * Reads a due or start text: "yyyy-MM-dd" is that local day at midnight without a time; any other
  * text is the instant the engine's date parser reads (a zone-less ISO date-time is local time, one
- * ending in "Z" is UTC). Empty or unreadable text gives null.
+ * ending in "Z" is UTC). Empty or unreadable text gives null. The same text answers the same object
+ * (never change it).
  */
 export function parseDue(text: string | null | undefined): ParsedDue | null {
   if (!text) return null;
+  let parsed = readTexts.get(text);
+  if (parsed === undefined) {
+    parsed = readDue(text);
+    if (readTexts.size >= READ_TEXTS_KEPT) readTexts.clear();
+    readTexts.set(text, parsed);
+  }
+  return parsed;
+}
+
+function readDue(text: string): ParsedDue | null {
   const day = WHOLE_DAY.exec(text);
   if (day) {
     const [year, month, date] = [Number(day[1]), Number(day[2]), Number(day[3])];

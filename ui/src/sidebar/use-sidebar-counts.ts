@@ -6,13 +6,14 @@ import { useKeptMemo } from '@/lib/use-kept-memo';
 import { builtInViews, listCounts, tagCounts, viewCount } from '@/logic/views';
 import { useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
+import { taskValues } from '@/store/task-values';
 import { useDayTick } from '@/task-list/use-day-tick';
 
 /** Every task, as the sidebar counts them (as drawn: see use-drawn-tasks.ts). */
 function useCountedTasks(): { all: readonly Task[]; today: string } {
   const tasks = useDrawnTasks();
   const today = useDayTick();
-  const all = useKeptMemo(() => Object.values(tasks), [tasks]);
+  const all = taskValues(tasks);
   return { all, today };
 }
 

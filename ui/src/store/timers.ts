@@ -3,6 +3,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { readPref } from '@/lib/prefs';
 import { nextSnoozeEnd } from '@/logic/taskTiming';
+import { taskValues } from './task-values';
 import type { UiStore } from './ui-state';
 import type { UpdaterStore } from './updater-store';
 
@@ -102,7 +103,7 @@ export function snoozeWakeTimer(store: StoreApi<UiStore>): () => void {
   const schedule = () => {
     clearTimeout(timer);
     timer = undefined;
-    const end = nextSnoozeEnd(Object.values(tasks), new Date());
+    const end = nextSnoozeEnd(taskValues(tasks), new Date());
     if (end === null) return;
     const delay = Math.max(0, Math.min(end.getTime() - Date.now() + SNOOZE_WAKE_SLACK_MS, SNOOZE_WAKE_MAX_MS));
     timer = setTimeout(() => store.setState({ tasks: { ...store.getState().tasks } }), delay);

@@ -8,6 +8,7 @@ import { useKeyBindings } from '@/keyboard/use-key-bindings';
 import { useKeptMemo } from '@/lib/use-kept-memo';
 import { uiStore, useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
+import { taskValues } from '@/store/task-values';
 import { AddBar } from '@/add-bar/AddBar';
 import { openRowCount, viewSubtitle, viewTitle } from './header-text';
 import { deleteSelected, listBindings } from './list-shortcuts';
@@ -30,7 +31,7 @@ export function TaskListView() {
   const today = useDayTick();
   const keep = useJustCompleted(tasks);
 
-  const all = useKeptMemo(() => Object.values(tasks), [tasks]);
+  const all = taskValues(tasks);
   const sections = useKeptMemo(
     () => buildSections(view, all, { search, showCompleted, collapsed, sort, lists, savedSearches, keep, now: new Date() }),
     // `today` rebuilds the sections when the date changes.

@@ -63,7 +63,8 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
           aria-label={title}
           tabIndex={0}
           data-slot="task-listbox"
-          className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none [overflow-anchor:none]"
+          // Contained: drawing new rows while scrolling lays out and paints the box alone.
+          className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none [contain:strict] [overflow-anchor:none]"
           {...drop}
           onContextMenu={(e) => {
             // No menu without a selection (a row selects itself before this runs).
@@ -81,7 +82,8 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
                     data-slot="section-heading"
                     data-tone={section.tone}
                     className={cn(
-                      'sticky top-0 z-10 flex items-center gap-2 bg-background/95 px-2 pt-3 pb-1 text-xs font-semibold backdrop-blur',
+                      // Opaque, without a backdrop filter: the page scrolls under it a screen a frame.
+                      'sticky top-0 z-10 flex items-center gap-2 bg-background px-2 pt-3 pb-1 text-xs font-semibold',
                       section.tone === 'danger' ? 'text-destructive' : 'text-muted-foreground',
                     )}
                   >

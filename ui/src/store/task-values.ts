@@ -1,0 +1,15 @@
+// The task map's tasks as an array, made once per map: after a snapshot several screens and timers
+// go through every task, and listing a map of thousands of keys is itself a pass worth sharing.
+import type { Task } from '@/bridge/records';
+
+const listed = new WeakMap<Readonly<Record<string, Task>>, readonly Task[]>();
+
+/** `Object.values(tasks)`, the same array for the same map (never change it). */
+export function taskValues(tasks: Readonly<Record<string, Task>>): readonly Task[] {
+  let values = listed.get(tasks);
+  if (values === undefined) {
+    values = Object.values(tasks);
+    listed.set(tasks, values);
+  }
+  return values;
+}
