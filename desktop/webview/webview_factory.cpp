@@ -17,8 +17,11 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
   const std::string channel(kBridgeChannel);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(), nullptr);
 
+  // The pages are drawn without accelerated compositing: a task list needs none, and its GL
+  // contexts, buffers and tiles would cost the web process and this one tens of megabytes each.
   WebKitSettings* settings = webkit_settings_new_with_settings(
-      "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE, nullptr);
+      "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(),
                                             "user-content-manager", manager, "settings", settings,
                                             "default-content-security-policy", session.security_policy().c_str(),

@@ -3,6 +3,7 @@ import '@/styles/index.css';
 import { StrictMode, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { windowLabel } from '@/bridge/backend';
+import { pageSnapshot } from '@/bridge/early-snapshot';
 
 /** Each root is its own chunk: the quick-add window never loads the main window's screens, nor the reverse. */
 function loadRoot(label: string): Promise<ComponentType> {
@@ -13,7 +14,10 @@ function loadRoot(label: string): Promise<ComponentType> {
 async function start(): Promise<void> {
   const element = document.getElementById('root');
   if (!element) return;
-  const Root = await loadRoot(windowLabel());
+  const label = windowLabel();
+  const Root = await loadRoot(label);
+  // The main window's list is built and crosses the bridge while the page draws its first frame.
+  if (label !== 'quick-add') pageSnapshot.ask();
   createRoot(element).render(
     <StrictMode>
       <Root />

@@ -2,7 +2,7 @@
 // components reads and changes it directly through `uiStore.getState()`.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { useStore } from 'zustand';
-import { backendApi } from '@/bridge/backend-api';
+import { pageSnapshot } from '@/bridge/early-snapshot';
 import { listenBackend } from '@/bridge/backend';
 import { pageStorage } from '@/lib/prefs';
 import type { StoreContext, StoreDeps } from './context';
@@ -36,7 +36,7 @@ export function createUiStore(deps: StoreDeps): UiStoreApi {
 
 /** The page's store, over the native side and the page's local storage. */
 export const uiStore: UiStoreApi = createUiStore({
-  api: backendApi,
+  api: pageSnapshot.api,
   listen: listenBackend,
   toasts: sonnerToasts,
   storage: pageStorage(),
