@@ -1,7 +1,5 @@
 #include "page_json.hpp"
 
-#include <algorithm>
-
 #include "text/text.hpp"
 
 namespace quorvel {
@@ -28,8 +26,7 @@ char32_t decode(std::string_view text, std::size_t at, std::size_t length) {
 }  // namespace
 
 std::optional<std::string> ascii_json(std::string_view json) {
-  const auto first = std::find_if(json.begin(), json.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (first == json.end()) return std::nullopt;
+  if (tasks_core::find_non_ascii(json) == json.size()) return std::nullopt;
 
   std::string lossy;
   if (!tasks_core::is_valid_utf8(json)) {
@@ -40,9 +37,7 @@ std::optional<std::string> ascii_json(std::string_view json) {
   out.reserve(json.size() + json.size() / 4);
   std::size_t i = 0;
   while (i < json.size()) {
-    const std::size_t run_end =
-        std::find_if(json.begin() + static_cast<std::ptrdiff_t>(i), json.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) - json.begin();
+    const std::size_t run_end = tasks_core::find_non_ascii(json, i);
     out.append(json, i, run_end - i);
     i = run_end;
     if (i == json.size()) break;

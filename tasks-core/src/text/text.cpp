@@ -1,6 +1,7 @@
 #include "text/text.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tasks_core {
 
@@ -157,8 +158,22 @@ std::string_view trim_ascii(std::string_view text) {
 
 std::size_t utf8_sequence_length(std::string_view text, std::size_t i) { return valid_sequence_length(text, i); }
 
+std::size_t find_non_ascii(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = from;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+  return i < size ? i : size;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
+  for (std::size_t i = find_non_ascii(bytes); i < bytes.size(); i = find_non_ascii(bytes, i)) {
     std::size_t len = valid_sequence_length(bytes, i);
     if (len == 0) return false;
     i += len;

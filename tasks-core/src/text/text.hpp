@@ -28,6 +28,9 @@ std::size_t white_space_at(std::string_view text, std::size_t i);
 std::string_view trim_ascii(std::string_view text);
 
 bool is_valid_utf8(std::string_view bytes);
+// Position of the first byte at or after `from` that is not ASCII (0x80 or above), or the text's
+// size when there is none. Reads eight bytes at a time.
+std::size_t find_non_ascii(std::string_view text, std::size_t from = 0);
 // Length in bytes of the valid UTF-8 sequence starting at byte `i` (which must be inside the text);
 // 0 when the bytes there are not one.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t i);

@@ -50,6 +50,25 @@ TEST(TextTest, LossyUtf8ReplacesMaximalSubparts) {
   for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.in), c.out);
 }
 
+// The eight-byte reads meet a non-ASCII byte in each place of a word, in the tail after the last
+// whole word, and when the search starts inside a word.
+TEST(TextTest, Utf8ChecksFindNonAsciiBytesAnywhere) {
+  const std::string ascii(40, 'a');
+  EXPECT_EQ(find_non_ascii(ascii), ascii.size());
+  EXPECT_EQ(find_non_ascii(""), 0u);
+  for (std::size_t at = 0; at < ascii.size(); ++at) {
+    std::string valid = ascii;
+    valid.replace(at, 1, "\xC3\xA4");
+    std::string broken = ascii;
+    broken[at] = '\xC3';
+    EXPECT_EQ(find_non_ascii(valid), at) << at;
+    EXPECT_EQ(find_non_ascii(valid, at / 2), at) << at;
+    EXPECT_EQ(find_non_ascii(valid, at + 2), valid.size()) << at;
+    EXPECT_TRUE(is_valid_utf8(valid)) << at;
+    EXPECT_FALSE(is_valid_utf8(broken)) << at;
+  }
+}
+
 TEST(TextTest, PercentDecodeAndPrefixes) {
   EXPECT_EQ(percent_decode("a%20b%2fc%2F"), "a b/c/");
   EXPECT_EQ(percent_decode("100%"), "100%");
