@@ -26,6 +26,7 @@
 #include "store/conflicts.hpp"
 #include "store/local_ops.hpp"
 #include "store/server_ops.hpp"
+#include "sync/cache_save.hpp"
 #include "sync/push.hpp"
 #include "sync/sync_run.hpp"
 #include "sync_fixture.hpp"
@@ -336,6 +337,13 @@ class ServerSyncTest : public tasks_core::test::EachServerTest {
                                  loaded.lists == copy.lists && loaded.account == copy.account &&
                                  loaded.last_sync == copy.last_sync && loaded.tasks.size() == copy.tasks.size();
       if (!check.cache_reloads_same) check.problems.push_back("the cache file reloads to another store");
+    }
+    // The program's own save (a part of the store at a time, while commands run) must leave on
+    // disk what a whole save of the settled store writes.
+    save_task(app->app);
+    if (check.cache_reloads_same && tasks_core::read_file_text(app->cache_path()) != tasks_core::read_file_text(path)) {
+      check.cache_reloads_same = false;
+      check.problems.push_back("the program's cache file differs from a whole save of its store");
     }
     return check;
   }
