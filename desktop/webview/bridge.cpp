@@ -33,9 +33,7 @@ void reply_error(WebKitScriptMessageReply* reply, std::string text) {
   webkit_script_message_reply_return_error_message(reply, text.c_str());
 }
 
-void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
-  const std::optional<std::string> ascii = ascii_json(json);
-  const std::string& text = ascii ? *ascii : json;
+void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
   // From bytes with their length, an ASCII text becomes a one-byte string in one copy; from a C
   // string the engine would first widen all of it to two bytes a character.
   GBytes* bytes = g_bytes_new_static(text.data(), text.size());
@@ -43,6 +41,11 @@ void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std:
   g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
+}
+
+void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
+  const std::optional<std::string> ascii = ascii_json(json);
+  reply_text(reply, context, ascii ? *ascii : json);
 }
 
 // The [name, arguments] pair the bridge script posts; none for any other message.
@@ -91,7 +94,24 @@ struct Bridge::Core {
   BridgeOptions options;
   Subscriptions subscriptions;
   std::map<std::string, std::unique_ptr<ViewLink>> views;
-  std::uint32_t chunked_events = 0;  // the id of the last event delivered in chunks
+  std::uint32_t chunked_events = 0;   // the id of the last event delivered in chunks
+  std::uint32_t chunked_answers = 0;  // the id of the last answer delivered in chunks
+
+  // A large answer goes to the page in chunks, each a call of the page's bridge of its own, and
+  // the reply then carries only the delivery's id: a reply of many megabytes would be copied as
+  // one string from this process's script engine into the page's, several times on the way.
+  void answer(WebKitWebView* view, WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
+    const std::optional<std::string> ascii = ascii_json(json);
+    const std::string& text = ascii ? *ascii : json;
+    std::optional<EventChunks> cut = cut_event_payload(text);
+    if (!cut) return reply_text(reply, context, text);
+    const ChunkTexts chunks(std::move(*cut));
+    const std::uint32_t id = ++chunked_answers;
+    deliver_answer_chunks(view, chunks, id);
+    JSCValue* value = jsc_value_new_number(context, id);
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
 
   void forget(const std::string& label) {
     subscriptions.clear(label);
@@ -151,9 +171,10 @@ struct Bridge::Core {
     g_object_ref(context);
     std::shared_ptr<WebKitScriptMessageReply> held(reply, webkit_script_message_reply_unref);
     std::shared_ptr<JSCContext> held_context(context, g_object_unref);
-    const std::uint64_t id = link.pending->add([held, held_context](const BridgeReply& answer) {
+    // The view and this core outlive the waiting call: both go with the view's table of calls.
+    const std::uint64_t id = link.pending->add([this, view = link.view, held, held_context](const BridgeReply& answer) {
       if (answer.ok) {
-        reply_json(held.get(), held_context.get(), answer.body);
+        this->answer(view, held.get(), held_context.get(), answer.body);
       } else {
         reply_error(held.get(), answer.body);
       }

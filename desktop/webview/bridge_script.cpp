@@ -18,6 +18,8 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const post = channel.postMessage.bind(channel);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
+  const isArray = Array.isArray;
+  const Answer = Promise;
   const text = String;
   const dispatch = window.dispatchEvent.bind(window);
   const addListener = window.addEventListener.bind(window);
@@ -25,6 +27,58 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const DeliverEvent = window.CustomEvent;
   const errorText = (error) =>
     error !== null && typeof error === 'object' && typeof error.message === 'string' ? error.message : text(error);
+
+  // A large answer comes in chunks (deliverAnswerChunk), each parsed as it comes, ahead of its
+  // call's reply, which is then the number of that delivery instead of the answer's JSON text. The
+  // call settles once it holds both; a chunk out of turn breaks its answer and rejects the call.
+  const answers = new Map();
+  const answerOf = (id) => {
+    let answer = answers.get(id);
+    if (!answer) {
+      answer = { next: 0, count: 0, payload: undefined, list: undefined, broken: false, settle: undefined };
+      answers.set(id, answer);
+    }
+    return answer;
+  };
+  const settleAnswer = (id, answer) => {
+    if (!answer.settle || (!answer.broken && (answer.next === 0 || answer.next !== answer.count))) return;
+    answers.delete(id);
+    answer.settle(answer);
+  };
+  const takeAnswerChunk = (id, key, index, count, chunkText) => {
+    const answer = answerOf(id);
+    if (answer.broken) return;
+    try {
+      if (index !== answer.next || count < 2 || (index > 0 && count !== answer.count)) throw index;
+      if (index === 0) {
+        const payload = parse(chunkText);
+        const list = payload !== null && typeof payload === 'object' ? payload[key] : undefined;
+        if (!isArray(list) || list.length !== 0) throw index;
+        answer.payload = payload;
+        answer.list = list;
+        answer.count = count;
+      } else {
+        const elements = parse(chunkText);
+        if (!isArray(elements)) throw index;
+        const list = answer.list;
+        for (let i = 0; i < elements.length; i += 1) list[list.length] = elements[i];
+      }
+      answer.next += 1;
+    } catch {
+      answer.broken = true;
+      answer.payload = undefined;
+      answer.list = undefined;
+    }
+    settleAnswer(id, answer);
+  };
+  const chunkedAnswer = (name, id) =>
+    new Answer((resolve, reject) => {
+      // Chunks of an earlier delivery whose reply never came (its page had gone) are dropped.
+      for (const [earlier, answer] of answers) if (earlier < id && !answer.settle) answers.delete(earlier);
+      const answer = answerOf(id);
+      answer.settle = (done) => (done.broken ? reject(`The answer of ${name} did not arrive whole`) : resolve(done.payload));
+      settleAnswer(id, answer);
+    });
 
   const call = (name, args) => {
     let json;
@@ -35,7 +89,7 @@ constexpr std::string_view kTemplate = R"JS((() => {
     }
     if (typeof json !== 'string') return Promise.reject(`the arguments of ${text(name)} are not JSON`);
     return post([text(name), json]).then(
-      (result) => parse(result),
+      (result) => (typeof result === 'number' ? chunkedAnswer(text(name), result) : parse(result)),
       (error) => {
         throw errorText(error);
       },
@@ -91,6 +145,9 @@ constexpr std::string_view kTemplate = R"JS((() => {
       const chunk = { key: text(key), id: Number(id), index: Number(index), count: Number(count), text: text(chunkText) };
       dispatch(new DeliverEvent(@DELIVER_EVENT@, { detail: { event: text(event), chunk } }));
     },
+    // One chunk of a large answer, from the shell only.
+    deliverAnswerChunk: (id, key, index, count, chunkText) =>
+      takeAnswerChunk(Number(id), text(key), Number(index), Number(count), text(chunkText)),
     version: () => call(@VERSION@, {}),
     updater: Object.freeze({
       check: () => call(@CHECK@, {}),

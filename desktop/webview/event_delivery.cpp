@@ -68,4 +68,19 @@ void deliver_event_chunks(WebKitWebView* view, const std::string& event, const C
   }
 }
 
+void deliver_answer_chunks(WebKitWebView* view, const ChunkTexts& chunks, std::uint32_t id) {
+  const auto count = static_cast<std::uint32_t>(chunks.texts().size());
+  for (std::uint32_t index = 0; index < count; ++index) {
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "id", g_variant_new_uint32(id));
+    g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(chunks.key().c_str()));
+    g_variant_dict_insert_value(&arguments, "index", g_variant_new_uint32(index));
+    g_variant_dict_insert_value(&arguments, "count", g_variant_new_uint32(count));
+    g_variant_dict_insert_value(&arguments, "text",
+                                g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, chunks.texts()[index], FALSE));
+    call(view, kDeliverAnswerChunkFunctionBody, arguments);
+  }
+}
+
 }  // namespace quorvel

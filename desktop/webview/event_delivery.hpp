@@ -38,4 +38,10 @@ class ChunkTexts {
 // others. The page parses one chunk a task and hands the event on whole once the last has come.
 void deliver_event_chunks(WebKitWebView* view, const std::string& event, const ChunkTexts& chunks, std::uint32_t id);
 
+// Calls window.__QUORVEL__.deliverAnswerChunk(id, key, index, count, text) once for each text of
+// `chunks`, in order, each a call of its own: the answer of a call, sent ahead of its reply (the
+// number `id`). The bridge script parses each chunk as it comes and settles the call once it holds
+// the reply and every chunk.
+void deliver_answer_chunks(WebKitWebView* view, const ChunkTexts& chunks, std::uint32_t id);
+
 }  // namespace quorvel

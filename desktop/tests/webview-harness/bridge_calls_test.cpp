@@ -41,6 +41,30 @@ TEST_F(BridgeCalls, CommandsReachTheDispatcherWithTheWindowsLabelAndTheirAnswers
   EXPECT_EQ(commands_.calls_of("get_snapshot").at(0).window, "main");
 }
 
+TEST_F(BridgeCalls, ALargeAnswerComesInChunksAheadOfItsReplyAndResolvesEqual) {
+  nlohmann::ordered_json snapshot = {{"revision", 3}, {"account", nullptr}, {"tasks", nlohmann::ordered_json::array()}, {"pending", 0}};
+  for (int n = 0; n < 8000; ++n) {
+    snapshot["tasks"].push_back({{"id", std::to_string(n)}, {"summary", "T\u00e2che \"" + std::to_string(n) + "\" ]},[ \\ \U0001F600"}});
+  }
+  commands_.answer("get_snapshot", {true, snapshot.dump()});
+  commands_.answer("get_status", {true, R"({"state":"idle"})"});
+  WebKitWebView* main = open_view("main");
+  // Two at once and a small answer between them: each call gets its own answer.
+  const nlohmann::json both = json(script_value(main, R"(
+      const bridge = window.__QUORVEL__;
+      const [first, status, second] = await Promise.all([
+        bridge.invoke('get_snapshot', {}), bridge.invoke('get_status', {}), bridge.invoke('get_snapshot', {})]);
+      return {first, status, second};)"));
+  EXPECT_TRUE(both["first"] == json(snapshot.dump())) << "the answer, whole and equal";
+  EXPECT_TRUE(both["second"] == both["first"]);
+  EXPECT_EQ(both["status"], json(R"({"state":"idle"})"));
+  // On the channel itself the large answer's reply is only the number of its delivery.
+  EXPECT_EQ(script_value(main, R"(
+      const post = (name) => window.webkit.messageHandlers.quorvel.postMessage([name, '{}']);
+      return [typeof await post('get_snapshot'), typeof await post('get_status')];)"),
+            R"(["number","string"])");
+}
+
 TEST_F(BridgeCalls, AFailingCommandRejectsWithItsExactText) {
   commands_.answer("update_task", {false, "A task needs a title"});
   WebKitWebView* view = open_view("main");
