@@ -3,7 +3,7 @@ import type { Task, TaskList } from '@/bridge/records';
 import { searchContext } from './search';
 import { task, utcText } from './testTasks';
 import { local } from './testZone';
-import { builtInViews, listCount, listCounts, tagCounts, taskInView, viewCount, viewIsValid, viewQuery } from './views';
+import { builtInViewCounts, builtInViews, listCount, listCounts, tagCounts, taskInView, viewCount, viewIsValid, viewQuery } from './views';
 
 const now = local(2026, 3, 4, 10); // Wednesday 10:00
 const lists: TaskList[] = [
@@ -79,6 +79,21 @@ describe('counts', () => {
     ['tag:work', 2],
   ])('viewCount of %s is %i', (view, count) => {
     expect(viewCount(view, tasks, now, options)).toBe(count);
+  });
+
+  it('counts every built-in view at once as each alone', () => {
+    const more = [
+      ...tasks,
+      task({ id: 'overdue', due: '2026-03-01', priority: 1 }),
+      task({ id: 'startsToday', start: '2026-03-04', priority: 9 }),
+      task({ id: 'laterDue', start: '2026-03-06', due: '2026-03-09' }),
+      task({ id: 'laterPlanned', start: '2026-03-06', planned: utcText(2026, 3, 4, 16) }),
+      task({ id: 'cancelled', status: 'cancelled', due: '2026-03-04' }),
+      task({ id: 'badDue', due: 'garbage', priority: 3 }),
+    ];
+    const alone = Object.fromEntries(builtInViews.map((v) => [v.id, viewCount(v.id, more, now, options)]));
+    expect(builtInViewCounts(more, now)).toEqual(alone);
+    expect(alone).toEqual({ today: 4, plan: 2, upcoming: 6, important: 2, all: 7 });
   });
 
   it('counts snoozed tasks beside a list, but not waiting or completed ones', () => {

@@ -90,6 +90,30 @@ export function viewCount(view: ViewId, tasks: readonly Task[], now: Date, optio
   ).length;
 }
 
+/**
+ * `viewCount` of every built-in view at once, by id, in one pass over the tasks: each task's dates
+ * are read once for all the views.
+ */
+export function builtInViewCounts(tasks: readonly Task[], now: Date): Record<string, number> {
+  let today = 0;
+  let plan = 0;
+  let upcoming = 0;
+  let important = 0;
+  let all = 0;
+  for (const t of tasks) {
+    if (t.completed || isSnoozed(t, now)) continue;
+    if (plannedOn(t, now)) plan += 1;
+    const due = parseDue(t.due);
+    const later = startsLater(t, now);
+    if (due !== null || later) upcoming += 1;
+    if (later) continue;
+    all += 1;
+    if (t.priority >= 1 && t.priority <= 4) important += 1;
+    if (isOverdue(due, now) || isDueToday(due, now) || isDueToday(parseDue(t.start), now)) today += 1;
+  }
+  return { today, plan, upcoming, important, all };
+}
+
 /** The number beside a task list in the sidebar: open tasks that do not start later, snoozed ones too. */
 export function listCount(listId: string, tasks: readonly Task[], now: Date): number {
   return tasks.filter((t) => t.listId === listId && !t.completed && !startsLater(t, now)).length;
@@ -110,16 +134,32 @@ const tagCollator = new Intl.Collator(undefined, { sensitivity: 'base' });
 /** Every tag, spelled as the first task that carries it, with its open tasks that do not start later. */
 export function tagCounts(tasks: readonly Task[], now: Date): { tag: string; count: number }[] {
   const byKey = new Map<string, { tag: string; count: number }>();
-  for (const task of tasks) {
-    if (task.categories.length === 0) continue;
-    const counts = !task.completed && !startsLater(task, now);
-    const seen = new Set<string>();
-    for (const category of task.categories) {
+  // Each spelling's entry, found once per spelling rather than once per task.
+  const bySpelling = new Map<string, { tag: string; count: number }>();
+  const entryOf = (category: string) => {
+    let entry = bySpelling.get(category);
+    if (!entry) {
       const k = category.toLowerCase();
-      let entry = byKey.get(k);
+      entry = byKey.get(k);
       if (!entry) byKey.set(k, (entry = { tag: category, count: 0 }));
-      if (counts && !seen.has(k)) entry.count += 1;
-      seen.add(k);
+      bySpelling.set(category, entry);
+    }
+    return entry;
+  };
+  for (const task of tasks) {
+    const categories = task.categories;
+    if (categories.length === 0) continue;
+    const counts = !task.completed && !startsLater(task, now);
+    if (categories.length === 1) {
+      const entry = entryOf(categories[0]);
+      if (counts) entry.count += 1;
+      continue;
+    }
+    const seen = new Set<{ tag: string; count: number }>();
+    for (const category of categories) {
+      const entry = entryOf(category);
+      if (counts && !seen.has(entry)) entry.count += 1;
+      seen.add(entry);
     }
   }
   return [...byKey.values()].sort((a, b) => tagCollator.compare(a.tag, b.tag));

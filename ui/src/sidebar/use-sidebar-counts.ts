@@ -3,7 +3,7 @@
 // own in a render that yields to the page (a collection of thousands takes a while).
 import type { Task } from '@/bridge/records';
 import { useKeptMemo } from '@/lib/use-kept-memo';
-import { builtInViews, listCounts, tagCounts, viewCount } from '@/logic/views';
+import { builtInViewCounts, listCounts, tagCounts, viewCount } from '@/logic/views';
 import { useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { taskValues } from '@/store/task-values';
@@ -20,15 +20,10 @@ function useCountedTasks(): { all: readonly Task[]; today: string } {
 /** The count of each built-in view by id. */
 export function useViewCounts(): Record<string, number> {
   const { all, today } = useCountedTasks();
-  const lists = useUi((s) => s.lists);
-  const savedSearches = useUi((s) => s.savedSearches);
   return useKeptMemo(() => {
     void today;
-    const now = new Date();
-    const views: Record<string, number> = {};
-    for (const v of builtInViews) views[v.id] = viewCount(v.id, all, now, { lists, savedSearches });
-    return views;
-  }, [all, lists, savedSearches, today]);
+    return builtInViewCounts(all, new Date());
+  }, [all, today]);
 }
 
 /** The count of each task list by id. */
