@@ -9,12 +9,13 @@
 namespace quorvel::commands {
 
 CommandAnswer get_snapshot(const CommandContext& context) {
-  tasks_core::Snapshot snapshot;
-  {
-    auto store = context.app.state().store.lock();
-    snapshot = tasks_core::snapshot_of_store(*store);
-  }
-  return tasks_core::snapshot_to_json(snapshot);
+  auto store = context.app.state().store.lock();
+  return tasks_core::snapshot_json_of_store(*store);
+}
+
+void write_snapshot_ahead(const App& app) {
+  auto store = app.state().store.lock();
+  (void)tasks_core::snapshot_json_of_store(*store);
 }
 
 CommandAnswer get_status(const CommandContext& context) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/view_commands.hpp"
+#include "store/snapshot.hpp"
 #include "task_command_fixture.hpp"
 
 using namespace quorvel;
@@ -194,6 +196,20 @@ TEST_F(TaskEditCommandTest, NoUpdatesAnswerTheSnapshotAndStillAnnounce) {
   EXPECT_EQ(reply, call("get_snapshot", json::object()));
   EXPECT_EQ(nlohmann::json::parse(reply.body)["revision"], 1);
   EXPECT_EQ(announcements(), 1u);
+}
+
+TEST_F(TaskEditCommandTest, ASnapshotWrittenAheadIsTheStoresAndFollowsLaterEdits) {
+  const std::string a = seed(kWork, "a", "A");
+  commands::write_snapshot_ahead(*shell.app.app());
+  const auto copied = [&] {
+    auto store = shell.state().store.lock();
+    return tasks_core::snapshot_to_json(tasks_core::snapshot_of_store(*store));
+  };
+  EXPECT_EQ(call("get_snapshot", json::object()), (CommandReply{true, copied()}));
+  ok("update_task", {{"id", a}, {"patch", {{"summary", "A renamed"}}}});
+  const CommandReply after = call("get_snapshot", json::object());
+  EXPECT_EQ(after, (CommandReply{true, copied()}));
+  EXPECT_NE(after.body.find("A renamed"), std::string::npos);
 }
 
 // ---- task_history ----
