@@ -17,7 +17,6 @@
 #include "bridge.hpp"
 #include "bridge_event_sink.hpp"
 #include "command_bridge.hpp"
-#include "commands/view_commands.hpp"
 #include "credentials/secret_service_store.hpp"
 #include "gtk_window_state.hpp"
 #include "gtk_windows.hpp"
@@ -210,9 +209,6 @@ struct Program {
 
     hold_window(kMainWindow, build_main_window(config.main_window, view(std::string(kMainWindow))));
     if (auto set_up = setup(*shell, flags); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
-    // The page asks for the whole list as soon as its code runs: most of its text is written on a
-    // worker while the page loads.
-    if (std::optional<App> app = shell->app()) runtime.spawn([app = *app] { commands::write_snapshot_ahead(app); });
   }
 
   // The loop has ended: nothing reaches the main thread any more, the windows keep their state

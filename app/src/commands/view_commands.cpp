@@ -13,11 +13,6 @@ CommandAnswer get_snapshot(const CommandContext& context) {
   return tasks_core::snapshot_json_of_store(*store);
 }
 
-void write_snapshot_ahead(const App& app) {
-  auto store = app.state().store.lock();
-  (void)tasks_core::snapshot_json_of_store(*store);
-}
-
 CommandAnswer get_status(const CommandContext& context) {
   const SyncStatus status = current_sync_status(context.app.state());
   return tasks_core::to_json_text(sync_status_to_json(status));

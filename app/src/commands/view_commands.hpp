@@ -8,10 +8,6 @@ namespace quorvel::commands {
 // The Snapshot's JSON text, written under the store's mutex from the store itself: the tasks' text
 // is written again only when a task changed since the last snapshot (snapshot_json_of_store).
 CommandAnswer get_snapshot(const CommandContext& context);
-
-// Writes the tasks' text that the next snapshot takes (see get_snapshot), under the store's mutex:
-// called on a worker at start, the page's first snapshot is then mostly written already.
-void write_snapshot_ahead(const App& app);
 // The SyncStatus as held, copied under its mutex.
 CommandAnswer get_status(const CommandContext& context);
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/view_commands.hpp"
 #include "store/snapshot.hpp"
 #include "task_command_fixture.hpp"
 
@@ -198,9 +197,8 @@ TEST_F(TaskEditCommandTest, NoUpdatesAnswerTheSnapshotAndStillAnnounce) {
   EXPECT_EQ(announcements(), 1u);
 }
 
-TEST_F(TaskEditCommandTest, ASnapshotWrittenAheadIsTheStoresAndFollowsLaterEdits) {
+TEST_F(TaskEditCommandTest, TheSnapshotIsTheStoresAndFollowsLaterEdits) {
   const std::string a = seed(kWork, "a", "A");
-  commands::write_snapshot_ahead(*shell.app.app());
   const auto copied = [&] {
     auto store = shell.state().store.lock();
     return tasks_core::snapshot_to_json(tasks_core::snapshot_of_store(*store));
