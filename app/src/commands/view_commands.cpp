@@ -9,8 +9,12 @@
 namespace quorvel::commands {
 
 CommandAnswer get_snapshot(const CommandContext& context) {
-  auto store = context.app.state().store.lock();
-  return tasks_core::snapshot_json_of_store(*store);
+  tasks_core::Snapshot snapshot;
+  {
+    auto store = context.app.state().store.lock();
+    snapshot = tasks_core::snapshot_of_store(*store);
+  }
+  return tasks_core::snapshot_to_json(snapshot);
 }
 
 CommandAnswer get_status(const CommandContext& context) {

@@ -5,8 +5,7 @@
 
 namespace quorvel::commands {
 
-// The Snapshot's JSON text, written under the store's mutex from the store itself: the tasks' text
-// is written again only when a task changed since the last snapshot (snapshot_json_of_store).
+// The Snapshot, built under the store's mutex and written as JSON after its release.
 CommandAnswer get_snapshot(const CommandContext& context);
 // The SyncStatus as held, copied under its mutex.
 CommandAnswer get_status(const CommandContext& context);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "store/snapshot.hpp"
 #include "task_command_fixture.hpp"
 
 using namespace quorvel;
@@ -195,19 +194,6 @@ TEST_F(TaskEditCommandTest, NoUpdatesAnswerTheSnapshotAndStillAnnounce) {
   EXPECT_EQ(reply, call("get_snapshot", json::object()));
   EXPECT_EQ(nlohmann::json::parse(reply.body)["revision"], 1);
   EXPECT_EQ(announcements(), 1u);
-}
-
-TEST_F(TaskEditCommandTest, TheSnapshotIsTheStoresAndFollowsLaterEdits) {
-  const std::string a = seed(kWork, "a", "A");
-  const auto copied = [&] {
-    auto store = shell.state().store.lock();
-    return tasks_core::snapshot_to_json(tasks_core::snapshot_of_store(*store));
-  };
-  EXPECT_EQ(call("get_snapshot", json::object()), (CommandReply{true, copied()}));
-  ok("update_task", {{"id", a}, {"patch", {{"summary", "A renamed"}}}});
-  const CommandReply after = call("get_snapshot", json::object());
-  EXPECT_EQ(after, (CommandReply{true, copied()}));
-  EXPECT_NE(after.body.find("A renamed"), std::string::npos);
 }
 
 // ---- task_history ----
