@@ -55,77 +55,81 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
   const empty = sections.every((s) => s.rows.length === 0);
 
   return (
-    <ContextMenu onOpenChange={guard.onOpenChange}>
-      <ContextMenuTrigger asChild>
-        <div
-          ref={box}
-          role="listbox"
-          aria-label={title}
-          tabIndex={0}
-          data-slot="task-listbox"
-          // Contained: drawing new rows while scrolling lays out and paints the box alone.
-          className="relative min-h-0 flex-1 overflow-y-auto px-2 pb-6 outline-none [contain:strict] [overflow-anchor:none]"
-          {...drop}
-          onContextMenu={(e) => {
-            // No menu without a selection (a row selects itself before this runs).
-            if (uiStore.getState().selectedId === null) e.preventDefault();
-          }}
-        >
-          {empty ? (
-            <EmptyState view={view} searching={searching} />
-          ) : (
-            shown.map(({ section, rows }, sectionIndex) => (
-              <div key={section.id} role="group" aria-label={section.title ?? undefined} data-section={section.id}>
-                {section.title !== null && (
-                  <div
-                    role="presentation"
-                    data-slot="section-heading"
-                    data-tone={section.tone}
-                    className={cn(
-                      // Opaque, without a backdrop filter: the page scrolls under it a screen a frame.
-                      'sticky top-0 z-10 flex items-center gap-2 bg-background px-2 pt-3 pb-1 text-xs font-semibold',
-                      section.tone === 'danger' ? 'text-destructive' : 'text-muted-foreground',
-                    )}
-                  >
-                    <span>{section.title}</span>
-                    <span className="font-normal tabular-nums">{section.rows.length}</span>
-                  </div>
-                )}
-                {drawnWithGaps(rows.length, rowWindow.drawn[sectionIndex], rowWindow.layout.sections[sectionIndex].tops).map((part) => {
-                  if (part.gap) return <div key={`gap-${part.from}`} aria-hidden data-slot="row-spacer" style={{ height: part.height }} />;
-                  const { row, leaving } = rows[part.index];
-                  const list = listsById.get(row.task.listId);
-                  return (
-                    <TaskRow
-                      key={row.task.id}
-                      task={row.task}
-                      depth={row.depth}
-                      childCount={row.childCount}
-                      childDone={row.childDone}
-                      hasVisibleChildren={row.hasVisibleChildren}
-                      collapsed={collapsed[row.task.uid] === true}
-                      selected={!leaving && row.task.id === selectedId}
-                      listName={listView ? null : (list?.name ?? null)}
-                      listColor={listView ? null : (list?.color ?? null)}
-                      readOnly={list?.readOnly === true}
-                      justCompleted={keep.has(row.task.id)}
-                      inConflict={conflictIds.has(row.task.id)}
-                      leaving={leaving}
-                      today={today}
-                      draggable={!coarse && list?.readOnly === false}
-                    />
-                  );
-                })}
-              </div>
-            ))
+    // The list box is placed in a box of its own rather than being a flex item itself: so it is a
+    // layout root, and drawing new rows while scrolling lays out the list box alone.
+    <div className="relative min-h-0 flex-1">
+      <ContextMenu onOpenChange={guard.onOpenChange}>
+        <ContextMenuTrigger asChild>
+          <div
+            ref={box}
+            role="listbox"
+            aria-label={title}
+            tabIndex={0}
+            data-slot="task-listbox"
+            // Contained: drawing new rows while scrolling lays out and paints the box alone.
+            className="absolute inset-0 overflow-y-auto px-2 pb-6 outline-none [contain:strict] [overflow-anchor:none]"
+            {...drop}
+            onContextMenu={(e) => {
+              // No menu without a selection (a row selects itself before this runs).
+              if (uiStore.getState().selectedId === null) e.preventDefault();
+            }}
+          >
+            {empty ? (
+              <EmptyState view={view} searching={searching} />
+            ) : (
+              shown.map(({ section, rows }, sectionIndex) => (
+                <div key={section.id} role="group" aria-label={section.title ?? undefined} data-section={section.id}>
+                  {section.title !== null && (
+                    <div
+                      role="presentation"
+                      data-slot="section-heading"
+                      data-tone={section.tone}
+                      className={cn(
+                        // Opaque, without a backdrop filter: the page scrolls under it a screen a frame.
+                        'sticky top-0 z-10 flex items-center gap-2 bg-background px-2 pt-3 pb-1 text-xs font-semibold',
+                        section.tone === 'danger' ? 'text-destructive' : 'text-muted-foreground',
+                      )}
+                    >
+                      <span>{section.title}</span>
+                      <span className="font-normal tabular-nums">{section.rows.length}</span>
+                    </div>
+                  )}
+                  {drawnWithGaps(rows.length, rowWindow.drawn[sectionIndex], rowWindow.layout.sections[sectionIndex].tops).map((part) => {
+                    if (part.gap) return <div key={`gap-${part.from}`} aria-hidden data-slot="row-spacer" style={{ height: part.height }} />;
+                    const { row, leaving } = rows[part.index];
+                    const list = listsById.get(row.task.listId);
+                    return (
+                      <TaskRow
+                        key={row.task.id}
+                        task={row.task}
+                        depth={row.depth}
+                        childCount={row.childCount}
+                        childDone={row.childDone}
+                        hasVisibleChildren={row.hasVisibleChildren}
+                        collapsed={collapsed[row.task.uid] === true}
+                        selected={!leaving && row.task.id === selectedId}
+                        listName={listView ? null : (list?.name ?? null)}
+                        listColor={listView ? null : (list?.color ?? null)}
+                        readOnly={list?.readOnly === true}
+                        justCompleted={keep.has(row.task.id)}
+                        inConflict={conflictIds.has(row.task.id)}
+                        leaving={leaving}
+                        today={today}
+                        draggable={!coarse && list?.readOnly === false}
+                      />
+                    );
+                  })}
+                </div>
+              ))
+            )}
+          </div>
+        </ContextMenuTrigger>
+        <ContextMenuContent className="w-56" {...guard.contentProps}>
+          {selectedTask && (
+            <RowMenu task={selectedTask} readOnly={listsById.get(selectedTask.listId)?.readOnly === true} lists={lists} onDelete={onDelete} />
           )}
-        </div>
-      </ContextMenuTrigger>
-      <ContextMenuContent className="w-56" {...guard.contentProps}>
-        {selectedTask && (
-          <RowMenu task={selectedTask} readOnly={listsById.get(selectedTask.listId)?.readOnly === true} lists={lists} onDelete={onDelete} />
-        )}
-      </ContextMenuContent>
-    </ContextMenu>
+        </ContextMenuContent>
+      </ContextMenu>
+    </div>
   );
 }
