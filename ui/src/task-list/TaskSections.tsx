@@ -1,7 +1,7 @@
 // The list box of a view: its sections with sticky headings and their rows (those near the visible
 // part drawn, spacers standing in for the others), the row menu of the selected task, and the
 // empty state when no section has a row.
-import { useCallback, useMemo, useRef } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import type { TaskList } from '@/bridge/records';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
@@ -17,6 +17,7 @@ import { useCoarsePointer } from '@/lib/use-media-query';
 import { useListDrop } from '@/drag/use-list-drop';
 import { useDrag } from '@/drag/drag-store';
 import { drawnWithGaps } from './row-gaps';
+import { assignSlots, noSlots } from './row-slots';
 import { useRowWindow } from './use-row-window';
 import { rowShape } from './row-shape';
 import type { ShownRow } from './row-motion';
@@ -53,6 +54,18 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
   const drop = useListDrop(listView ? (sections.find((s) => s.id === 'open')?.rows ?? []) : null);
 
   const empty = sections.every((s) => s.rows.length === 0);
+
+  // The drawn rows' parts, and their element keys: a row newly drawn takes over the elements of one
+  // no longer drawn (worked out from the keys last drawn, kept once drawn).
+  const parts = shown.map(({ rows }, sectionIndex) => drawnWithGaps(rows.length, rowWindow.drawn[sectionIndex], rowWindow.layout.sections[sectionIndex].tops));
+  const slots = useRef(noSlots());
+  const drawnSlots = assignSlots(
+    slots.current,
+    parts.flatMap((sectionParts, sectionIndex) => sectionParts.flatMap((part) => (part.gap ? [] : [shown[sectionIndex].rows[part.index].row.task.id]))),
+  );
+  useLayoutEffect(() => {
+    slots.current = drawnSlots;
+  });
 
   return (
     // The list box is placed in a box of its own rather than being a flex item itself: so it is a
@@ -94,13 +107,14 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
                       <span className="font-normal tabular-nums">{section.rows.length}</span>
                     </div>
                   )}
-                  {drawnWithGaps(rows.length, rowWindow.drawn[sectionIndex], rowWindow.layout.sections[sectionIndex].tops).map((part) => {
-                    if (part.gap) return <div key={`gap-${part.from}`} aria-hidden data-slot="row-spacer" style={{ height: part.height }} />;
+                  {parts[sectionIndex].map((part, partIndex) => {
+                    // Spacers by place: the first and the last stay the same elements.
+                    if (part.gap) return <div key={partIndex === 0 ? 'gap-first' : partIndex === parts[sectionIndex].length - 1 ? 'gap-last' : `gap-${part.from}`} aria-hidden data-slot="row-spacer" style={{ height: part.height }} />;
                     const { row, leaving } = rows[part.index];
                     const list = listsById.get(row.task.listId);
                     return (
                       <TaskRow
-                        key={row.task.id}
+                        key={drawnSlots.keys.get(row.task.id)}
                         task={row.task}
                         depth={row.depth}
                         childCount={row.childCount}
