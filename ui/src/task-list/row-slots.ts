@@ -19,9 +19,13 @@ export function noSlots(): RowSlots {
  * first freed first), or a new key. Element keys stay distinct.
  */
 export function assignSlots(before: RowSlots, drawn: readonly string[]): RowSlots {
+  // The same rows drawn again (a drawing for another reason than scrolling): the same keys.
+  if (drawn.length === before.keys.size && drawn.every((row) => before.keys.has(row))) return before;
   const wanted = new Set(drawn);
   const freed: string[] = [];
-  for (const [row, key] of before.keys) if (!wanted.has(row)) freed.push(key);
+  before.keys.forEach((key, row) => {
+    if (!wanted.has(row)) freed.push(key);
+  });
   const keys = new Map<string, string>();
   let made = before.made;
   let next = 0;

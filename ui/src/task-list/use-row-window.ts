@@ -204,12 +204,12 @@ export function useRowWindow(
     if (!element || !sizes) return;
     const watched = observed.current;
     const now = new Set<Element>(element.querySelectorAll(`${ROW_SELECTOR}, ${HEADING_SELECTOR}, ${SECTION_SELECTOR}`));
-    for (const node of watched.keys()) {
+    watched.forEach((_key, node) => {
       if (!now.has(node)) {
         sizes.unobserve(node);
         watched.delete(node);
       }
-    }
+    });
     for (const node of now) {
       const key = (node as HTMLElement).dataset.rowKey;
       if (watched.has(node) && watched.get(node) === key) continue;
