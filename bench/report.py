@@ -179,8 +179,14 @@ def main():
         lambda x: x < 1000, missing=not_here)
     row("  of which: to the page's navigation start (native start, web process)",
         get("program.start_navigation_ms"), "{:.0f} ms", missing=not_here)
+    row("  floor here: bare web view, one-line page, start to first frame", get("floor.1.start_ms"), "{:.0f} ms",
+        missing=not_here)
     row("memory after start, PSS of the program and its web processes", get("program.pss_mib"), "{:.0f} MiB",
         "< 250 MB", lambda x: x * 1.048576 < 250, missing=not_here)
+    row("  floor here: PSS of a bare program with one web view", get("floor.1.pss_mib"), "{:.0f} MiB",
+        missing=not_here)
+    row("  same with two web views (as the main window and the quick-add box)", get("floor.2.pss_mib"),
+        "{:.0f} MiB", missing=not_here)
     row("quick add while running (--quick-add), to the box shown and focused", get("program.quick_add_ms"),
         "{:.0f} ms", "< 150 ms", lambda x: x < 150, missing=not_here)
     row("  the same from the global shortcut", get("program.quick_add_shortcut_ms"), "{:.0f} ms", "< 150 ms",

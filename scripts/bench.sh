@@ -101,7 +101,7 @@ bash scripts/install-deps.sh >&2
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
   -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_SANITIZE=OFF >/dev/null
 cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel-bench quorvel-bench-run quorvel-bench-app \
-  quorvel-bench-headless >&2
+  quorvel-bench-headless quorvel-bench-webkit-floor >&2
 
 bin="$root/$build_dir/bench"
 results="$root/$build_dir/bench-results"
@@ -179,6 +179,17 @@ if [ "${BENCH_PROGRAM:-1}" != 0 ]; then
     scripts/with-display.sh scripts/with-test-session.sh \
       node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" "$results/program.tsv" >&2 ||
       echo "bench: the real program's figures failed (see above); the table marks them not measured" >&2
+    # The same display and session for bare web views: what the web engine alone costs here. One
+    # warm-up start each, as the program's figures have.
+    echo "bench: bare web views under Xvfb (the web engine's own start and memory)" >&2
+    for views in 1 2; do
+      for i in $(seq 0 "$repeat"); do
+        figures=$(scripts/with-display.sh scripts/with-test-session.sh \
+          "$bin/quorvel-bench-webkit-floor" "$views" "$(date +%s%3N)" 2>/dev/null) ||
+          { echo "bench: the bare web view run failed" >&2; break; }
+        [ "$i" = 0 ] || grep '^floor\.' <<<"$figures" >>"$results/floor.tsv"
+      done
+    done
   else
     echo "bench: the program did not build (see above); its figures are not measured" >&2
   fi
