@@ -11,6 +11,7 @@
 #include "bridge_script.hpp"
 #include "capability.hpp"
 #include "event_delivery.hpp"
+#include "memory_release.hpp"
 #include "page_json.hpp"
 #include "shell_calls.hpp"
 #include "subscriptions.hpp"
@@ -41,6 +42,7 @@ void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std:
   g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
+  if (json.size() >= kLargeTransferBytes) release_memory_soon();
 }
 
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
@@ -199,6 +201,7 @@ struct Bridge::Core {
         ascii = ascii_json(payload);
         if (auto cut = cut_event_payload(ascii ? *ascii : payload)) chunks.emplace(std::move(*cut));
         prepared = true;
+        if (payload.size() >= kLargeTransferBytes) release_memory_soon();
       }
       if (chunks) {
         deliver_event_chunks(it->second->view, event, *chunks, ++chunked_events);

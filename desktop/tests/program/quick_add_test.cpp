@@ -68,7 +68,7 @@ TEST_F(QuickAdd, TheShortcutTogglesTheBoxWhichHidesOnFocusLossAndOnClose) {
 
   // The same keys hide it.
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
-  ASSERT_TRUE(box_hidden(program)) << log_text(home_.log_dir());
+  ASSERT_TRUE(box_hidden(program));
 
   // Another window taking the focus hides it.
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));

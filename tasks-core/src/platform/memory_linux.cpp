@@ -15,12 +15,14 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 constexpr int kKeptMemory = 512 << 20;        // free memory at the heap's top up to this stays with the process
 constexpr int kLargestHeapBlock = 32 << 20;   // the most glibc allows
 constexpr int kUsualTopPad = 128 << 10;       // glibc's own
+constexpr int kArenas = 1;                    // the main heap only
 
 }  // namespace
 
 void tune_allocator(std::size_t heap_bytes) {
   mallopt(M_TRIM_THRESHOLD, kKeptMemory);
   mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_ARENA_MAX, kArenas);
   if (heap_bytes < 2 * kLargePage || heap_bytes >= static_cast<std::size_t>(kKeptMemory)) return;
 
   // One block larger than what is left of the heap makes the allocator extend it by the block
@@ -40,5 +42,7 @@ void tune_allocator(std::size_t heap_bytes) {
   const std::uintptr_t to = end & ~(kLargePage - 1);
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
+
+void release_free_memory() { malloc_trim(0); }
 
 }  // namespace tasks_core::platform

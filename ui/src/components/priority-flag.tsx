@@ -1,19 +1,21 @@
 // The flag that marks a task's priority level in rows, badges and the detail pane.
-import { Flag } from 'lucide-react';
+import * as flagIcon from 'lucide-react/icons/flag';
 import { cn } from '@/lib/cn';
 import { priorityLevel, priorityTextClass } from '@/lib/priority';
+import { MaskIcon, maskIconClass } from './mask-icon';
+
+const FLAG = maskIconClass(flagIcon, { filled: true });
 
 export function PriorityFlag({ priority, className }: { priority: number | null | undefined; className?: string }) {
   const level = priorityLevel(priority);
   if (level === 'none') return null;
   return (
-    <Flag
+    <MaskIcon
+      icon={FLAG}
       data-slot="priority-flag"
       role="img"
       aria-label={`${level} priority`}
-      aria-hidden={false}
-      fill="currentColor"
-      className={cn('size-3.5 shrink-0', priorityTextClass[level], className)}
+      className={className ? cn('size-3.5', priorityTextClass[level], className) : `size-3.5 ${priorityTextClass[level]}`}
     />
   );
 }

@@ -1,7 +1,9 @@
 // A task row's check box: round, in the colour of the priority level, half filled while in
 // progress, with a cross when cancelled and a check when done; a pop when just completed.
 import { useEffect, useRef } from 'react';
-import { Check, X } from 'lucide-react';
+import * as checkIcon from 'lucide-react/icons/check';
+import * as xIcon from 'lucide-react/icons/x';
+import { MaskIcon, maskIconClass } from '@/components/mask-icon';
 import type { TaskStatus } from '@/bridge/records';
 import { cn } from '@/lib/cn';
 import { priorityLevel, priorityTextClass } from '@/lib/priority';
@@ -9,6 +11,8 @@ import { matchesNow } from '@/lib/use-media-query';
 import { REDUCED_MOTION_QUERY } from '@/theme/theme-store';
 
 const POP_MS = 300;
+const CHECK = maskIconClass(checkIcon, { strokeWidth: 3 });
+const CROSS = maskIconClass(xIcon, { strokeWidth: 3 });
 
 export interface RowCheckProps {
   status: TaskStatus;
@@ -16,10 +20,12 @@ export interface RowCheckProps {
   priority: number;
   disabled: boolean;
   justCompleted: boolean;
+  /** Classes that place the box (a margin in a row). */
+  className?: string;
   onToggle(): void;
 }
 
-export function RowCheck({ status, completed, priority, disabled, justCompleted, onToggle }: RowCheckProps) {
+export function RowCheck({ status, completed, priority, disabled, justCompleted, className, onToggle }: RowCheckProps) {
   const level = priorityLevel(priority);
   const button = useRef<HTMLButtonElement>(null);
   // The pop, on the element itself: a check box in every row stays a plain, cheap element.
@@ -47,19 +53,20 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
         event.stopPropagation();
         onToggle();
       }}
+      // The fills are the box's own background (no positioned or clipping child): a box in every
+      // row stays one plain element to lay out and paint.
       className={cn(
-        'relative grid size-[18px] shrink-0 place-items-center overflow-hidden rounded-full border-[1.5px] border-current',
+        'grid size-[18px] shrink-0 place-items-center rounded-full border-[1.5px] border-current bg-clip-padding',
         'outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50',
         level === 'none' ? 'text-muted-foreground' : priorityTextClass[level],
+        status === 'completed' && 'bg-current',
+        // In progress: the left half filled at 60 %.
+        status === 'in-process' && !completed && 'bg-[linear-gradient(to_right,color-mix(in_srgb,currentColor_60%,transparent)_50%,transparent_50%)]',
+        className,
       )}
     >
-      {status === 'in-process' && !completed && <span aria-hidden className="absolute inset-y-0 left-0 w-1/2 bg-current opacity-60" />}
-      {status === 'completed' && (
-        <span aria-hidden className="absolute inset-0 grid place-items-center bg-current">
-          <Check className="size-3 text-background" strokeWidth={3} />
-        </span>
-      )}
-      {status === 'cancelled' && <X aria-hidden className="size-3" strokeWidth={3} />}
+      {status === 'completed' && <MaskIcon icon={CHECK} className="size-3 text-background" />}
+      {status === 'cancelled' && <MaskIcon icon={CROSS} className="size-3" />}
     </button>
   );
 }

@@ -1,8 +1,23 @@
 // The line of details under a row's title.
-import { Bell, GitMerge, Hourglass, ListTree, Repeat, StickyNote, CloudUpload } from 'lucide-react';
+import * as bellIcon from 'lucide-react/icons/bell';
+import * as cloudUploadIcon from 'lucide-react/icons/cloud-upload';
+import * as gitMergeIcon from 'lucide-react/icons/git-merge';
+import * as hourglassIcon from 'lucide-react/icons/hourglass';
+import * as listTreeIcon from 'lucide-react/icons/list-tree';
+import * as repeatIcon from 'lucide-react/icons/repeat';
+import * as stickyNoteIcon from 'lucide-react/icons/sticky-note';
+import { MaskIcon, maskIconClass } from '@/components/mask-icon';
 import { cn } from '@/lib/cn';
 import { uiStore } from '@/store/ui-store';
 import type { RowDetail } from './row-details';
+
+const BELL = maskIconClass(bellIcon);
+const CLOUD_UPLOAD = maskIconClass(cloudUploadIcon);
+const GIT_MERGE = maskIconClass(gitMergeIcon);
+const HOURGLASS = maskIconClass(hourglassIcon);
+const LIST_TREE = maskIconClass(listTreeIcon);
+const REPEAT = maskIconClass(repeatIcon);
+const STICKY_NOTE = maskIconClass(stickyNoteIcon);
 
 const dotStyle = (color: string | null) => ({ backgroundColor: color ?? 'var(--muted-foreground)' });
 
@@ -27,7 +42,7 @@ function DetailItem({ item }: { item: RowDetail }) {
             uiStore.getState().set({ conflictsOpen: true });
           }}
         >
-          <GitMerge className="size-3" />
+          <MaskIcon icon={GIT_MERGE} className="size-3" />
           Changed on two devices
         </button>
       );
@@ -37,7 +52,7 @@ function DetailItem({ item }: { item: RowDetail }) {
     case 'starts':
       return (
         <span className="inline-flex items-center gap-1" title="Start date">
-          <Hourglass className="size-3" />
+          <MaskIcon icon={HOURGLASS} className="size-3" />
           {item.text}
         </span>
       );
@@ -48,22 +63,22 @@ function DetailItem({ item }: { item: RowDetail }) {
         </span>
       );
     case 'reminders':
-      return <Bell role="img" aria-hidden={false} aria-label="Has reminders" className="size-3" />;
+      return <MaskIcon icon={BELL} role="img" aria-label="Has reminders" className="size-3" />;
     case 'repeats':
-      return <Repeat role="img" aria-hidden={false} aria-label="Repeats" className="size-3" />;
+      return <MaskIcon icon={REPEAT} role="img" aria-label="Repeats" className="size-3" />;
     case 'children':
       return (
         <span className="inline-flex items-center gap-1">
-          <ListTree className="size-3" />
+          <MaskIcon icon={LIST_TREE} className="size-3" />
           {item.text}
         </span>
       );
     case 'notes':
-      return <StickyNote role="img" aria-hidden={false} aria-label="Has notes" className="size-3" />;
+      return <MaskIcon icon={STICKY_NOTE} role="img" aria-label="Has notes" className="size-3" />;
     case 'tags':
       return <span>{item.text}</span>;
     case 'pending':
-      return <CloudUpload role="img" aria-hidden={false} aria-label="Waiting to sync" className="size-3" />;
+      return <MaskIcon icon={CLOUD_UPLOAD} role="img" aria-label="Waiting to sync" className="size-3" />;
   }
 }
 

@@ -1,10 +1,12 @@
 // One task in the list: collapse toggle, check box, title, details and priority mark. A row draws
 // again only when its own inputs change; actions go straight to the store.
 import { memo, useEffect, useRef } from 'react';
-import { ChevronRight } from 'lucide-react';
+import * as chevronRightIcon from 'lucide-react/icons/chevron-right';
+import { MaskIcon, maskIconClass } from '@/components/mask-icon';
 import type { Task } from '@/bridge/records';
 import { PriorityFlag } from '@/components/priority-flag';
 import { cn } from '@/lib/cn';
+import { priorityLevel } from '@/lib/priority';
 import { NARROW_QUERY } from '@/app/use-narrow-window';
 import { matchesNow } from '@/lib/use-media-query';
 import { startsLater } from '@/logic/taskTiming';
@@ -38,6 +40,7 @@ export interface TaskRowProps {
 }
 
 const INDENT_PX = 22;
+const CHEVRON = maskIconClass(chevronRightIcon);
 
 function raiseFocusTitle(): void {
   const { focusTitle, set } = uiStore.getState();
@@ -121,20 +124,20 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
               uiStore.getState().toggleCollapsed(task.uid);
             }}
           >
-            <ChevronRight className={cn('size-4 transition-transform', !collapsed && 'rotate-90')} />
+            <MaskIcon icon={CHEVRON} className={collapsed ? 'size-4 transition-transform' : 'size-4 transition-transform rotate-90'} />
           </button>
         )}
       </span>
-      <span className="flex h-5 items-center">
-        <RowCheck
-          status={task.status}
-          completed={task.completed}
-          priority={task.priority}
-          disabled={props.readOnly}
-          justCompleted={props.justCompleted}
-          onToggle={() => void uiStore.getState().toggleComplete(task.id)}
-        />
-      </span>
+      {/* The box (18 px) sits in the middle of the title's first line (20 px). */}
+      <RowCheck
+        status={task.status}
+        completed={task.completed}
+        priority={task.priority}
+        disabled={props.readOnly}
+        justCompleted={props.justCompleted}
+        className="mt-px"
+        onToggle={() => void uiStore.getState().toggleComplete(task.id)}
+      />
       <span className="flex min-w-0 flex-1 flex-col gap-0.5">
         <span
           data-slot="row-title"
@@ -144,9 +147,9 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         </span>
         <RowDetailLine items={details} />
       </span>
-      <span className="flex h-5 items-center">
-        <PriorityFlag priority={task.priority} />
-      </span>
+      {/* The flag (14 px) sits in the middle of the title's first line; without one, an empty
+          column keeps the title's width the same. */}
+      {priorityLevel(task.priority) === 'none' ? <span className="h-5" /> : <PriorityFlag priority={task.priority} className="mt-[3px]" />}
     </div>
   );
 });

@@ -72,7 +72,9 @@ export function useRowWindow(
   const [viewport, setViewport] = useState<Viewport>(() => ({ top: 0, height: typeof window === 'undefined' ? 800 : window.innerHeight }));
   const current = useRef<Current | null>(null);
   const observer = useRef<ResizeObserver | null>(null);
-  const observed = useRef(new Set<Element>());
+  // Each watched element with the row key it was watched for (a row element may be handed to
+  // another row).
+  const observed = useRef(new Map<Element, string | undefined>());
 
   // Kept across a drawing React starts over (see use-kept-memo.ts): each is a pass over every row.
   const index = useKeptMemo(() => indexRows(shown), [shown]);
@@ -202,17 +204,20 @@ export function useRowWindow(
     if (!element || !sizes) return;
     const watched = observed.current;
     const now = new Set<Element>(element.querySelectorAll(`${ROW_SELECTOR}, ${HEADING_SELECTOR}, ${SECTION_SELECTOR}`));
-    for (const node of watched) {
+    watched.forEach((_key, node) => {
       if (!now.has(node)) {
         sizes.unobserve(node);
         watched.delete(node);
       }
-    }
+    });
     for (const node of now) {
-      if (!watched.has(node)) {
-        sizes.observe(node);
-        watched.add(node);
-      }
+      const key = (node as HTMLElement).dataset.rowKey;
+      if (watched.has(node) && watched.get(node) === key) continue;
+      // Watched again when it shows another row: the observer reports its size anew (it reports
+      // changes only, and the new row may be as high as the old one was).
+      if (watched.has(node)) sizes.unobserve(node);
+      sizes.observe(node);
+      watched.set(node, key);
     }
 
     if (reveal !== revealed.current) {
