@@ -42,7 +42,7 @@ void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std:
   g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
-  if (json.size() >= kLargeTransferBytes) release_memory_soon();
+  if (text.size() >= kLargeTransferBytes) release_memory_soon();
 }
 
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
@@ -113,6 +113,7 @@ struct Bridge::Core {
     JSCValue* value = jsc_value_new_number(context, id);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
+    if (text.size() >= kLargeTransferBytes) release_memory_soon();
   }
 
   void forget(const std::string& label) {
