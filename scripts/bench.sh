@@ -179,17 +179,17 @@ if [ "${BENCH_PROGRAM:-1}" != 0 ]; then
     scripts/with-display.sh scripts/with-test-session.sh \
       node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" "$results/program.tsv" >&2 ||
       echo "bench: the real program's figures failed (see above); the table marks them not measured" >&2
-    # The same display and session for bare web views: what the web engine alone costs here. One
-    # warm-up start each, as the program's figures have.
+    # Bare web views on a display and session of their own, started as the program is above (the
+    # clock read just before each start, one warm-up start first): what the web engine alone costs.
     echo "bench: bare web views under Xvfb (the web engine's own start and memory)" >&2
-    for views in 1 2; do
-      for i in $(seq 0 "$repeat"); do
-        figures=$(scripts/with-display.sh scripts/with-test-session.sh \
-          "$bin/quorvel-bench-webkit-floor" "$views" "$(date +%s%3N)" 2>/dev/null) ||
-          { echo "bench: the bare web view run failed" >&2; break; }
-        [ "$i" = 0 ] || grep '^floor\.' <<<"$figures" >>"$results/floor.tsv"
-      done
-    done
+    scripts/with-display.sh scripts/with-test-session.sh bash -c '
+      for views in 1 2; do
+        for i in $(seq 0 "$2"); do
+          figures=$("$1" "$views" "$(date +%s%3N)" 2>/dev/null) || { echo "bench: the bare web view run failed" >&2; break; }
+          [ "$i" = 0 ] || grep "^floor\." <<<"$figures"
+        done
+      done' floor "$bin/quorvel-bench-webkit-floor" "$repeat" >>"$results/floor.tsv" ||
+      echo "bench: the bare web views failed (see above)" >&2
   else
     echo "bench: the program did not build (see above); its figures are not measured" >&2
   fi
