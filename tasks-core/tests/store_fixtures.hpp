@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "model/task_requests.hpp"
 #include "result_checks.hpp"
 #include "store/store.hpp"
 
@@ -102,6 +103,21 @@ inline void expect_same_store(const Store& a, const Store& b) {
     const Task* other = b.tasks.find(key);
     EXPECT_TRUE(other != nullptr && *other == task) << key;
   }
+}
+
+// A new task with this title (and parent, when given).
+inline NewTask new_task(std::string summary, std::optional<std::string> parent = std::nullopt) {
+  NewTask task;
+  task.summary = std::move(summary);
+  task.parent_uid = std::move(parent);
+  return task;
+}
+
+// A patch that sets the title only.
+inline TaskPatch summary_patch(std::string summary) {
+  TaskPatch patch;
+  patch.summary = std::move(summary);
+  return patch;
 }
 
 }  // namespace tasks_core::store_test

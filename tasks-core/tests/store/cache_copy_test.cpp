@@ -22,19 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-NewTask new_task(std::string summary, std::optional<std::string> parent = std::nullopt) {
-  NewTask task;
-  task.summary = std::move(summary);
-  task.parent_uid = std::move(parent);
-  return task;
-}
-
-TaskPatch summary_patch(std::string summary) {
-  TaskPatch patch;
-  patch.summary = std::move(summary);
-  return patch;
-}
-
 // The pending change of the task with this title.
 PendingChange change_titled(const Store& store, std::string_view title) {
   for (PendingChange& change : pending_changes(store)) {

@@ -14,12 +14,6 @@ using namespace tasks_core::store_test;
 
 namespace {
 
-TaskPatch summary_patch(std::string summary) {
-  TaskPatch patch;
-  patch.summary = std::move(summary);
-  return patch;
-}
-
 TaskPatch due_patch(std::string due) {
   TaskPatch patch;
   patch.due = Patch<std::string>::set(std::move(due));

@@ -17,18 +17,6 @@ using std::chrono::seconds;
 
 namespace {
 
-TaskPatch summary_patch(std::string summary) {
-  TaskPatch patch;
-  patch.summary = std::move(summary);
-  return patch;
-}
-
-NewTask new_task(std::string summary) {
-  NewTask task;
-  task.summary = std::move(summary);
-  return task;
-}
-
 std::size_t pending_entries(const Store& store) {
   return static_cast<std::size_t>(
       std::count_if(store.entries.begin(), store.entries.end(), [](const auto& kv) { return is_pending(kv.second); }));
