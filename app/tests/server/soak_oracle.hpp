@@ -80,6 +80,24 @@ class SoakOracle {
     if (record.user == WishKind::Text && record.other == Change::Deleted && record.deleted_summary == record.summary) {
       record.user = WishKind::Any;
     }
+    // The user's list had already lost the task to the other client's deletion: bringing it back
+    // is the user's choice, made after seeing it go.
+    if (record.other == Change::Deleted && record.deletion_shown) {
+      note(uid, "user had seen the other client's deletion");
+      record.acknowledged = true;
+    }
+  }
+
+  // Before a user action: each task the other client deleted that the user's list no longer
+  // holds, though the user did not delete it, has gone from the user's sight.
+  template <class Present>
+  void note_shown_deletions(const Present& present) {
+    for (auto& [uid, record] : records_) {
+      if (record.other == Change::Deleted && !record.acknowledged && record.user != WishKind::Deleted &&
+          !present(uid)) {
+        record.deletion_shown = true;
+      }
+    }
   }
 
   // The user took whatever the server holds (kept the server's side of a conflict).
@@ -109,6 +127,7 @@ class SoakOracle {
     record.other = Change::Deleted;
     record.deleted_summary = summary_seen;
     record.acknowledged = false;
+    record.deletion_shown = false;
     if (record.user == WishKind::Text && record.summary == summary_seen) record.user = WishKind::Any;
   }
 
@@ -172,6 +191,7 @@ class SoakOracle {
     Change other = Change::None;
     std::string marker;
     std::string deleted_summary;  // of the copy the other client deleted
+    bool deletion_shown = false;  // the user's list has lost the task to that deletion
     bool acknowledged = true;
     std::vector<std::string> events;
   };

@@ -222,6 +222,7 @@ class SoakServerTest : public ServerSyncTest {
   void user_act(F action) {
     with_store([&](Store& s) {
       const auto before = seen(s);
+      oracle_.note_shown_deletions([&](const std::string& uid) { return before.count(uid) != 0; });
       action(s);
       const auto after = seen(s);
       for (const auto& [uid, was] : before) {
