@@ -141,7 +141,7 @@ TEST_F(QuickAdd, KeysPressedBeforeThePageIsReadyShowTheBoxOnceItReports) {
   ASSERT_TRUE(eventually([&] { return window_titled_exists("Quick add "); }));
   ASSERT_TRUE(xdotool({"mousemove", "100", "100"}));
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
-  ASSERT_TRUE(logged("opening quick add"));
+  ASSERT_TRUE(logged("opening quick add")) << log_text(home_.log_dir());
   EXPECT_FALSE(box(program));
 
   EXPECT_EQ(second_start({}), 0);
