@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import * as gitMergeIcon from 'lucide-react/icons/git-merge';
+import * as xIcon from 'lucide-react/icons/x';
 import { elementPath, iconShape } from './path-icon';
 
 describe('elementPath', () => {
@@ -29,4 +30,8 @@ it('joins every element of an icon into one path with its options as classes', (
     className: 'path-icon path-icon-bold path-icon-filled',
   });
   expect(iconShape(gitMergeIcon).className).toBe('path-icon');
+});
+
+it('keeps a later path that starts with a relative move where it was', () => {
+  expect(iconShape(xIcon).d).toBe('M18 6 6 18M0 0m6 6 12 12');
 });

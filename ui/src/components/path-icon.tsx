@@ -63,6 +63,15 @@ export function elementPath(tag: string, a: Readonly<Record<string, string | num
 }
 
 /**
+ * A path that follows others: a relative move at its start would move from where the one before
+ * ended, so it moves from the origin first (a lone move draws nothing).
+ */
+function joinable(d: string, index: number): string {
+  const trimmed = d.trim();
+  return index > 0 && trimmed.startsWith('m') ? `M0 0${trimmed}` : trimmed;
+}
+
+/**
  * The drawing of a lucide icon. `module`: the icon's module
  * (`import * as flag from 'lucide-react/icons/flag'`), whose drawing data it reads.
  */
@@ -70,7 +79,7 @@ export function iconShape(module: unknown, { strokeWidth = 2, filled = false }: 
   const icon = (module as { __iconData: IconData }).__iconData;
   const size = icon.size ?? 24;
   const modifiers = `${strokeWidth === 3 ? ' path-icon-bold' : ''}${filled ? ' path-icon-filled' : ''}`;
-  return { viewBox: `0 0 ${size} ${size}`, d: icon.node.map(([tag, attributes]) => elementPath(tag, attributes)).join(''), className: `path-icon${modifiers}` };
+  return { viewBox: `0 0 ${size} ${size}`, d: icon.node.map(([tag, attributes], i) => joinable(elementPath(tag, attributes), i)).join(''), className: `path-icon${modifiers}` };
 }
 
 export interface PathIconProps extends SVGAttributes<SVGSVGElement> {
