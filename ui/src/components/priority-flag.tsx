@@ -2,15 +2,15 @@
 import * as flagIcon from 'lucide-react/icons/flag';
 import { cn } from '@/lib/cn';
 import { priorityLevel, priorityTextClass } from '@/lib/priority';
-import { MaskIcon, maskIconClass } from './mask-icon';
+import { PathIcon, iconShape } from './path-icon';
 
-const FLAG = maskIconClass(flagIcon, { filled: true });
+const FLAG = iconShape(flagIcon, { filled: true });
 
 export function PriorityFlag({ priority, className }: { priority: number | null | undefined; className?: string }) {
   const level = priorityLevel(priority);
   if (level === 'none') return null;
   return (
-    <MaskIcon
+    <PathIcon
       icon={FLAG}
       data-slot="priority-flag"
       role="img"

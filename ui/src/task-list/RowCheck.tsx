@@ -3,7 +3,7 @@
 import { useEffect, useRef } from 'react';
 import * as checkIcon from 'lucide-react/icons/check';
 import * as xIcon from 'lucide-react/icons/x';
-import { MaskIcon, maskIconClass } from '@/components/mask-icon';
+import { PathIcon, iconShape } from '@/components/path-icon';
 import type { TaskStatus } from '@/bridge/records';
 import { cn } from '@/lib/cn';
 import { priorityLevel, priorityTextClass } from '@/lib/priority';
@@ -11,8 +11,8 @@ import { matchesNow } from '@/lib/use-media-query';
 import { REDUCED_MOTION_QUERY } from '@/theme/theme-store';
 
 const POP_MS = 300;
-const CHECK = maskIconClass(checkIcon, { strokeWidth: 3 });
-const CROSS = maskIconClass(xIcon, { strokeWidth: 3 });
+const CHECK = iconShape(checkIcon, { strokeWidth: 3 });
+const CROSS = iconShape(xIcon, { strokeWidth: 3 });
 
 export interface RowCheckProps {
   status: TaskStatus;
@@ -65,8 +65,8 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
         className,
       )}
     >
-      {status === 'completed' && <MaskIcon icon={CHECK} className="size-3 text-background" />}
-      {status === 'cancelled' && <MaskIcon icon={CROSS} className="size-3" />}
+      {status === 'completed' && <PathIcon icon={CHECK} className="size-3 text-background" />}
+      {status === 'cancelled' && <PathIcon icon={CROSS} className="size-3" />}
     </button>
   );
 }

@@ -6,18 +6,18 @@ import * as hourglassIcon from 'lucide-react/icons/hourglass';
 import * as listTreeIcon from 'lucide-react/icons/list-tree';
 import * as repeatIcon from 'lucide-react/icons/repeat';
 import * as stickyNoteIcon from 'lucide-react/icons/sticky-note';
-import { MaskIcon, maskIconClass } from '@/components/mask-icon';
+import { PathIcon, iconShape } from '@/components/path-icon';
 import { cn } from '@/lib/cn';
 import { uiStore } from '@/store/ui-store';
 import type { RowDetail } from './row-details';
 
-const BELL = maskIconClass(bellIcon);
-const CLOUD_UPLOAD = maskIconClass(cloudUploadIcon);
-const GIT_MERGE = maskIconClass(gitMergeIcon);
-const HOURGLASS = maskIconClass(hourglassIcon);
-const LIST_TREE = maskIconClass(listTreeIcon);
-const REPEAT = maskIconClass(repeatIcon);
-const STICKY_NOTE = maskIconClass(stickyNoteIcon);
+const BELL = iconShape(bellIcon);
+const CLOUD_UPLOAD = iconShape(cloudUploadIcon);
+const GIT_MERGE = iconShape(gitMergeIcon);
+const HOURGLASS = iconShape(hourglassIcon);
+const LIST_TREE = iconShape(listTreeIcon);
+const REPEAT = iconShape(repeatIcon);
+const STICKY_NOTE = iconShape(stickyNoteIcon);
 
 const dotStyle = (color: string | null) => ({ backgroundColor: color ?? 'var(--muted-foreground)' });
 
@@ -42,7 +42,7 @@ function DetailItem({ item }: { item: RowDetail }) {
             uiStore.getState().set({ conflictsOpen: true });
           }}
         >
-          <MaskIcon icon={GIT_MERGE} className="size-3" />
+          <PathIcon icon={GIT_MERGE} className="size-3" />
           Changed on two devices
         </button>
       );
@@ -52,7 +52,7 @@ function DetailItem({ item }: { item: RowDetail }) {
     case 'starts':
       return (
         <span className="inline-flex items-center gap-1" title="Start date">
-          <MaskIcon icon={HOURGLASS} className="size-3" />
+          <PathIcon icon={HOURGLASS} className="size-3" />
           {item.text}
         </span>
       );
@@ -63,22 +63,22 @@ function DetailItem({ item }: { item: RowDetail }) {
         </span>
       );
     case 'reminders':
-      return <MaskIcon icon={BELL} role="img" aria-label="Has reminders" className="size-3" />;
+      return <PathIcon icon={BELL} role="img" aria-label="Has reminders" className="size-3" />;
     case 'repeats':
-      return <MaskIcon icon={REPEAT} role="img" aria-label="Repeats" className="size-3" />;
+      return <PathIcon icon={REPEAT} role="img" aria-label="Repeats" className="size-3" />;
     case 'children':
       return (
         <span className="inline-flex items-center gap-1">
-          <MaskIcon icon={LIST_TREE} className="size-3" />
+          <PathIcon icon={LIST_TREE} className="size-3" />
           {item.text}
         </span>
       );
     case 'notes':
-      return <MaskIcon icon={STICKY_NOTE} role="img" aria-label="Has notes" className="size-3" />;
+      return <PathIcon icon={STICKY_NOTE} role="img" aria-label="Has notes" className="size-3" />;
     case 'tags':
       return <span>{item.text}</span>;
     case 'pending':
-      return <MaskIcon icon={CLOUD_UPLOAD} role="img" aria-label="Waiting to sync" className="size-3" />;
+      return <PathIcon icon={CLOUD_UPLOAD} role="img" aria-label="Waiting to sync" className="size-3" />;
   }
 }
 

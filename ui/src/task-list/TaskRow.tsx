@@ -2,7 +2,7 @@
 // again only when its own inputs change; actions go straight to the store.
 import { memo, useEffect, useRef } from 'react';
 import * as chevronRightIcon from 'lucide-react/icons/chevron-right';
-import { MaskIcon, maskIconClass } from '@/components/mask-icon';
+import { PathIcon, iconShape } from '@/components/path-icon';
 import type { Task } from '@/bridge/records';
 import { PriorityFlag } from '@/components/priority-flag';
 import { cn } from '@/lib/cn';
@@ -40,7 +40,7 @@ export interface TaskRowProps {
 }
 
 const INDENT_PX = 22;
-const CHEVRON = maskIconClass(chevronRightIcon);
+const CHEVRON = iconShape(chevronRightIcon);
 
 function raiseFocusTitle(): void {
   const { focusTitle, set } = uiStore.getState();
@@ -124,7 +124,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
               uiStore.getState().toggleCollapsed(task.uid);
             }}
           >
-            <MaskIcon icon={CHEVRON} className={collapsed ? 'size-4 transition-transform' : 'size-4 transition-transform rotate-90'} />
+            <PathIcon icon={CHEVRON} className={collapsed ? 'size-4 transition-transform' : 'size-4 transition-transform rotate-90'} />
           </button>
         )}
       </span>

@@ -1,0 +1,98 @@
+// The sections of the list box with their sticky headings and rows: those near the visible part
+// drawn, spacers standing in for the others. Scrolling draws this part alone again.
+import { useCallback, useLayoutEffect, useMemo, useRef } from 'react';
+import type { TaskList } from '@/bridge/records';
+import { cn } from '@/lib/cn';
+import { useUi } from '@/store/ui-store';
+import { useCoarsePointer } from '@/lib/use-media-query';
+import { useDrag } from '@/drag/drag-store';
+import { TaskRow } from './TaskRow';
+import { drawnWithGaps } from './row-gaps';
+import { assignSlots, noSlots } from './row-slots';
+import { useRowWindow } from './use-row-window';
+import { rowShape } from './row-shape';
+import type { ShownRow, ShownSection } from './row-motion';
+
+export interface SectionRowsProps {
+  /** The list box that scrolls the rows (null until it is drawn). */
+  box: HTMLDivElement | null;
+  shown: readonly ShownSection[];
+  listView: boolean;
+  keep: ReadonlySet<string>;
+  today: string;
+}
+
+export function SectionRows({ box, shown, listView, keep, today }: SectionRowsProps) {
+  const lists = useUi((s) => s.lists);
+  const collapsed = useUi((s) => s.collapsed);
+  const conflicts = useUi((s) => s.conflicts);
+  const selectedId = useUi((s) => s.selectedId);
+  const dragged = useDrag((s) => s.id);
+  const coarse = useCoarsePointer();
+  // Only the rows near the visible part are drawn; the selected and the dragged row always are.
+  // The selected row is scrolled into view at the nearest edge.
+  const listsById = useMemo(() => new Map<string, TaskList>(lists.map((l) => [l.id, l])), [lists]);
+  const conflictIds = useMemo(() => new Set(conflicts.map((c) => c.id)), [conflicts]);
+  const shapeOf = useCallback((row: ShownRow) => rowShape(row.row, !listView, conflictIds.has(row.row.task.id)), [listView, conflictIds]);
+  const boxRef = useMemo(() => ({ current: box }), [box]);
+  const rowWindow = useRowWindow(boxRef, shown, [selectedId, dragged], selectedId, shapeOf);
+
+  // The drawn rows' parts, and their element keys: a row newly drawn takes over the elements of one
+  // no longer drawn (worked out from the keys last drawn, kept once drawn).
+  const parts = shown.map(({ rows }, sectionIndex) => drawnWithGaps(rows.length, rowWindow.drawn[sectionIndex], rowWindow.layout.sections[sectionIndex].tops));
+  const drawnKeys: string[] = [];
+  parts.forEach((sectionParts, sectionIndex) => {
+    for (const part of sectionParts) if (!part.gap) drawnKeys.push(shown[sectionIndex].rows[part.index].row.task.id);
+  });
+  const slots = useRef(noSlots());
+  const drawnSlots = assignSlots(slots.current, drawnKeys);
+  useLayoutEffect(() => {
+    slots.current = drawnSlots;
+  });
+
+  return shown.map(({ section, rows }, sectionIndex) => (
+    <div key={section.id} role="group" aria-label={section.title ?? undefined} data-section={section.id}>
+      {section.title !== null && (
+        <div
+          role="presentation"
+          data-slot="section-heading"
+          data-tone={section.tone}
+          className={cn(
+            // Opaque, without a backdrop filter: the page scrolls under it a screen a frame.
+            'sticky top-0 z-10 flex items-center gap-2 bg-background px-2 pt-3 pb-1 text-xs font-semibold',
+            section.tone === 'danger' ? 'text-destructive' : 'text-muted-foreground',
+          )}
+        >
+          <span>{section.title}</span>
+          <span className="font-normal tabular-nums">{section.rows.length}</span>
+        </div>
+      )}
+      {parts[sectionIndex].map((part, partIndex) => {
+        // Spacers by place: the first and the last stay the same elements.
+        if (part.gap) return <div key={partIndex === 0 ? 'gap-first' : partIndex === parts[sectionIndex].length - 1 ? 'gap-last' : `gap-${part.from}`} aria-hidden data-slot="row-spacer" style={{ height: part.height }} />;
+        const { row, leaving } = rows[part.index];
+        const list = listsById.get(row.task.listId);
+        return (
+          <TaskRow
+            key={drawnSlots.keys.get(row.task.id)}
+            task={row.task}
+            depth={row.depth}
+            childCount={row.childCount}
+            childDone={row.childDone}
+            hasVisibleChildren={row.hasVisibleChildren}
+            collapsed={collapsed[row.task.uid] === true}
+            selected={!leaving && row.task.id === selectedId}
+            listName={listView ? null : (list?.name ?? null)}
+            listColor={listView ? null : (list?.color ?? null)}
+            readOnly={list?.readOnly === true}
+            justCompleted={keep.has(row.task.id)}
+            inConflict={conflictIds.has(row.task.id)}
+            leaving={leaving}
+            today={today}
+            draggable={!coarse && list?.readOnly === false}
+          />
+        );
+      })}
+    </div>
+  ));
+}
