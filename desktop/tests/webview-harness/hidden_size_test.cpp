@@ -19,6 +19,8 @@ TEST_F(HiddenViewSize, TheHiddenPageHasTheSizeItWillBeShownAt) {
   WebKitWebView* view = open_view("main");
   GtkWindow* window = GTK_WINDOW(window_of(view));
   gtk_window_resize(window, 700, 450);
+  // As the program's windows hold their views: shown inside the hidden window.
+  gtk_widget_show(GTK_WIDGET(view));
 
   size_hidden_view(window, ShownArea::Window);
   EXPECT_TRUE(run_until([&] { return page_size(view) == "\"700x450\""; })) << page_size(view);
