@@ -28,6 +28,9 @@ describe('row motion', () => {
   it('glides a moved row and the rows after a deleted one', async () => {
     const tasks = ['A', 'B', 'C'].map((summary, n) => makeTask({ summary, uid: summary, listId: WORK, sortOrder: (n + 1) * 1024 }));
     const list = await openList(suite, { tasks, view: `list:${WORK}` });
+    // The suite's pages ask for reduced motion; this one does not.
+    await list.page.emulateMedia({ reducedMotion: 'no-preference' });
+    await list.page.reload();
     await list.row('A').click();
 
     const moved = glides(list.row('B'));
