@@ -207,7 +207,11 @@ struct Program {
     commands = dispatcher_handler(*shell);
     route_notifier_activations(*shell, *notifier);
 
-    hold_window(kMainWindow, build_main_window(config.main_window, view(std::string(kMainWindow))));
+    GtkWindow* main = hold_window(kMainWindow, build_main_window(config.main_window, view(std::string(kMainWindow))));
+    const GtkWindowState::Seen* seen = window_state->seen(kMainWindow);
+    size_hidden_view(main, seen && seen->fullscreen  ? ShownArea::Monitor
+                           : seen && seen->maximized ? ShownArea::WorkArea
+                                                     : ShownArea::Window);
     if (auto set_up = setup(*shell, flags); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
   }
 

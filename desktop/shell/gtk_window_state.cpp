@@ -111,6 +111,11 @@ tasks_core::Status GtkWindowState::restore(std::string_view label) {
   return {};
 }
 
+const GtkWindowState::Seen* GtkWindowState::seen(std::string_view label) const {
+  const auto it = seen_.find(label);
+  return it == seen_.end() ? nullptr : &it->second;
+}
+
 tasks_core::Status GtkWindowState::save(std::string_view label) {
   GtkWindow* window = lookup_(label);
   if (!window) return tasks_core::CoreError::internal("no window " + std::string(label));

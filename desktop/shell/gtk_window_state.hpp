@@ -51,6 +51,9 @@ class GtkWindowState final : public WindowStateMemory {
     bool fullscreen = false;
   };
 
+  // How the window was last seen (or restored), if at all.
+  const Seen* seen(std::string_view label) const;
+
  private:
   WindowStates& states();
 

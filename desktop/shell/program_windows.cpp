@@ -1,5 +1,6 @@
 #include "program_windows.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace quorvel {
@@ -34,6 +35,35 @@ GtkWindow* build_quick_add_window(GtkWidget* view) {
   // Built ahead of its first use: its desktop window exists from now on, unmapped.
   gtk_widget_realize(GTK_WIDGET(window));
   return window;
+}
+
+void size_hidden_view(GtkWindow* window, ShownArea shown) {
+  GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
+  if (!view || gtk_widget_get_visible(GTK_WIDGET(window))) return;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  if (shown != ShownArea::Window) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor) {
+      GdkRectangle area;
+      if (shown == ShownArea::WorkArea) {
+        gdk_monitor_get_workarea(monitor, &area);
+      } else {
+        gdk_monitor_get_geometry(monitor, &area);
+      }
+      width = area.width;
+      height = area.height;
+    }
+  }
+  if (width <= 0 || height <= 0) return;
+  // GTK allocates only what it has measured first.
+  GtkRequisition minimum;
+  gtk_widget_get_preferred_size(view, &minimum, nullptr);
+  GtkAllocation allocation{0, 0, std::max(width, minimum.width), std::max(height, minimum.height)};
+  gtk_widget_size_allocate(view, &allocation);
 }
 
 }  // namespace quorvel

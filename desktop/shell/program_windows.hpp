@@ -16,4 +16,12 @@ GtkWindow* build_main_window(const WindowDefinition& definition, GtkWidget* view
 // always on top, left out of the taskbar and pager, hidden (its desktop window made, unmapped).
 GtkWindow* build_quick_add_window(GtkWidget* view);
 
+// What a hidden window will fill once shown: its own size, its monitor's work area (maximized) or
+// the whole monitor (full screen).
+enum class ShownArea { Window, WorkArea, Monitor };
+
+// Gives a hidden window's view the size it will be shown at, so that the page lays out at that size
+// while hidden and its first layout is the one shown, not one at no size at all.
+void size_hidden_view(GtkWindow* window, ShownArea area);
+
 }  // namespace quorvel

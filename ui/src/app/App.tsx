@@ -10,7 +10,9 @@ import { updaterStore } from '@/store/updater-store';
 import { useMainShortcuts } from '@/keyboard/main-shortcuts';
 import { useTheme } from '@/theme/use-theme';
 import { suppressContextMenu } from './context-menu';
-import { Dialogs } from './Dialogs';
+import { LATER_FALLBACK_MS, detailPaneModule, dialogsModule } from './later-screens';
+import { loadAfterFirstFrame } from './later-module';
+import { LaterDialogs } from './LaterDialogs';
 import { InitFailure } from './InitFailure';
 import { SignInScreen } from '@/sign-in/SignInScreen';
 import { startMainWindow } from './start-main-window';
@@ -35,6 +37,7 @@ export function App() {
   useEffect(() => snoozeWakeTimer(uiStore), []);
   useEffect(() => updateCheckTimer(updaterStore), []);
   useEffect(() => suppressContextMenu(document), []);
+  useEffect(() => loadAfterFirstFrame([dialogsModule, detailPaneModule], LATER_FALLBACK_MS), []);
   useMainShortcuts();
 
   let screen = null;
@@ -48,7 +51,7 @@ export function App() {
           {screen}
           {failure === null && (
             <>
-              <Dialogs />
+              <LaterDialogs />
               <Toaster />
             </>
           )}

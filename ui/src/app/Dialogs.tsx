@@ -1,4 +1,4 @@
-// The main window's dialogs and palette, always mounted and each shown while its store field asks.
+// The main window's dialogs and palette, always mounted once loaded and each shown while its store field asks.
 import { ConflictDialog } from '@/conflicts/ConflictDialog';
 import { ListDialog } from '@/dialogs/ListDialog';
 import { SavedSearchDialog } from '@/dialogs/SavedSearchDialog';

@@ -12,9 +12,20 @@ interface Step {
   before: readonly ViewSection[];
   leaving: ReadonlySet<string>;
   animate: boolean;
+  /** Where each drawn row was before this step or its settling (only for a step that animates). */
+  places: ReadonlyMap<string, number>;
 }
 
 const NONE: ReadonlySet<string> = new Set();
+const NOWHERE: ReadonlyMap<string, number> = new Map();
+
+/** Each drawn row's offset in the box, as last drawn. */
+function rowPlaces(box: HTMLElement | null): Map<string, number> {
+  const places = new Map<string, number>();
+  if (!box) return places;
+  for (const element of box.querySelectorAll<HTMLElement>('[data-row-key]')) places.set(element.dataset.rowKey!, element.offsetTop);
+  return places;
+}
 
 export function useRowMotion(sections: readonly ViewSection[], container: RefObject<HTMLElement | null>): ShownSection[] {
   const reduced = useReducedMotionConfig() === true;
@@ -27,7 +38,15 @@ export function useRowMotion(sections: readonly ViewSection[], container: RefObj
     const before = step.current?.sections ?? [];
     const change = rowChange(before, sections);
     const animated = !first && !reduced && change.animate;
-    step.current = { sections, before, leaving: animated ? new Set(change.leaving) : NONE, animate: animated };
+    // Only a step that animates needs the old places: read from the drawing still shown, before
+    // this step replaces it, so that no other drawing waits on a layout read.
+    step.current = {
+      sections,
+      before,
+      leaving: animated ? new Set(change.leaving) : NONE,
+      animate: animated,
+      places: animated ? rowPlaces(container.current) : NOWHERE,
+    };
   }
   const current = step.current;
 
@@ -35,10 +54,12 @@ export function useRowMotion(sections: readonly ViewSection[], container: RefObj
     if (current.leaving.size === 0) return;
     const timer = setTimeout(() => {
       current.leaving = NONE;
+      // The rows after the ones that go glide up into their place.
+      current.places = rowPlaces(container.current);
       settle();
     }, SETTLE_MS);
     return () => clearTimeout(timer);
-  }, [current]);
+  }, [current, container]);
 
   const shown = useKeptMemo(
     () => withLeavingRows(current.before, current.sections, current.leaving),
@@ -46,23 +67,18 @@ export function useRowMotion(sections: readonly ViewSection[], container: RefObj
     [current, settled],
   );
 
-  // Moved rows glide from their old place (measured after the previous drawing).
-  const places = useRef(new Map<string, number>());
+  // Moved rows glide from their old place.
   useLayoutEffect(() => {
     const box = container.current;
-    if (!box) return;
-    const next = new Map<string, number>();
-    const elements = box.querySelectorAll<HTMLElement>('[data-row-key]');
-    for (const element of elements) {
-      const key = element.dataset.rowKey!;
+    if (!box || !current.animate) return;
+    const { places } = current;
+    for (const element of box.querySelectorAll<HTMLElement>('[data-row-key]')) {
+      const old = places.get(element.dataset.rowKey!);
       const top = element.offsetTop;
-      next.set(key, top);
-      const old = places.current.get(key);
-      if (current.animate && old !== undefined && glides(old, top, box.scrollTop, box.clientHeight)) {
+      if (old !== undefined && glides(old, top, box.scrollTop, box.clientHeight)) {
         animate(element, { y: [old - top, 0] }, { duration: GLIDE_MS / 1000, ease: [0.22, 1, 0.36, 1] });
       }
     }
-    places.current = next;
   }, [shown, current, container]);
 
   return shown;
