@@ -105,8 +105,7 @@ struct Bridge::Core {
   void answer(WebKitWebView* view, WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
     const std::optional<std::string> ascii = ascii_json(json);
     const std::string& text = ascii ? *ascii : json;
-    // An answer may hold its long list one level down ({"snapshot": {"tasks": [...]}}).
-    std::optional<EventChunks> cut = cut_event_payload(text, kEventChunkBytes, 1);
+    std::optional<EventChunks> cut = cut_event_payload(text);
     if (!cut) return reply_text(reply, context, text);
     const ChunkTexts chunks(std::move(*cut));
     const std::uint32_t id = ++chunked_answers;

@@ -52,7 +52,7 @@ constexpr std::string_view kTemplate = R"JS((() => {
       if (index !== answer.next || count < 2 || (index > 0 && count !== answer.count)) throw index;
       if (index === 0) {
         const payload = parse(chunkText);
-        const list = key.split('/').reduce((at, name) => (at !== null && typeof at === 'object' ? at[name] : undefined), payload);
+        const list = payload !== null && typeof payload === 'object' ? payload[key] : undefined;
         if (!isArray(list) || list.length !== 0) throw index;
         answer.payload = payload;
         answer.list = list;

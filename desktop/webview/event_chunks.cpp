@@ -69,31 +69,23 @@ class Scan {
   std::string_view text_;
 };
 
-// An array member found to cut: its key (with the keys of the objects above it), where its value
-// starts and ends, and its elements in arrays of about the size.
-struct Found {
-  std::string key;
-  std::size_t value_start = kBad;
-  std::size_t value_end = kBad;
-  std::vector<std::string> arrays;
-};
+}  // namespace
 
-// The first member of the object opening at `i` whose array text is longer than `chunk_bytes`, cut;
-// with `depth` above zero, also one inside an object member, that many levels down.
-std::optional<Found> find_array(const Scan& scan, std::string_view json, std::size_t i, std::size_t chunk_bytes, int depth) {
+std::optional<EventChunks> cut_event_payload(std::string_view json, std::size_t chunk_bytes) {
+  if (json.size() <= chunk_bytes || chunk_bytes == 0) return std::nullopt;
+  const Scan scan(json);
+  std::size_t i = scan.space(0);
   if (scan.at(i) != '{') return std::nullopt;
   i = scan.space(i + 1);
   while (scan.at(i) == '"') {
     const std::size_t key_end = scan.string(i);
     if (key_end == kBad) return std::nullopt;
     const std::string_view key = json.substr(i + 1, key_end - i - 2);
-    // Keys are plain: no escapes, and no separator of the keys of a path.
-    const bool plain_key = key.find('\\') == std::string_view::npos && key.find(kChunkKeySeparator) == std::string_view::npos;
     i = scan.space(key_end);
     if (scan.at(i) != ':') return std::nullopt;
     const std::size_t value_start = scan.space(i + 1);
-    if (scan.at(value_start) == '[' && plain_key) {
-      Found found;
+    if (scan.at(value_start) == '[' && key.find('\\') == std::string_view::npos) {
+      EventChunks chunks;
       std::size_t chunk_start = kBad;
       std::size_t last_end = kBad;
       std::size_t j = scan.space(value_start + 1);
@@ -105,7 +97,7 @@ std::optional<Found> find_array(const Scan& scan, std::string_view json, std::si
         if (chunk_start == kBad) chunk_start = j;
         last_end = end;
         if (end - chunk_start >= chunk_bytes) {
-          found.arrays.push_back("[" + std::string(json.substr(chunk_start, end - chunk_start)) + "]");
+          chunks.arrays.push_back("[" + std::string(json.substr(chunk_start, end - chunk_start)) + "]");
           chunk_start = kBad;
         }
         j = scan.space(end);
@@ -120,44 +112,23 @@ std::optional<Found> find_array(const Scan& scan, std::string_view json, std::si
       const bool has_elements = last_end != kBad;
       if (has_elements && value_end - value_start > chunk_bytes) {
         if (chunk_start != kBad) {
-          found.arrays.push_back("[" + std::string(json.substr(chunk_start, last_end - chunk_start)) + "]");
+          chunks.arrays.push_back("[" + std::string(json.substr(chunk_start, last_end - chunk_start)) + "]");
         }
-        found.key = std::string(key);
-        found.value_start = value_start;
-        found.value_end = value_end;
-        return found;
+        chunks.key = std::string(key);
+        chunks.head.reserve(json.size() - (value_end - value_start) + 2);
+        chunks.head.append(json.substr(0, value_start)).append("[]").append(json.substr(value_end));
+        return chunks;
       }
       i = value_end;
     } else {
       i = scan.value(value_start);
       if (i == kBad) return std::nullopt;
-      if (depth > 0 && plain_key && scan.at(value_start) == '{' && i - value_start > chunk_bytes) {
-        if (std::optional<Found> inner = find_array(scan, json, value_start, chunk_bytes, depth - 1)) {
-          inner->key = std::string(key) + kChunkKeySeparator + inner->key;
-          return inner;
-        }
-      }
     }
     i = scan.space(i);
     if (scan.at(i) != ',') return std::nullopt;
     i = scan.space(i + 1);
   }
   return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<EventChunks> cut_event_payload(std::string_view json, std::size_t chunk_bytes, int depth) {
-  if (json.size() <= chunk_bytes || chunk_bytes == 0) return std::nullopt;
-  const Scan scan(json);
-  std::optional<Found> found = find_array(scan, json, scan.space(0), chunk_bytes, depth);
-  if (!found) return std::nullopt;
-  EventChunks chunks;
-  chunks.key = std::move(found->key);
-  chunks.arrays = std::move(found->arrays);
-  chunks.head.reserve(json.size() - (found->value_end - found->value_start) + 2);
-  chunks.head.append(json.substr(0, found->value_start)).append("[]").append(json.substr(found->value_end));
-  return chunks;
 }
 
 }  // namespace quorvel

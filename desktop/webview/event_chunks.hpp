@@ -13,24 +13,20 @@ namespace quorvel {
 // before the next begins (a chunk holds whole elements, so one may be longer).
 inline constexpr std::size_t kEventChunkBytes = 256 * 1024;
 
-// Between the keys of a member inside an object member ("snapshot/tasks"): a key holding it is never cut.
-inline constexpr char kChunkKeySeparator = '/';
-
 // A JSON object payload with one array member cut at its elements. `head` is the payload with that
 // member's array left empty (same members, same order); each of `arrays` is a JSON array of the
 // next elements, in order. Pushing the elements of every array into head[key], in order, gives
 // the payload back.
 struct EventChunks {
-  std::string key;  // the member's key, or the path of keys down to it
+  std::string key;
   std::string head;
   std::vector<std::string> arrays;
 };
 
 // Cuts the first member of the top-level object whose array text is longer than `chunk_bytes` into
-// arrays of about that size; with `depth` 1, the top-level object members are looked into too (in
-// the members' order), and `key` is then the path of both keys. None when the payload is no longer than `chunk_bytes`, is not an
+// arrays of about that size. None when the payload is no longer than `chunk_bytes`, is not an
 // object, holds no such member (or only one under a key written with escapes), or is not
 // well-formed enough to cut safely; the payload then travels whole.
-std::optional<EventChunks> cut_event_payload(std::string_view json, std::size_t chunk_bytes = kEventChunkBytes, int depth = 0);
+std::optional<EventChunks> cut_event_payload(std::string_view json, std::size_t chunk_bytes = kEventChunkBytes);
 
 }  // namespace quorvel

@@ -48,25 +48,21 @@ TEST_F(BridgeCalls, ALargeAnswerComesInChunksAheadOfItsReplyAndResolvesEqual) {
   }
   commands_.answer("get_snapshot", {true, snapshot.dump()});
   commands_.answer("get_status", {true, R"({"state":"idle"})"});
-  // The list one level down, as a synchronisation answers it.
-  const nlohmann::ordered_json synced = {{"snapshot", snapshot}, {"notices", nlohmann::ordered_json::array()}, {"error", nullptr}};
-  commands_.answer("sync_now", {true, synced.dump()});
   WebKitWebView* main = open_view("main");
-  // Three at once and a small answer among them: each call gets its own answer.
-  const nlohmann::json all = json(script_value(main, R"(
+  // Two at once and a small answer between them: each call gets its own answer.
+  const nlohmann::json both = json(script_value(main, R"(
       const bridge = window.__QUORVEL__;
-      const [first, status, second, sync] = await Promise.all([bridge.invoke('get_snapshot', {}),
-        bridge.invoke('get_status', {}), bridge.invoke('get_snapshot', {}), bridge.invoke('sync_now', {})]);
-      return {first, status, second, sync};)"));
-  EXPECT_TRUE(all["first"] == json(snapshot.dump())) << "the answer, whole and equal";
-  EXPECT_TRUE(all["second"] == all["first"]);
-  EXPECT_TRUE(all["sync"] == json(synced.dump()));
-  EXPECT_EQ(all["status"], json(R"({"state":"idle"})"));
-  // On the channel itself a large answer's reply is only the number of its delivery.
+      const [first, status, second] = await Promise.all([
+        bridge.invoke('get_snapshot', {}), bridge.invoke('get_status', {}), bridge.invoke('get_snapshot', {})]);
+      return {first, status, second};)"));
+  EXPECT_TRUE(both["first"] == json(snapshot.dump())) << "the answer, whole and equal";
+  EXPECT_TRUE(both["second"] == both["first"]);
+  EXPECT_EQ(both["status"], json(R"({"state":"idle"})"));
+  // On the channel itself the large answer's reply is only the number of its delivery.
   EXPECT_EQ(script_value(main, R"(
       const post = (name) => window.webkit.messageHandlers.quorvel.postMessage([name, '{}']);
-      return [typeof await post('get_snapshot'), typeof await post('sync_now'), typeof await post('get_status')];)"),
-            R"(["number","number","string"])");
+      return [typeof await post('get_snapshot'), typeof await post('get_status')];)"),
+            R"(["number","string"])");
 }
 
 TEST_F(BridgeCalls, AFailingCommandRejectsWithItsExactText) {

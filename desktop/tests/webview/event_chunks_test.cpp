@@ -10,16 +10,14 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// What the page does with the chunks: the head, with the elements of each array pushed in order
-// into the member the key (or path of keys) names.
+// What the page does with the chunks: the head, with the elements of each array pushed in order.
 ordered_json joined(const EventChunks& chunks) {
   ordered_json payload = ordered_json::parse(chunks.head);
-  const ordered_json::json_pointer member("/" + chunks.key);
-  EXPECT_EQ(payload.at(member), ordered_json::array());
+  EXPECT_EQ(payload.at(chunks.key), ordered_json::array());
   for (const std::string& array : chunks.arrays) {
     const ordered_json elements = ordered_json::parse(array);
     EXPECT_TRUE(elements.is_array() && !elements.empty()) << array;
-    for (const auto& element : elements) payload[member].push_back(element);
+    for (const auto& element : elements) payload[chunks.key].push_back(element);
   }
   return payload;
 }
@@ -53,21 +51,6 @@ TEST(EventChunks, ALongListIsCutIntoSeveralChunksOfAboutTheSize) {
   EXPECT_GT(chunks->arrays.size(), 10u);
   for (const std::string& array : chunks->arrays) EXPECT_LT(array.size(), 4096u + 200u);
   EXPECT_EQ(joined(*chunks), payload);
-}
-
-TEST(EventChunks, AnAnswerHoldingItsListOneLevelDownIsCutThere) {
-  ordered_json answer = {{"snapshot", {{"revision", 3}, {"lists", {1, 2}}, {"tasks", ordered_json::array()}}}, {"notices", ordered_json::array()}};
-  for (int n = 0; n < 400; ++n) answer["snapshot"]["tasks"].push_back({{"id", std::to_string(n)}, {"summary", "a/b \"[x]\""}});
-  const std::string json = answer.dump();
-  const auto chunks = cut_event_payload(json, 1024, 1);
-  ASSERT_TRUE(chunks.has_value());
-  EXPECT_EQ(chunks->key, "snapshot/tasks");
-  EXPECT_EQ(chunks->head, R"({"snapshot":{"revision":3,"lists":[1,2],"tasks":[]},"notices":[]})");
-  EXPECT_EQ(joined(*chunks), answer);
-  // Events are cut at the top level only; a key holding the path separator is never cut.
-  EXPECT_EQ(cut_event_payload(json, 1024), std::nullopt);
-  const std::string slashed = R"({"a/b":{"tasks":[)" + std::string(150, '1') + "," + std::string(150, '2') + "]}}";
-  EXPECT_EQ(cut_event_payload(slashed, 100, 1), std::nullopt);
 }
 
 TEST(EventChunks, WhatCannotOrNeedNotBeCutTravelsWhole) {
