@@ -40,13 +40,16 @@ export function laterModule<T>(importer: () => Promise<T>): LaterModule<T> {
   };
 }
 
+/** Starts loading `module`; a failure is logged, and the next request tries again. */
+function loadLogged(module: LaterModule<unknown>): void {
+  module.load().catch((error: unknown) => console.error('a part of the page could not be loaded', error));
+}
+
 /** The module once loaded (null until then); asks for it when `wanted`. */
 export function useLaterModule<T>(module: LaterModule<T>, wanted = true): T | null {
   const value = useSyncExternalStore(module.subscribe, module.current);
   useEffect(() => {
-    if (wanted && value === null) {
-      module.load().catch((error: unknown) => console.error('a part of the page could not be loaded', error));
-    }
+    if (wanted && value === null) loadLogged(module);
   }, [module, wanted, value]);
   return value;
 }
@@ -57,9 +60,7 @@ export function loadAfterFirstFrame(modules: readonly LaterModule<unknown>[], fa
   const load = () => {
     if (done) return;
     done = true;
-    for (const module of modules) {
-      module.load().catch((error: unknown) => console.error('a part of the page could not be loaded', error));
-    }
+    for (const module of modules) loadLogged(module);
   };
   // A task after the frame: the frame's paint goes first.
   const frame = requestAnimationFrame(() => setTimeout(load, 0));
