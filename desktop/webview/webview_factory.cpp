@@ -5,7 +5,8 @@
 
 namespace quorvel {
 
-WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open) {
+WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open,
+                              WebKitWebView* related) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   const std::string script = bridge_script(label);
   const std::string pages = app_page_uri("/*");
@@ -26,7 +27,8 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
                                             "user-content-manager", manager, "settings", settings,
                                             "default-content-security-policy", session.security_policy().c_str(),
                                             "is-controlled-by-automation",
-                                            static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
+                                            static_cast<gboolean>(session.controlled_by_automation(label)),
+                                            "related-view", related, nullptr));
   g_object_unref(settings);
 
   guard_navigation(view, std::move(open));
