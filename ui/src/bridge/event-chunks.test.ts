@@ -81,4 +81,20 @@ describe('createEventAssembler', () => {
     runAll();
     expect(out).toEqual([['snapshot', { revision: 2, tasks: [1, 2], pending: 0 }, true]]);
   });
+
+  it('takes over the elements of a chunk the previous event had, and parses the others', () => {
+    const { assembler, out, runAll } = harness();
+    const send = (id: number, texts: string[]) => {
+      assembler.chunk('snapshot', head(id, texts.length + 1));
+      texts.forEach((text, i) => assembler.chunk('snapshot', part(i + 1, text, id, texts.length + 1)));
+      runAll();
+      return (out.at(-1)![1] as { tasks: { id: string }[] }).tasks;
+    };
+    const first = send(1, ['[{"id":"a"}]', '[{"id":"b"}]']);
+    const second = send(2, ['[{"id":"a"}]', '[{"id":"c"}]', '[{"id":"a"}]']);
+    expect(second).toEqual([{ id: 'a' }, { id: 'c' }, { id: 'a' }]);
+    expect(second[0]).toBe(first[0]);
+    // Once an event: a text repeated within it is parsed again.
+    expect(second[2]).not.toBe(second[0]);
+  });
 });

@@ -1,5 +1,6 @@
 // Puts a large event delivered in chunks back together, parsing one chunk a task, and keeps the
-// events in the order the shell sent them.
+// events in the order the shell sent them. A chunk whose text the previous event of the same name
+// had too is not parsed again: its elements are taken over from that event.
 import type { EventChunk } from './shell';
 
 /** Runs a function in a task of its own, soon. */
@@ -44,7 +45,12 @@ interface Assembly {
   next: number;
   payload: object;
   list: unknown[];
+  /** The elements of each chunk taken so far, by the chunk's text. */
+  parts: Map<string, unknown[]>;
 }
+
+/** The elements of the chunks of the last event put together, by the chunk's text, per event name. */
+type KnownChunks = Map<string, Map<string, unknown[]>>;
 
 function parsed(text: string): unknown {
   try {
@@ -58,9 +64,9 @@ function parsed(text: string): unknown {
  * Hands each event to `dispatch` (`assembled` for one put back together from chunks). Chunks are
  * parsed in tasks of their own, as many a task as fit in TASK_BUDGET_MS by `clock`, and an
  * assembled event is handed on in the next task; an event that comes while chunks wait goes after
- * them. A chunk out
- * of turn (lost, repeated, of another event) drops the event it belongs to: only an event whose
- * chunks all came, in order, is handed on.
+ * them. A chunk out of turn (lost, repeated, of another event) drops the event it belongs to: only
+ * an event whose chunks all came, in order, is handed on. The element objects of a chunk taken over
+ * from the previous event are the same objects: receivers never change a payload.
  */
 export function createEventAssembler(
   dispatch: (event: string, payload: unknown, assembled: boolean) => void,
@@ -70,6 +76,7 @@ export function createEventAssembler(
   const queue: Arrival[] = [];
   let scheduled = false;
   let assembly: Assembly | undefined;
+  const known: KnownChunks = new Map();
 
   const take = (event: string, chunk: EventChunk) => {
     if (chunk.index === 0) {
@@ -78,18 +85,22 @@ export function createEventAssembler(
       if (payload === null || typeof payload !== 'object' || !Object.hasOwn(payload, chunk.key)) return;
       const list = (payload as Record<string, unknown>)[chunk.key];
       if (!Array.isArray(list) || list.length > 0) return;
-      assembly = { event, id: chunk.id, count: chunk.count, next: 1, payload, list };
+      assembly = { event, id: chunk.id, count: chunk.count, next: 1, payload, list, parts: new Map() };
     } else {
       const current = assembly;
       assembly = undefined;
       if (!current || current.event !== event || current.id !== chunk.id || current.count !== chunk.count || current.next !== chunk.index) return;
-      const elements = parsed(chunk.text);
+      // Taken over at most once an event: no element object stands twice in one list.
+      const kept = current.parts.has(chunk.text) ? undefined : known.get(event)?.get(chunk.text);
+      const elements = kept ?? parsed(chunk.text);
       if (!Array.isArray(elements)) return;
       for (const element of elements) current.list.push(element);
+      if (!current.parts.has(chunk.text)) current.parts.set(chunk.text, elements);
       current.next += 1;
       assembly = current;
     }
     if (assembly.next === assembly.count) {
+      known.set(assembly.event, assembly.parts);
       // Handed on in a task of its own: the last chunk's parse and the event's handlers together
       // would make one long task.
       queue.unshift({ event: assembly.event, payload: assembly.payload, assembled: true });

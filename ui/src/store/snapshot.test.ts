@@ -3,6 +3,7 @@ import type { ConflictView } from '@/bridge/records';
 import { task } from '@/logic/testTasks';
 import { conflictToastTitle, sortLists } from './snapshot';
 import { keepUnchangedTasks, tasksLookEqual } from './task-equality';
+import { taskValues } from './task-values';
 import { list, makeStore, snapshot, started } from './test-support';
 
 describe('tasksLookEqual', () => {
@@ -34,6 +35,16 @@ describe('tasksLookEqual', () => {
     expect(map.a).toBe(a);
     expect(map.b).not.toBe(b);
     expect(map.b!.summary).toBe('new');
+  });
+
+  it.each([
+    ['plain ids', ['/x/b.ics', '/x/a.ics']],
+    ['ids listed first by an object', ['/x/b.ics', '7', '0']],
+    ['a repeated id', ['/x/a.ics', '/x/b.ics', '/x/a.ics']],
+    ['no own key', ['/x/a.ics', '__proto__']],
+  ])('lists the new map as Object.values does: %s', (_, ids) => {
+    const map = keepUnchangedTasks({}, ids.map((id, n) => task({ id, summary: `${n}` })));
+    expect(taskValues(map)).toEqual(Object.values(map));
   });
 });
 

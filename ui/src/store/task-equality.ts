@@ -1,5 +1,6 @@
 // Keeping task objects whose visible content did not change, so that subscribers compare by identity.
 import type { Reminder, Task } from '@/bridge/records';
+import { rememberTaskValues } from './task-values';
 
 function sameCategories(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((category, i) => category === b[i]);
@@ -46,12 +47,28 @@ export function tasksLookEqual(a: Task, b: Task): boolean {
   return sameCategories(a.categories, b.categories) && sameReminders(a.reminders, b.reminders);
 }
 
-/** The new task map: the held object where it looks equal to the new one, else the new one. */
+/** Whether a key may be listed out of insertion order (an array index) or is no own key ("__proto__"). */
+function listedApart(id: string): boolean {
+  const first = id.charCodeAt(0);
+  return (first >= 48 && first <= 57) || id === '__proto__';
+}
+
+/**
+ * The new task map: the held object where it looks equal to the new one, else the new one. Its
+ * values are made along with it (see taskValues), unless the ids repeat or some would be listed
+ * out of insertion order.
+ */
 export function keepUnchangedTasks(held: Readonly<Record<string, Task>>, tasks: readonly Task[]): Record<string, Task> {
   const out: Record<string, Task> = {};
+  const values: Task[] = [];
+  let inOrder = true;
   for (const task of tasks) {
     const old = held[task.id];
-    out[task.id] = old !== undefined && tasksLookEqual(old, task) ? old : task;
+    const kept = old !== undefined && (old === task || tasksLookEqual(old, task)) ? old : task;
+    if (inOrder && (Object.hasOwn(out, task.id) || listedApart(task.id))) inOrder = false;
+    out[task.id] = kept;
+    values.push(kept);
   }
+  if (inOrder) rememberTaskValues(out, values);
   return out;
 }

@@ -13,3 +13,11 @@ export function taskValues(tasks: Readonly<Record<string, Task>>): readonly Task
   }
   return values;
 }
+
+/**
+ * Makes `values` the answer of `taskValues(tasks)`, for a map just built from it: `values` must hold
+ * exactly what `Object.values(tasks)` would, in its order (neither of them is changed afterwards).
+ */
+export function rememberTaskValues(tasks: Readonly<Record<string, Task>>, values: readonly Task[]): void {
+  listed.set(tasks, values);
+}
