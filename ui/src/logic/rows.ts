@@ -4,7 +4,7 @@
 // Trap: a `parentUid` chain may loop (written by another client); its tasks are reached from no
 // root, so the walk gives the first of them a place as an extra root and never emits a task twice.
 import type { Task } from '@/bridge/records';
-import type { TaskComparison } from './sorting';
+import { type TaskComparison, sortTasks } from './sorting';
 
 export interface SectionRow {
   task: Task;
@@ -117,7 +117,7 @@ export function nestRows(
     }
   };
   roots.forEach(reach);
-  for (const task of [...rows].sort(compare)) {
+  for (const task of sortTasks(rows.filter((t) => !reached.has(t.id)), compare)) {
     if (!reached.has(task.id)) {
       roots.push(task);
       reach(task);
@@ -135,6 +135,6 @@ export function nestRows(
     if (collapsed[task.uid]) return;
     for (const child of children.sort(byOpenThenCompare)) emit(child, depth + 1);
   };
-  for (const root of roots.sort(compare)) emit(root, 0);
+  for (const root of sortTasks(roots, compare)) emit(root, 0);
   return out;
 }

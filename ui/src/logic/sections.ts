@@ -5,7 +5,7 @@ import { dayHeading } from '@/lib/date-labels';
 import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { type SectionRow, flatRows, nestRows } from './rows';
 import { matchesSearch, parseSearch, searchContext } from './search';
-import { type SortMode, type TaskComparison, compareCompleted, sortComparator } from './sorting';
+import { type SortMode, type TaskComparison, compareCompleted, sortComparator, sortTasks } from './sorting';
 import { isSnoozed, startsLater } from './taskTiming';
 import { type SavedSearch, type ViewId, taskInView, viewPart, viewQuery } from './views';
 
@@ -42,9 +42,6 @@ function without(all: readonly Task[], out: readonly Task[]): Task[] {
   return all.filter((t) => !gone.has(t));
 }
 
-function sorted(tasks: readonly Task[], compare: TaskComparison): Task[] {
-  return [...tasks].sort(compare);
-}
 
 function time(text: string | null): number {
   return parseDue(text)?.date.getTime() ?? Number.POSITIVE_INFINITY;
@@ -63,7 +60,7 @@ export function buildSections(view: ViewId, tasks: readonly Task[], options: Sec
   const h = without(d, snoozed);
   const done = shown ? c.filter((t) => t.completed) : [];
   const sort = sortComparator(options.sort);
-  const flat = (list: readonly Task[], compare: TaskComparison = sort) => flatRows(sorted(list, compare), tasks);
+  const flat = (list: readonly Task[], compare: TaskComparison = sort) => flatRows(sortTasks(list, compare), tasks);
   const sections: ViewSection[] = [];
 
   const snoozedSection = () => {

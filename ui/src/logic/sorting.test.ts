@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
-import { type SortMode, compareCompleted, manualRank, sortComparator, sortModes } from './sorting';
+import { type SortMode, compareCompleted, manualRank, sortComparator, sortModes, sortTasks } from './sorting';
 import { task, utcText } from './testTasks';
 
-const order = (mode: SortMode, tasks: Partial<Task>[]) =>
-  tasks.map((f, i) => task({ summary: `#${i}`, ...f })).sort(sortComparator(mode)).map((t) => t.summary);
+const made = (tasks: Partial<Task>[]) => tasks.map((f, i) => task({ summary: `#${i}`, ...f }));
+const order = (mode: SortMode, tasks: Partial<Task>[]) => made(tasks).sort(sortComparator(mode)).map((t) => t.summary);
+/** The same through sortTasks, which reads a mode's leading keys once per task. */
+const sortedOrder = (mode: SortMode, tasks: Partial<Task>[]) => sortTasks(made(tasks), sortComparator(mode)).map((t) => t.summary);
 
 describe('sortComparator', () => {
   it.each<[SortMode, Partial<Task>[], string[]]>([
@@ -13,6 +15,7 @@ describe('sortComparator', () => {
     ['smart', [{ summary: 'timed', due: utcText(2026, 3, 29, 0, 30) }, { summary: 'day', due: '2026-03-29' }], ['day', 'timed']],
     ['smart', [{ summary: 'timed', due: utcText(2026, 10, 25, 0, 30) }, { summary: 'day', due: '2026-10-25' }], ['day', 'timed']],
     ['smart', [{ summary: 'timed', due: utcText(2026, 3, 8, 0, 30) }, { summary: 'day', due: '2026-03-08' }], ['day', 'timed']],
+    ['smart', [{ summary: 'late', due: '2030-01-01', priority: 1 }, { summary: 'early', due: '2026-01-01', priority: 9 }], ['early', 'late']],
     ['smart', [{ summary: 'p0', priority: 0 }, { summary: 'p9', priority: 9 }, { summary: 'p1', priority: 1 }], ['p1', 'p9', 'p0']],
     ['smart', [{ summary: 'b', sortOrder: 5 }, { summary: 'a', sortOrder: null }, { summary: 'c', sortOrder: -1 }], ['c', 'a', 'b']],
     ['smart', [{ summary: 'x', created: '2026-01-02T00:00:00Z' }, { summary: 'y', created: '2026-01-01T00:00:00Z' }, { summary: 'z' }], ['z', 'y', 'x']],
@@ -25,6 +28,7 @@ describe('sortComparator', () => {
     ['manual', [{ summary: 'later', sortOrder: 0, created: '2020-01-02T00:00:00Z' }, { summary: 'earlier', sortOrder: 0, created: '2020-01-01T00:00:00Z' }], ['earlier', 'later']],
   ])('%s orders %j', (mode, tasks, expected) => {
     expect(order(mode, tasks)).toEqual(expected);
+    expect(sortedOrder(mode, tasks)).toEqual(expected);
   });
 
   it('orders completed rows most recent first, unknown last', () => {

@@ -90,12 +90,63 @@ export function manualRank(task: Task): number {
   return Number.isNaN(time) ? 0 : Math.floor(time / 1000) - RANK_EPOCH_SECONDS;
 }
 
+/** Three numbers and a text a comparison compares first, in this order, before anything else (see sortTasks). */
+interface Keyed {
+  task: Task;
+  first: number;
+  second: number;
+  third: number;
+  text: string;
+}
+
+type LeadingKeys = (task: Task) => Keyed;
+
+const leadingKeys = new WeakMap<TaskComparison, LeadingKeys>();
+
+function withLeadingKeys(compare: TaskComparison, keys: LeadingKeys): TaskComparison {
+  leadingKeys.set(compare, keys);
+  return compare;
+}
+
+/**
+ * `tasks` sorted by `compare`, as `[...tasks].sort(compare)` would: for the comparison of a sort
+ * mode that starts with numbers and a text, these are read once per task rather than once per
+ * comparison.
+ */
+export function sortTasks(tasks: readonly Task[], compare: TaskComparison): Task[] {
+  const keys = leadingKeys.get(compare);
+  if (!keys) return [...tasks].sort(compare);
+  const keyed = tasks.map(keys);
+  keyed.sort(
+    (a, b) =>
+      compareNumbers(a.first, b.first) ||
+      compareNumbers(a.second, b.second) ||
+      compareNumbers(a.third, b.third) ||
+      compareText(a.text, b.text) ||
+      compare(a.task, b.task),
+  );
+  return keyed.map((k) => k.task);
+}
+
 /** The comparison of a sort mode (smart for an unknown one); take one per sort: it keeps what it read. */
 export function sortComparator(mode: SortMode): TaskComparison {
-  const smart = smartComparison(memoDueKey());
+  const due = memoDueKey();
+  const smart = withLeadingKeys(smartComparison(due), (task) => ({
+    task,
+    first: due(task),
+    second: priorityKey(task),
+    third: task.sortOrder ?? 0,
+    text: task.created ?? '',
+  }));
   switch (mode) {
     case 'priority':
-      return (a, b) => compareNumbers(priorityKey(a), priorityKey(b)) || smart(a, b);
+      return withLeadingKeys((a, b) => compareNumbers(priorityKey(a), priorityKey(b)) || smart(a, b), (task) => ({
+        task,
+        first: priorityKey(task),
+        second: due(task),
+        third: task.sortOrder ?? 0,
+        text: task.created ?? '',
+      }));
     case 'title':
       return (a, b) => compareTitles(a, b) || smart(a, b);
     case 'created':
