@@ -37,6 +37,15 @@ describe('tasksLookEqual', () => {
     expect(map.b!.summary).toBe('new');
   });
 
+  it('keeps what it kept for the same object last time only while that is still held', () => {
+    const a = task({ id: 'a' });
+    const again = { ...a };
+    expect(keepUnchangedTasks({ a }, [again]).a).toBe(a);
+    expect(keepUnchangedTasks({ a }, [again]).a).toBe(a);
+    const changed = { ...a, summary: 'changed here' };
+    expect(keepUnchangedTasks({ a: changed }, [again]).a).toBe(again);
+  });
+
   it.each([
     ['plain ids', ['/x/b.ics', '/x/a.ics']],
     ['ids listed first by an object', ['/x/b.ics', '7', '0']],

@@ -54,6 +54,13 @@ function listedApart(id: string): boolean {
 }
 
 /**
+ * The object kept for each task object of the last snapshot applied. Task objects are never
+ * changed, so the next snapshot bringing the same objects (the chunks of an event that did not
+ * change are taken over whole) finds them kept without comparing again.
+ */
+let keptFor = new Map<Task, Task>();
+
+/**
  * The new task map: the held object where it looks equal to the new one, else the new one. Its
  * values are made along with it (see taskValues), unless the ids repeat or some would be listed
  * out of insertion order.
@@ -61,14 +68,17 @@ function listedApart(id: string): boolean {
 export function keepUnchangedTasks(held: Readonly<Record<string, Task>>, tasks: readonly Task[]): Record<string, Task> {
   const out: Record<string, Task> = {};
   const values: Task[] = [];
+  const kept = new Map<Task, Task>();
   let inOrder = true;
   for (const task of tasks) {
     const old = held[task.id];
-    const kept = old !== undefined && (old === task || tasksLookEqual(old, task)) ? old : task;
+    const value = old !== undefined && (old === task || keptFor.get(task) === old || tasksLookEqual(old, task)) ? old : task;
     if (inOrder && (Object.hasOwn(out, task.id) || listedApart(task.id))) inOrder = false;
-    out[task.id] = kept;
-    values.push(kept);
+    out[task.id] = value;
+    values.push(value);
+    kept.set(task, value);
   }
+  keptFor = kept;
   if (inOrder) rememberTaskValues(out, values);
   return out;
 }
