@@ -33,6 +33,8 @@
 #include "shell/process_environment.hpp"
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
+#include "shell/store_preload.hpp"
+#include "store/cache_file.hpp"
 #include "shell/shortcut.hpp"
 #include "shell/tray_events.hpp"
 #include "shell/window_events.hpp"
@@ -177,6 +179,7 @@ struct Program {
     (void)set_default_window_icon(config.default_window_icon);
     auto data_dir = application_data_dir(*environment);
     if (!data_dir.ok()) fatal_stop(tasks_core::core_error_message(data_dir.error()));
+    StorePreload store_preload(*data_dir / tasks_core::kCacheFileName);
     const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / kIdentity.identifier / "webview";
     session = std::make_unique<WebSession>(WebSessionFolders{*data_dir / "webview", cache}, embedded_asset_table(),
                                            config.security_policy);
@@ -221,7 +224,7 @@ struct Program {
     size_hidden_view(main, seen && seen->fullscreen  ? ShownArea::Monitor
                            : seen && seen->maximized ? ShownArea::WorkArea
                                                      : ShownArea::Window);
-    if (auto set_up = setup(*shell, flags); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
+    if (auto set_up = setup(*shell, flags, &store_preload); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
   }
 
   // The loop has ended: nothing reaches the main thread any more, the windows keep their state
