@@ -33,6 +33,8 @@
 #include "shell/process_environment.hpp"
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
+#include "shell/store_preload.hpp"
+#include "store/cache_file.hpp"
 #include "shell/shortcut.hpp"
 #include "shell/tray_events.hpp"
 #include "shell/window_events.hpp"
@@ -104,23 +106,12 @@ struct Program {
   std::shared_ptr<AppIndicatorTray> tray;
   std::optional<ShellApp> shell;
 
-  // The quick-add box's page runs in the main window's web process: a process of its own would
-  // cost tens of megabytes for one line of text.
-  GtkWidget* view(const std::string& label, WebKitWebView* related = nullptr) {
-    return GTK_WIDGET(create_webview(
-        *session, *bridge, label,
-        [](const std::string& uri) {
-          if (auto opened = open_in_default_handler(uri); !opened.ok()) {
-            tasks_core::log_warn(kLog, "opening a link failed: {}", tasks_core::core_error_message(opened.error()));
-          }
-        },
-        related));
-  }
-
-  WebKitWebView* main_view() {
-    GtkWindow* main = windows ? windows->window(kMainWindow) : nullptr;
-    GtkWidget* child = main ? gtk_bin_get_child(GTK_BIN(main)) : nullptr;
-    return child ? WEBKIT_WEB_VIEW(child) : nullptr;
+  GtkWidget* view(const std::string& label) {
+    return GTK_WIDGET(create_webview(*session, *bridge, label, [](const std::string& uri) {
+      if (auto opened = open_in_default_handler(uri); !opened.ok()) {
+        tasks_core::log_warn(kLog, "opening a link failed: {}", tasks_core::core_error_message(opened.error()));
+      }
+    }));
   }
 
   // Hands a window's events to the program's window-event hook: a close request (which goes
@@ -177,6 +168,7 @@ struct Program {
     (void)set_default_window_icon(config.default_window_icon);
     auto data_dir = application_data_dir(*environment);
     if (!data_dir.ok()) fatal_stop(tasks_core::core_error_message(data_dir.error()));
+    StorePreload store_preload(*data_dir / tasks_core::kCacheFileName);
     const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / kIdentity.identifier / "webview";
     session = std::make_unique<WebSession>(WebSessionFolders{*data_dir / "webview", cache}, embedded_asset_table(),
                                            config.security_policy);
@@ -184,7 +176,11 @@ struct Program {
     if (environment->variable(kAutomationVariable) == kAutomationOn) {
       session->allow_automation(std::string(kMainWindow),
                                 AutomationInfo{std::string(config.identity.product_name), std::string(config.identity.version)},
-                                [this]() -> WebKitWebView* { return main_view(); });
+                                [this]() -> WebKitWebView* {
+                                  GtkWindow* main = windows ? windows->window(kMainWindow) : nullptr;
+                                  GtkWidget* child = main ? gtk_bin_get_child(GTK_BIN(main)) : nullptr;
+                                  return child ? WEBKIT_WEB_VIEW(child) : nullptr;
+                                });
     }
     const PostToMain post = [main = main_thread](std::function<void()> task) { return main->post(std::move(task)).ok(); };
     bridge = std::make_unique<Bridge>(BridgeOptions{
@@ -195,9 +191,7 @@ struct Program {
     update_calls = update_call_handler(updater.get(), restart, *exit, *events, runtime);
 
     windows = std::make_shared<GtkWindows>(
-        [this] {
-          return hold_window(kQuickAddWindow, build_quick_add_window(view(std::string(kQuickAddWindow), main_view())));
-        },
+        [this] { return hold_window(kQuickAddWindow, build_quick_add_window(view(std::string(kQuickAddWindow)))); },
         [this](std::string_view label) { (void)window_state->save(label); });
     window_state = std::make_shared<GtkWindowState>(*data_dir / std::string(kWindowStateFileName),
                                                     [this](std::string_view label) { return windows->window(label); });
@@ -221,7 +215,7 @@ struct Program {
     size_hidden_view(main, seen && seen->fullscreen  ? ShownArea::Monitor
                            : seen && seen->maximized ? ShownArea::WorkArea
                                                      : ShownArea::Window);
-    if (auto set_up = setup(*shell, flags); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
+    if (auto set_up = setup(*shell, flags, &store_preload); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
   }
 
   // The loop has ended: nothing reaches the main thread any more, the windows keep their state

@@ -5,8 +5,7 @@
 
 namespace quorvel {
 
-WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open,
-                              WebKitWebView* related) {
+WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   const std::string script = bridge_script(label);
   const std::string pages = app_page_uri("/*");
@@ -27,8 +26,7 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
                                             "user-content-manager", manager, "settings", settings,
                                             "default-content-security-policy", session.security_policy().c_str(),
                                             "is-controlled-by-automation",
-                                            static_cast<gboolean>(session.controlled_by_automation(label)),
-                                            "related-view", related, nullptr));
+                                            static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
   g_object_unref(settings);
 
   guard_navigation(view, std::move(open));

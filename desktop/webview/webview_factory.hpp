@@ -14,9 +14,7 @@ namespace quorvel {
 // The view for the window with the label ("main" or "quick-add"), loading the program's
 // index.html. Its own user content manager carries the bridge script (document start, main frame,
 // the program's pages only) and the channel with replies, attached to `bridge` under the label.
-// With `related`, the view's page runs in that view's web process (one process for both windows'
-// pages instead of one each). Answers a floating reference, for the window to take. Main thread only.
-WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open = {},
-                              WebKitWebView* related = nullptr);
+// Answers a floating reference, for the window to take. Main thread only.
+WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open = {});
 
 }  // namespace quorvel

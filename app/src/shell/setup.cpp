@@ -54,13 +54,14 @@ TrayModel tray_model() {
                    }};
 }
 
-tasks_core::Status setup(const ShellApp& app, LaunchFlags flags) {
+tasks_core::Status setup(const ShellApp& app, LaunchFlags flags, StorePreload* preload) {
   const ShellPort& shell = app.shell();
 
   tasks_core::Result<std::filesystem::path> data_dir = application_data_dir(*shell.environment);
   if (!data_dir.ok()) return std::move(data_dir).error();
 
-  tasks_core::Store store = tasks_core::open_store(*data_dir / tasks_core::kCacheFileName);
+  const std::filesystem::path cache_file = *data_dir / tasks_core::kCacheFileName;
+  tasks_core::Store store = preload ? preload->take(cache_file) : tasks_core::open_store(cache_file);
   const bool has_account = store.account.has_value();
   tasks_core::Settings settings = tasks_core::load_settings(*data_dir / kSettingsFileName);
   // Step 4: the state below starts with initial_sync_status of this store; nothing is sent.

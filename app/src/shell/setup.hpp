@@ -4,6 +4,7 @@
 #include "base/result.hpp"
 #include "shell/command_line.hpp"
 #include "shell/shell_app.hpp"
+#include "shell/store_preload.hpp"
 
 namespace quorvel {
 
@@ -14,7 +15,7 @@ TrayModel tray_model();
 // Runs once, on the main thread, when the event loop is ready and the main window exists (hidden):
 //  1. the data folder (application_data_dir); when there is none, its error is answered and
 //     nothing else happens; the folder is not created;
-//  2. the store from tasks-cache.json (open_store);
+//  2. the store from tasks-cache.json (open_store, or the one `preload` read ahead);
 //  3. the settings from settings.json (defaults, silently, when it cannot be read as settings);
 //  4. the first synchronisation status ("signed-out", or "idle" with the store's last
 //     synchronisation and pending count), stored, not sent;
@@ -31,6 +32,6 @@ TrayModel tray_model();
 // 12. the launch flags, as a first launch;
 // 13. the reminder scheduler, started on the runtime;
 // 14. success.
-tasks_core::Status setup(const ShellApp& app, LaunchFlags flags);
+tasks_core::Status setup(const ShellApp& app, LaunchFlags flags, StorePreload* preload = nullptr);
 
 }  // namespace quorvel
