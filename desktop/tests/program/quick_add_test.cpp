@@ -25,11 +25,19 @@ class QuickAdd : public WithWindowManager {
   }
   std::optional<std::string> box(const Program& program) const { return visible_window(program.pid(), kTitle); }
   // Shown and holding the focus (a press while it does not brings it forward instead of hiding it).
-  bool box_shown(const Program& program) const {
-    return eventually([&] {
-      const auto shown = box(program);
-      return shown && xdotool({"getactivewindow"}) == *shown + "\n";
-    });
+  // A failure says which of the two was missing, with the program's log.
+  ::testing::AssertionResult box_shown(const Program& program) const {
+    if (eventually([&] {
+          const auto shown = box(program);
+          return shown && xdotool({"getactivewindow"}) == *shown + "\n";
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    const auto shown = box(program);
+    return ::testing::AssertionFailure() << "the box is " << (shown ? "mapped as " + *shown : std::string("not mapped"))
+                                         << ", the active window is " << xdotool({"getactivewindow"}).value_or("unknown\n")
+                                         << "the program's log:\n"
+                                         << log_text(home_.log_dir());
   }
   bool box_hidden(const Program& program) const { return eventually([&] { return !box(program); }); }
   bool logged(const std::string& text) const {
