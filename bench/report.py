@@ -153,10 +153,18 @@ def main():
     if get("snapshot_event.handoff_ms") is not None and get("page.snapshot.deliver_ms") is not None:
         event = get("snapshot_event.handoff_ms") + get("page.snapshot.deliver_ms")
     row("  emit_json to the page's store (native + page)", event, "{:.1f} ms", "< 100 ms", lambda x: x < 100)
+    # The page parses again only the chunks that differ from the last event's: above, one title
+    # changed; here one in every chunk, so that every chunk is parsed.
+    every = None
+    if get("snapshot_event.handoff_ms") is not None and get("page.snapshot.every_chunk.deliver_ms") is not None:
+        every = get("snapshot_event.handoff_ms") + get("page.snapshot.every_chunk.deliver_ms")
+    row("  same with a title changed in every chunk (native + page)", every, "{:.1f} ms", "< 100 ms", lambda x: x < 100)
     row("  snapshot size", get("snapshot_event.mib"), "{:.1f} MiB")
     row("page: new snapshot applied, longest task", get("page.snapshot.longest_task_ms"), "{:.1f} ms", "< 50 ms",
         lambda x: x < 50)
     row("  deliver to the list drawn", get("page.snapshot.drawn_ms"), "{:.1f} ms")
+    row("  same with a title changed in every chunk", get("page.snapshot.every_chunk.longest_task_ms"), "{:.1f} ms",
+        "< 50 ms", lambda x: x < 50)
     row("page: one keystroke in the search filter, longest task", get("page.search.longest_task_ms"), "{:.1f} ms",
         "< 50 ms", lambda x: x < 50)
     row("page: scrolling the whole list (a screen a frame), longest task", get("page.scroll.longest_task_ms"),

@@ -93,6 +93,16 @@ function changedCalls(calls: string[], revision: number, id: string, prefix: str
   return next;
 }
 
+/** The calls with `prefix` put before the first title of every chunk of tasks (none when whole). */
+function everyChunkChanged(calls: string[], prefix: string): string[] {
+  if (calls.length <= 2) return calls;
+  return calls.map((text, i) => {
+    if (i < 2) return text;
+    const summary = text.indexOf('"summary":"');
+    return summary < 0 ? text : `${text.slice(0, summary + 11)}${prefix}${text.slice(summary + 11)}`;
+  });
+}
+
 const figures: [string, number][] = [];
 function figure(key: string, value: number): void {
   figures.push([key, value]);
@@ -155,68 +165,79 @@ it('measures the page at 10,000 tasks', async () => {
 
   // The snapshot event's page half: from the bridge's first deliver call (the payload as text, as
   // the shell hands it over, in chunks when it is large) to the store holding it, then to the list
-  // drawn with it.
-  const deliver: number[] = [];
-  const toDrawn: number[] = [];
-  let longestApply = 0;
-  let longestApplyCpu = 0;
+  // drawn with it. Each snapshot is a newer revision with the title of the first row drawn changed,
+  // as after an edit elsewhere; with `everyChunk`, also a title in each of the other chunks, as
+  // after changes all over the list (the page then has to parse every chunk again).
   let revision = snapshot.revision;
-  // A newer revision with the title of the first row drawn changed, as after an edit elsewhere;
-  // made before the traced part, so that it holds only the page's work (the shell hands over the
-  // finished texts).
-  const nextSnapshot = async () => {
-    revision += 1;
-    const row = await page.evaluate(() => {
-      const w = window as unknown as { __benchRow: string };
-      w.__benchRow = document.querySelector<HTMLElement>('[data-slot="task-listbox"] [role="option"]')!.dataset.taskId!;
-      return w.__benchRow;
-    });
-    const next = changedCalls(calls, revision, row, `${revision} `);
-    await page.evaluate((texts) => ((window as unknown as { __benchCalls: string[] }).__benchCalls = texts), next);
-    await framesDrawn(page);
-  };
-  for (let n = 1; n <= SNAPSHOT_REPEAT; n += 1) {
-    const longest = await tracedLongestTask(page, `snapshot-${n}`, async (measured) => {
-      const timing = await page.evaluate(
-        (rev) =>
-          new Promise<{ start: number; stored: number; drawn: number }>((resolve) => {
-            const w = window as unknown as { __benchCalls: string[]; __benchRow: string };
-            const texts = w.__benchCalls;
-            w.__benchCalls = [];
-            let stored = 0;
-            // The page's own listener came first: by this one the store holds the snapshot.
-            const held = (e: Event) => {
-              const detail = (e as CustomEvent<{ event: string; chunk?: unknown }>).detail;
-              if (detail.event !== 'snapshot' || detail.chunk !== undefined) return;
-              stored = performance.now();
-              window.removeEventListener('quorvel-event', held);
-            };
-            window.addEventListener('quorvel-event', held);
-            const start = performance.now();
-            if (texts.length === 1) window.__QUORVEL__!.deliver('snapshot', texts[0]);
-            else for (let i = 1; i < texts.length; i += 1) window.__QUORVEL__!.deliverChunk('snapshot', texts[0], 1, i - 1, texts.length - 1, texts[i]);
-            // Drawn: the frame after the one whose row shows the new title.
-            const title = () => document.querySelector(`[data-task-id="${CSS.escape(w.__benchRow)}"] [data-slot="row-title"]`)?.textContent ?? '';
-            const wait = () => {
-              if (title().startsWith(`${rev} `) || performance.now() - start > 10_000) requestAnimationFrame((now) => resolve({ start, stored, drawn: now }));
-              else requestAnimationFrame(wait);
-            };
-            requestAnimationFrame(wait);
-          }),
-        revision,
-      );
+  const measureSnapshots = async (name: string, repeat: number, everyChunk: boolean) => {
+    const deliver: number[] = [];
+    const toDrawn: number[] = [];
+    let longestApply = 0;
+    let longestApplyCpu = 0;
+    // Made before the traced part, so that it holds only the page's work (the shell hands over the
+    // finished texts).
+    const nextSnapshot = async () => {
+      revision += 1;
+      const row = await page.evaluate(() => {
+        const w = window as unknown as { __benchRow: string };
+        w.__benchRow = document.querySelector<HTMLElement>('[data-slot="task-listbox"] [role="option"]')!.dataset.taskId!;
+        return w.__benchRow;
+      });
+      // The row's own change last, so that its title starts with the revision.
+      const next = changedCalls(everyChunk ? everyChunkChanged(calls, `${revision}. `) : calls, revision, row, `${revision} `);
+      await page.evaluate((texts) => ((window as unknown as { __benchCalls: string[] }).__benchCalls = texts), next);
       await framesDrawn(page);
-      if (!measured) return;
-      deliver.push(timing.stored - timing.start);
-      toDrawn.push(timing.drawn - timing.start);
-    }, nextSnapshot, nextSnapshot);
-    longestApply = Math.max(longestApply, longest.longest);
-    longestApplyCpu = Math.max(longestApplyCpu, longest.longestCpu);
+    };
+    for (let n = 1; n <= repeat; n += 1) {
+      const longest = await tracedLongestTask(page, `${name}-${n}`, async (measured) => {
+        const timing = await page.evaluate(
+          (rev) =>
+            new Promise<{ start: number; stored: number; drawn: number }>((resolve) => {
+              const w = window as unknown as { __benchCalls: string[]; __benchRow: string };
+              const texts = w.__benchCalls;
+              w.__benchCalls = [];
+              let stored = 0;
+              // The page's own listener came first: by this one the store holds the snapshot.
+              const held = (e: Event) => {
+                const detail = (e as CustomEvent<{ event: string; chunk?: unknown }>).detail;
+                if (detail.event !== 'snapshot' || detail.chunk !== undefined) return;
+                stored = performance.now();
+                window.removeEventListener('quorvel-event', held);
+              };
+              window.addEventListener('quorvel-event', held);
+              const start = performance.now();
+              if (texts.length === 1) window.__QUORVEL__!.deliver('snapshot', texts[0]);
+              else for (let i = 1; i < texts.length; i += 1) window.__QUORVEL__!.deliverChunk('snapshot', texts[0], 1, i - 1, texts.length - 1, texts[i]);
+              // Drawn: the frame after the one whose row shows the new title.
+              const title = () => document.querySelector(`[data-task-id="${CSS.escape(w.__benchRow)}"] [data-slot="row-title"]`)?.textContent ?? '';
+              const wait = () => {
+                if (title().startsWith(`${rev} `) || performance.now() - start > 10_000) requestAnimationFrame((now) => resolve({ start, stored, drawn: now }));
+                else requestAnimationFrame(wait);
+              };
+              requestAnimationFrame(wait);
+            }),
+          revision,
+        );
+        await framesDrawn(page);
+        if (!measured) return;
+        deliver.push(timing.stored - timing.start);
+        toDrawn.push(timing.drawn - timing.start);
+      }, nextSnapshot, nextSnapshot);
+      longestApply = Math.max(longestApply, longest.longest);
+      longestApplyCpu = Math.max(longestApplyCpu, longest.longestCpu);
+    }
+    return { deliver: median(deliver), drawn: median(toDrawn), longest: longestApply, longestCpu: longestApplyCpu };
+  };
+  const one = await measureSnapshots('snapshot', SNAPSHOT_REPEAT, false);
+  figure('page.snapshot.deliver_ms', one.deliver);
+  figure('page.snapshot.drawn_ms', one.drawn);
+  figure('page.snapshot.longest_task_ms', one.longest);
+  figure('page.snapshot.longest_task_cpu_ms', one.longestCpu);
+  if (calls.length > 2) {
+    const all = await measureSnapshots('snapshot-every-chunk', 3, true);
+    figure('page.snapshot.every_chunk.deliver_ms', all.deliver);
+    figure('page.snapshot.every_chunk.longest_task_ms', all.longest);
   }
-  figure('page.snapshot.deliver_ms', median(deliver));
-  figure('page.snapshot.drawn_ms', median(toDrawn));
-  figure('page.snapshot.longest_task_ms', longestApply);
-  figure('page.snapshot.longest_task_cpu_ms', longestApplyCpu);
 
   // One keystroke in the search filter.
   const search = page.getByRole('searchbox', { name: 'Search or filter' });
