@@ -19,10 +19,16 @@ void delivered(GObject* view, GAsyncResult* result, gpointer) {
   }
 }
 
+// The arguments are handed over serialised. Handed over as a tree of values, WebKit serialised a
+// part of them itself while reading them and never freed that copy: about the size of the payload
+// on every call (9 MB for each 10,000-task snapshot) for as long as the program ran. Serialised
+// here, they are read in place, and this reference frees them once WebKit has taken what it needs.
 void call(WebKitWebView* view, std::string_view body, GVariantDict& arguments) {
-  webkit_web_view_call_async_javascript_function(view, body.data(), static_cast<gssize>(body.size()),
-                                                 g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
-                                                 delivered, nullptr);
+  GVariant* serialised = g_variant_ref_sink(g_variant_dict_end(&arguments));
+  (void)g_variant_get_data(serialised);
+  webkit_web_view_call_async_javascript_function(view, body.data(), static_cast<gssize>(body.size()), serialised,
+                                                 nullptr, nullptr, nullptr, delivered, nullptr);
+  g_variant_unref(serialised);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Events from the program to the pages: only to subscribed windows of the target, once per emit, with the payload intact.
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -114,6 +117,34 @@ TEST_F(Events, ALargePayloadArrivesInChunksThatJoinToIt) {
   EXPECT_TRUE(arrived["payload"] == nlohmann::json::parse(payload.dump())) << "the payload, joined";
   EXPECT_EQ(arrived["after"], nlohmann::json::parse(R"([["snapshot",{"revision":10,"tasks":[]}],["sync-status",1]])"))
       << "a small event still comes whole, after the chunks";
+}
+
+// WebKit kept a copy of every argument it was handed as a tree of values, never to free it: about
+// 9 MB for each 10,000-task snapshot, for as long as the program ran.
+TEST_F(Events, DeliveringLargeEventsKeepsNoCopyOfThemInTheProgram) {
+  WebKitWebView* main = open_view("main");
+  // A name no page acts on: only the delivery is measured.
+  record_events(main, {"bulk", "sync-status"});
+  nlohmann::ordered_json payload = {{"revision", 1}, {"tasks", nlohmann::ordered_json::array()}};
+  for (int n = 0; n < 4000; ++n) payload["tasks"].push_back({{"id", std::to_string(n)}, {"summary", std::string(200, 'x')}});
+  const std::string text = payload.dump();
+  ASSERT_GT(text.size(), std::size_t{800'000});
+  // Each round's marker comes after its event's chunks (a page that puts chunks together may hand
+  // the whole event on after it).
+  const auto deliver = [&](int round) {
+    bridge_->emit("bulk", text);
+    bridge_->emit("sync-status", std::to_string(round));
+    return run_until([&] {
+      const auto events = received(main);
+      return std::find(events.begin(), events.end(), nlohmann::json::array({"sync-status", round})) != events.end();
+    });
+  };
+  // One round first, so that what a first delivery sets up once is not counted.
+  ASSERT_TRUE(deliver(0));
+  const std::size_t before = mallinfo2().uordblks;
+  for (int round = 1; round <= 10; ++round) ASSERT_TRUE(deliver(round));
+  const std::size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + 3 * text.size()) << "kept " << (after - before) << " bytes after delivering " << 10 * text.size();
 }
 
 }  // namespace
