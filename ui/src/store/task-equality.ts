@@ -58,7 +58,7 @@ function listedApart(id: string): boolean {
  * changed, so the next snapshot bringing the same objects (the chunks of an event that did not
  * change are taken over whole) finds them kept without comparing again.
  */
-let keptFor = new Map<Task, Task>();
+let keptFor = new WeakMap<Task, Task>();
 
 /**
  * The new task map: the held object where it looks equal to the new one, else the new one. Its
@@ -68,7 +68,9 @@ let keptFor = new Map<Task, Task>();
 export function keepUnchangedTasks(held: Readonly<Record<string, Task>>, tasks: readonly Task[]): Record<string, Task> {
   const out: Record<string, Task> = {};
   const values: Task[] = [];
-  const kept = new Map<Task, Task>();
+  // Weak: it must not keep the last snapshot's objects alive (a second copy of the whole list)
+  // once nothing else holds them.
+  const kept = new WeakMap<Task, Task>();
   let inOrder = true;
   for (const task of tasks) {
     const old = held[task.id];
