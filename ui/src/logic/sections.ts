@@ -42,7 +42,6 @@ function without(all: readonly Task[], out: readonly Task[]): Task[] {
   return all.filter((t) => !gone.has(t));
 }
 
-
 function time(text: string | null): number {
   return parseDue(text)?.date.getTime() ?? Number.POSITIVE_INFINITY;
 }

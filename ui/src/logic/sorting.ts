@@ -131,22 +131,21 @@ export function sortTasks(tasks: readonly Task[], compare: TaskComparison): Task
 /** The comparison of a sort mode (smart for an unknown one); take one per sort: it keeps what it read. */
 export function sortComparator(mode: SortMode): TaskComparison {
   const due = memoDueKey();
-  const smart = withLeadingKeys(smartComparison(due), (task) => ({
+  // Both orders end on the manual rank and the creation time.
+  const keyed = (task: Task, first: number, second: number): Keyed => ({
     task,
-    first: due(task),
-    second: priorityKey(task),
+    first,
+    second,
     third: task.sortOrder ?? 0,
     text: task.created ?? '',
-  }));
+  });
+  const smart = withLeadingKeys(smartComparison(due), (task) => keyed(task, due(task), priorityKey(task)));
   switch (mode) {
     case 'priority':
-      return withLeadingKeys((a, b) => compareNumbers(priorityKey(a), priorityKey(b)) || smart(a, b), (task) => ({
-        task,
-        first: priorityKey(task),
-        second: due(task),
-        third: task.sortOrder ?? 0,
-        text: task.created ?? '',
-      }));
+      return withLeadingKeys(
+        (a, b) => compareNumbers(priorityKey(a), priorityKey(b)) || smart(a, b),
+        (task) => keyed(task, priorityKey(task), due(task)),
+      );
     case 'title':
       return (a, b) => compareTitles(a, b) || smart(a, b);
     case 'created':
