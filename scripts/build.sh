@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds the project. Usage: [BUILD_JOBS=N] scripts/build.sh [BUILD_DIR] [extra cmake options...]
+# Configures and builds the project.
+# Usage: [BUILD_JOBS=N] [BUILD_TARGETS="a b"] [QUORVEL_WERROR=1] scripts/build.sh [BUILD_DIR] [extra cmake options...]
+# BUILD_TARGETS builds only those targets (and what they need) instead of everything;
+# QUORVEL_WERROR=1 makes every compiler warning an error (CI builds so).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -11,5 +14,9 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}"
+werror=OFF
+if [ "${QUORVEL_WERROR:-0}" = 1 ]; then werror=ON; fi
+targets=()
+for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" -DQUORVEL_WERROR=$werror "$@" >/dev/null
+cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" "${targets[@]}"
