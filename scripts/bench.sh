@@ -98,6 +98,9 @@ repeat=${BENCH_REPEAT:-5}
 [[ "$repeat" =~ ^[1-9][0-9]*$ ]] || { echo "bench: BENCH_REPEAT must be a positive number" >&2; exit 2; }
 
 bash scripts/install-deps.sh >&2
+# The Node.js of the project's own, where scripts/install-deps.sh installed one (the system's was too old).
+own_node=${QUORVEL_NODE_HOME:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/node}/current/bin
+if [ -x "$own_node/node" ]; then export PATH="$own_node:$PATH"; fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCH=ON \
   -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_SANITIZE=OFF >/dev/null
 cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel-bench quorvel-bench-run quorvel-bench-app \

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appindicator_tray.hpp"
@@ -82,6 +83,10 @@ class GtkExit final : public ExitService {
 };
 
 struct Program {
+  // Made from the start's inputs; every service below starts empty and is made at start-up.
+  Program(const AppConfig& config, LaunchFlags flags, RestartPlan& restart)
+      : config(config), flags(std::move(flags)), restart(restart) {}
+
   const AppConfig& config;
   LaunchFlags flags;
   RestartPlan& restart;
@@ -283,7 +288,7 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
   }
   ProcessEnvironment process;
   RestartPlan restart(process.executable_path().value_or(std::filesystem::path(argv[0])));
-  Program program{config, flags, restart};
+  Program program(config, flags, restart);
   program.application = gtk_application_new(std::string(kIdentity.identifier).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   GApplication* application = G_APPLICATION(program.application);
   program.exit = std::make_shared<GtkExit>(application);
