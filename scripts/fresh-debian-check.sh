@@ -10,6 +10,12 @@
 #   WORK_DIR: where the root is made (default: a new folder under /var/tmp); removed at the end
 #   unless KEEP_ROOT=1. BUILD_JOBS: compiler jobs in the chroot (default 3).
 #   DEBIAN_MIRROR: default http://deb.debian.org/debian. The full output is in WORK_DIR.log.
+#   APT_ARCHIVES=DIR: .deb files to offer apt in the root before it downloads (for example this
+#   machine's /var/cache/apt/archives; apt takes only those that match the archive), for a quicker
+#   second run; the download is then not part of the time.
+# Certificate authorities of this machine's own (/usr/local/share/ca-certificates, such as a
+# TLS-inspecting proxy's) are trusted in the root too, and NODE_EXTRA_CA_CERTS is passed on, so
+# that the root reaches the npm registry as this machine does.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 die() { echo "fresh-debian-check: $*" >&2; exit 1; }
@@ -62,10 +68,11 @@ timed() {
   fi
 }
 
+root_env=(HOME=/root LANG=C.UTF-8 TERM=dumb BUILD_JOBS="$jobs"
+          PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ]; then root_env+=(NODE_EXTRA_CA_CERTS="$NODE_EXTRA_CA_CERTS"); fi
 in_root() {
-  chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb BUILD_JOBS="$jobs" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd /root/quorvel && $1"
+  chroot "$root" /usr/bin/env -i "${root_env[@]}" bash -c "cd /root/quorvel && $1"
 }
 
 mkdir -p "$root"
@@ -80,6 +87,14 @@ EOF
 printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+if [ -d /usr/local/share/ca-certificates ]; then
+  # Read when install-deps.sh installs ca-certificates.
+  cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
+if [ -n "${APT_ARCHIVES:-}" ]; then
+  find "$APT_ARCHIVES" -maxdepth 1 -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives/" {} + 2>/dev/null \
+    || find "$APT_ARCHIVES" -maxdepth 1 -name '*.deb' -exec cp -t "$root/var/cache/apt/archives/" {} +
+fi
 
 mount --bind "$root" "$root"
 mount --make-private "$root"
