@@ -13,6 +13,8 @@
 #   APT_ARCHIVES=DIR: .deb files to offer apt in the root before it downloads (for example this
 #   machine's /var/cache/apt/archives; apt takes only those that match the archive), for a quicker
 #   second run; the download is then not part of the time.
+#   CCACHE_FROM=DIR: a ccache folder of this machine shared with the build in the root (for example
+#   this machine's ~/.cache/ccache): quicker, but the build is then no longer one from nothing.
 # Certificate authorities of this machine's own (/usr/local/share/ca-certificates, such as a
 # TLS-inspecting proxy's) are trusted in the root too, and NODE_EXTRA_CA_CERTS is passed on, so
 # that the root reaches the npm registry as this machine does.
@@ -111,6 +113,11 @@ mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
 ln -s pts/ptmx "$root/dev/ptmx"
 mount -t tmpfs tmpfs "$root/dev/shm"
 ln -s /proc/self/fd "$root/dev/fd"
+
+if [ -n "${CCACHE_FROM:-}" ]; then
+  mkdir -p "$root/root/.cache/ccache"
+  mount --bind "$CCACHE_FROM" "$root/root/.cache/ccache"
+fi
 
 mkdir -p "$root/root/quorvel"
 (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
