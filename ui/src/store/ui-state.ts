@@ -58,6 +58,8 @@ export interface UiState {
   focusQuickAdd: number;
   focusSearch: number;
   focusTitle: number;
+  /** A task just added from the add bar that the list brings into view (drawn or not). */
+  revealId: string | null;
   paletteOpen: boolean;
   listDialog: ListDialogState;
   settingsOpen: boolean;
@@ -162,6 +164,7 @@ export function initialState(storage: Storage | undefined): UiState {
     focusQuickAdd: 0,
     focusSearch: 0,
     focusTitle: 0,
+    revealId: null,
     paletteOpen: false,
     listDialog: null,
     settingsOpen: false,
