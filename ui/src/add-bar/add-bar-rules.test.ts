@@ -61,7 +61,7 @@ describe('shownInView and addedElsewhereText', () => {
   it.each<[string, Parameters<typeof task>[0], string, string, boolean, string]>([
     ['today, due today', { due: '2025-03-05' }, 'today', '', true, 'Added to Inbox · Today'],
     ['today, due tomorrow', { due: '2025-03-06' }, 'today', '', false, 'Added to Inbox · Tomorrow'],
-    ['today, due tomorrow at nine', { due: '2025-03-06T08:00:00Z' }, 'today', '', false, 'Added to Inbox · Tomorrow 09:00'],
+    ['today, due tomorrow at nine', { due: local(2025, 3, 6, 9, 0).toISOString().replace(/\.\d{3}Z$/, 'Z') }, 'today', '', false, 'Added to Inbox · Tomorrow 09:00'],
     ['upcoming, no due', { due: null }, 'upcoming', '', false, 'Added to Inbox'],
     ['important, no priority', { priority: 0 }, 'important', '', false, 'Added to Inbox'],
     ['its own list', { listId: 'in' }, 'list:in', '', true, 'Added to Inbox'],
