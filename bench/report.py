@@ -165,8 +165,11 @@ def main():
     row("  deliver to the list drawn", get("page.snapshot.drawn_ms"), "{:.1f} ms")
     row("  same with a title changed in every chunk", get("page.snapshot.every_chunk.longest_task_ms"), "{:.1f} ms",
         "< 50 ms", lambda x: x < 50)
+    # A keystroke shows within one frame at 60 Hz.
     row("page: one keystroke in the search filter, longest task", get("page.search.longest_task_ms"), "{:.1f} ms",
-        "< 50 ms", lambda x: x < 50)
+        "< 16 ms", lambda x: x < 16)
+    row("page: one keystroke in the detail pane's title, longest task", get("page.title.longest_task_ms"), "{:.1f} ms",
+        "< 16 ms", lambda x: x < 16)
     row("page: scrolling the whole list (a screen a frame), longest task", get("page.scroll.longest_task_ms"),
         "{:.1f} ms", "< 16 ms", lambda x: x < 16)
     row("  frames / frames later than 25 ms", None if get("page.scroll.frames") is None else

@@ -1,6 +1,6 @@
 // Figures of the built page at 10,000 tasks in Chromium with the fake bridge: the page's half of
-// the snapshot event, applying a new snapshot, one keystroke in the search filter, and scrolling
-// the whole list. Run by `npm run bench` (scripts/bench.sh), never by the test command.
+// the snapshot event, applying a new snapshot, one keystroke in the search filter and in the detail
+// pane's title, and scrolling the whole list. Run by `npm run bench` (scripts/bench.sh), never by the test command.
 //
 // QUORVEL_BENCH_SNAPSHOT: a snapshot JSON file written by the program's own code (the bench's
 // generator); without it the tasks are generated here. QUORVEL_BENCH_RESULTS: a folder that
@@ -256,6 +256,32 @@ it('measures the page at 10,000 tasks', async () => {
   );
   figure('page.search.longest_task_ms', typed.longest);
   figure('page.search.longest_task_cpu_ms', typed.longestCpu);
+  await page.keyboard.press('Escape');
+  await framesDrawn(page);
+
+  // One keystroke in the detail pane's title field, the first row's task open beside the list.
+  await page.locator('[data-slot="task-listbox"] [role="option"]').first().click();
+  const title = page.getByRole('textbox', { name: 'Title' });
+  await title.waitFor();
+  await title.focus();
+  await page.keyboard.press('End');
+  await framesDrawn(page);
+  const titled = await tracedLongestTask(
+    page,
+    'title',
+    async () => {
+      await page.keyboard.press('a');
+      await framesDrawn(page);
+    },
+    async () => {
+      await page.keyboard.press('Backspace');
+      await framesDrawn(page);
+    },
+  );
+  figure('page.title.longest_task_ms', titled.longest);
+  figure('page.title.longest_task_cpu_ms', titled.longestCpu);
+  // Escape puts back the stored title and leaves the field; the second clears the selection.
+  await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');
   await framesDrawn(page);
 

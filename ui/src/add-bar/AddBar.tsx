@@ -2,6 +2,7 @@
 // with the defaults the view implies. A refused task gives its line back to the field.
 import { useEffect, useRef, useState } from 'react';
 import { Plus } from 'lucide-react';
+import { toast } from 'sonner';
 import { Kbd } from '@/components/ui/kbd';
 import { cn } from '@/lib/cn';
 import { inputClass } from '@/components/ui/input';
@@ -9,7 +10,7 @@ import { writePref } from '@/lib/prefs';
 import { parseQuickAdd } from '@/logic/quickAdd';
 import { viewPart } from '@/logic/views';
 import { uiStore, useUi } from '@/store/ui-store';
-import { addBarTarget, addBarTask, parseFoundMore } from './add-bar-rules';
+import { addBarTarget, addBarTask, addedElsewhereText, parseFoundMore, shownInView } from './add-bar-rules';
 import { AddBarChips } from './AddBarChips';
 import { AddBarListPicker } from './AddBarListPicker';
 
@@ -53,9 +54,19 @@ export function AddBar({ dueOn }: AddBarProps) {
     const line = text;
     const task = addBarTask(fields, { view, savedSearches, dueOn: dueOn ?? null, now: new Date() });
     setText('');
-    const created = await uiStore.getState().createTask(target.list.id, task);
-    if (created) scrollToTask(created.id);
-    else if (latest.current === '') {
+    const list = target.list;
+    const created = await uiStore.getState().createTask(list.id, task);
+    if (created && dueOn !== undefined) scrollToTask(created.id);
+    else if (created) {
+      const state = uiStore.getState();
+      const now = new Date();
+      if (shownInView(created, { view: state.view, lists: state.lists, savedSearches: state.savedSearches, search: state.search, now })) {
+        state.set({ revealId: created.id });
+      } else {
+        // The view does not show it: say where it went, with a way there.
+        toast(addedElsewhereText(list, created, now), { action: { label: 'Show', onClick: () => uiStore.getState().openTask(created.id) } });
+      }
+    } else if (latest.current === '') {
       // The line is not lost: it comes back unless something new was typed meanwhile.
       setText(line);
       field.current?.focus();

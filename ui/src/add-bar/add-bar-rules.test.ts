@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { TaskList } from '@/bridge/records';
 import type { QuickAddFields } from '@/logic/quickAdd';
+import { task } from '@/logic/testTasks';
 import { local } from '@/logic/testZone';
-import { addBarTarget, addBarTask, type TargetInput } from './add-bar-rules';
+import { addBarTarget, addBarTask, addedElsewhereText, shownInView, type TargetInput } from './add-bar-rules';
 
 const list = (id: string, name: string, readOnly = false): TaskList => ({ id, name, color: null, order: null, readOnly });
 const lists = [list('in', 'Inbox'), list('work', 'Work'), list('shared', 'Shared', true), list('home', 'Home')];
@@ -52,5 +53,24 @@ describe('addBarTask', () => {
     const task = addBarTask(parsed(over), { view, savedSearches: searches, dueOn, now });
     expect({ due: task.due, priority: task.priority, categories: task.categories }).toEqual(expected);
     expect(task.summary).toBe('Buy milk');
+  });
+});
+
+describe('shownInView and addedElsewhereText', () => {
+  const now = local(2025, 3, 5, 10, 7);
+  it.each<[string, Parameters<typeof task>[0], string, string, boolean, string]>([
+    ['today, due today', { due: '2025-03-05' }, 'today', '', true, 'Added to Inbox · Today'],
+    ['today, due tomorrow', { due: '2025-03-06' }, 'today', '', false, 'Added to Inbox · Tomorrow'],
+    ['today, due tomorrow at nine', { due: local(2025, 3, 6, 9, 0).toISOString().replace(/\.\d{3}Z$/, 'Z') }, 'today', '', false, 'Added to Inbox · Tomorrow 09:00'],
+    ['upcoming, no due', { due: null }, 'upcoming', '', false, 'Added to Inbox'],
+    ['important, no priority', { priority: 0 }, 'important', '', false, 'Added to Inbox'],
+    ['its own list', { listId: 'in' }, 'list:in', '', true, 'Added to Inbox'],
+    ['another list', { listId: 'in' }, 'list:work', '', false, 'Added to Inbox'],
+    ['a search it matches', { summary: 'Buy milk' }, 'all', 'milk', true, 'Added to Inbox'],
+    ['a search it does not match', { summary: 'Buy milk' }, 'all', 'bread', false, 'Added to Inbox'],
+  ])('%s', (_name, fields, view, search, shown, text) => {
+    const added = task({ listId: 'in', ...fields });
+    expect(shownInView(added, { view, lists, savedSearches: searches, search, now })).toBe(shown);
+    expect(addedElsewhereText(lists[0]!, added, now)).toBe(text);
   });
 });

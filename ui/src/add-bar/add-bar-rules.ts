@@ -1,12 +1,13 @@
 // The add bar's choices: which list a typed line goes to, and the fields the new task gets from
 // the parse, the view it was typed in and the bar's day.
 import { addHours, startOfDay } from 'date-fns';
-import type { NewTask, TaskList } from '@/bridge/records';
-import { dayText } from '@/lib/due-dates';
+import type { NewTask, Task, TaskList } from '@/bridge/records';
+import { dueLabel } from '@/lib/date-labels';
+import { dayText, parseDue } from '@/lib/due-dates';
 import type { QuickAddFields } from '@/logic/quickAdd';
 import { matchList } from '@/logic/matchList';
-import { parseSearch } from '@/logic/search';
-import { type SavedSearch, type ViewId, viewPart } from '@/logic/views';
+import { matchesSearch, parseSearch, searchContext } from '@/logic/search';
+import { type SavedSearch, type ViewId, taskInView, viewPart, viewQuery } from '@/logic/views';
 
 export interface TargetInput {
   /** The list name typed after "@", if any. */
@@ -81,4 +82,26 @@ export function addBarTask(fields: QuickAddFields, input: DefaultsInput): NewTas
 /** Whether the parse found anything besides the summary (then the chips show it). */
 export function parseFoundMore(fields: QuickAddFields): boolean {
   return fields.due !== null || fields.start !== null || fields.priority !== null || fields.categories.length > 0 || fields.rrule !== null || fields.list !== null;
+}
+
+export interface ShownInput {
+  view: ViewId;
+  lists: readonly TaskList[];
+  savedSearches: readonly SavedSearch[];
+  /** The search field's text. */
+  search: string;
+  now: Date;
+}
+
+/** Whether the view the task was added from shows it, with the search typed over it. */
+export function shownInView(task: Task, input: ShownInput): boolean {
+  const ctx = searchContext(input.lists, input.now);
+  if (!taskInView(input.view, task, input.now, viewQuery(input.view, input.savedSearches), ctx)) return false;
+  return input.search.trim() === '' || matchesSearch(task, parseSearch(input.search), ctx);
+}
+
+/** Where a task went that its view does not show: "Added to Tasks", then " · " and its due day. */
+export function addedElsewhereText(list: TaskList, task: Task, now: Date): string {
+  const due = parseDue(task.due);
+  return `Added to ${list.name}${due ? ` · ${dueLabel(due, now)}` : ''}`;
 }

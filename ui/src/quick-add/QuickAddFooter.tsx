@@ -1,5 +1,6 @@
 // The quick-add window's footer: the target list's colour and the list selector (or the sign-in
 // hint when there is no list to add to), and the key hints.
+import { ChevronDown } from 'lucide-react';
 import type { TaskList } from '@/bridge/records';
 import { Kbd } from '@/components/ui/kbd';
 import { cn } from '@/lib/cn';
@@ -28,19 +29,24 @@ export function QuickAddFooter({ lists, target, locked, onSelect }: QuickAddFoot
       {lists.length > 0 ? (
         <span className={cn('flex min-w-0 items-center gap-1.5', locked && 'opacity-50')}>
           <ListDot color={target?.color ?? null} />
-          <select
-            aria-label="List"
-            value={target?.id ?? ''}
-            disabled={locked}
-            className="max-w-48 truncate rounded-sm bg-transparent py-0.5 text-xs text-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring/50 disabled:cursor-not-allowed"
-            onChange={(e) => onSelect(e.target.value)}
-          >
-            {lists.map((list) => (
-              <option key={list.id} value={list.id} className="bg-popover text-popover-foreground">
-                {list.name}
-              </option>
-            ))}
-          </select>
+          {/* Drawn by the page, not the engine's toolkit: a native selector takes the desktop's
+              light colours and showed the dark theme's light text on white. */}
+          <span className="relative flex items-center">
+            <select
+              aria-label="List"
+              value={target?.id ?? ''}
+              disabled={locked}
+              className="max-w-48 appearance-none truncate rounded-sm border bg-secondary py-0.5 pr-5 pl-1.5 text-xs text-secondary-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring/50 disabled:cursor-not-allowed"
+              onChange={(e) => onSelect(e.target.value)}
+            >
+              {lists.map((list) => (
+                <option key={list.id} value={list.id} className="bg-popover text-popover-foreground">
+                  {list.name}
+                </option>
+              ))}
+            </select>
+            <ChevronDown aria-hidden className="pointer-events-none absolute right-1 size-3 text-secondary-foreground" />
+          </span>
         </span>
       ) : (
         <span data-slot="quick-add-sign-in">Sign in to Quorvel first</span>

@@ -121,7 +121,11 @@ export function QuickAddWindow() {
   const confirmed = text === '' && confirmation !== null;
   const Icon = confirmed ? Check : Plus;
   return (
-    <div data-root="quick-add" className="flex h-full flex-col gap-1.5 bg-background px-3 py-2.5 text-foreground">
+    // A raised box with a clear edge: it stands over whatever window lies behind it, light or dark.
+    <div
+      data-root="quick-add"
+      className="flex h-full flex-col gap-1.5 border border-foreground/25 bg-popover px-3 py-2.5 text-popover-foreground shadow-[inset_0_1px_0_rgb(255_255_255/0.06),inset_0_-10px_24px_-12px_rgb(0_0_0/0.35)]"
+    >
       <div className="flex items-center gap-2">
         <Icon aria-hidden data-icon={confirmed ? 'check' : 'plus'} className="size-5 shrink-0 text-muted-foreground" />
         <input

@@ -177,10 +177,11 @@ describe('sync', () => {
 describe('connect and signOut', () => {
   const args = { serverUrl: 'https://dav.example.org', username: 'alice', password: 'pw', acceptInvalidCerts: false };
 
-  it('applies the answer, shows its error but not its notices, and stores the first writable list once', async () => {
+  it('applies the answer, shows its error but not its notices, and stores the first writable list shown once', async () => {
     const t = makeStore();
     await started(t, snapshot(1, { account: null, lists: [] }));
-    const lists = [list('ro', { readOnly: true, order: 0 }), list('w1', { order: 1 }), list('w2', { order: 2 })];
+    // In the server's order, not the sidebar's: the first list shown is w1.
+    const lists = [list('w2', { order: 2 }), list('ro', { readOnly: true, order: 0 }), list('w1', { order: 1 })];
     const connecting = t.store.getState().connect(args);
     expect(t.fake.next('connect').args).toStrictEqual({ args });
     await t.fake.answer('connect', result({ snapshot: snapshot(5, { lists }), notices: ['n'], error: 'First sync failed' }));

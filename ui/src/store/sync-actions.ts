@@ -76,7 +76,8 @@ export function syncActions(ctx: StoreContext): SyncActions {
       applySnapshot(ctx, result.snapshot, true);
       if (result.error) errorToast(toasts, result.error);
       if (typeof readPref<unknown>('default-list', null, storage) !== 'string') {
-        const first = result.snapshot.lists.find((l) => !l.readOnly);
+        // The first writable list as the sidebar shows it, not as the server listed it.
+        const first = ctx.get().lists.find((l) => !l.readOnly);
         if (first) writePref('default-list', first.id, storage);
       }
     },

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TaskPatch } from '@/bridge/records';
 import { task } from '@/logic/testTasks';
 import { local } from '@/logic/testZone';
+import { changeTitle, undoPatchOf } from './change-undo';
 import { applyPatchLocally } from './task-actions';
 import { list, makeStore, snapshot, started } from './test-support';
 
@@ -81,6 +82,41 @@ describe('updateTask', () => {
     expect(t.toasts.shown).toEqual([{ kind: 'success', title: toast, options: undefined }]);
   });
 
+  it.each<[string, Parameters<typeof task>[0], TaskPatch, string | null, string, TaskPatch]>([
+    ['a priority', { priority: 0 }, { priority: 1 }, null, 'Priority High', { priority: 0 }],
+    ['a due day', { due: '2026-06-14' }, { due: '2026-06-11' }, null, 'Due tomorrow', { due: '2026-06-14' }],
+    ['no due day before', { due: null }, { due: '2026-06-10' }, null, 'Due today', { due: null }],
+    ['in progress', { status: 'needs-action' }, { status: 'in-process' }, null, 'In progress', { status: 'needs-action' }],
+    ['done', { status: 'needs-action' }, { status: 'completed' }, null, 'Marked as done', { status: 'needs-action' }],
+    [
+      'a repeating task moved on',
+      { rrule: 'FREQ=DAILY;COUNT=3', due: '2026-06-10', start: null, status: 'needs-action' },
+      { status: 'completed' },
+      '2026-06-11',
+      'Repeats — next due Tomorrow',
+      { status: 'needs-action', due: '2026-06-10', start: null, rrule: 'FREQ=DAILY;COUNT=3' },
+    ],
+  ])('an announced change (%s) is told once, with Undo sending back what it replaced', async (_name, fields, patch, advancedTo, title, undo) => {
+    const t = makeStore();
+    await started(t, snapshot(1, { tasks: [task({ id: 'a', summary: 'Call', ...fields })] }));
+    const done = t.store.getState().updateTask('a', patch, { announce: true });
+    expect(t.toasts.shown).toEqual([]);
+    await t.fake.answer('update_task', { task: Object.assign(task({ id: 'a', summary: 'Call', ...fields }), patch), revision: 2, advancedTo });
+    expect(await done).toBe(true);
+    expect(t.toasts.shown).toEqual([{ kind: 'message', title, options: { description: 'Call', action: { label: 'Undo', onClick: expect.any(Function) } } }]);
+    t.toasts.shown[0]!.options!.action!.onClick();
+    expect(t.fake.next('update_task').args).toStrictEqual({ id: 'a', patch: undo });
+  });
+
+  it('a refused announced change shows only the refusal', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1, { tasks: [task({ id: 'a' })] }));
+    const done = t.store.getState().updateTask('a', { priority: 1 }, { announce: true });
+    await t.fake.fail('update_task', '“Shared” is read-only');
+    expect(await done).toBe(false);
+    expect(t.toasts.titles()).toEqual(['“Shared” is read-only']);
+  });
+
   it('toggleComplete reopens a completed task', async () => {
     const t = makeStore();
     await started(t, snapshot(1, { tasks: [task({ id: 'a', status: 'completed' })] }));
@@ -151,5 +187,24 @@ describe('createTask, moveTask, resolveConflict', () => {
     await t.fake.fail('resolve_conflict', 'This task no longer exists');
     await failed;
     expect(t.toasts.titles()).toEqual(['This task no longer exists']);
+  });
+});
+
+describe('changeTitle and undoPatchOf', () => {
+  it.each<[TaskPatch, string]>([
+    [{ status: 'cancelled' }, 'Cancelled'],
+    [{ status: 'needs-action' }, 'Marked as not done'],
+    [{ priority: 5 }, 'Priority Medium'],
+    [{ priority: 0 }, 'Priority None'],
+    [{ due: null }, 'No due date'],
+    [{ due: '2026-06-12' }, 'Due Friday'],
+    [{ start: '2026-06-11' }, 'Starts tomorrow'],
+    [{ start: null }, 'No start date'],
+  ])('%j reads %s', (patch, title) => {
+    expect(changeTitle(patch, NOW)).toBe(title);
+  });
+
+  it('an empty description comes back as null; a field the task lacks as null', () => {
+    expect(undoPatchOf(task({ description: '' }), { description: 'x', due: '2026-06-10' }, false)).toStrictEqual({ description: null, due: null });
   });
 });

@@ -4,9 +4,10 @@ import type { NewTask, Resolution, Task, TaskPatch, TaskUpdate } from '@/bridge/
 import { dueLabel } from '@/lib/date-labels';
 import { parseDue } from '@/lib/due-dates';
 import { type StoreContext, messageOf } from './context';
+import { changeTitle, undoPatchOf } from './change-undo';
 import { applySnapshot, trackRequest } from './snapshot';
 import { errorToast } from './toasts';
-import type { UiActions } from './ui-state';
+import type { UiActions, UpdateOptions } from './ui-state';
 
 /** Fields a patch sets locally as they are; `planned`, `plannedMinutes` and `snoozedUntil` wait for the answer. */
 const LOCAL_FIELDS = ['summary', 'priority', 'due', 'start', 'categories', 'parentUid', 'rrule', 'sortOrder', 'reminders'] as const;
@@ -48,7 +49,7 @@ type TaskActions = Pick<
 export function taskActions(ctx: StoreContext): TaskActions {
   const { api, toasts } = ctx.deps;
 
-  const updateTask = async (id: string, patch: TaskPatch): Promise<boolean> => {
+  const updateTask = async (id: string, patch: TaskPatch, options?: UpdateOptions): Promise<boolean> => {
     const before = ctx.get().tasks[id];
     if (!before) return false;
     replaceTask(ctx, applyPatchLocally(before, patch, new Date()));
@@ -56,10 +57,20 @@ export function taskActions(ctx: StoreContext): TaskActions {
       try {
         const result = await api.updateTask(id, patch);
         mergeTaskResult(ctx, result.task, result.revision);
+        let title: string | null = options?.announce ? changeTitle(patch, new Date()) : null;
         if (result.advancedTo) {
           const due = parseDue(result.advancedTo);
           const label = due ? dueLabel(due, new Date()) : result.advancedTo;
-          toasts.show('success', `Repeats — next due ${label}`);
+          title = `Repeats — next due ${label}`;
+          if (!options?.announce) toasts.show('success', title);
+        }
+        if (options?.announce && title !== null) {
+          // Told as a snooze is: the task's title, and "Undo" sends back what the change replaced.
+          const undo = undoPatchOf(before, patch, result.advancedTo !== null);
+          toasts.show('message', title, {
+            description: before.summary || 'Untitled task',
+            action: { label: 'Undo', onClick: () => void ctx.get().updateTask(id, undo) },
+          });
         }
         return true;
       } catch (error) {
@@ -107,10 +118,10 @@ export function taskActions(ctx: StoreContext): TaskActions {
       });
     },
 
-    async toggleComplete(id: string) {
+    async toggleComplete(id: string, options?: UpdateOptions) {
       const task = ctx.get().tasks[id];
       if (!task) return false;
-      return updateTask(id, { status: task.completed ? 'needs-action' : 'completed' });
+      return updateTask(id, { status: task.completed ? 'needs-action' : 'completed' }, options);
     },
 
     async resolveConflict(id: string, resolution: Resolution) {

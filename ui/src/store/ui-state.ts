@@ -58,6 +58,8 @@ export interface UiState {
   focusQuickAdd: number;
   focusSearch: number;
   focusTitle: number;
+  /** A task just added from the add bar that the list brings into view (drawn or not). */
+  revealId: string | null;
   paletteOpen: boolean;
   listDialog: ListDialogState;
   settingsOpen: boolean;
@@ -77,6 +79,14 @@ export interface UiState {
   queued: Snapshot | null;
 }
 
+export interface UpdateOptions {
+  /**
+   * Tell the change in a toast with "Undo" once it is done (a change made by a key or a menu item,
+   * where nothing under the pointer shows it).
+   */
+  announce?: boolean;
+}
+
 export interface UiActions {
   /** Loads the first state and subscribes to the native events; every call answers the same promise. */
   init(): Promise<void>;
@@ -94,9 +104,9 @@ export interface UiActions {
   defaultListId(): string | null;
   createTask(listId: string, task: NewTask): Promise<Task | null>;
   /** True after a success; false after a failure or for an unknown id. */
-  updateTask(id: string, patch: TaskPatch): Promise<boolean>;
+  updateTask(id: string, patch: TaskPatch, options?: UpdateOptions): Promise<boolean>;
   updateTasks(updates: TaskUpdate[]): Promise<void>;
-  toggleComplete(id: string): Promise<boolean>;
+  toggleComplete(id: string, options?: UpdateOptions): Promise<boolean>;
   deleteTasks(ids: string[]): Promise<void>;
   undo(): Promise<void>;
   snooze(id: string, until: Date | null): Promise<void>;
@@ -162,6 +172,7 @@ export function initialState(storage: Storage | undefined): UiState {
     focusQuickAdd: 0,
     focusSearch: 0,
     focusTitle: 0,
+    revealId: null,
     paletteOpen: false,
     listDialog: null,
     settingsOpen: false,

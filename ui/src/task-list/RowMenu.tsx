@@ -30,8 +30,9 @@ export interface RowMenuProps {
 const STATUS_KEYS: Partial<Record<Task['status'], string>> = { 'in-process': 'I' };
 const PRIORITY_KEYS: Record<number, string> = { 1: '1', 5: '2', 9: '3', 0: '0' };
 
+/** A change from the menu, told in a toast with "Undo" as the same change by its key is. */
 function update(task: Task, patch: TaskPatch): void {
-  void uiStore.getState().updateTask(task.id, patch);
+  void uiStore.getState().updateTask(task.id, patch, { announce: true });
 }
 
 export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
@@ -39,7 +40,7 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
   const store = uiStore.getState;
   return (
     <>
-      <ContextMenuItem disabled={readOnly} onSelect={() => void store().toggleComplete(task.id)}>
+      <ContextMenuItem disabled={readOnly} onSelect={() => void store().toggleComplete(task.id, { announce: true })}>
         <CircleCheck />
         {task.completed ? 'Mark as not done' : 'Mark as done'}
         <ContextMenuShortcut>Space</ContextMenuShortcut>

@@ -35,7 +35,14 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
   const conflictIds = useMemo(() => new Set(conflicts.map((c) => c.id)), [conflicts]);
   const shapeOf = useCallback((row: ShownRow) => rowShape(row.row, !listView, conflictIds.has(row.row.task.id)), [listView, conflictIds]);
   const boxRef = useMemo(() => ({ current: box }), [box]);
-  const rowWindow = useRowWindow(boxRef, shown, [selectedId, dragged], selectedId, shapeOf);
+  // The row to bring into view: the one selected or added last (an added row is drawn wherever it
+  // is, so it can be scrolled to by its place).
+  const added = useUi((s) => s.revealId);
+  const last = useRef({ selectedId, added, reveal: selectedId });
+  if (last.current.added !== added) last.current = { selectedId, added, reveal: added };
+  else if (last.current.selectedId !== selectedId) last.current = { selectedId, added, reveal: selectedId };
+  const reveal = last.current.reveal;
+  const rowWindow = useRowWindow(boxRef, shown, [selectedId, dragged, reveal], reveal, shapeOf);
 
   // The drawn rows' parts, and their element keys: a row newly drawn takes over the elements of one
   // no longer drawn (worked out from the keys last drawn, kept once drawn).

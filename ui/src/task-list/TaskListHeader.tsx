@@ -108,10 +108,17 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
             <Search />
           </Button>
         )}
-        {search.trim() !== '' && (
+        {/* On wide windows its place is kept while hidden: the search field stays where it is. */}
+        {(search.trim() !== '' || !narrow) && (
           <Tooltip>
             <TooltipTrigger asChild>
-              <Button variant="ghost" size="icon-sm" aria-label="Save search" onClick={() => store().set({ searchDialog: { mode: 'create', query: search } })}>
+              <Button
+                variant="ghost"
+                size="icon-sm"
+                aria-label="Save search"
+                className={cn(search.trim() === '' && 'invisible')}
+                onClick={() => store().set({ searchDialog: { mode: 'create', query: search } })}
+              >
                 <BookmarkPlus />
               </Button>
             </TooltipTrigger>

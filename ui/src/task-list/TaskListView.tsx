@@ -1,6 +1,6 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
-import { useMemo } from 'react';
+import { useDeferredValue, useMemo } from 'react';
 import { buildSections } from '@/logic/sections';
 import { stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
@@ -23,7 +23,9 @@ export function TaskListView() {
   // A snapshot that came by itself is drawn in a render that yields to the page now and then.
   const tasks = useDrawnTasks();
   const lists = useUi((s) => s.lists);
-  const search = useUi((s) => s.search);
+  // A keystroke in the search field draws the field first; the list filters in a render of its own
+  // that the next keystroke may interrupt.
+  const search = useDeferredValue(useUi((s) => s.search));
   const showCompleted = useUi((s) => s.showCompleted);
   const collapsed = useUi((s) => s.collapsed);
   const savedSearches = useUi((s) => s.savedSearches);

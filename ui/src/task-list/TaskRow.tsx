@@ -90,7 +90,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         // Positioned only while a drop mark is drawn: each positioned row would be painted apart.
         dropAt !== null && 'relative',
         selected ? 'bg-accent text-accent-foreground' : 'hover:bg-accent/50',
-        waiting && !selected && 'opacity-60',
+        waiting && !selected && '[&_[data-slot=row-title]]:text-muted-foreground',
         leaving && 'pointer-events-none',
         dragged && 'opacity-40',
         dropAt === 'inside' && 'ring-2 ring-primary ring-inset',

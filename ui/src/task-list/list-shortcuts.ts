@@ -1,6 +1,8 @@
 // The task list's keyboard shortcuts (not while typing, nor in an open dialog, menu or popover).
 // They act on the selected task. Only the four moves check the list: the other changes are sent
 // whatever the list, and the native side refuses them for a read-only list, which the store shows.
+// Every change a key makes is told in a toast with "Undo", as the row menu's items are: a key
+// pressed by mistake changes nothing unseen.
 import { addDays, startOfDay } from 'date-fns';
 import { toast } from 'sonner';
 import type { TaskPatch } from '@/bridge/records';
@@ -24,7 +26,7 @@ function rowIds(sections: readonly ViewSection[]): string[] {
 
 function update(patch: TaskPatch): void {
   const task = selected();
-  if (task) void uiStore.getState().updateTask(task.id, patch);
+  if (task) void uiStore.getState().updateTask(task.id, patch, { announce: true });
 }
 
 /** Deletes the selected task, then selects the row below it (or above), unless that goes with it. */
@@ -82,7 +84,7 @@ export function listBindings(sections: readonly ViewSection[]): KeyBinding[] {
   const today = () => startOfDay(new Date());
   const toggleDone = () => {
     const task = selected();
-    if (task) void uiStore.getState().toggleComplete(task.id);
+    if (task) void uiStore.getState().toggleComplete(task.id, { announce: true });
   };
   const raiseFocusTitle = () => {
     const state = uiStore.getState();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readTheme, resolveTheme, ThemeStore, type ThemeEnv } from './theme-store';
+import { readTheme, resolveTheme, ThemeStore, viewTransitionsReliable, type ThemeEnv } from './theme-store';
 
 function env(stored: string | null, systemDark = false, options: { reduced?: boolean; transitions?: boolean } = {}) {
   const classes = new Set<string>();
@@ -96,5 +96,18 @@ describe('ThemeStore', () => {
     store.setTheme(theme as 'dark' | 'light');
     expect(e.transitions()).toBe(transitions);
     expect(e.classes.has('dark')).toBe(theme === 'dark');
+  });
+});
+
+describe('viewTransitionsReliable', () => {
+  it.each([
+    ['WebKitGTK 2.50 (the program)', 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15', false],
+    ['Epiphany', 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15 Epiphany/605.1.15', false],
+    ['Safari', 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.4 Safari/605.1.15', false],
+    ['Chromium', 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Safari/537.36', true],
+    ['headless Chromium', 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/156.0.0.0 Safari/537.36', true],
+    ['Firefox', 'Mozilla/5.0 (X11; Linux x86_64; rv:140.0) Gecko/20100101 Firefox/140.0', false],
+  ])('%s: %s', (_name, agent, reliable) => {
+    expect(viewTransitionsReliable(agent)).toBe(reliable);
   });
 });

@@ -86,6 +86,16 @@ export class ThemeStore {
   }
 }
 
+/**
+ * Whether the engine's view transitions can be trusted with the theme. Only Blink (its user agent
+ * names Chrome) draws them soundly: WebKitGTK 2.50 offers `startViewTransition` too, but there the
+ * transition leaves the window grey for good, and with compositing off the web process crashes
+ * inside it. Elsewhere the theme is applied at once.
+ */
+export function viewTransitionsReliable(userAgent: string): boolean {
+  return /(?:Chrome|Chromium)\/\d/.test(userAgent);
+}
+
 let pageStore: ThemeStore | undefined;
 
 /** The page's one theme store. */
@@ -99,7 +109,7 @@ export function themeStore(): ThemeStore {
     }
     env.root = document.documentElement;
     env.matchMedia = (query) => window.matchMedia(query);
-    if (typeof document.startViewTransition === 'function') {
+    if (typeof document.startViewTransition === 'function' && viewTransitionsReliable(navigator.userAgent)) {
       env.startViewTransition = (update) => document.startViewTransition(update);
     }
     pageStore = new ThemeStore(env);

@@ -63,4 +63,42 @@ describe('add bar', () => {
     await expect.poll(() => field.inputValue()).toBe('Buy milk');
     expect(await field.evaluate((el) => el === document.activeElement)).toBe(true);
   });
+
+  it('a task the view does not show says where it went, and Show takes the user there', async () => {
+    const list = await openList(suite, { view: 'today' });
+    const { page } = list;
+    const field = page.getByRole('textbox', { name: 'Add a task' });
+    await field.fill('Call the plumber tomorrow');
+    await field.press('Enter');
+    const toast = list.toast('Added to Inbox · Tomorrow');
+    await toast.waitFor();
+    expect(await list.titles()).toEqual([]);
+    await toast.getByRole('button', { name: 'Show' }).click();
+    await list.row('Call the plumber').waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('quorvel-view'))).toBe(JSON.stringify(`list:${INBOX}`));
+    expect(await list.selected()).toEqual(['Call the plumber']);
+  });
+
+  it('a task the view shows says nothing more and is scrolled into view in a long list', async () => {
+    const tasks = Array.from({ length: 400 }, (_, n) => makeTask({ summary: `Task ${String(n).padStart(3, '0')}` }));
+    const list = await openList(suite, { tasks, view: 'all', storage: { 'quorvel-sorts': JSON.stringify({ all: 'title' }) } });
+    const { page } = list;
+    await list.row('Task 000').waitFor();
+    const field = page.getByRole('textbox', { name: 'Add a task' });
+    await field.fill('Zebra crossing');
+    await field.press('Enter');
+    // Last by title: far below the rows drawn when it was added.
+    const row = list.row('Zebra crossing');
+    await row.waitFor();
+    await expect
+      .poll(() =>
+        row.evaluate((el) => {
+          const box = el.closest('[role="listbox"]')!.getBoundingClientRect();
+          const place = el.getBoundingClientRect();
+          return place.top >= box.top && place.bottom <= box.bottom;
+        }),
+      )
+      .toBe(true);
+    expect(await list.toast('Added to').count()).toBe(0);
+  });
 });

@@ -71,21 +71,52 @@ describe('task shortcuts', () => {
   });
 
   it.each([
-    ['1', { priority: 1 }],
-    ['2', { priority: 5 }],
-    ['3', { priority: 9 }],
-    ['0', { priority: 0 }],
-    ['t', { due: '2025-03-05' }],
-    ['m', { due: '2025-03-06' }],
-    ['i', { status: 'in-process' }],
-    ['Space', { status: 'completed' }],
-    ['Control+Enter', { status: 'completed' }],
-  ])('%s sends %o', async (key, patch) => {
+    ['1', { priority: 1 }, 'Priority High', { priority: 0 }],
+    ['2', { priority: 5 }, 'Priority Medium', { priority: 0 }],
+    ['3', { priority: 9 }, 'Priority Low', { priority: 0 }],
+    ['0', { priority: 0 }, 'Priority None', { priority: 0 }],
+    ['t', { due: '2025-03-05' }, 'Due today', { due: null }],
+    ['m', { due: '2025-03-06' }, 'Due tomorrow', { due: null }],
+    ['i', { status: 'in-process' }, 'In progress', { status: 'needs-action' }],
+    ['Space', { status: 'completed' }, 'Marked as done', { status: 'needs-action' }],
+    ['Control+Enter', { status: 'completed' }, 'Marked as done', { status: 'needs-action' }],
+  ])('%s sends %o and says so, with Undo', async (key, patch, title, undo) => {
     const tasks = abc();
     const list = await openList(suite, { tasks, view: `list:${WORK}` });
     await list.row('A').click();
     await list.page.keyboard.press(key);
     await expect.poll(() => list.backend.callsOf('update_task').map((c) => c.args)).toEqual([{ id: tasks[0]!.id, patch }]);
+    const toast = list.toast(title);
+    await toast.waitFor();
+    expect(await toast.textContent()).toContain('A');
+    await toast.getByRole('button', { name: 'Undo' }).click();
+    await expect.poll(() => list.backend.callsOf('update_task').map((c) => c.args)).toEqual([{ id: tasks[0]!.id, patch }, { id: tasks[0]!.id, patch: undo }]);
+  });
+
+  it('the search field keeps its place as the detail pane opens and closes; the list box shows it holds the keyboard', async () => {
+    const list = await openList(suite, { tasks: abc(), view: `list:${WORK}` });
+    const { page, backend } = list;
+    const search = page.getByRole('searchbox', { name: 'Search or filter' });
+    const place = () => search.evaluate((el) => JSON.stringify(el.getBoundingClientRect()));
+    const listbox = page.locator('[data-slot="task-listbox"]');
+    const ring = () => listbox.evaluate((el) => getComputedStyle(el).boxShadow);
+    const before = await place();
+    expect(await ring()).toBe('none');
+    await list.row('A').click();
+    await page.locator('[data-slot="task-detail"]').waitFor();
+    expect(await place()).toBe(before);
+    expect(await listbox.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await ring()).not.toBe('none');
+    await page.keyboard.press('Escape');
+    await page.locator('[data-slot="task-detail"]').waitFor({ state: 'detached' });
+    expect(await place()).toBe(before);
+    // A click where the field was lands in it: what is typed next is a search, not a shortcut.
+    const box = JSON.parse(before) as DOMRect;
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.keyboard.type('list:Work !1');
+    expect(await search.inputValue()).toBe('list:Work !1');
+    expect(backend.callsOf('update_task')).toEqual([]);
+    expect(await ring()).toBe('none');
   });
 
   it('in a read-only list Space is refused by the native side and the row stays; Alt+Arrow Up sends nothing', async () => {

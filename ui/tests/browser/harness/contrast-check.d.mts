@@ -1,0 +1,10 @@
+// Types of contrast-check.mjs (plain JavaScript, so that the end-to-end test can send it to WebKit).
+export interface LowContrastText {
+  text: string;
+  ratio: number;
+  needed: number;
+  color: string;
+  background: string;
+}
+
+export function lowContrastTexts(): LowContrastText[];

@@ -1,0 +1,109 @@
+// The contrast of every visible text on the page against what is drawn behind it (WCAG 2 AA: 4.5:1,
+// 3:1 for large text), as the page computes it. `lowContrastTexts` runs inside the page: the
+// Chromium tests pass it to `page.evaluate`, the end-to-end test sends its source to WebKit.
+//
+// Colours are read by painting them on a canvas, so any CSS colour (oklch, color-mix) counts as the
+// engine draws it. The backdrop is the text's ancestors' backgrounds laid over each other down to
+// the first opaque one (the page's own when none is). Text of disabled controls is left out (WCAG
+// exempts inactive controls), and so is text over a picture or gradient, which has no one colour.
+
+/**
+ * Answers the texts below their needed contrast, each as {text, ratio, needed, color, background},
+ * ratios rounded to two places.
+ * @returns {{ text: string, ratio: number, needed: number, color: string, background: string }[]}
+ */
+export function lowContrastTexts() {
+  const canvas = document.createElement('canvas');
+  canvas.width = 1;
+  canvas.height = 1;
+  const paint = canvas.getContext('2d', { willReadFrequently: true });
+  /** @param {string} css @returns {number[]} r, g, b in 0..255 and alpha in 0..1 */
+  const rgba = (css) => {
+    paint.clearRect(0, 0, 1, 1);
+    paint.fillStyle = '#000';
+    paint.fillStyle = css;
+    paint.fillRect(0, 0, 1, 1);
+    const [r, g, b, a] = paint.getImageData(0, 0, 1, 1).data;
+    return [r, g, b, a / 255];
+  };
+  const over = (top, bottom) => {
+    const a = top[3];
+    return [0, 1, 2].map((i) => top[i] * a + bottom[i] * (1 - a)).concat(1);
+  };
+  const channel = (c) => {
+    const v = c / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = ([r, g, b]) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+  const text = (c) => `rgb(${c.slice(0, 3).map(Math.round).join(' ')})`;
+
+  /** The opaque colour behind `element`, or null when a picture or gradient is part of it. */
+  const backdrop = (element) => {
+    const layers = [];
+    for (let node = element; node; node = node.parentElement) {
+      const style = getComputedStyle(node);
+      if (style.backgroundImage !== 'none') return null;
+      const colour = rgba(style.backgroundColor);
+      if (colour[3] > 0) layers.push(colour);
+      if (colour[3] >= 1) break;
+    }
+    let base = rgba(getComputedStyle(document.documentElement).backgroundColor);
+    if (base[3] < 1) base = over(base, [255, 255, 255, 1]);
+    for (let i = layers.length - 1; i >= 0; i -= 1) base = over(layers[i], base);
+    return base;
+  };
+
+  const opacity = (element) => {
+    let value = 1;
+    for (let node = element; node; node = node.parentElement) value *= Number(getComputedStyle(node).opacity);
+    return value;
+  };
+
+  const visible = (element) => {
+    const box = element.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0) return false;
+    if (box.bottom <= 0 || box.right <= 0 || box.top >= innerHeight || box.left >= innerWidth) return false;
+    return element.checkVisibility ? element.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true }) : true;
+  };
+
+  const problems = [];
+  const seen = new Set();
+  const check = (element, sample, colourCss) => {
+    if (seen.has(element) || !visible(element)) return;
+    seen.add(element);
+    if (element.closest('[disabled], [aria-disabled="true"], [data-disabled]')) return;
+    const behind = backdrop(element);
+    if (!behind) return;
+    const style = getComputedStyle(element);
+    const own = rgba(colourCss ?? style.color);
+    own[3] *= opacity(element);
+    const drawn = over(own, behind);
+    const [lighter, darker] = [luminance(drawn), luminance(behind)].sort((a, b) => b - a);
+    const ratio = (lighter + 0.05) / (darker + 0.05);
+    const size = parseFloat(style.fontSize);
+    const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+    const needed = large ? 3 : 4.5;
+    if (ratio + 0.005 < needed) {
+      problems.push({ text: sample.trim().slice(0, 60), ratio: Math.round(ratio * 100) / 100, needed, color: text(drawn), background: text(behind) });
+    }
+  };
+
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.textContent.trim() === '' || !node.parentElement) continue;
+    if (node.parentElement.closest('script, style, noscript, option, [aria-hidden="true"]')) continue;
+    check(node.parentElement, node.textContent);
+  }
+  // What fields show: their value, or their placeholder while empty.
+  for (const field of document.querySelectorAll('input:not([type="checkbox"]):not([type="radio"]):not([type="hidden"]), textarea, select')) {
+    if (field.tagName === 'SELECT') {
+      check(field, field.selectedOptions[0]?.textContent ?? '');
+    } else if (field.value !== '') {
+      check(field, field.value);
+    } else if (field.placeholder) {
+      seen.delete(field);
+      check(field, field.placeholder, getComputedStyle(field, '::placeholder').color);
+    }
+  }
+  return problems;
+}
