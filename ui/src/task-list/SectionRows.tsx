@@ -11,6 +11,7 @@ import { drawnWithGaps } from './row-gaps';
 import { assignSlots, noSlots } from './row-slots';
 import { useRowWindow } from './use-row-window';
 import { rowShape } from './row-shape';
+import { rowPositions } from './row-positions';
 import type { ShownRow, ShownSection } from './row-motion';
 
 export interface SectionRowsProps {
@@ -36,6 +37,7 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
   const shapeOf = useCallback((row: ShownRow) => rowShape(row.row, !listView, conflictIds.has(row.row.task.id)), [listView, conflictIds]);
   const boxRef = useMemo(() => ({ current: box }), [box]);
   const rowWindow = useRowWindow(boxRef, shown, [selectedId, dragged], selectedId, shapeOf);
+  const positions = useMemo(() => rowPositions(shown), [shown]);
 
   // The drawn rows' parts, and their element keys: a row newly drawn takes over the elements of one
   // no longer drawn (worked out from the keys last drawn, kept once drawn).
@@ -90,6 +92,8 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
             leaving={leaving}
             today={today}
             draggable={!coarse && list?.readOnly === false}
+            place={positions[sectionIndex].places[part.index]}
+            placeCount={positions[sectionIndex].count}
           />
         );
       })}
