@@ -1,7 +1,10 @@
 // A conflict where both versions exist: one row per differing field, each set to a side, and the
-// answer that keeps this device's version, the other one, or the picked mix.
-import { useState } from 'react';
-import type { Task } from '@/bridge/records';
+// answer that keeps this device's version, the other one, or the picked mix. The starting sides
+// come from the task's history (see `initialPicks`), so the answer waits until it has been read;
+// a row the user chose meanwhile keeps that choice.
+import { useEffect, useState } from 'react';
+import { backendApi } from '@/bridge/backend-api';
+import type { HistoryEntry, Task } from '@/bridge/records';
 import { useNarrowWindow } from '@/app/use-narrow-window';
 import { Button } from '@/components/ui/button';
 import { DialogFooter } from '@/components/ui/dialog';
@@ -11,9 +14,22 @@ import { useUi } from '@/store/ui-store';
 import type { ConflictAnswerProps } from './DeletedConflictBody';
 import { FieldChoiceRow } from './FieldChoiceRow';
 
-export function BothVersionsBody({ mine, theirs, busy, answer, later }: Omit<ConflictAnswerProps, 'conflict'> & { mine: Task; theirs: Task }) {
+export function BothVersionsBody({ id, mine, theirs, busy, answer, later }: Omit<ConflictAnswerProps, 'conflict'> & { id: string; mine: Task; theirs: Task }) {
   const versions = { mine, theirs };
-  const [picks, setPicks] = useState<Picks>(() => initialPicks(versions));
+  const [picks, setPicks] = useState<Picks>({});
+  const [started, setStarted] = useState(false);
+  useEffect(() => {
+    let live = true;
+    const start = (history: HistoryEntry[]) => {
+      if (!live) return;
+      setPicks((chosen) => ({ ...initialPicks({ mine, theirs }, history), ...chosen }));
+      setStarted(true);
+    };
+    backendApi.taskHistory(id).then(start, () => start([]));
+    return () => {
+      live = false;
+    };
+  }, [id, mine, theirs]);
   const narrow = useNarrowWindow();
   const tasks = useUi((s) => s.tasks);
   const ctx = { now: new Date(), tasks };
@@ -53,8 +69,8 @@ export function BothVersionsBody({ mine, theirs, busy, answer, later }: Omit<Con
         <Button variant="ghost" disabled={busy} onClick={later}>
           Decide later
         </Button>
-        <Button disabled={busy} onClick={() => answer(resolutionFor(versions, picks))}>
-          {answerLabel(versions, picks)}
+        <Button disabled={busy || !started} onClick={() => answer(resolutionFor(versions, picks))}>
+          {started ? answerLabel(versions, picks) : answerLabel(versions, initialPicks(versions))}
         </Button>
       </DialogFooter>
     </>

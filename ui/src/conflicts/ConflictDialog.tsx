@@ -27,7 +27,7 @@ function ConflictBody({ conflict }: { conflict: ConflictView }) {
     <div className="grid gap-4">
       <ConflictTaskLine conflict={conflict} />
       {conflict.mine && conflict.theirs ? (
-        <BothVersionsBody mine={conflict.mine} theirs={conflict.theirs} {...props} />
+        <BothVersionsBody id={conflict.id} mine={conflict.mine} theirs={conflict.theirs} {...props} />
       ) : (
         <DeletedConflictBody conflict={conflict} {...props} />
       )}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Task } from '@/bridge/records';
+import type { HistoryEntry, Task, VersionSource } from '@/bridge/records';
 import { answerLabel, initialPicks, resolutionFor, type Picks } from './conflictChoice';
 import { task } from './testTasks';
 
@@ -20,6 +20,76 @@ describe('initialPicks', () => {
   ])('%s: every row on %s', (_, mine, theirs, side) => {
     const picks = initialPicks(both({ modified: mine, summary: 'A', due: '2025-03-05' }, { modified: theirs, summary: 'B' }));
     expect(picks).toEqual({ summary: side, due: side });
+  });
+});
+
+describe('initialPicks with the history of the task', () => {
+  // Both devices started from BASE; history entries are newest first, as the native side answers.
+  const BASE: Partial<Task> = { summary: 'Plan', description: 'old notes', due: null, modified: '2025-03-01T08:00:00Z' };
+  const at = (source: VersionSource, fields: Partial<Task>): HistoryEntry => ({ at: T1, source, task: task({ id: 'c', ...BASE, ...fields }) });
+  const mineTitle = { summary: 'Plan the trip', modified: T2 };
+  const theirsNotes = { description: 'new notes', modified: T1 };
+
+  it.each<[string, Partial<Task>, Partial<Task>, (m: Partial<Task>, t: Partial<Task>) => HistoryEntry[], Picks, string]>([
+    [
+      'title changed here later, notes elsewhere: each starts on the side that changed it',
+      mineTitle, theirsNotes,
+      (m, t) => [at('elsewhere', t), at('here', m), at('earlier', {})],
+      { summary: 'mine', description: 'theirs' }, 'Keep my picks',
+    ],
+    [
+      'the same, the task having been made here',
+      mineTitle, theirsNotes,
+      (m, t) => [at('elsewhere', t), at('here', m), at('created', {})],
+      { summary: 'mine', description: 'theirs' }, 'Keep my picks',
+    ],
+    [
+      'the local change touched no compared field: the other device\'s notes start on its side',
+      { sortOrder: 4, modified: T2 }, theirsNotes,
+      (_, t) => [at('elsewhere', t), at('elsewhere', {})],
+      { description: 'theirs' }, 'Keep the other version',
+    ],
+    [
+      'a field changed on both sides starts on the newer side',
+      { summary: 'Plan A', due: '2025-03-09', modified: T1 }, { summary: 'Plan B', description: 'new notes', modified: T2 },
+      (m, t) => [at('elsewhere', t), at('here', m), at('elsewhere', {})],
+      { summary: 'theirs', due: 'mine', description: 'theirs' }, 'Keep my picks',
+    ],
+    [
+      'several local versions: a field whose starting value depends on which reached the server starts on the newer side',
+      { summary: 'Plan X', due: '2025-03-09', modified: T1 }, { description: 'new notes', modified: T2 },
+      (m, t) => [at('elsewhere', t), at('here', m), at('here', { summary: 'Plan X' }), at('earlier', {})],
+      { summary: 'theirs', due: 'mine', description: 'theirs' }, 'Keep my picks',
+    ],
+    [
+      'the history does not hold this device\'s version: every row on the newer side',
+      mineTitle, theirsNotes,
+      (_, t) => [at('elsewhere', t), at('earlier', {})],
+      { summary: 'mine', description: 'mine' }, 'Keep this device’s version',
+    ],
+    [
+      'a version made here with nothing before it: every row on the newer side',
+      mineTitle, theirsNotes,
+      (m, t) => [at('elsewhere', t), at('here', m)],
+      { summary: 'mine', description: 'mine' }, 'Keep this device’s version',
+    ],
+    [
+      'an empty history: every row on the newer side',
+      mineTitle, theirsNotes,
+      () => [],
+      { summary: 'mine', description: 'mine' }, 'Keep this device’s version',
+    ],
+  ])('%s', (_, mine, theirs, history, picks, label) => {
+    const conflict = both({ ...BASE, ...mine }, { ...BASE, ...theirs });
+    const chosen = initialPicks(conflict, history(mine, theirs));
+    expect(chosen).toEqual(picks);
+    expect(answerLabel(conflict, chosen)).toBe(label);
+  });
+
+  it('the mixed start sends the title alone, leaving the other device\'s notes in place', () => {
+    const conflict = both({ ...BASE, ...mineTitle }, { ...BASE, ...theirsNotes });
+    const picks = initialPicks(conflict, [at('elsewhere', theirsNotes), at('here', mineTitle), at('earlier', {})]);
+    expect(resolutionFor(conflict, picks)).toEqual({ keep: 'merge', patch: { summary: 'Plan the trip' } });
   });
 });
 

@@ -1,11 +1,17 @@
 // Settling a conflict where both versions exist: which side each differing field starts on, the
 // answer button's wording, and the resolution sent for the user's choices.
 //
+// Trap: the newer side is not the side that changed a field. When this device changed the title
+// late and the other device changed the notes earlier, starting every row on the newer side would
+// revert the other device's notes with one click. So where the task's history holds the version
+// both sides started from, a field changed on one side only starts on that side; only a field
+// changed on both sides (or with no such version to compare with) starts on the newer side.
+//
 // When no compared field differs (the change is in the order, a priority within one level, the
 // completion time…), the side favoured by the modification times is kept, and the button says so:
 // keeping "theirs" under "Keep this device's version" would throw the local change away.
-import type { Resolution, Task } from '@/bridge/records';
-import { type ComparedKey, differingFields, patchFrom } from './comparedFields';
+import type { HistoryEntry, Resolution, Task } from '@/bridge/records';
+import { type ComparedField, type ComparedKey, differingFields, patchFrom } from './comparedFields';
 
 export type Side = 'mine' | 'theirs';
 export type Picks = Partial<Record<ComparedKey, Side>>;
@@ -24,11 +30,48 @@ export function favouredSide({ mine, theirs }: BothVersions): Side {
   return (mine.modified ?? '') >= (theirs.modified ?? '') ? 'mine' : 'theirs';
 }
 
-/** Every differing field on the favoured side. */
-export function initialPicks(conflict: BothVersions): Picks {
-  const side = favouredSide(conflict);
+const sameContent = (a: Task, b: Task) => differingFields(a, b).length === 0;
+
+/**
+ * The versions of the history (newest first) that this device's version may have started from.
+ * That is the newest version holding this device's content: a version made elsewhere (or the
+ * first one) when the local change touched no compared field; for a version made here, the
+ * versions before it back to the last one not made here, since any of the local edits between
+ * may already have reached the server. Empty when the history does not hold this device's version.
+ */
+export function startingVersions(history: readonly HistoryEntry[], mine: Task): Task[] {
+  const own = history.findIndex((entry) => sameContent(entry.task, mine));
+  if (own < 0) return [];
+  if (history[own].source !== 'here') return [history[own].task];
+  const found: Task[] = [];
+  for (const entry of history.slice(own + 1)) {
+    found.push(entry.task);
+    if (entry.source !== 'here') break;
+  }
+  return found;
+}
+
+/** The side that alone changed the field from the starting version, or null when both did. */
+function changedSide(field: ComparedField, start: Task, { mine, theirs }: BothVersions): Side | null {
+  const mineChanged = !field.same(start, mine);
+  const theirsChanged = !field.same(start, theirs);
+  if (mineChanged === theirsChanged) return null;
+  return mineChanged ? 'mine' : 'theirs';
+}
+
+/**
+ * The starting side of every differing field: the side that alone changed it, judged against every
+ * version the change may have started from; otherwise the favoured side.
+ */
+export function initialPicks(conflict: BothVersions, history: readonly HistoryEntry[] = []): Picks {
+  const favoured = favouredSide(conflict);
+  const starts = startingVersions(history, conflict.mine);
   const picks: Picks = {};
-  for (const field of differingFields(conflict.mine, conflict.theirs)) picks[field.key] = side;
+  for (const field of differingFields(conflict.mine, conflict.theirs)) {
+    const sides = new Set(starts.map((start) => changedSide(field, start, conflict)));
+    const [only] = sides;
+    picks[field.key] = sides.size === 1 && only ? only : favoured;
+  }
   return picks;
 }
 

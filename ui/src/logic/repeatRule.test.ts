@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { buildRepeatRule, parseRepeatRule, repeatAnchorOf } from './repeatRule';
-import { byZone } from './testZone';
 
 describe('parseRepeatRule', () => {
   it.each([
@@ -26,9 +25,10 @@ describe('parseRepeatRule', () => {
     ['FREQ=DAILY;UNTIL=20261231T120000', { until: '2026-12-31' }],
     ['FREQ=DAILY;UNTIL=20261399', { until: null }],
     ['FREQ=DAILY;UNTIL=2026', { until: null }],
-    ['FREQ=DAILY;UNTIL=20261231T000000Z', { until: byZone('2026-12-31', '2026-12-30') }],
-    ['FREQ=DAILY;UNTIL=20261231T225959Z', { until: byZone('2026-12-31', '2026-12-31') }],
-    ['FREQ=DAILY;UNTIL=20270101T045959Z', { until: byZone('2027-01-01', '2026-12-31') }],
+    // The date the digits spell, in every time zone (the suite runs east and west of UTC).
+    ['FREQ=DAILY;UNTIL=20261231T000000Z', { until: '2026-12-31' }],
+    ['FREQ=DAILY;UNTIL=20261231T235959Z', { until: '2026-12-31' }],
+    ['FREQ=DAILY;UNTIL=20270101T045959Z', { until: '2027-01-01' }],
     ['FREQ=DAILY;FROM=COMPLETION', { fromCompletion: true, extra: [] }],
     ['FREQ=DAILY;from=completion=x', { fromCompletion: true }],
     ['FREQ=DAILY;FROM=start', { fromCompletion: false, extra: ['FROM=start'] }],
@@ -61,14 +61,24 @@ describe('buildRepeatRule', () => {
   it.each([
     ['RRULE:freq=monthly;byday=-1fr', null, 'FREQ=MONTHLY;BYDAY=-1FR'],
     ['BYDAY=0MO;FREQ=WEEKLY', null, 'FREQ=WEEKLY;BYDAY=MO'],
-    ['FREQ=YEARLY;UNTIL=20261231T000000Z', null, byZone('FREQ=YEARLY;UNTIL=20261231', 'FREQ=YEARLY;UNTIL=20261230')],
+    ['FREQ=YEARLY;UNTIL=20261231T000000Z', null, 'FREQ=YEARLY;UNTIL=20261231'],
+    ['FREQ=YEARLY;UNTIL=20261231T000000Z', 'utc', 'FREQ=YEARLY;UNTIL=20261231T000000Z'],
+    ['FREQ=YEARLY;UNTIL=20261231T000000Z', 'floating', 'FREQ=YEARLY;UNTIL=20261231T235959'],
+    ['FREQ=YEARLY;UNTIL=20261231T120000', 'floating', 'FREQ=YEARLY;UNTIL=20261231T120000'],
+    ['FREQ=YEARLY;UNTIL=20261231T120000', 'utc', 'FREQ=YEARLY;UNTIL=20261231T235959Z'],
+    ['FREQ=YEARLY;UNTIL=20261231', 'day', 'FREQ=YEARLY;UNTIL=20261231'],
     ['FREQ=DAILY;COUNT=2;UNTIL=20261231', null, 'FREQ=DAILY;COUNT=2'],
     ['FREQ=DAILY;UNTIL=20261231', 'day', 'FREQ=DAILY;UNTIL=20261231'],
     ['FREQ=DAILY;UNTIL=20261231', 'floating', 'FREQ=DAILY;UNTIL=20261231T235959'],
-    ['FREQ=DAILY;UNTIL=20261231', 'utc', byZone('FREQ=DAILY;UNTIL=20261231T225959Z', 'FREQ=DAILY;UNTIL=20270101T045959Z')],
-    ['FREQ=DAILY;UNTIL=20260630', 'utc', byZone('FREQ=DAILY;UNTIL=20260630T215959Z', 'FREQ=DAILY;UNTIL=20260701T035959Z')],
+    ['FREQ=DAILY;UNTIL=20261231', 'utc', 'FREQ=DAILY;UNTIL=20261231T235959Z'],
+    ['FREQ=DAILY;UNTIL=20260630', 'utc', 'FREQ=DAILY;UNTIL=20260630T235959Z'],
   ] as const)('%s with anchor %s', (text, anchor, expected) => {
     expect(buildRepeatRule(parseRepeatRule(text)!, anchor)).toBe(expected);
+  });
+
+  it.each(['day', 'utc', 'floating', null] as const)('a changed end day is written anew for anchor %s', (anchor) => {
+    const rule = { ...parseRepeatRule('FREQ=DAILY;UNTIL=20261231T000000Z')!, until: '2027-01-15' };
+    expect(parseRepeatRule(buildRepeatRule(rule, anchor))!.until).toBe('2027-01-15');
   });
 
   it.each(['day', 'utc', 'floating', null] as const)('an end day written for anchor %s reads back as that day', (anchor) => {

@@ -1,8 +1,10 @@
 // Repeat rules: the model of a rule text and reading and writing it (RRULE subset plus FROM=COMPLETION).
 //
 // Trap: UNTIL is a day to the user but an instant to other clients when the rule's anchor has a
-// time. A rule is written with UNTIL in the anchor's kind (see `RepeatAnchor`), and an UNTIL in UTC
-// is read back as the local day of that instant, so the chosen day survives every time zone.
+// time. An UNTIL is read as the date its eight digits spell, whatever its time part and zone (so
+// "20261231T000000Z" is 31 Dec in New York as in Berlin), and written in the anchor's kind (see
+// `RepeatAnchor`) on that same spelled date. An UNTIL read from a text is written back as it came
+// while its day is unchanged and its kind still fits the anchor.
 import { format } from 'date-fns';
 import { parseDue } from '@/lib/due-dates';
 
@@ -24,6 +26,8 @@ export interface RepeatRule {
   count: number | null;
   /** Last day of the repetition, "yyyy-MM-dd". */
   until: string | null;
+  /** The UNTIL value as read, written back unchanged while `until` is still the day it spells. */
+  untilWritten?: string;
   fromCompletion: boolean;
   extra: string[];
 }
@@ -79,13 +83,8 @@ function validDay(year: number, month: number, day: number): string | null {
   return format(date, 'yyyy-MM-dd');
 }
 
+/** The date an UNTIL value's first eight digits spell; its time part and zone do not move it. */
 function readUntil(value: string): string | null {
-  const utc = /^(\d{4})(\d{2})(\d{2})T(\d{2})(\d{2})(\d{2})Z$/.exec(value);
-  if (utc) {
-    const [y, mo, d, h, mi, s] = utc.slice(1).map(Number);
-    const instant = new Date(Date.UTC(y, mo - 1, d, h, mi, s));
-    if (!Number.isNaN(instant.getTime()) && validDay(y, mo, d) !== null) return format(instant, 'yyyy-MM-dd');
-  }
   const day = /^(\d{4})(\d{2})(\d{2})/.exec(value);
   return day ? validDay(Number(day[1]), Number(day[2]), Number(day[3])) : null;
 }
@@ -120,6 +119,8 @@ export function parseRepeatRule(text: string | null | undefined): RepeatRule | n
       }
       case 'UNTIL':
         rule.until = readUntil(value);
+        if (rule.until !== null) rule.untilWritten = value;
+        else delete rule.untilWritten;
         break;
       case 'BYDAY': {
         const days: RuleDay[] = [];
@@ -151,14 +152,21 @@ export function parseRepeatRule(text: string | null | undefined): RepeatRule | n
   return hasFreq ? rule : null;
 }
 
-function untilText(until: string, anchor: RepeatAnchor): string {
-  const digits = until.replaceAll('-', '');
-  if (anchor === 'floating') return `${digits}T235959`;
-  if (anchor === 'utc') {
-    const [y, m, d] = until.split('-').map(Number);
-    const end = new Date(y, m - 1, d, 23, 59, 59);
-    return end.toISOString().replace(/\.\d{3}Z$/, 'Z').replace(/[-:]/g, '');
+const UNTIL_KINDS: readonly [RegExp, Exclude<RepeatAnchor, null>][] = [
+  [/^\d{8}$/, 'day'],
+  [/^\d{8}T\d{6}Z$/, 'utc'],
+  [/^\d{8}T\d{6}$/, 'floating'],
+];
+
+/** An UNTIL value for the day in the anchor's kind: a date, or the last second of that same date. */
+function untilText(until: string, anchor: RepeatAnchor, written: string | undefined): string {
+  const kind = anchor ?? 'day';
+  if (written !== undefined && readUntil(written) === until) {
+    if (UNTIL_KINDS.some(([shape, k]) => k === kind && shape.test(written))) return written;
   }
+  const digits = until.replaceAll('-', '');
+  if (kind === 'floating') return `${digits}T235959`;
+  if (kind === 'utc') return `${digits}T235959Z`;
   return digits;
 }
 
@@ -173,7 +181,7 @@ export function buildRepeatRule(rule: RepeatRule, anchor: RepeatAnchor = null): 
   if (rule.bymonthday.length > 0) text += `;BYMONTHDAY=${rule.bymonthday.join(',')}`;
   if (rule.bysetpos.length > 0) text += `;BYSETPOS=${rule.bysetpos.join(',')}`;
   if (rule.count !== null) text += `;COUNT=${rule.count}`;
-  else if (rule.until !== null) text += `;UNTIL=${untilText(rule.until, anchor)}`;
+  else if (rule.until !== null) text += `;UNTIL=${untilText(rule.until, anchor, rule.untilWritten)}`;
   for (const part of rule.extra) text += `;${part}`;
   if (rule.fromCompletion) text += ';FROM=COMPLETION';
   return text;

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { describeRepeatRule, ordinalSuffix, repeatLabel, repeatPresetOf, repeatPresets } from './repeatText';
-import { byZone } from './testZone';
 
 describe('describeRepeatRule', () => {
   it.each([
@@ -19,7 +18,8 @@ describe('describeRepeatRule', () => {
     ['FREQ=WEEKLY;COUNT=1', 'Every week, once more'],
     ['FREQ=WEEKLY;COUNT=3', 'Every week, 3 times'],
     ['FREQ=YEARLY;UNTIL=20261231', 'Every year, until 31 Dec 2026'],
-    ['FREQ=YEARLY;UNTIL=20261231T000000Z', byZone('Every year, until 31 Dec 2026', 'Every year, until 30 Dec 2026')],
+    ['FREQ=YEARLY;UNTIL=20261231T000000Z', 'Every year, until 31 Dec 2026'],
+    ['FREQ=YEARLY;UNTIL=20270101T045959Z', 'Every year, until 1 Jan 2027'],
     ['FREQ=MONTHLY', 'Every month'],
     ['FREQ=MONTHLY;BYMONTHDAY=15', 'Every month on the 15th'],
     ['FREQ=MONTHLY;BYMONTHDAY=1,-1', 'Every month on the 1st and last day'],

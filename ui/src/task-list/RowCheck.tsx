@@ -1,6 +1,6 @@
 // A task row's check box: round, in the colour of the priority level, half filled while in
 // progress, with a cross when cancelled and a check when done; a pop when just completed.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, type MouseEvent, type RefObject } from 'react';
 import * as checkIcon from 'lucide-react/icons/check';
 import * as xIcon from 'lucide-react/icons/x';
 import { PathIcon, iconShape } from '@/components/path-icon';
@@ -22,12 +22,17 @@ export interface RowCheckProps {
   justCompleted: boolean;
   /** Classes that place the box (a margin in a row). */
   className?: string;
+  /**
+   * Drawn for the pointer alone, hidden from assistive technology: inside a list box's option,
+   * whose state (checked) the option itself carries and whose keys (Space) complete the task.
+   */
+  pointerOnly?: boolean;
   onToggle(): void;
 }
 
-export function RowCheck({ status, completed, priority, disabled, justCompleted, className, onToggle }: RowCheckProps) {
+export function RowCheck({ status, completed, priority, disabled, justCompleted, className, pointerOnly = false, onToggle }: RowCheckProps) {
   const level = priorityLevel(priority);
-  const button = useRef<HTMLButtonElement>(null);
+  const button = useRef<HTMLElement>(null);
   // The pop, on the element itself: a check box in every row stays a plain, cheap element.
   useEffect(() => {
     const node = button.current;
@@ -38,9 +43,47 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
     });
     return () => pop.cancel();
   }, [justCompleted]);
+  const classes = cn(
+    'grid size-[18px] shrink-0 place-items-center rounded-full border-[1.5px] border-current bg-clip-padding',
+    'outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50',
+    'data-[disabled]:cursor-not-allowed data-[disabled]:opacity-50',
+    level === 'none' ? 'text-muted-foreground' : priorityTextClass[level],
+    status === 'completed' && 'bg-current',
+    // In progress: the left half filled at 60 %.
+    status === 'in-process' && !completed && 'bg-[linear-gradient(to_right,color-mix(in_srgb,currentColor_60%,transparent)_50%,transparent_50%)]',
+    className,
+  );
+  const marks = (
+    <>
+      {status === 'completed' && <PathIcon icon={CHECK} className="size-3 text-background" />}
+      {status === 'cancelled' && <PathIcon icon={CROSS} className="size-3" />}
+    </>
+  );
+  const toggle = (event: MouseEvent) => {
+    event.stopPropagation();
+    if (!disabled) onToggle();
+  };
+  // The fills are the box's own background (no positioned or clipping child): a box in every
+  // row stays one plain element to lay out and paint.
+  if (pointerOnly) {
+    return (
+      <span
+        ref={button as RefObject<HTMLSpanElement>}
+        aria-hidden
+        data-slot="row-check"
+        data-row-control=""
+        data-status={status}
+        data-disabled={disabled || undefined}
+        onClick={toggle}
+        className={classes}
+      >
+        {marks}
+      </span>
+    );
+  }
   return (
     <button
-      ref={button}
+      ref={button as RefObject<HTMLButtonElement>}
       type="button"
       tabIndex={-1}
       role="checkbox"
@@ -49,24 +92,10 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
       disabled={disabled}
       data-slot="row-check"
       data-status={status}
-      onClick={(event) => {
-        event.stopPropagation();
-        onToggle();
-      }}
-      // The fills are the box's own background (no positioned or clipping child): a box in every
-      // row stays one plain element to lay out and paint.
-      className={cn(
-        'grid size-[18px] shrink-0 place-items-center rounded-full border-[1.5px] border-current bg-clip-padding',
-        'outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50',
-        level === 'none' ? 'text-muted-foreground' : priorityTextClass[level],
-        status === 'completed' && 'bg-current',
-        // In progress: the left half filled at 60 %.
-        status === 'in-process' && !completed && 'bg-[linear-gradient(to_right,color-mix(in_srgb,currentColor_60%,transparent)_50%,transparent_50%)]',
-        className,
-      )}
+      onClick={toggle}
+      className={classes}
     >
-      {status === 'completed' && <PathIcon icon={CHECK} className="size-3 text-background" />}
-      {status === 'cancelled' && <PathIcon icon={CROSS} className="size-3" />}
+      {marks}
     </button>
   );
 }

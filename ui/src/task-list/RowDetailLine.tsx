@@ -32,10 +32,12 @@ function DetailItem({ item }: { item: RowDetail }) {
       );
     case 'conflict':
       return (
-        <button
-          type="button"
-          tabIndex={-1}
-          className="inline-flex items-center gap-1 text-destructive hover:underline"
+        // Text inside the row's option (which holds no controls); the pointer may open the
+        // conflict dialog from it, the keyboard from the conflict banner.
+        <span
+          data-slot="row-conflict"
+          data-row-control=""
+          className="inline-flex cursor-pointer items-center gap-1 text-destructive hover:underline"
           onPointerDown={(e) => e.stopPropagation()}
           onClick={(e) => {
             e.stopPropagation();
@@ -44,7 +46,7 @@ function DetailItem({ item }: { item: RowDetail }) {
         >
           <PathIcon icon={GIT_MERGE} className="size-3" />
           Changed on two devices
-        </button>
+        </span>
       );
     case 'snoozed':
     case 'status':

@@ -11,6 +11,7 @@ import { drawnWithGaps } from './row-gaps';
 import { assignSlots, noSlots } from './row-slots';
 import { useRowWindow } from './use-row-window';
 import { rowShape } from './row-shape';
+import { rowPositions } from './row-positions';
 import type { ShownRow, ShownSection } from './row-motion';
 
 export interface SectionRowsProps {
@@ -43,6 +44,7 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
   else if (last.current.selectedId !== selectedId) last.current = { selectedId, added, reveal: selectedId };
   const reveal = last.current.reveal;
   const rowWindow = useRowWindow(boxRef, shown, [selectedId, dragged, reveal], reveal, shapeOf);
+  const positions = useMemo(() => rowPositions(shown), [shown]);
 
   // The drawn rows' parts, and their element keys: a row newly drawn takes over the elements of one
   // no longer drawn (worked out from the keys last drawn, kept once drawn).
@@ -97,6 +99,8 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
             leaving={leaving}
             today={today}
             draggable={!coarse && list?.readOnly === false}
+            place={positions[sectionIndex].places[part.index]}
+            placeCount={positions[sectionIndex].count}
           />
         );
       })}

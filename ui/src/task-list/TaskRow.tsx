@@ -1,5 +1,10 @@
 // One task in the list: collapse toggle, check box, title, details and priority mark. A row draws
 // again only when its own inputs change; actions go straight to the store.
+//
+// A row is an option of the list box: its name is its text, and it carries its own states
+// (selected, checked when done, its place among its section's rows, of which only a part is
+// drawn). The toggle and the check box are for the pointer alone: an option holds no controls, and
+// the list's keys do what they do.
 import { memo, useEffect, useRef } from 'react';
 import * as chevronRightIcon from 'lucide-react/icons/chevron-right';
 import { PathIcon, iconShape } from '@/components/path-icon';
@@ -16,6 +21,7 @@ import { LEAVE_MS } from './row-motion';
 import { RowCheck } from './RowCheck';
 import { RowDetailLine } from './RowDetailLine';
 import { rowDetails } from './row-details';
+import { rowElementId } from './row-positions';
 
 export interface TaskRowProps {
   task: Task;
@@ -37,6 +43,9 @@ export interface TaskRowProps {
   today: string;
   /** The row can be dragged (a writable task, a fine pointer). */
   draggable: boolean;
+  /** The row's place among its section's rows (1-based), and their count. */
+  place: number;
+  placeCount: number;
 }
 
 const INDENT_PX = 22;
@@ -75,7 +84,11 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   return (
     <div
       role={leaving ? 'presentation' : 'option'}
+      id={leaving ? undefined : rowElementId(task.id)}
       aria-selected={leaving ? undefined : selected}
+      aria-checked={leaving ? undefined : task.completed}
+      aria-posinset={leaving ? undefined : props.place}
+      aria-setsize={leaving ? undefined : props.placeCount}
       aria-hidden={leaving || undefined}
       data-task-id={leaving ? undefined : task.id}
       data-row-key={task.id}
@@ -102,7 +115,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         // The list box keeps the focus (its keys act on the selected row); a control of the row
         // never takes it, so Enter and Space stay the list's shortcuts. A draggable row lets the
         // press through (preventing it would prevent the drag), except on its buttons.
-        if (!draggable || (e.target as Element).closest('button')) e.preventDefault();
+        if (!draggable || (e.target as Element).closest('button, [data-row-control]')) e.preventDefault();
         e.currentTarget.closest<HTMLElement>('[role="listbox"]')?.focus({ preventScroll: true });
       }}
       onClick={() => {
@@ -113,19 +126,20 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
     >
       <span className="flex h-5 w-4 shrink-0 items-center justify-center">
         {showToggle && (
-          <button
-            type="button"
-            tabIndex={-1}
-            aria-label={collapsed ? 'Expand subtasks' : 'Collapse subtasks'}
-            aria-expanded={!collapsed}
-            className="rounded-sm text-muted-foreground hover:text-foreground"
+          <span
+            aria-hidden
+            data-slot="row-toggle"
+            data-row-control=""
+            data-state={collapsed ? 'closed' : 'open'}
+            title={collapsed ? 'Expand subtasks' : 'Collapse subtasks'}
+            className="cursor-pointer rounded-sm text-muted-foreground hover:text-foreground"
             onClick={(e) => {
               e.stopPropagation();
               uiStore.getState().toggleCollapsed(task.uid);
             }}
           >
             <PathIcon icon={CHEVRON} className={collapsed ? 'size-4 transition-transform' : 'size-4 transition-transform rotate-90'} />
-          </button>
+          </span>
         )}
       </span>
       {/* The box (18 px) sits in the middle of the title's first line (20 px). */}
@@ -136,6 +150,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         disabled={props.readOnly}
         justCompleted={props.justCompleted}
         className="mt-px"
+        pointerOnly
         onToggle={() => void uiStore.getState().toggleComplete(task.id)}
       />
       <span className="flex min-w-0 flex-1 flex-col gap-0.5">

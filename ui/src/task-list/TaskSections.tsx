@@ -1,6 +1,6 @@
 // The list box of a view: its sections of rows (SectionRows.tsx), the row menu of the selected
 // task, and the empty state when no section has a row.
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
 import type { ViewSection } from '@/logic/sections';
@@ -9,6 +9,7 @@ import { uiStore, useUi } from '@/store/ui-store';
 import { useListDrop } from '@/drag/use-list-drop';
 import { EmptyState } from './EmptyState';
 import { RowMenu } from './RowMenu';
+import { rowElementId } from './row-positions';
 import { SectionRows } from './SectionRows';
 import { useRowMotion } from './use-row-motion';
 
@@ -39,6 +40,12 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
   const drop = useListDrop(listView ? (sections.find((s) => s.id === 'open')?.rows ?? []) : null);
 
   const empty = sections.every((s) => s.rows.length === 0);
+  // The selected row is always drawn: while the list box holds the focus, assistive technology
+  // follows the selection through it.
+  const selectedShown = useMemo(
+    () => selectedTask !== undefined && sections.some((s) => s.rows.some((r) => r.task.id === selectedTask.id)),
+    [sections, selectedTask],
+  );
 
   return (
     // The list box is placed in a box of its own rather than being a flex item itself: so it is a
@@ -50,6 +57,7 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
             ref={boxRef}
             role="listbox"
             aria-label={title}
+            aria-activedescendant={selectedShown ? rowElementId(selectedTask!.id) : undefined}
             tabIndex={0}
             data-slot="task-listbox"
             // Contained: drawing new rows while scrolling lays out and paints the box alone.

@@ -1,7 +1,7 @@
 // The conflict banner and dialog: texts, the starting picks, the resolution sent, a refused answer,
 // and the next conflict coming in once one is settled.
 import { describe, expect, it } from 'vitest';
-import type { ConflictView, Task } from '../../src/bridge/records';
+import type { ConflictView, HistoryEntry, Task } from '../../src/bridge/records';
 import { makeTask, WORK } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
 import { openList } from './list-page';
@@ -24,10 +24,10 @@ function conflictOf(mine: Partial<Task> | null, theirs: Partial<Task> | null, ba
   };
 }
 
-async function openWith(pairs: { conflict: ConflictView; task: Task }[]) {
+async function openWith(pairs: { conflict: ConflictView; task: Task }[], history: Record<string, HistoryEntry[]> = {}) {
   const list = await openList(suite, {
     tasks: pairs.map((p) => p.conflict.mine ?? p.task),
-    fixture: { conflicts: pairs.map((p) => p.conflict) },
+    fixture: { conflicts: pairs.map((p) => p.conflict), history },
     view: `list:${WORK}`,
   });
   const banner = list.page.locator('[data-frame="conflict-banner"]');
@@ -47,7 +47,7 @@ describe('conflicts', () => {
     await dialog.getByText('Pick which version of each change to keep.').waitFor();
     const rows = dialog.locator('[data-slot="conflict-row"]');
     expect(await rows.evaluateAll((els) => els.map((e) => e.getAttribute('data-field')))).toEqual(['Title', 'Due']);
-    expect(await dialog.locator('[aria-pressed="true"]').allInnerTexts()).toEqual(['Call Bob', 'Tomorrow']);
+    await expect.poll(() => dialog.locator('[aria-pressed="true"]').allInnerTexts()).toEqual(['Call Bob', 'Tomorrow']);
     await dialog.getByRole('button', { name: 'Keep this device’s version' }).waitFor();
     await rows.nth(1).getByRole('button', { name: 'Friday' }).click();
     await dialog.getByRole('button', { name: 'Keep my picks' }).click();
@@ -57,6 +57,27 @@ describe('conflicts', () => {
     await dialog.waitFor({ state: 'detached' });
     await banner.waitFor({ state: 'detached' });
     expect(await page.locator('[data-slot="conflict-dialog"]').count()).toBe(0);
+  });
+
+  it('notes changed only elsewhere start there though this device changed the title later', async () => {
+    const base = { summary: 'Plan the week', description: 'Ask Anna about Monday', modified: EARLY };
+    const pair = conflictOf(
+      { summary: 'Plan the week ahead', modified: LATE },
+      { description: 'Anna: Monday is fine', modified: '2025-03-05T08:30:00Z' },
+      base,
+    );
+    const version = (source: HistoryEntry['source'], task: Task): HistoryEntry => ({ at: task.modified!, source, task });
+    const history = [version('elsewhere', pair.conflict.theirs!), version('here', pair.conflict.mine!), version('earlier', pair.task)];
+    const { banner, dialog, backend } = await openWith([pair], { [pair.task.id]: history });
+    await banner.getByRole('button', { name: 'Choose versions' }).click();
+    const keep = dialog.getByRole('button', { name: 'Keep my picks' });
+    await expect.poll(() => keep.isEnabled()).toBe(true);
+    expect(backend.callsOf('task_history').map((c) => c.args)).toEqual([{ id: pair.task.id }]);
+    expect(await dialog.locator('[aria-pressed="true"]').allInnerTexts()).toEqual(['Plan the week ahead', 'Anna: Monday is fine']);
+    await keep.click();
+    await expect.poll(() => backend.callsOf('resolve_conflict').map((c) => c.args.resolution)).toEqual([
+      { keep: 'merge', patch: { summary: 'Plan the week ahead' } },
+    ]);
   });
 
   it('three conflicts: the count leads, a refusal keeps the dialog usable, settling shows the next at once', async () => {

@@ -126,7 +126,7 @@ describe('task shortcuts', () => {
     await list.row('S2').click();
     await page.keyboard.press('Space');
     await list.toast('“Shared” is read-only').waitFor();
-    expect(await list.row('S2').getByRole('checkbox').getAttribute('aria-checked')).toBe('false');
+    expect(await list.row('S2').getAttribute('aria-checked')).toBe('false');
     await page.keyboard.press('Alt+ArrowUp');
     await page.keyboard.press('Shift+Z');
     await page.getByRole('dialog').waitFor();

@@ -14,7 +14,7 @@ describe('over time', () => {
     const { page } = list;
     await list.row('A').click();
     await page.keyboard.press('Space');
-    await expect.poll(() => list.row('A').getByRole('checkbox').getAttribute('aria-checked')).toBe('true');
+    await expect.poll(() => list.row('A').getAttribute('aria-checked')).toBe('true');
     await page.clock.runFor(600);
     expect(await list.titles()).toEqual(['A', 'B']);
     await page.clock.runFor(100);
