@@ -94,8 +94,10 @@ if [ -d /usr/local/share/ca-certificates ]; then
   cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
 fi
 if [ -n "${APT_ARCHIVES:-}" ]; then
-  find "$APT_ARCHIVES" -maxdepth 1 -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives/" {} + 2>/dev/null \
-    || find "$APT_ARCHIVES" -maxdepth 1 -name '*.deb' -exec cp -t "$root/var/cache/apt/archives/" {} +
+  for deb in "$APT_ARCHIVES"/*.deb; do
+    [ -f "$deb" ] || continue
+    ln -f "$deb" "$root/var/cache/apt/archives/" 2>/dev/null || cp -f "$deb" "$root/var/cache/apt/archives/"
+  done
 fi
 
 mount --bind "$root" "$root"
