@@ -324,6 +324,21 @@ async function recordShortcut(session) {
   assert.equal(caps, 'Alt+Super+K', `the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
 }
 
+/** Signs out from the settings; what is typed at once, through the X server, lands in the address field. */
+async function signOutAndType(session) {
+  step('signing out and typing at once');
+  const signOut = await session.waitForScriptElement('the Sign out button', byText('[role="dialog"] button', 'Sign out'), LONG);
+  await session.click(signOut);
+  const confirm = await session.waitForScriptElement('the confirming button', byText('[role="alertdialog"] button', 'Sign out'), LONG);
+  await session.click(confirm);
+  await session.waitForElement('[data-frame="sign-in"] #server', LONG);
+  assert.equal(run('xdotool', ['type', '--delay', '80', 'https']).status, 0);
+  const value = () => session.execute(`return document.querySelector('#server')?.value ?? null`);
+  const typed = await waitFor('the typed text', async () => ((await value()) === 'https' ? 'https' : null), { timeoutMs: 30_000 }).catch(value);
+  const focused = await session.execute(`return document.activeElement?.id || document.activeElement?.tagName`);
+  assert.equal(typed, 'https', `the address field holds every key typed after signing out (focus on ${focused})`);
+}
+
 function running(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
@@ -374,6 +389,7 @@ async function withAutomation(server, logFd) {
       await keyChangeWithUndo(session, server);
       await themesBothWays(session, server);
       await recordShortcut(session);
+      await signOutAndType(session);
       await restartHandOff(session, driver);
     } finally {
       await session.end();
