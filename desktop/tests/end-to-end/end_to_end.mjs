@@ -3,6 +3,11 @@
 // server then holds, and what only the real WebKitGTK engine can show. Without the automation
 // variable, the same driver must not be able to attach to the program.
 //
+// In the real engine it also switches the theme both ways (at once: WebKitGTK's view transition
+// left the window grey), checks the contrast of every text in both themes, and that a task key's
+// change is told with Undo. QUORVEL_END_TO_END_SHOTS names a folder that receives screenshots of
+// both themes.
+//
 // Last, the page restarts the program, as after an update, and a new copy takes over.
 //
 // Usage (scripts/with-display.sh scripts/with-test-session.sh, TZ=Europe/Berlin):
@@ -10,13 +15,14 @@
 // Exit status 0 on success, 77 when a tool is missing outside CI, 1 on a failure.
 import { spawn, spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { calendarObjects, instantOf, vtodos } from './caldav_probe.mjs';
-import { Keys, WebDriverError, freePort, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
+import { Keys, WebDriverError, delay, freePort, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
+import { lowContrastTexts } from '../../../ui/tests/browser/harness/contrast-check.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const serverScripts = resolve(here, '../../../scripts/test-servers');
@@ -155,6 +161,7 @@ async function addTaskAndFindItOnTheServer(session, server) {
   const field = await session.findElement('input[aria-label="Add a task"]');
   await session.click(field);
   await session.type(field, `Pay rent tomorrow 9am !1 #home every month${Keys.Enter}`);
+  await showTheAddedTask(session);
   const dues = [localTomorrowAtNine(before), localTomorrowAtNine(new Date())];
   step('waiting for the task on the server');
   let seen = [];
@@ -200,6 +207,92 @@ async function checkTheEngine(session, server) {
   assert.ok(outcome.violation.blocked.startsWith(server.origin), JSON.stringify(outcome));
 }
 
+/** The script that finds the first element of `selector` whose text is `text`. */
+function byText(selector, text) {
+  return `return [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.trim() === ${JSON.stringify(text)}) ?? null`;
+}
+
+/** A toast slides in: a click is sure to land on its button this long after it came. */
+const TOAST_SETTLES = 1_000;
+
+/** The toast holding `text`, and its Undo or Show button. */
+function toastButton(text, button) {
+  return `const toast = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.textContent.includes(${JSON.stringify(text)}));
+    return toast ? [...toast.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(button)}) ?? null : null`;
+}
+
+async function shoot(session, name) {
+  const folder = process.env.QUORVEL_END_TO_END_SHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, `${name}.png`), await session.screenshot());
+}
+
+/** Every visible text meets WCAG AA contrast, once the toasts have gone (they fade). */
+async function checkContrast(session, theme) {
+  await waitFor('the toasts to go', () => session.execute(`return document.querySelector('[data-sonner-toast]') === null`), { timeoutMs: LONG });
+  const low = await session.execute(`return (${lowContrastTexts.toString()})()`);
+  assert.deepEqual(low, [], `texts below WCAG AA contrast in the ${theme} theme`);
+}
+
+/** The task the add bar just added to a view that does not show it: its toast says where it went. */
+async function showTheAddedTask(session) {
+  step('the add bar says where the task went; Show opens it');
+  const show = await session.waitForScriptElement('the toast with Show', toastButton('Added to Tasks · Tomorrow', 'Show'), LONG);
+  await delay(TOAST_SETTLES);
+  await session.click(show);
+  await session.waitForScriptElement('the added task selected', byText('[role="option"][aria-selected="true"] [data-slot="row-title"]', 'Pay rent'), LONG);
+}
+
+/** A task key's change is told with Undo; Undo sends the old value back to the server. */
+async function keyChangeWithUndo(session, server) {
+  step('a task key changes the priority and says so; Undo takes it back');
+  const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Pay rent'), LONG);
+  await session.click(row);
+  await session.type(await session.findElement('[data-slot="task-listbox"]'), '3');
+  // The toast comes once the change is made: the task holds priority 9 then.
+  const undo = await session.waitForScriptElement('the toast with Undo', toastButton('Priority Low', 'Undo'), LONG);
+  await delay(TOAST_SETTLES);
+  await session.click(undo);
+  await waitFor('the row to show high priority again', () =>
+    session.execute(`return document.querySelector('[role="option"][aria-selected="true"] [aria-label="high priority"]') !== null`),
+  { timeoutMs: LONG });
+  const priorityOnServer = () => calendarObjects(server.tasks, server).flatMap(vtodos)
+    .find((todo) => todo.get('SUMMARY')?.[0]?.value === 'Pay rent')?.get('PRIORITY')?.[0]?.value ?? null;
+  await waitFor('priority 1 on the server after Undo', () => priorityOnServer() === '1', { timeoutMs: LONG, intervalMs: 1_000 });
+}
+
+/** Switches the theme in the settings; it applies at once (no view transition on this engine). */
+async function switchTheme(session, label, dark) {
+  await session.click(await session.findElement('button[aria-label="Settings"]'));
+  const button = await session.waitForScriptElement(`the ${label} button`, byText('[role="dialog"] button', label), LONG);
+  await session.click(button);
+  const shown = await session.execute(`return document.documentElement.classList.contains('dark')`);
+  assert.equal(shown, dark, `the ${label} theme applies at once`);
+  await session.type(button, Keys.Escape);
+  await waitFor('the settings to close', () => session.execute(`return document.querySelector('[role="dialog"]') === null`), { timeoutMs: LONG });
+}
+
+async function themesBothWays(session, server) {
+  step('checking contrast in the light theme, switching to dark and back');
+  const engine = await session.execute(`return { agent: navigator.userAgent, transitions: typeof document.startViewTransition === 'function' }`);
+  step(`the engine: ${engine.agent}; view transitions offered: ${engine.transitions}`);
+  await checkContrast(session, 'light');
+  await shoot(session, 'light');
+  await switchTheme(session, 'Dark', true);
+  await checkContrast(session, 'dark');
+  await shoot(session, 'dark');
+  await switchTheme(session, 'Light', false);
+  step('adding a task after the theme switched both ways');
+  const field = await session.findElement('input[aria-label="Add a task"]');
+  await session.click(field);
+  await session.type(field, `Water the plants${Keys.Enter}`);
+  await waitFor('the second task on the server', () =>
+    calendarObjects(server.tasks, server).flatMap(vtodos).some((todo) => todo.get('SUMMARY')?.[0]?.value === 'Water the plants'),
+  { timeoutMs: LONG, intervalMs: 1_000 });
+  await shoot(session, 'after');
+}
+
 async function recordShortcut(session) {
   step('recording Super+Alt+K typed through the X server');
   await session.click(await session.findElement('button[aria-label="Settings"]'));
@@ -229,6 +322,21 @@ async function recordShortcut(session) {
   });
   // The recorder writes the modifiers in its one order: Ctrl, Alt, Shift, Super.
   assert.equal(caps, 'Alt+Super+K', `the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
+}
+
+/** Signs out from the settings; what is typed at once, through the X server, lands in the address field. */
+async function signOutAndType(session) {
+  step('signing out and typing at once');
+  const signOut = await session.waitForScriptElement('the Sign out button', byText('[role="dialog"] button', 'Sign out'), LONG);
+  await session.click(signOut);
+  const confirm = await session.waitForScriptElement('the confirming button', byText('[role="alertdialog"] button', 'Sign out'), LONG);
+  await session.click(confirm);
+  await session.waitForElement('[data-frame="sign-in"] #server', LONG);
+  assert.equal(run('xdotool', ['type', '--delay', '80', 'https']).status, 0);
+  const value = () => session.execute(`return document.querySelector('#server')?.value ?? null`);
+  const typed = await waitFor('the typed text', async () => ((await value()) === 'https' ? 'https' : null), { timeoutMs: 30_000 }).catch(value);
+  const focused = await session.execute(`return document.activeElement?.id || document.activeElement?.tagName`);
+  assert.equal(typed, 'https', `the address field holds every key typed after signing out (focus on ${focused})`);
 }
 
 function running(pid) {
@@ -278,7 +386,10 @@ async function withAutomation(server, logFd) {
       await checkTheEngine(session, server);
       await signIn(session, server);
       await addTaskAndFindItOnTheServer(session, server);
+      await keyChangeWithUndo(session, server);
+      await themesBothWays(session, server);
       await recordShortcut(session);
+      await signOutAndType(session);
       await restartHandOff(session, driver);
     } finally {
       await session.end();

@@ -230,6 +230,16 @@ export class Session {
     return waitFor(`an element "${selector}"`, () => this.findElement(selector), { timeoutMs });
   }
 
+  /** The first element `script` returns (a function body run in the page), waiting for one up to `timeoutMs`. */
+  waitForScriptElement(what, script, timeoutMs = 60_000) {
+    return waitFor(what, async () => (await this.execute(script))?.[ELEMENT] ?? null, { timeoutMs });
+  }
+
+  /** The window's content as the engine draws it, a PNG. */
+  async screenshot() {
+    return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+  }
+
   click(element) {
     return this.command('POST', `/element/${element}/click`, {});
   }

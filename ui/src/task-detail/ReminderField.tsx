@@ -43,7 +43,7 @@ export function ReminderField({ task, readOnly, onChange }: ReminderFieldProps) 
               ) : automatic !== null ? (
                 <>
                   {automatic}
-                  <span className="text-muted-foreground/70">{' (automatic)'}</span>
+                  <span className="italic">{' (automatic)'}</span>
                 </>
               ) : (
                 'Add reminder'

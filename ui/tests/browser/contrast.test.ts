@@ -13,7 +13,7 @@ function varied() {
   return [
     makeTask({ summary: 'Overdue report', due: '2025-03-03', priority: 1, categories: ['work'] }),
     makeTask({ summary: 'Call the plumber', due: '2025-03-05', priority: 5, description: 'Ask about the boiler' }),
-    makeTask({ summary: 'Plan the trip', due: '2025-03-12', priority: 9, status: 'in-process', listId: WORK }),
+    makeTask({ summary: 'Plan the trip', due: '2025-03-12T08:00:00Z', priority: 9, status: 'in-process', listId: WORK }),
     makeTask({ summary: 'Later start', start: '2025-03-20' }),
     makeTask({ summary: 'Done already', status: 'completed' }),
     makeTask({ summary: '', rrule: 'FREQ=WEEKLY' }),

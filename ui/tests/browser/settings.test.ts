@@ -118,6 +118,13 @@ describe('settings dialog', () => {
     await expect.poll(() => backend.callsOf('sign_out').length).toBe(1);
     await page.locator('[data-frame="sign-in"]').waitFor();
     expect(await dialog.count()).toBe(0);
+    // The address field holds the keyboard from the first key on: the closing dialogs hand the
+    // focus back to nothing.
+    await page.keyboard.type('https');
+    expect(await page.locator('#server').inputValue()).toBe('https');
+    await page.clock.runFor(1_000);
+    await page.keyboard.type('://');
+    expect(await page.locator('#server').inputValue()).toBe('https://');
   });
 
   it('a copy that cannot update itself shows its install kind and never checks', async () => {
