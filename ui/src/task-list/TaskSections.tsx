@@ -55,7 +55,9 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
         <ContextMenuTrigger asChild>
           <div
             ref={boxRef}
-            role="listbox"
+            // A list box holds options alone: without rows it is a group around the empty state
+            // and its button.
+            role={empty ? 'group' : 'listbox'}
             aria-label={title}
             aria-activedescendant={selectedShown ? rowElementId(selectedTask!.id) : undefined}
             tabIndex={0}
