@@ -47,7 +47,7 @@ function HistoryBody({ task }: { task: Task }) {
   return (
     <DialogContent data-slot="history-dialog" className="sm:max-w-lg">
       <DialogHeader>
-        <DialogTitle className="flex items-center">
+        <DialogTitle className="flex items-center gap-2">
           <History className="size-5" aria-hidden />
           {' History'}
         </DialogTitle>

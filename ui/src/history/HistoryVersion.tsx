@@ -51,6 +51,13 @@ export function HistoryVersion({ entry, older, current, isCurrent, open, readOnl
           <span className="font-medium">{label}</span>
           <span className="text-xs text-muted-foreground">{versionTimeLabel(entry.at, ctx.now)}</span>
           {isCurrent && <Badge variant="secondary">Current</Badge>}
+          {/* A version that can be restored says so before it is opened. */}
+          {openable && !open && (
+            <span data-slot="history-restore-offer" className="ml-auto inline-flex items-center gap-1 text-xs font-medium text-primary">
+              <RotateCcw aria-hidden className="size-3" />
+              Restore…
+            </span>
+          )}
         </span>
         <span className="text-xs text-muted-foreground">
           {changes.length === 0 ? titleOf(entry.task) : changes.map((f) => `${f.label}: ${f.shown(entry.task, ctx)}`).join(' · ')}

@@ -66,7 +66,15 @@ export function Timeline({ day, nowMinute, events, planned, lists, drag, scrolle
             <span className="absolute -top-2 left-1 bg-background px-1 text-[10px] text-muted-foreground tabular-nums">{hhmm(h * 60)}</span>
           </div>
         ))}
-        {nowMinute !== null && <div data-slot="now-line" className="absolute right-0 left-12 z-10 border-t-2 border-destructive" style={{ top: nowMinute }} />}
+        {/* Under the blocks drawn after it: the line never runs through a title; its dot in the hour
+            column marks the time beside any block. */}
+        {nowMinute !== null && (
+          <div
+            data-slot="now-line"
+            className="absolute right-0 left-12 border-t-2 border-destructive before:absolute before:-top-[5px] before:-left-1 before:size-2 before:rounded-full before:bg-destructive"
+            style={{ top: nowMinute }}
+          />
+        )}
         {timed.map(({ event, start, end }) => {
           const p = layout.get(`e:${event.id}`) ?? { column: 0, columns: 1 };
           return <EventBlock key={event.id} event={event} start={start} end={end} left={p.column / p.columns} width={1 / p.columns} />;

@@ -49,8 +49,8 @@ function SnoozeDialogBody({ task }: { task: Task }) {
   return (
     <DialogContent className="sm:max-w-md">
       <DialogHeader>
-        <DialogTitle className="flex items-center">
-          <AlarmClock className="size-5" />
+        <DialogTitle className="flex items-center gap-2">
+          <AlarmClock className="size-5" aria-hidden />
           {' Snooze'}
         </DialogTitle>
         <DialogDescription>{`“${title}” is out of the way until then and comes back with a notification.`}</DialogDescription>

@@ -32,7 +32,9 @@ export function DetailBody({ task }: { task: Task }) {
   const update = (patch: Parameters<ReturnType<typeof uiStore.getState>['updateTask']>[1]) => void uiStore.getState().updateTask(id, patch);
 
   return (
-    <div className="flex min-h-0 flex-1 flex-col overflow-y-auto px-4 py-3">
+    // The parts never shrink: when they are taller than the pane it scrolls (a part with a set
+    // minimum height, as the notes, would otherwise shrink and its text run over the next one).
+    <div className="flex min-h-0 flex-1 flex-col overflow-y-auto px-4 py-3 *:shrink-0">
       {parent && (
         <button
           type="button"

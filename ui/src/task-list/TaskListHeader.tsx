@@ -72,7 +72,7 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
         leaveField();
         onLeaveSearch();
       }}
-      className={narrow ? 'w-full' : 'w-56'}
+      className={narrow ? 'w-full' : 'ml-auto w-56 min-w-0 shrink'}
     />
   );
   const fieldShown = !narrow || searchOpen || search !== '';
@@ -81,7 +81,9 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
     <header data-slot="task-list-header" className="flex flex-col gap-2 border-b px-4 pt-3 pb-2">
       <div className="flex items-center gap-2">
         <SidebarToggle />
-        <div className="flex min-w-0 flex-1 flex-col">
+        {/* On wide windows the title and subtitle keep their width (up to near half the row) and
+            the search field gives way when the row is short, as beside the detail pane. */}
+        <div className={cn('flex min-w-0 flex-col', narrow ? 'flex-1' : 'max-w-[45%] shrink-0')}>
           <TitleLine title={title} />
           <p data-slot="task-list-subtitle" className="truncate text-xs text-muted-foreground">
             {subtitle}

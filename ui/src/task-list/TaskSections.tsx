@@ -42,9 +42,10 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
   const empty = sections.every((s) => s.rows.length === 0);
   // The selected row is always drawn: while the list box holds the focus, assistive technology
   // follows the selection through it.
+  const selectedId = selectedTask?.id;
   const selectedShown = useMemo(
-    () => selectedTask !== undefined && sections.some((s) => s.rows.some((r) => r.task.id === selectedTask.id)),
-    [sections, selectedTask],
+    () => selectedId !== undefined && sections.some((s) => s.rows.some((r) => r.task.id === selectedId)),
+    [sections, selectedId],
   );
 
   return (
@@ -55,9 +56,11 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
         <ContextMenuTrigger asChild>
           <div
             ref={boxRef}
-            role="listbox"
+            // A list box holds options alone: without rows it is a group around the empty state
+            // and its button.
+            role={empty ? 'group' : 'listbox'}
             aria-label={title}
-            aria-activedescendant={selectedShown ? rowElementId(selectedTask!.id) : undefined}
+            aria-activedescendant={selectedShown ? rowElementId(selectedId!) : undefined}
             tabIndex={0}
             data-slot="task-listbox"
             // Contained: drawing new rows while scrolling lays out and paints the box alone.

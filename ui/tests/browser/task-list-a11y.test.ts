@@ -80,7 +80,8 @@ describe('the task list in the accessibility tree', () => {
     // A parent with a subtask: the row draws a collapse toggle and a check box for the pointer.
     tasks[0] = { ...tasks[0], uid: 'P' };
     tasks[2] = { ...tasks[2], parentUid: 'P' };
-    const list = await openList(suite, { tasks, view: `list:${WORK}` });
+    // Completed tasks shown: a completed row stays to be read.
+    const list = await openList(suite, { tasks, view: `list:${WORK}`, storage: { 'quorvel-show-completed': 'true' } });
     const { page } = list;
     await list.row('Row 00000').click();
     const cdp = await page.context().newCDPSession(page);
@@ -132,5 +133,17 @@ describe('the task list in the accessibility tree', () => {
     await list.row('Row 00001').locator('[data-slot="row-check"]').click();
     await expect.poll(() => list.backend.callsOf('update_task').map((c) => c.args.patch)).toEqual([{ status: 'completed' }]);
     await expect.poll(() => list.row('Row 00001').getAttribute('aria-checked')).toBe('true');
+  });
+
+  it('a view without rows is no list box: a group holds the empty state and its button', async () => {
+    const list = await openList(suite, { view: `list:${WORK}` });
+    await list.page.locator('[data-slot="empty-state"]').waitFor();
+    const cdp = await list.page.context().newCDPSession(list.page);
+    await cdp.send('Accessibility.enable');
+    const { nodes } = (await cdp.send('Accessibility.getFullAXTree')) as { nodes: AXNode[] };
+    const named = (role: string) => nodes.filter((n) => !n.ignored && n.role?.value === role && n.name?.value === 'Work');
+    expect(named('listbox')).toEqual([]);
+    expect(named('group')).toHaveLength(1);
+    expect(await list.page.getByRole('group', { name: 'Work' }).getByRole('button', { name: 'New task' }).count()).toBe(1);
   });
 });

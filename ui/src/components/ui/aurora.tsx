@@ -11,7 +11,8 @@ const blobs = [
 export function Aurora({ className, children, ...props }: ComponentProps<'div'>) {
   return (
     <div data-slot="aurora" className={cn('relative isolate overflow-hidden', className)} {...props}>
-      <div aria-hidden className="pointer-events-none absolute inset-0 -z-10">
+      {/* Clipped to the screen: the blobs reach past its edges and would otherwise make it scroll. */}
+      <div aria-hidden className="pointer-events-none absolute inset-0 -z-10 overflow-hidden">
         {blobs.map((blob) => (
           <div key={blob} className={cn('absolute rounded-full blur-3xl motion-safe:animate-aurora', blob)} />
         ))}
