@@ -50,31 +50,56 @@ ScriptedHttpServer::ScriptedHttpServer(Handler handler, bool tls) : handler_(std
     std::signal(SIGPIPE, SIG_IGN);
     setup_tls();
   }
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listen_fd_ < 0) throw std::runtime_error("socket failed");
-  int one = 1;
-  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listen_fd_, 64) != 0) {
-    throw std::runtime_error("bind/listen failed");
-  }
-  socklen_t length = sizeof address;
-  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  listen_fd_ = open_listener(0);
   accept_thread_ = std::thread([this] { accept_loop(); });
 }
 
+int ScriptedHttpServer::open_listener(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+    ::close(fd);
+    throw std::runtime_error("bind/listen failed");
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  return fd;
+}
+
+void ScriptedHttpServer::set_refusing(bool refusing) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (refusing == refusing_ || stopping_) return;
+  refusing_ = refusing;
+  if (refusing) {
+    ::shutdown(listen_fd_, SHUT_RDWR);  // wakes the accept loop, which pauses
+    listen_cv_.wait(lock, [this] { return accept_paused_ || stopping_; });
+    if (stopping_) return;
+    ::close(listen_fd_);
+    listen_fd_ = -1;
+    for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);
+    stall_cv_.notify_all();
+    return;
+  }
+  listen_fd_ = open_listener(port_);
+  accept_paused_ = false;
+  listen_cv_.notify_all();
+}
+
 void ScriptedHttpServer::stop() {
-  if (stopping_.exchange(true)) return;
-  ::shutdown(listen_fd_, SHUT_RDWR);
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_.exchange(true)) return;
+    if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
     for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);
   }
+  listen_cv_.notify_all();
   stall_cv_.notify_all();
   if (accept_thread_.joinable()) accept_thread_.join();
   std::vector<std::thread> threads;
@@ -83,7 +108,7 @@ void ScriptedHttpServer::stop() {
     threads.swap(connection_threads_);
   }
   for (auto& t : threads) t.join();
-  ::close(listen_fd_);
+  if (listen_fd_ >= 0) ::close(listen_fd_);
   if (ssl_ctx_) SSL_CTX_free(ssl_ctx_);
   ssl_ctx_ = nullptr;
 }
@@ -130,9 +155,22 @@ void ScriptedHttpServer::setup_tls() {
 
 void ScriptedHttpServer::accept_loop() {
   while (!stopping_) {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    int listener = -1;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      listener = listen_fd_;
+    }
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       if (stopping_) return;
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (refusing_) {
+        // Not listening until set_refusing(false) opens the port again.
+        accept_paused_ = true;
+        listen_cv_.notify_all();
+        listen_cv_.wait(lock, [this] { return !accept_paused_ || stopping_; });
+        if (stopping_) return;
+      }
       continue;
     }
     int one = 1;

@@ -85,6 +85,11 @@ class ScriptedHttpServer {
 
   void stop();
 
+  // While refusing, nothing listens on the port (a connection attempt is refused, as by a stopped
+  // server) and every open connection is closed; afterwards the server listens on the same port
+  // again. Returns once the change is in effect.
+  void set_refusing(bool refusing);
+
   std::uint16_t port() const { return port_; }
   std::string origin() const { return std::string(ssl_ctx_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_); }
   std::string url(std::string_view path) const { return origin() + std::string(path); }
@@ -114,6 +119,7 @@ class ScriptedHttpServer {
 
   void setup_tls();
   void accept_loop();
+  int open_listener(std::uint16_t port);
   void serve(int fd, int number);
   void finish(Stream& stream);
 
@@ -126,6 +132,9 @@ class ScriptedHttpServer {
   std::atomic<int> connections_{0};
   mutable std::mutex mutex_;
   std::condition_variable stall_cv_;
+  std::condition_variable listen_cv_;
+  bool refusing_ = false;
+  bool accept_paused_ = false;
   std::set<int> open_fds_;
   std::vector<ServedRequest> requests_;
   std::vector<std::thread> connection_threads_;

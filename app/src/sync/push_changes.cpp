@@ -211,6 +211,10 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
       // pass showed): what is left of it goes in the next pass.
       if (is_stale(store, change)) continue;
 
+      {
+        auto locked = store.lock();
+        if (tasks_core::drop_unsent_creation(*locked, change, memory)) continue;
+      }
       if (must_look_first(change, memory)) {
         auto copy = tasks_core::get_object(client, *url);
         if (!copy.ok()) return std::move(copy).error();
@@ -229,10 +233,12 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
           if (auto stop = refuse(run, change, error, held)) return *stop;
           continue;
         }
-        // 503: the server (or a proxy in front of it) would not take the request now, so nothing
-        // went through; the change is sent again by a later push. Any other failure leaves the
+        // Nothing went through: the request never reached the server (no connection, no TLS
+        // handshake, not written whole), or the server (or a proxy in front of it) would not take
+        // it now (503). The change stays pending as it is, nothing is unsure, and a later push
+        // sends it again. Any other failure (written, its answer lost or cut short) leaves the
         // outcome unknown.
-        if (error.kind == CoreError::Kind::Http && error.status == 503) return error;
+        if (error.not_sent || (error.kind == CoreError::Kind::Http && error.status == 503)) return error;
         if (auto stop = settle_unknown_outcome(run, change, *url, error)) return *stop;
         continue;
       }

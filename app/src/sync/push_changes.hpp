@@ -29,6 +29,9 @@ inline constexpr int kMaxPushPasses = 5;
 // - a 412: the copy shows whether the write went through after all (its content is ours), never
 //   happened (the tag is unchanged: sent again), or met a change made elsewhere (a conflict,
 //   shown at once, holding both sides);
+// - a request that never reached the server (no connection, a failed TLS handshake, not written
+//   whole) or a 503: nothing went through; the push ends with its error, the change pending as it
+//   is, nothing remembered as unsure;
 // - no usable answer (the connection closed, an answer cut short, a 5xx, a throttled request): the
 //   write is remembered as unsure and the copy settles it the same way; while the copy cannot be
 //   had, or shows that nothing went through, the push ends with the request's error and the change

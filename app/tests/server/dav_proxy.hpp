@@ -59,6 +59,9 @@ class DavProxy {
   std::string url(const std::string& path) const { return server_->url(path); }
   std::vector<ServedRequest> requests() const { return server_->requests(); }
   void clear_requests() { server_->clear_requests(); }
+  // Offline: nothing listens on the proxy's port, as when the server is stopped (a connection is
+  // refused, open connections are closed); back online, the proxy listens on the same port again.
+  void set_offline(bool offline) { server_->set_refusing(offline); }
   void set_fault(Fault fault) {
     std::lock_guard lock(mutex_);
     fault_ = std::move(fault);

@@ -28,6 +28,19 @@ class SoakOracle {
 
   // Numbers the events noted from now on (the action they belong to).
   void set_step(std::size_t step) { step_ = step; }
+
+  // The user's store holds the task as the server has it (a run just fetched it, nothing pending,
+  // no conflict): a change of the other client's made before now is in that copy.
+  void user_synced(const std::string& uid) { records_[uid].synced_step = step_; }
+  // A conflict is shown for the task: it is false when the other client wrote nothing to the task
+  // since the user's last synced copy of it (nobody else can have met the user's change). Answers
+  // true, and notes it, for a false one.
+  bool conflict_shown(const std::string& uid) {
+    Record& record = records_[uid];
+    if (record.other_step > record.synced_step) return false;
+    note(uid, "a conflict was shown though the other client did not touch it");
+    return true;
+  }
   // What was noted about the task, in order.
   std::vector<std::string> events_of(const std::string& uid) const {
     auto it = records_.find(uid);
@@ -40,6 +53,7 @@ class SoakOracle {
     Record& record = records_[uid];
     record.user = WishKind::Text;
     record.summary = summary;
+    record.latest_summary = summary;
     record.list = list;
   }
   void user_moved(const std::string& uid, const std::string& list) {
@@ -52,7 +66,8 @@ class SoakOracle {
     records_[uid].user = WishKind::Deleted;
   }
   // The user's wish for a task as it stands, to be given back when a deletion is undone: an undo
-  // brings back the task as it was, not a new text of the user's.
+  // brings back the task with the newest text it had (the user's latest text, when the wish was a
+  // text), not a new text of the user's.
   struct Wish {
     int kind = 0;
     std::string summary;
@@ -69,7 +84,7 @@ class SoakOracle {
     note(uid, "user undid its deletion");
     Record& record = records_[uid];
     record.user = static_cast<WishKind>(wish.kind);
-    record.summary = wish.summary;
+    record.summary = record.user == WishKind::Text && !record.latest_summary.empty() ? record.latest_summary : wish.summary;
     record.list = wish.list;
     if (record.user == WishKind::Deleted) {
       record.user = WishKind::Text;
@@ -118,6 +133,7 @@ class SoakOracle {
     note(uid, "other wrote " + marker + " " + where);
     Record& record = records_[uid];
     record.other = Change::Description;
+    record.other_step = step_;
     record.marker = marker;
     record.acknowledged = false;
   }
@@ -125,6 +141,7 @@ class SoakOracle {
     note(uid, "other deleted it (it had " + summary_seen + ") " + where);
     Record& record = records_[uid];
     record.other = Change::Deleted;
+    record.other_step = step_;
     record.deleted_summary = summary_seen;
     record.acknowledged = false;
     record.deletion_shown = false;
@@ -187,12 +204,15 @@ class SoakOracle {
   struct Record {
     WishKind user = WishKind::Any;
     std::string summary;
+    std::string latest_summary;  // the last text the user wrote for it
     std::string list;
     Change other = Change::None;
     std::string marker;
     std::string deleted_summary;  // of the copy the other client deleted
     bool deletion_shown = false;  // the user's list has lost the task to that deletion
     bool acknowledged = true;
+    std::size_t other_step = 0;   // the action of the other client's latest change to it; 0: none
+    std::size_t synced_step = 0;  // the action after which the user's store last held the server's copy
     std::vector<std::string> events;
   };
 

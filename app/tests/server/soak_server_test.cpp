@@ -1,7 +1,9 @@
 // A seeded random soak against each real test server: a user creates, edits, completes, deletes,
 // undoes, moves, nests, settles conflicts, pushes and synchronises, while another client writes to
-// the same lists and the proxy puts one kind of fault on the requests; then the faults stop, the
-// account settles, and the result is checked against what both of them did.
+// the same lists and the proxy puts one kind of fault on the requests (or the server is stopped for
+// stretches while the user goes on); then the faults stop, the account settles, and the result is
+// checked against what both of them did. A conflict shown for a task the other client did not touch
+// since the user's last synced copy of it is a false conflict, and a finding.
 //
 // QUORVEL_SOAK_ACTIONS (default 150) sets the actions per run and QUORVEL_SOAK_SEEDS (default "1",
 // a comma-separated list) the runs; QUORVEL_SOAK_REPORT names a file each run's figures are added
@@ -52,19 +54,24 @@ enum class Action { Create, Subtask, Edit, Complete, Delete, Undo, Move, Settle,
 // The weights of the actions, in the order of Action.
 constexpr int kWeights[] = {14, 4, 16, 5, 7, 4, 7, 6, 14, 7, 10, 3, 3};
 
+// How often an action stops the server (in the profiles with stretches offline), and how many
+// actions a stretch lasts at most.
+constexpr double kOfflineStartRate = 0.02;
+constexpr int kMaxOfflineActions = 40;
+
 class SoakServerTest : public ServerSyncTest {
  protected:
-  void soak(const std::string& profile, RandomFaults::Rates rates) {
+  void soak(const std::string& profile, RandomFaults::Rates rates, bool offline_stretches = false) {
     for (const std::uint64_t seed : soak_seeds()) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       if (seed != soak_seeds().front()) open_account();
       ASSERT_FALSE(HasFatalFailure());
-      run_once(profile, rates, seed);
+      run_once(profile, rates, seed, offline_stretches);
     }
   }
 
  private:
-  void run_once(const std::string& profile, RandomFaults::Rates rates, std::uint64_t seed) {
+  void run_once(const std::string& profile, RandomFaults::Rates rates, std::uint64_t seed, bool offline_stretches) {
     const auto started = std::chrono::steady_clock::now();
     random_.seed(seed);
     prefix_ = std::to_string(seed) + "-";
@@ -75,6 +82,11 @@ class SoakServerTest : public ServerSyncTest {
     run_notices_.clear();
     request_marks_.clear();
     push_target_ = 0;
+    in_conflict_.clear();
+    false_conflicts_.clear();
+    just_synced_ = false;
+    offline_until_ = 0;
+    offline_stretches_ = 0;
     sync_ok();  // the two lists, before the faults start
     auto faults = std::make_shared<RandomFaults>(seed * 7919 + 17, rates);
     proxy->set_fault_plan([faults](const ServedRequest& request) { return faults->decide(request); });
@@ -83,12 +95,16 @@ class SoakServerTest : public ServerSyncTest {
     for (std::size_t i = 0; i < actions && !HasFatalFailure(); ++i) {
       oracle_.set_step(i + 1);
       request_marks_.push_back(proxy->requests().size());
+      if (offline_stretches) go_offline_or_back(i);
       act(pick());
+      note_conflicts();
     }
     wait_for_push();
 
     faults->set_enabled(false);
+    proxy->set_offline(false);
     settle();
+    note_conflicts();
     const SettledCheck check = check_settled();
     const SoakOracle::Figures figures = oracle_.check(final_copies(), shown_conflicts(), notices());
 
@@ -100,9 +116,11 @@ class SoakServerTest : public ServerSyncTest {
     }
     line << "; lost edits " << figures.lost_edits << ", silent overwrites " << figures.silent_overwrites
          << ", duplicates " << check.duplicate_uids << ", unconditional writes " << check.unconditional_writes
-         << ", unshown conflicts " << check.unshown_conflicts << ", store equals server "
+         << ", unshown conflicts " << check.unshown_conflicts << ", false conflicts " << false_conflicts_.size()
+         << ", store equals server "
          << (check.store_differs == 0 && check.pending == 0 && check.cache_reloads_same ? "yes" : "no")
-         << "; shown conflicts " << shown_conflicts().size() << ", notices " << notices().size() << ", "
+         << "; shown conflicts " << shown_conflicts().size() << ", notices " << notices().size()
+         << ", offline stretches " << offline_stretches_ << ", "
          << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
          << " s";
     std::cout << line.str() << std::endl;
@@ -112,6 +130,9 @@ class SoakServerTest : public ServerSyncTest {
     if (const char* report = std::getenv("QUORVEL_SOAK_REPORT")) std::ofstream(report, std::ios::app) << line.str() << "\n";
 
     EXPECT_TRUE(check.ok()) << check;
+    for (const std::string& uid : false_conflicts_) {
+      ADD_FAILURE() << "false conflict: UID " << uid << story("UID " + uid, *faults);
+    }
     EXPECT_EQ(figures.lost_edits + figures.silent_overwrites, 0u) << [&] {
       std::string all;
       for (const std::string& problem : figures.problems) all += "\n  " + problem + story(problem, *faults);
@@ -149,6 +170,48 @@ class SoakServerTest : public ServerSyncTest {
       if (line.find(uid) != std::string::npos) out += "\n      log: " + line;
     }
     return out;
+  }
+
+  // Notes each conflict that has just come up, and whether the other client can have caused it;
+  // after a synchronisation, each task the store holds as the server does counts as synced.
+  void note_conflicts() {
+    std::set<std::string> now;
+    std::vector<std::string> synced;
+    with_store([&](Store& s) {
+      for (const auto& view : tasks_core::conflict_views(s)) now.insert(view.mine ? view.mine->uid : view.theirs->uid);
+      if (!just_synced_) return;
+      for (const auto& [key, task] : s.tasks) {
+        auto entry = s.entries.find(key);
+        if (entry != s.entries.end() && !tasks_core::is_pending(entry->second) && s.conflicts.count(key) == 0) {
+          synced.push_back(task.uid);
+        }
+      }
+    });
+    for (const std::string& uid : now) {
+      if (in_conflict_.count(uid) == 0 && oracle_.conflict_shown(uid)) false_conflicts_.insert(uid);
+    }
+    in_conflict_ = std::move(now);
+    for (const std::string& uid : synced) {
+      if (in_conflict_.count(uid) == 0) oracle_.user_synced(uid);
+    }
+    just_synced_ = false;
+  }
+
+  // Stops the server now and then for a stretch of actions, during which the user goes on working
+  // (and the other client, which reaches the server directly, too); starts it again after it.
+  void go_offline_or_back(std::size_t action) {
+    if (offline_until_ != 0) {
+      if (action < offline_until_) return;
+      wait_for_push();
+      proxy->set_offline(false);
+      offline_until_ = 0;
+      return;
+    }
+    if (std::uniform_real_distribution<double>(0.0, 1.0)(random_) >= kOfflineStartRate) return;
+    wait_for_push();
+    proxy->set_offline(true);
+    ++offline_stretches_;
+    offline_until_ = action + static_cast<std::size_t>(std::uniform_int_distribution<int>(5, kMaxOfflineActions)(random_));
   }
 
   Action pick() {
@@ -191,10 +254,13 @@ class SoakServerTest : public ServerSyncTest {
         return settle_one();
       case Action::Push:
         return push(std::uniform_int_distribution<int>(0, 9)(random_) < 3);
-      case Action::Sync:
+      case Action::Sync: {
         wait_for_push();
-        collect(run_sync(app->app));
+        auto run = run_sync(app->app);
+        just_synced_ = run.ok();
+        collect(run);
         return;
+      }
       case Action::OtherEdit:
       case Action::OtherDelete:
         return other_changes(action == Action::OtherDelete);
@@ -366,6 +432,7 @@ class SoakServerTest : public ServerSyncTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     push_target_ = 0;
+    note_conflicts();  // those the push met, before anything else happens
   }
 
   void collect(const tasks_core::Result<std::vector<std::string>>& run) {
@@ -461,6 +528,11 @@ class SoakServerTest : public ServerSyncTest {
   std::vector<std::string> run_notices_;
   std::size_t push_target_ = 0;
   std::vector<std::size_t> request_marks_;  // the proxy's request count when each action began
+  std::set<std::string> in_conflict_;       // UIDs shown in a conflict after the last action
+  std::set<std::string> false_conflicts_;   // UIDs shown in a conflict nobody else can have caused
+  bool just_synced_ = false;                // a run has just succeeded
+  std::size_t offline_until_ = 0;           // the action that ends the stretch offline; 0: online
+  std::size_t offline_stretches_ = 0;
   tasks_core::LogCapture log_;
 };
 
@@ -479,7 +551,8 @@ TEST_P(SoakServerTest, DroppedAnswers) { soak("dropped", rates_of(0, 0.10, 0, 0,
 TEST_P(SoakServerTest, TruncatedAnswers) { soak("truncated", rates_of(0, 0, 0.10, 0, 0)); }
 TEST_P(SoakServerTest, SpuriousPreconditionFailures) { soak("412", rates_of(0, 0, 0, 0.10, 0)); }
 TEST_P(SoakServerTest, SlowRequests) { soak("slow", rates_of(0, 0, 0, 0, 0.03)); }
-TEST_P(SoakServerTest, MixedFaults) { soak("mixed", rates_of(0.10, 0.05, 0.05, 0, 0)); }
+TEST_P(SoakServerTest, ServerStopped) { soak("offline", rates_of(0, 0, 0, 0, 0), true); }
+TEST_P(SoakServerTest, MixedFaults) { soak("mixed", rates_of(0.10, 0.05, 0.05, 0, 0.02), true); }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoakServerTest, ::testing::Values("baikal", "radicale"),
                          [](const auto& info) { return info.param; });

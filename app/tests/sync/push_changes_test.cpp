@@ -426,16 +426,15 @@ INSTANTIATE_TEST_SUITE_P(
         GoneRow{"EditedTask", 1, true, {}}, GoneRow{"DeletedTask", 2, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PushChangesTest, ATaskCreatedAndDeletedBeforeThePushIsDeletedWithoutPrecondition) {
-  const std::string href = with_store([&](Store& s) {
+// The server never had the task: nothing is sent, and nothing is left pending.
+TEST_F(PushChangesTest, ATaskCreatedAndDeletedBeforeThePushNeedsNoRequest) {
+  with_store([&](Store& s) {
     const std::string made = add_local(s, work, "Brief");
     delete_local(s, made);
-    return made;
   });
   ASSERT_TRUE(push().ok());
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(FakeCalDav::describe(server.requests()[0]), "DELETE " + href);
-  EXPECT_FALSE(server.requests()[0].has_header("If-Match"));
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(pending(), 0u);
   with_store([&](Store& s) { EXPECT_TRUE(s.entries.empty()); });
 }
 

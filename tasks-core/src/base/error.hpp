@@ -41,6 +41,10 @@ struct CoreError {
   std::string text;          // carried text (the message for Http)
   std::uint16_t status = 0;  // Http only
   ModelError model;          // Model only
+  // A transport failure of a request that never reached the server (no connection, TLS handshake
+  // failed, not written whole): like a 503, nothing it asked for can have happened. Not part of
+  // what the error says: errors compare equal without it.
+  bool not_sent = false;
 
   static CoreError network(std::string t) { return make(Kind::Network, std::move(t)); }
   static CoreError tls(std::string t) { return make(Kind::Tls, std::move(t)); }
@@ -63,7 +67,9 @@ struct CoreError {
   static CoreError internal(std::string t) { return make(Kind::Internal, std::move(t)); }
 
   bool is(Kind k) const { return kind == k; }
-  bool operator==(const CoreError&) const = default;
+  bool operator==(const CoreError& other) const {
+    return kind == other.kind && text == other.text && status == other.status && model == other.model;
+  }
 
  private:
   static CoreError make(Kind k, std::string t) {

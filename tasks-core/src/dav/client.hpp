@@ -73,7 +73,8 @@ Result<DavResponse> dav_request(const DavClient& client, std::string_view method
 // the server's message (a "message" child of the XML error body) or the reason phrase.
 CoreError error_from_response(const DavResponse& response);
 
-// The error for a request that got no usable answer: Tls, Network or Unexpected.
+// The error for a request that got no usable answer: Tls, Network or Unexpected, marked not_sent
+// when the request cannot have reached the server (see TransportFailure::may_have_reached).
 CoreError error_from_transport(const TransportFailure& failure);
 
 // True for the error of a request the time limit cut short.

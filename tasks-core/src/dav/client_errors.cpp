@@ -105,7 +105,9 @@ CoreError error_from_response(const DavResponse& response) {
 
 bool is_time_out(const CoreError& error) { return error.is(CoreError::Kind::Network) && error.text == kTimedOut; }
 
-CoreError error_from_transport(const TransportFailure& failure) {
+namespace {
+
+CoreError error_kind_from_transport(const TransportFailure& failure) {
   log_debug(log_target::dav, "request failed: {}", failure.description);
   using Stage = TransportFailure::Stage;
   // TLS failures are recognised by the library's result code (handshake, certificate), never by
@@ -122,6 +124,14 @@ CoreError error_from_transport(const TransportFailure& failure) {
       break;
   }
   return CoreError::unexpected(failure.message);
+}
+
+}  // namespace
+
+CoreError error_from_transport(const TransportFailure& failure) {
+  CoreError error = error_kind_from_transport(failure);
+  error.not_sent = !failure.may_have_reached;
+  return error;
 }
 
 }  // namespace tasks_core

@@ -83,6 +83,31 @@ bool is_connect_code(CURLcode code) {
   return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT;
 }
 
+// Whether a failed request may have reached the server, by the library's result code and by how
+// much of the request was written (`written`: CURLINFO_REQUEST_SIZE, the bytes of request header
+// sent, 0 before any):
+// - never reached: CURLE_COULDNT_RESOLVE_HOST, COULDNT_RESOLVE_PROXY, COULDNT_CONNECT (refused, no
+//   route, unreachable), every TLS handshake and certificate failure (is_tls_code), every failure to
+//   form or start the request (is_forming_code, CURLE_OUT_OF_MEMORY), CURLE_SEND_ERROR (the writing
+//   failed before the whole request was sent; a server acts only on a whole request), and
+//   CURLE_OPERATION_TIMEDOUT while connecting (nothing written yet);
+// - may have reached: CURLE_RECV_ERROR, GOT_NOTHING, PARTIAL_FILE, OPERATION_TIMEDOUT after the
+//   request was written, an ending without a complete answer header (CURLE_OK), a stopped body
+//   (WRITE_ERROR, ABORTED_BY_CALLBACK, FILESIZE_EXCEEDED), the HTTP/2 and HTTP/3 stream errors,
+//   and any other code: the request was written, and only its answer failed.
+bool may_have_reached(CURLcode code, long written) {
+  if (is_connect_code(code) || is_tls_code(code) || is_forming_code(code)) return false;
+  switch (code) {
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_SEND_ERROR:
+      return false;
+    case CURLE_OPERATION_TIMEDOUT:
+      return written > 0;
+    default:
+      return true;
+  }
+}
+
 // What the callbacks of one transfer share.
 struct Transfer {
   CURL* handle = nullptr;
@@ -385,6 +410,10 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
 
   TransportFailure failure;
   failure.code = static_cast<int>(code);
+  long written = 0;
+  if (curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &written) != CURLE_OK) written = 1;  // not known: perhaps
+  // An answer header came (or a callback failed on one): the request was taken in whole.
+  failure.may_have_reached = transfer.headers_complete || transfer.callback_failed || may_have_reached(code, written);
   long os_errno = 0;
   curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &os_errno);
   std::string library_text = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(code);

@@ -92,6 +92,11 @@ struct TransportFailure {
 
   Stage stage = Stage::Forming;
   bool timed_out = false;
+  // False when the request cannot have reached the server: no connection, a failed TLS handshake,
+  // a request that could not be formed, or one whose writing failed before all of it was sent (a
+  // server acts on no request it has not received whole). True when it may have been received
+  // (written whole, its answer lost or cut short): only the server can tell what became of it.
+  bool may_have_reached = false;
   int code = 0;             // the HTTP library's result code; 0 for a failure found before sending
   std::string message;      // the innermost cause, as the library or the system describes it
   std::string description;  // the full diagnostic: kind, URL and causes (for the debug log)

@@ -43,6 +43,15 @@ bool lives_elsewhere(const Store& store, const std::string& key, const Entry& sa
   return false;
 }
 
+// The newest text the task of `key` had, for an undo of its deletion saved as `saved`: the
+// tombstone's own (it keeps the last text, with what was written on either side after that
+// deletion was saved), else the saved one (which keep_text_for_undo brought up to date when the
+// tombstone went).
+const std::string& newest_text(const Store& store, const std::string& key, const Entry& saved) {
+  if (auto it = store.entries.find(key); it != store.entries.end()) return it->second.ics;
+  return saved.ics;
+}
+
 // A conflict of a moved object follows it to its new href and list, so that settling it acts on
 // the object where it now is. It no longer waits for a copy of the old object.
 void move_conflict(Store& store, const std::string& key, const std::string& new_key, const std::string& new_href,
@@ -170,28 +179,49 @@ Status restore_deleted(Store& store, std::uint64_t token) {
     // as well would leave it twice.
     if (lives_elsewhere(store, key, saved)) continue;
     auto it = store.entries.find(key);
+    if (it != store.entries.end() && is_live(it->second)) continue;  // back already
+    // The task comes back with the newest text it had, never an older one: an edit made or taken
+    // in after this deletion was saved (a conflict settled, a later deletion) stays.
+    const std::string text = newest_text(store, key, saved);
     if (it == store.entries.end() && saved.state == EntryState::Deleted) {
       // Deleted elsewhere too: bringing it back silently would undo that deletion unseen.
       Conflict conflict;
       conflict.href = saved.href;
       conflict.list_id = saved.list_id;
       conflict.at = utc_time_text(now());
-      conflict.local = saved.ics;
+      conflict.local = text;
       conflict.remote_deleted = true;
       store.conflicts[key] = std::move(conflict);
       continue;
     }
     if (it == store.entries.end()) {
-      // The push already deleted the object on the server: it is created there again.
-      store.entries.emplace(key, Entry{saved.href, saved.list_id, std::nullopt, saved.ics, EntryState::Created, stamp});
-    } else if (!is_live(it->second)) {
-      it->second = std::move(saved);
+      // The push already deleted the object on the server (or it never had it): it is created
+      // there again.
+      store.entries.emplace(key, Entry{saved.href, saved.list_id, std::nullopt, text, EntryState::Created, stamp});
+    } else if (text == saved.ics && it->second.etag == saved.etag) {
+      it->second = std::move(saved);  // the deletion is simply taken back
       it->second.version = stamp;
+    } else {
+      // Changed since this deletion was saved: the tombstone's text replaces the server's object
+      // under the tag it knows, or is created again when the server has none.
+      Entry& entry = it->second;
+      entry.state = entry.etag ? EntryState::Modified : EntryState::Created;
+      entry.version = stamp;
     }
     reindex_entry(store, key);
   }
   mark_changed(store);
   return {};
+}
+
+void keep_text_for_undo(Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  if (it == store.entries.end()) return;
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      if (saved_key == key) saved.ics = it->second.ics;
+    }
+  }
 }
 
 Status move_subtree(Store& store, std::string_view id, std::string_view target_list_id) {

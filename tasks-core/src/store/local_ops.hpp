@@ -41,11 +41,17 @@ std::vector<std::string> subtree_ids(const Store& store, const std::string& key)
 // wins and nothing changes.
 Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::string>& ids);
 
-// Brings back the entries of one deletion. A task that lives on under another key (it came back
-// and was moved since) is not brought back a second time; one whose object was found deleted
-// elsewhere comes back as a conflict with that deletion, shown at once, its text the local side. NotFound "Nothing to undo" for an
-// unknown, used or dropped token.
+// Brings back the entries of one deletion, each with the newest text the task had (what was
+// written on either side after the deletion was saved stays). A task that lives on under another
+// key (it came back and was moved since) is not brought back a second time; one whose object was
+// found deleted elsewhere comes back as a conflict with that deletion, shown at once, its text the
+// local side. NotFound "Nothing to undo" for an unknown, used or dropped token.
 Status restore_deleted(Store& store, std::uint64_t token);
+
+// The entry of `key` is about to be removed (its deletion done on the server, or found done): each
+// undo batch that saved the task keeps the entry's text, the newest it had, for an undo to bring
+// back. Changes nothing else.
+void keep_text_for_undo(Store& store, const std::string& key);
 
 // Moves a task with its descendants to another list: each moved object is deleted in its old list
 // and created in the target, its history and its open conflict following it; a task whose parent

@@ -78,6 +78,20 @@ std::string write_snapshot(const SnapshotParts& parts, std::string_view tasks_te
   return out;
 }
 
+// The tasks that wait in a conflict with a deletion made elsewhere: the store no longer holds their
+// object, but the user's text stays in its list, shown as pending, until the user decides (unless
+// the task lives on under another name).
+std::vector<Task> tasks_waiting_in_conflicts(const Store& store) {
+  std::vector<Task> tasks;
+  for (const auto& [key, conflict] : store.conflicts) {
+    if (!conflict.remote_deleted || !conflict.local || conflict.awaiting || store.tasks.contains(key)) continue;
+    auto task = task_from_entry(conflict.href, conflict.list_id, *conflict.local, true);
+    if (!task.ok() || !store.tasks.keys_with_uid(task->uid).empty()) continue;
+    tasks.push_back(std::move(task).value());
+  }
+  return tasks;
+}
+
 }  // namespace
 
 Snapshot snapshot_of_store(const Store& store) {
@@ -88,6 +102,7 @@ Snapshot snapshot_of_store(const Store& store) {
   snapshot.account = store.account;
   snapshot.tasks.reserve(store.tasks.size());
   for (const auto& [key, task] : store.tasks) snapshot.tasks.push_back(task);
+  for (Task& task : tasks_waiting_in_conflicts(store)) snapshot.tasks.push_back(std::move(task));
   snapshot.last_sync = store.last_sync;
   snapshot.pending = pending_count(store);
   snapshot.conflicts = sort_conflict_views(conflict_views(store));
@@ -111,7 +126,12 @@ std::string snapshot_json_of_store(const Store& store) {
     cache.generation = store.tasks.generation();
     cache.filled = true;
   }
-  return write_snapshot(parts, cache.text);
+  const std::vector<Task> waiting = tasks_waiting_in_conflicts(store);
+  if (waiting.empty()) return write_snapshot(parts, cache.text);
+  std::string text = cache.text;
+  if (!text.empty()) text += ',';
+  text += tasks_json(waiting, [](const Task& task) -> const Task& { return task; });
+  return write_snapshot(parts, text);
 }
 
 }  // namespace tasks_core

@@ -16,7 +16,9 @@ struct Snapshot {
   std::uint64_t revision = 0;
   std::optional<Account> account;
   std::vector<TaskList> lists;  // the store's order, without ctags
-  std::vector<Task> tasks;      // in no particular order
+  // In no particular order; a task waiting in a conflict with a deletion made elsewhere is among
+  // them (its local text, pending), so that it stays in its list until the user decides.
+  std::vector<Task> tasks;
   std::optional<std::string> last_sync;
   std::uint64_t pending = 0;    // entries not synced, tombstones included
   std::vector<ConflictView> conflicts;  // ordered by at, then id

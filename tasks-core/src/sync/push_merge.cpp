@@ -6,6 +6,7 @@
 #include "base/clock.hpp"
 #include "base/log.hpp"
 #include "store/history.hpp"
+#include "store/local_ops.hpp"
 #include "store/remote_merge.hpp"
 
 namespace tasks_core {
@@ -38,6 +39,7 @@ void finish_change(Store& store, const std::string& key) {
 void merge_deletion(Store& store, const PendingChange& change, Entry& entry, bool unchanged) {
   // Stored or Gone: the server no longer has the object.
   if (unchanged) {
+    keep_text_for_undo(store, change.key);
     store.entries.erase(change.key);
     return;
   }

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "model/task.hpp"
 #include "store/history.hpp"
+#include "store/local_ops.hpp"
 
 namespace tasks_core {
 
@@ -108,11 +109,13 @@ bool shows_both_sides(const Store& store, const std::string& key) {
 Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
   if (change.state == EntryState::Deleted) {
     const bool carried = memory.carried_keys.count(change.key) != 0;  // its content went with the move
+    // This deletion's own request may have done it (its answer never came): gone is what it wanted,
+    // for a move as for a plain deletion.
+    const bool own = memory.unsure_deletions.count(change.key) != 0;
     auto moved = moved_copy_of(store, change.key, entry.ics);
-    if (moved && unchanged && change.etag && !carried && store.entries.at(*moved).state == EntryState::Created &&
+    if (moved && unchanged && change.etag && !carried && !own && store.entries.at(*moved).state == EntryState::Created &&
         !shows_both_sides(store, *moved)) {
-      // Perhaps deleted elsewhere while the task was being moved here (also when this deletion's
-      // own answer was lost: gone is gone, whoever removed it): the moved task is not created
+      // Deleted elsewhere while the task was being moved here: the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
       // A task moved while it showed a conflict keeps that one (it holds both texts) and is created:
       // the user decides on it there.
@@ -123,9 +126,11 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
       return Settled::Conflict;
     }
     // Not this deletion's doing (unless its own answer was lost, or the content went with a move):
-    // another client deleted it.
-    const bool elsewhere = memory.unsure_deletions.count(change.key) == 0 && !carried;
+    // another client deleted it. A deletion without entity tag deletes an object the server was
+    // never known to hold (a creation not yet confirmed): finding it gone is no news.
+    const bool elsewhere = !own && !carried && change.etag.has_value();
     if (unchanged) {
+      keep_text_for_undo(store, change.key);
       if (elsewhere) mark_deleted_elsewhere(store, change.key);
       erase_entry(store, change.key);
       return Settled::Done;
@@ -261,6 +266,20 @@ void mark_deleted_elsewhere(Store& store, const std::string& key) {
       if (saved_key == key) saved.state = EntryState::Deleted;
     }
   }
+}
+
+bool drop_unsent_creation(Store& store, const PendingChange& change, const PushMemory& memory) {
+  if (change.state != EntryState::Deleted || change.etag || memory.unsure_texts.count(change.key) != 0 ||
+      memory.unsettled_creations.count(change.key) != 0) {
+    return false;
+  }
+  auto it = store.entries.find(change.key);
+  if (it == store.entries.end() || it->second.version != change.version) return false;
+  log_info(log_target::sync, "{} was deleted before the server had it: nothing to send", change.href);
+  keep_text_for_undo(store, change.key);
+  erase_entry(store, it);
+  mark_changed(store);
+  return true;
 }
 
 void mark_deletion_unsure(Store& store, const std::string& key) {

@@ -43,6 +43,13 @@ Settled settle_by_copy(Store& store, const PendingChange& change, const std::opt
 // of that deletion brings the task back in a conflict (see UndoBatch). Under the store's mutex.
 void mark_deleted_elsewhere(Store& store, const std::string& key);
 
+// A task created here and deleted before its creation reached the server (a deletion without
+// entity tag whose creation was never sent unanswered): the server never had it, so no request is
+// needed; the tombstone goes, and an undo creates the task again. Under the store's mutex; answers
+// false (and changes nothing) for any other change, or when the entry changed since `change` was
+// copied.
+bool drop_unsent_creation(Store& store, const PendingChange& change, const PushMemory& memory);
+
 // The deletion of `key` may have reached the server without an answer: an undo of it brings the
 // task back as a pending replacement (never as synced), so that the server's state decides what is
 // sent. Under the store's mutex.

@@ -193,6 +193,42 @@ TEST(HttpTransportTest, ConnectionFailuresAreToldApart) {
   EXPECT_EQ(ftp.stage, Stage::Forming);
 }
 
+// A failed write that never reached the server is told from one that may have: only the latter
+// leaves its outcome to be learnt from the server.
+TEST(HttpTransportTest, AFailedRequestSaysWhetherItMayHaveReachedTheServer) {
+  ScriptedHttpServer plain([](const ServedRequest& request) {
+    if (request.target == "/close") return ScriptedReply::with(ScriptedReply::Action::Close);
+    if (request.target == "/cut") return ScriptedReply{201, "Created", {}, "<partial", ScriptedReply::Action::Truncate};
+    return ScriptedReply::with(ScriptedReply::Action::Stall);
+  });
+  ScriptedHttpServer tls([](const ServedRequest&) { return ScriptedReply::answer(201); }, true);
+  const std::string plain_port = std::to_string(plain.port());
+  struct Case {
+    const char* what;
+    std::string url;
+    bool may_have_reached;
+  };
+  const Case cases[] = {
+      {"connection refused", "http://127.0.0.1:" + std::to_string(closed_port()) + "/x", false},
+      {"certificate refused", tls.url("/x"), false},
+      {"TLS handshake never answered", "https://127.0.0.1:" + plain_port + "/x", false},
+      {"not an http URL", "ftp://127.0.0.1/x", false},
+      {"closed after the request", plain.url("/close"), true},
+      {"answer cut short", plain.url("/cut"), true},
+      {"no answer in time", plain.url("/stall"), true},
+  };
+  HttpSettings settings;
+  settings.total_timeout = std::chrono::milliseconds(500);
+  auto transport = make_transport(settings);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpRequest request = get(c.url);
+    request.method = "PUT";
+    request.body = std::string_view("BEGIN:VCALENDAR\r\n");
+    EXPECT_EQ(failure_of(transport->perform(request, kKeep)).may_have_reached, c.may_have_reached);
+  }
+}
+
 // A kept-alive connection that dies before any answer byte: libcurl sends a safe request again on a
 // fresh connection by itself, but never one that changes something, which goes on a connection of
 // its own and whose lost answer is the caller's to settle.

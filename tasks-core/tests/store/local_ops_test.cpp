@@ -391,6 +391,42 @@ TEST_F(FamilyFixture, UndoOfATaskDeletedElsewhereMeanwhileBringsItBackAsAConflic
   EXPECT_NE(store.tasks.find(c1), nullptr);  // the rest of the batch comes back as usual
 }
 
+// What was written after the deletion was saved (a conflict settled on the server's text, an edit,
+// a later deletion) is what an undo brings back: never the older text the batch saved.
+TEST_F(FamilyFixture, UndoBringsBackTheNewestTextTheTaskHad) {
+  const std::string newer = vtodo("p", "P, changed on both sides");
+  struct Case {
+    const char* what;
+    bool pushed;  // the push deleted the object and removed the tombstone
+    EntryState state;
+    std::optional<std::string> etag;
+  };
+  const Case cases[] = {
+      {"tombstone still there", false, EntryState::Modified, "\"ep2\""},
+      {"object deleted by the push", true, EntryState::Created, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store s = store;
+    const std::uint64_t token = ok_value(tombstone_tasks(s, {href_in(kWork, "p")}));
+    Entry& tombstone = s.entries.at(p);
+    tombstone.ics = newer;
+    tombstone.etag = "\"ep2\"";
+    if (c.pushed) {
+      keep_text_for_undo(s, p);
+      s.entries.erase(p);
+    }
+
+    ASSERT_TRUE(restore_deleted(s, token).ok());
+    const Entry& restored = s.entries.at(p);
+    EXPECT_EQ(restored.ics, newer);
+    EXPECT_EQ(restored.state, c.state);
+    EXPECT_EQ(restored.etag, c.etag);
+    ASSERT_NE(s.tasks.find(p), nullptr);
+    EXPECT_EQ(s.tasks.find(p)->summary, "P, changed on both sides");
+  }
+}
+
 TEST_F(FamilyFixture, IdsAreCheckedInOrderAndKeysTakenOnce) {
   auto token = tombstone_tasks(store, {href_in(kWork, "c1"), href_in(kWork, "p"), href_in(kWork, "c1")});
   ASSERT_TRUE(token.ok()) << token.error();

@@ -295,14 +295,20 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   EXPECT_TRUE(conflict.remote_deleted);
   EXPECT_EQ(conflict.local, text("Mine"));
 
-  // The same when this deletion's own answer was lost: gone is gone, whoever removed it.
+  // When this deletion's own answer was lost, the object is gone as the move wanted: the move is
+  // done, as a plain deletion would be, and the moved task is created in its new list.
   Store own = store_with(EntryState::Deleted, "\"e1\"");
   own.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
   reindex_entry(own, task_key(moved_href));
+  own.undo[1] = {{change.key, Entry{kHref, kList, "\"e1\"", text("Mine"), EntryState::Synced, 0}}};
   PushMemory memory;
   memory.unsure_deletions.insert(change.key);
-  EXPECT_EQ(settle_by_copy(own, change, std::nullopt, memory), Settled::Conflict);
-  EXPECT_TRUE(own.conflicts.at(task_key(moved_href)).remote_deleted);
+  EXPECT_EQ(settle_by_copy(own, change, std::nullopt, memory), Settled::Done);
+  EXPECT_TRUE(own.conflicts.empty());
+  EXPECT_EQ(own.entries.count(change.key), 0u);
+  ASSERT_EQ(own.entries.count(task_key(moved_href)), 1u);
+  EXPECT_EQ(own.entries.at(task_key(moved_href)).state, EntryState::Created);
+  EXPECT_EQ(own.undo.at(1)[0].second.state, EntryState::Synced);  // not deleted elsewhere
 
   // A task moved while it showed a conflict (the other client's text carried as its content, the
   // user's in the conflict) keeps that conflict whole and is still created in its new list.
@@ -336,6 +342,37 @@ TEST(SettleByCopy, AConflictNeverLosesTheUsersTextToANewerOne) {
     EXPECT_EQ(settle_by_copy(store, change_of(store), FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory),
               Settled::Conflict);
     EXPECT_EQ(store.conflicts.at(key).local, edited_since ? text("Mine") : text("First mine"));
+  }
+}
+
+// A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
+// when the server may have it (a deletion with a tag, or a creation sent without answer), nor when
+// the entry changed since the change was copied.
+TEST(DropUnsentCreation, ATaskTheServerNeverHadNeedsNoRequest) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> etag;
+    bool creation_unsure;
+    bool changed_since;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"never sent", std::nullopt, false, false, true},
+      {"on the server", "\"e1\"", false, false, false},
+      {"creation sent without answer", std::nullopt, true, false, false},
+      {"changed since", std::nullopt, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Deleted, c.etag);
+    const PendingChange change = change_of(store);
+    PushMemory memory;
+    if (c.creation_unsure) memory.unsure_texts[change.key] = {text("Mine")};
+    if (c.changed_since) store.entries.at(change.key).version = 11;
+    const std::uint64_t revision = store.revision;
+    EXPECT_EQ(drop_unsent_creation(store, change, memory), c.dropped);
+    EXPECT_EQ(store.entries.count(change.key), c.dropped ? 0u : 1u);
+    EXPECT_EQ(store.revision, c.dropped ? revision + 1 : revision);
   }
 }
 
