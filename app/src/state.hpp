@@ -74,7 +74,7 @@ struct StartValues {
   tasks_core::AlarmState reminder_state{};
   // Started with "--hidden" or "--quick-add": the main window does not show by itself.
   bool start_hidden = false;
-  // The tray icon was built.
+  // The tray icon was built and a desktop shows it (a StatusNotifier host is registered).
   bool tray_available = false;
 };
 
@@ -146,7 +146,9 @@ struct AppState {
   Guarded<std::optional<SteadyClock::time_point>> last_credential_retry;
 
   const bool start_hidden;
-  const bool tray_available;
+  // The tray icon was built and a desktop shows it now; follows the desktop's StatusNotifier host
+  // as it comes and goes (on_tray_shown_changed).
+  std::atomic<bool> tray_available;
 
   // A push, and a cache save, is waiting to run.
   std::atomic<bool> push_scheduled{false};

@@ -18,12 +18,15 @@ struct ItemClick {
 
 }  // namespace
 
-AppIndicatorTray::AppIndicatorTray(std::filesystem::path icon_folder, OnItem on_item)
-    : icon_folder_(std::move(icon_folder)), on_item_(std::move(on_item)) {}
+AppIndicatorTray::AppIndicatorTray(std::filesystem::path icon_folder, OnItem on_item, OnShown on_shown)
+    : icon_folder_(std::move(icon_folder)), on_item_(std::move(on_item)), on_shown_(std::move(on_shown)) {}
 
 AppIndicatorTray::~AppIndicatorTray() {
+  host_.reset();
   if (indicator_) g_object_unref(indicator_);
 }
+
+bool AppIndicatorTray::shown() { return host_ && host_->host_present(); }
 
 tasks_core::Status AppIndicatorTray::build(const TrayModel& model) {
   if (indicator_) return tasks_core::CoreError::internal("the tray icon is already built");
@@ -53,6 +56,9 @@ tasks_core::Status AppIndicatorTray::build(const TrayModel& model) {
   // A middle click on the icon does what the first item does: show the main window.
   if (first) app_indicator_set_secondary_activate_target(indicator_, first);
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+  host_ = std::make_unique<StatusNotifierHostWatch>([this](bool present) {
+    if (on_shown_) on_shown_(present);
+  });
   return {};
 }
 

@@ -22,6 +22,7 @@
 #include "gtk_window_state.hpp"
 #include "gtk_windows.hpp"
 #include "keybinder_shortcut.hpp"
+#include "portal_shortcut.hpp"
 #include "link_opener.hpp"
 #include "program_windows.hpp"
 #include "runtime.hpp"
@@ -37,6 +38,7 @@
 #include "shell/store_preload.hpp"
 #include "store/cache_file.hpp"
 #include "shell/shortcut.hpp"
+#include "shell/startup_environment.hpp"
 #include "shell/tray_events.hpp"
 #include "shell/window_events.hpp"
 #include "shell/shell_app.hpp"
@@ -107,7 +109,7 @@ struct Program {
   std::shared_ptr<GtkWindows> windows;
   std::shared_ptr<GtkWindowState> window_state;
   std::shared_ptr<LibnotifyNotifier> notifier;
-  std::shared_ptr<KeybinderShortcut> shortcut;
+  std::shared_ptr<ShortcutService> shortcut;
   std::shared_ptr<AppIndicatorTray> tray;
   std::optional<ShellApp> shell;
 
@@ -159,6 +161,21 @@ struct Program {
     return event.close_cancelled;
   }
 
+  // In a Wayland session no program may grab keys (a grab through XWayland sees only X11
+  // windows): the desktop portal serves the shortcut there. Elsewhere keybinder grabs them on X11.
+  std::shared_ptr<ShortcutService> make_shortcut(bool wayland) {
+    if (wayland) {
+      return std::make_shared<PortalShortcut>([this] { if (shell) on_quick_add_shortcut(*shell, true); },
+                                              [this](const std::string& reason) {
+                                                if (shell) on_quick_add_shortcut_refused(*shell, reason);
+                                              });
+    }
+    return std::make_shared<KeybinderShortcut>([this](guint32 time) {
+      windows->note_user_time(time);
+      if (shell) on_quick_add_shortcut(*shell, true);
+    });
+  }
+
   GtkWindow* hold_window(std::string_view label, GtkWindow* window) {
     gtk_window_set_application(window, application);
     windows->add(label, window);
@@ -200,17 +217,15 @@ struct Program {
         [this](std::string_view label) { (void)window_state->save(label); });
     window_state = std::make_shared<GtkWindowState>(*data_dir / std::string(kWindowStateFileName),
                                                     [this](std::string_view label) { return windows->window(label); });
-    shortcut = std::make_shared<KeybinderShortcut>([this] {
-      windows->note_user_time(shortcut->last_press_time());
-      if (shell) on_quick_add_shortcut(*shell, true);
-    });
-    tray = std::make_shared<AppIndicatorTray>(*data_dir, [this](std::string_view id) {
-      if (shell) on_tray_menu_event(*shell, id);
-    });
+    tray = std::make_shared<AppIndicatorTray>(
+        *data_dir, [this](std::string_view id) { if (shell) on_tray_menu_event(*shell, id); },
+        [this](bool shown) { if (shell) on_tray_shown_changed(*shell, shown); });
     notifier = std::make_shared<LibnotifyNotifier>();
     auto autostart = std::make_shared<XdgAutostart>(environment, "--hidden");
-    ShellPort port{windows, windows, events, exit, main_thread, shortcut, notifier,
+    ShellPort port{windows, windows, events, exit, main_thread, nullptr, notifier,
                    tray, autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
+    shortcut = make_shortcut(wayland_session(port));
+    port.shortcut = shortcut;
     shell.emplace(port, runtime, tasks_core::make_system_credential_store());
     commands = dispatcher_handler(*shell);
     route_notifier_activations(*shell, *notifier);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <gdk/gdkwayland.h>
+
 #include "x11_display.hpp"
 
 namespace quorvel {
@@ -34,7 +36,10 @@ guint32 newest_user_time(GtkWindow* window, guint32 noted) {
 }  // namespace
 
 GtkWindows::GtkWindows(QuickAddBuilder quick_add, BeforeHide before_hide)
-    : quick_add_(std::move(quick_add)), before_hide_(std::move(before_hide)) {}
+    : quick_add_(std::move(quick_add)), before_hide_(std::move(before_hide)) {
+  GdkDisplay* display = gdk_display_get_default();
+  wayland_ = display && GDK_IS_WAYLAND_DISPLAY(display);
+}
 
 void GtkWindows::add(std::string_view label, GtkWindow* window) {
   windows_[std::string(label)] = window;
@@ -79,6 +84,8 @@ tasks_core::Result<GtkWindow*> GtkWindows::find(std::string_view label) const {
 void GtkWindows::note_user_time(guint32 time) {
   if (time > user_time_) user_time_ = time;
 }
+
+bool GtkWindows::on_wayland_display() { return wayland_; }
 
 bool GtkWindows::exists(std::string_view label) {
   std::lock_guard lock(labels_mutex_);

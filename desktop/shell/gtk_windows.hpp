@@ -14,8 +14,9 @@
 
 namespace quorvel {
 
-// Main thread only, but for exists(). Every window it holds is built hidden and shown only on
-// request; show never shows a window's children beyond what they show themselves.
+// Main thread only, but for exists() and on_wayland_display(). Every window it holds is built
+// hidden and shown only on request; show never shows a window's children beyond what they show
+// themselves.
 class GtkWindows final : public WindowService, public PointerService {
  public:
   // Builds the quick-add window (hidden, with its page) on request and hands it to add().
@@ -46,6 +47,8 @@ class GtkWindows final : public WindowService, public PointerService {
   tasks_core::Status set_position(std::string_view label, ScreenPoint point) override;
   tasks_core::Status center(std::string_view label) override;
   tasks_core::Status create_quick_add_window() override;
+  // Decided once, when the windows are made: GDK's display does not change.
+  bool on_wayland_display() override;
 
   std::optional<ScreenPoint> pointer_position() override;
   std::optional<Monitor> monitor_at(ScreenPoint point) override;
@@ -61,6 +64,7 @@ class GtkWindows final : public WindowService, public PointerService {
   mutable std::mutex labels_mutex_;
   std::set<std::string, std::less<>> labels_;
   guint32 user_time_ = 0;
+  bool wayland_ = false;
 };
 
 }  // namespace quorvel

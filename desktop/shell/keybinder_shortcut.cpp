@@ -19,6 +19,8 @@ bool KeybinderShortcut::ready() {
   return keybinder_supported();
 }
 
+bool KeybinderShortcut::offered() { return ready(); }
+
 tasks_core::Status KeybinderShortcut::register_shortcut(const Accelerator& accelerator) {
   if (!ready()) return tasks_core::CoreError::internal("global shortcuts need an X11 session");
   const std::string keystring = gtk_accelerator(accelerator);
@@ -40,8 +42,7 @@ tasks_core::Status KeybinderShortcut::unregister_all() {
 
 void KeybinderShortcut::on_key(const char*, void* self) {
   auto* shortcut = static_cast<KeybinderShortcut*>(self);
-  shortcut->last_press_time_ = keybinder_get_current_event_time();
-  if (shortcut->on_press_) shortcut->on_press_();
+  if (shortcut->on_press_) shortcut->on_press_(keybinder_get_current_event_time());
 }
 
 }  // namespace quorvel

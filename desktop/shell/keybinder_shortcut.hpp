@@ -11,22 +11,22 @@
 
 namespace quorvel {
 
-// Main thread only, once GTK has started. Under Wayland (no X11 display) every registration fails.
+// Main thread only, once GTK has started. Offered only on an X11 display; in a Wayland session the
+// program uses the desktop portal instead (a grab through XWayland reaches no other program).
 class KeybinderShortcut final : public ShortcutService {
  public:
-  // Called on the main thread for each press of a bound key (key releases are not reported).
-  using OnPress = std::function<void()>;
+  // Called on the main thread with the X time of each press of a bound key (key releases are not
+  // reported).
+  using OnPress = std::function<void(guint32 time)>;
 
   explicit KeybinderShortcut(OnPress on_press);
   ~KeybinderShortcut() override;
 
+  bool offered() override;
   // Grabs the combination; fails when the X server refuses the grab (another client holds it) or
   // the key is unknown there.
   tasks_core::Status register_shortcut(const Accelerator& accelerator) override;
   tasks_core::Status unregister_all() override;
-
-  // The X time of the last press of a bound key; 0 before the first.
-  guint32 last_press_time() const { return last_press_time_; }
 
  private:
   static void on_key(const char* keystring, void* self);
@@ -35,7 +35,6 @@ class KeybinderShortcut final : public ShortcutService {
   OnPress on_press_;
   // keybinder releases a binding by its key text: the texts bound now.
   std::vector<std::string> bound_;
-  guint32 last_press_time_ = 0;
 };
 
 }  // namespace quorvel

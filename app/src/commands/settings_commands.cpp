@@ -71,8 +71,8 @@ std::string settings_view(const ShellApp& shell, AppState& state) {
   nlohmann::ordered_json platform;
   platform["os"] = "linux";
   platform["installKind"] = install_kind(*port.environment);
-  platform["wayland"] = false;
-  platform["tray"] = state.tray_available;
+  platform["wayland"] = wayland_session(port);
+  platform["tray"] = state.tray_available.load();
   platform["notificationActions"] = true;
   platform["autostartError"] = nullptr;
 

@@ -76,6 +76,17 @@ tasks_core::Result<Accelerator> parse_accelerator(std::string_view text) {
   return accelerator;
 }
 
+namespace {
+
+// The key's keysym name: a letter in lower case, a digit, "F1" to "F24" or "space".
+std::string keysym_name(const Accelerator& accelerator) {
+  if (accelerator.key == "Space") return "space";
+  if (accelerator.key.size() == 1) return std::string(1, tasks_core::ascii_lower(accelerator.key[0]));
+  return accelerator.key;
+}
+
+}  // namespace
+
 std::string gtk_accelerator(const Accelerator& accelerator) {
   static constexpr std::array<std::pair<Modifier, std::string_view>, 4> kNames{{
       {Modifier::Ctrl, "<Control>"},
@@ -87,9 +98,21 @@ std::string gtk_accelerator(const Accelerator& accelerator) {
   for (const auto& [modifier, name] : kNames) {
     if (accelerator.has(modifier)) out += name;
   }
-  if (accelerator.key == "Space") return out + "space";
-  if (accelerator.key.size() == 1) return out + tasks_core::ascii_lower(accelerator.key[0]);
-  return out + accelerator.key;
+  return out + keysym_name(accelerator);
+}
+
+std::string portal_trigger(const Accelerator& accelerator) {
+  static constexpr std::array<std::pair<Modifier, std::string_view>, 4> kNames{{
+      {Modifier::Ctrl, "CTRL"},
+      {Modifier::Alt, "ALT"},
+      {Modifier::Shift, "SHIFT"},
+      {Modifier::Super, "LOGO"},
+  }};
+  std::string out;
+  for (const auto& [modifier, name] : kNames) {
+    if (accelerator.has(modifier)) out += std::string(name) + "+";
+  }
+  return out + keysym_name(accelerator);
 }
 
 }  // namespace quorvel

@@ -34,4 +34,9 @@ tasks_core::Result<Accelerator> parse_accelerator(std::string_view text);
 // "<Control><Alt><Shift><Super>k".
 std::string gtk_accelerator(const Accelerator& accelerator);
 
+// The accelerator as the freedesktop shortcuts specification writes a trigger (the desktop
+// portal's global shortcuts read it): the modifiers "CTRL", "ALT", "SHIFT" and "LOGO" in this order,
+// then the key's keysym name, all joined by "+". Super+Alt+N gives "ALT+LOGO+n".
+std::string portal_trigger(const Accelerator& accelerator);
+
 }  // namespace quorvel

@@ -68,7 +68,8 @@ tasks_core::Status setup(const ShellApp& app, LaunchFlags flags, StorePreload* p
 
   register_notification_identity(shell, *data_dir);
   StartValues start;
-  start.tray_available = build_tray(shell);
+  // Built is not shown: without a StatusNotifier host (GNOME without its extension) no icon appears.
+  start.tray_available = build_tray(shell) && shell.tray->shown();
   start.start_hidden = flags.hidden || flags.quick_add;
   start.reminder_state = tasks_core::load_alarm_state(*data_dir / kReminderStateFileName);
 

@@ -56,6 +56,9 @@ class WindowService {
   virtual tasks_core::Status set_position(std::string_view label, ScreenPoint point) = 0;
   // Centres the window on its screen.
   virtual tasks_core::Status center(std::string_view label) = 0;
+  // Whether the windows live on a Wayland display (not X11, and not X11 through XWayland). May be
+  // called from any thread.
+  virtual bool on_wayland_display() { return false; }
   // Builds the quick-add window, hidden, with its page: 640 x 132 logical pixels, no decorations,
   // not resizable, minimizable or maximizable, always on top, not in the taskbar, titled
   // "Quick add · Quorvel".
@@ -95,12 +98,17 @@ class MainThread {
   virtual tasks_core::Status post(std::function<void()> task) = 0;
 };
 
-// The global keyboard shortcut.
+// The global keyboard shortcut: an X11 key grab, or the desktop portal's global shortcuts.
 class ShortcutService {
  public:
   virtual ~ShortcutService() = default;
+  // Whether this desktop session offers global shortcuts at all; when it does not, no
+  // registration can succeed.
+  virtual bool offered() { return true; }
   // Grabs the key combination for the whole desktop. A press then reaches
-  // on_quick_add_shortcut. Fails when the desktop refuses the combination.
+  // on_quick_add_shortcut. Fails when the desktop refuses the combination. Where the desktop
+  // answers later (the portal, which may ask the user first), a refusal that comes after this
+  // call succeeded reaches on_quick_add_shortcut_refused.
   virtual tasks_core::Status register_shortcut(const Accelerator& accelerator) = 0;
   // Releases every shortcut the program holds.
   virtual tasks_core::Status unregister_all() = 0;
@@ -148,6 +156,9 @@ class TrayService {
  public:
   virtual ~TrayService() = default;
   virtual tasks_core::Status build(const TrayModel& model) = 0;
+  // Whether a desktop shows the built icon now: a StatusNotifier host is registered. Changes
+  // later reach on_tray_shown_changed.
+  virtual bool shown() { return true; }
 };
 
 // Starting the program at login (with the argument "--hidden").

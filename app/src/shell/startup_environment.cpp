@@ -35,6 +35,13 @@ std::string install_kind(Environment& environment) {
   return "linux";
 }
 
+bool wayland_session(const ShellPort& shell) {
+  if (shell.windows->on_wayland_display()) return true;
+  const std::optional<std::string> display = shell.environment->variable("WAYLAND_DISPLAY");
+  if (display && !display->empty()) return true;
+  return shell.environment->variable("XDG_SESSION_TYPE") == std::optional<std::string>("wayland");
+}
+
 void log_startup_environment(const ShellApp& app) {
   std::optional<App> handle = app.app();
   if (!handle) return;

@@ -12,6 +12,11 @@ namespace quorvel {
 // cannot be determined counts as empty.
 std::string install_kind(Environment& environment);
 
+// Whether the program runs in a Wayland session: its windows are on a Wayland display, or
+// WAYLAND_DISPLAY is set and not empty, or XDG_SESSION_TYPE is "wayland". A program on X11 through
+// XWayland counts too: its key grabs reach no other program's windows there. Any thread.
+bool wayland_session(const ShellPort& shell);
+
 // Writes, at Info on quorvel_lib, "Quorvel on linux ({install kind}): session {XDG_SESSION_TYPE},
 // desktop {XDG_CURRENT_DESKTOP}, tray {tray_available}, notifications true (buttons true)"; a
 // variable that is unset or not valid UTF-8 gives the empty text. Nothing before the state is

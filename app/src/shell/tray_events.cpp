@@ -1,5 +1,6 @@
 #include "shell/tray_events.hpp"
 
+#include "base/log.hpp"
 #include "shell/main_window.hpp"
 #include "shell/quick_add.hpp"
 #include "sync/sync_run.hpp"
@@ -22,6 +23,17 @@ void on_tray_menu_event(const ShellApp& app, std::string_view id) {
     app.runtime().spawn([app] { tray_sync(app); });
   } else if (id == "quit") {
     app.shell().exit->request_exit(0);
+  }
+}
+
+void on_tray_shown_changed(const ShellApp& app, bool shown) {
+  std::optional<App> handle = app.app();
+  if (!handle) return;
+  if (handle->state().tray_available.exchange(shown) == shown) return;
+  if (shown) {
+    tasks_core::log_info(tasks_core::log_target::app, "the tray icon is shown: a StatusNotifier host is there");
+  } else {
+    tasks_core::log_info(tasks_core::log_target::app, "no StatusNotifier host: the tray icon is not shown");
   }
 }
 

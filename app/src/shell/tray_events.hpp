@@ -30,4 +30,9 @@ void on_tray_menu_event(const ShellApp& app, std::string_view id);
 // and the notices carry it to the pages). Blocking: a worker.
 void tray_sync(const ShellApp& app);
 
+// The tray service's report, main thread: a desktop now shows the icon (a StatusNotifier host came)
+// or no longer does. Sets AppState.tray_available and logs the change (Info); nothing before the
+// state exists (the setup step reads the tray's state itself).
+void on_tray_shown_changed(const ShellApp& app, bool shown);
+
 }  // namespace quorvel

@@ -28,15 +28,21 @@ void on_main_close(const ShellApp& app, WindowEvent& event) {
   // A failed write is logged there; the hint is shown anyway and, the record saying it was, not
   // again before the next start.
   save_settings_file(state);
-  show_tray_hint(app, {tray_hint_toast()});
+  show_tray_hint(app, {tray_hint_toast(state.tray_available.load())});
 }
 
 }  // namespace
 
-Toast tray_hint_toast() {
+Toast tray_hint_toast(bool tray_shown) {
+  if (tray_shown) {
+    return Toast{"Quorvel is still running",
+                 "It stays in the notification area so reminders can appear. Right-click its icon to quit, or change "
+                 "this in Settings.",
+                 std::nullopt, std::nullopt};
+  }
   return Toast{"Quorvel is still running",
-               "It stays in the notification area so reminders can appear. Right-click its icon to quit, or change "
-               "this in Settings.",
+               "It keeps running in the background so reminders can appear. Start Quorvel again to bring its window "
+               "back, press Ctrl+Q there to quit, or change this in Settings.",
                std::nullopt, std::nullopt};
 }
 

@@ -8,8 +8,9 @@
 
 namespace quorvel {
 
-// The hint shown the first time the main window is closed to the tray.
-Toast tray_hint_toast();
+// The hint shown the first time the main window is closed to the tray: where the tray icon is, or,
+// while no desktop shows one, how to bring the window back and quit without it.
+Toast tray_hint_toast(bool tray_shown);
 
 // One event of a window, as the shell reports it.
 struct WindowEvent {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "command_fixture.hpp"
 #include "reminders/due_reminders.hpp"
 #include "settings/settings.hpp"
@@ -96,6 +98,34 @@ TEST(SettingsCommandsTest, GetSettingsOnDefaultsAnswersTheExactView) {
   std::string expected = view(kDefaults, false, R"("taken")", true);
   expected.replace(expected.find(R"("installKind":"linux")"), 21, R"("installKind":"appimage")");
   EXPECT_EQ(t.call("get_settings"), (CommandReply{true, expected}));
+}
+
+TEST(SettingsCommandsTest, WaylandTellsWhetherTheSessionIsAWaylandOne) {
+  struct Row {
+    std::optional<std::string> wayland_display;
+    std::optional<std::string> session_type;
+    bool display_is_wayland;
+    bool wayland;
+  };
+  const Row rows[] = {
+      {std::nullopt, std::nullopt, false, false},
+      {std::nullopt, "x11", false, false},
+      {"", "x11", false, false},  // an empty WAYLAND_DISPLAY names no compositor
+      {"wayland-0", std::nullopt, false, true},
+      {std::nullopt, "wayland", false, true},
+      {"wayland-0", "wayland", false, true},  // the program on X11 through XWayland
+      {std::nullopt, std::nullopt, true, true},
+  };
+  for (const Row& row : rows) {
+    SettingsFixture t;
+    t.fake->set_variable("WAYLAND_DISPLAY", row.wayland_display);
+    t.fake->set_variable("XDG_SESSION_TYPE", row.session_type);
+    t.fake->set_wayland_display(row.display_is_wayland);
+    const CommandReply reply = t.call("get_settings");
+    ASSERT_TRUE(reply.ok) << reply.body;
+    EXPECT_EQ(nlohmann::json::parse(reply.body)["platform"]["wayland"], row.wayland)
+        << row.wayland_display.value_or("-") << " " << row.session_type.value_or("-") << " " << row.display_is_wayland;
+  }
 }
 
 TEST(SettingsCommandsTest, AnEmptyPatchRewritesTheFileAndRegistersNothing) {

@@ -50,21 +50,27 @@ TEST(AcceleratorTest, RefusesWhatItCannotRead) {
   }
 }
 
-TEST(AcceleratorTest, WritesGtkSyntaxForKeyGrabbing) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"Super+Alt+N", "<Alt><Super>n"},
-      {"Ctrl+Alt+Shift+Super+K", "<Control><Alt><Shift><Super>k"},
-      {"Super+Shift+Alt+Ctrl+k", "<Control><Alt><Shift><Super>k"},
-      {"Ctrl+7", "<Control>7"},
-      {"Alt+f24", "<Alt>F24"},
-      {"Shift+F1", "<Shift>F1"},
-      {"Super+Space", "<Super>space"},
-      {"Q", "q"},
+TEST(AcceleratorTest, WritesGtkSyntaxForKeyGrabbingAndTriggersForTheDesktopPortal) {
+  struct Case {
+    std::string text;
+    std::string gtk;
+    std::string portal;
   };
-  for (const auto& [text, gtk] : cases) {
-    auto read = parse_accelerator(text);
-    ASSERT_TRUE(read.ok()) << text;
-    EXPECT_EQ(gtk_accelerator(*read), gtk) << text;
+  const Case cases[] = {
+      {"Super+Alt+N", "<Alt><Super>n", "ALT+LOGO+n"},
+      {"Ctrl+Alt+Shift+Super+K", "<Control><Alt><Shift><Super>k", "CTRL+ALT+SHIFT+LOGO+k"},
+      {"Super+Shift+Alt+Ctrl+k", "<Control><Alt><Shift><Super>k", "CTRL+ALT+SHIFT+LOGO+k"},
+      {"Ctrl+7", "<Control>7", "CTRL+7"},
+      {"Alt+f24", "<Alt>F24", "ALT+F24"},
+      {"Shift+F1", "<Shift>F1", "SHIFT+F1"},
+      {"Super+Space", "<Super>space", "LOGO+space"},
+      {"Q", "q", "q"},
+  };
+  for (const Case& c : cases) {
+    auto read = parse_accelerator(c.text);
+    ASSERT_TRUE(read.ok()) << c.text;
+    EXPECT_EQ(gtk_accelerator(*read), c.gtk) << c.text;
+    EXPECT_EQ(portal_trigger(*read), c.portal) << c.text;
   }
 }
 

@@ -94,6 +94,15 @@ class FakeShell final : public WindowService,
     std::lock_guard lock(mutex_);
     primary_ = monitor;
   }
+  void set_wayland_display(bool wayland) {
+    std::lock_guard lock(mutex_);
+    wayland_display_ = wayland;
+  }
+  // Whether a desktop shows the tray icon once built (true unless told).
+  void set_tray_shown(bool shown) {
+    std::lock_guard lock(mutex_);
+    tray_shown_ = shown;
+  }
   // Called (outside the fake's lock) with each recorded call, after recording it.
   void set_probe(std::function<void(const std::string&)> probe) {
     std::lock_guard lock(mutex_);
@@ -188,6 +197,10 @@ class FakeShell final : public WindowService,
   tasks_core::Status center(std::string_view label) override {
     return window_op("center", label, [](WindowFlags&) {});
   }
+  bool on_wayland_display() override {
+    std::lock_guard lock(mutex_);
+    return wayland_display_;
+  }
   tasks_core::Status create_quick_add_window() override {
     tasks_core::Status status;
     {
@@ -249,6 +262,12 @@ class FakeShell final : public WindowService,
   }
 
   // --- ShortcutService ---
+  // fail("shortcut.offered") makes the session offer no global shortcuts; the question is not
+  // recorded.
+  bool offered() override {
+    std::lock_guard lock(mutex_);
+    return !failure_of("shortcut.offered");
+  }
   tasks_core::Status register_shortcut(const Accelerator& accelerator) override {
     return simple("shortcut.register", accelerator.text);
   }
@@ -284,6 +303,10 @@ class FakeShell final : public WindowService,
       tray_ = model;
     }
     return simple("tray.build", model.id);
+  }
+  bool shown() override {
+    std::lock_guard lock(mutex_);
+    return tray_shown_;
   }
   std::optional<TrayModel> tray() const {
     std::lock_guard lock(mutex_);
@@ -407,6 +430,8 @@ class FakeShell final : public WindowService,
   std::optional<ScreenPoint> pointer_;
   std::optional<Monitor> monitor_at_;
   std::optional<Monitor> primary_;
+  bool wayland_display_ = false;
+  bool tray_shown_ = true;
   std::optional<TrayModel> tray_;
   std::optional<int> exit_code_;
   std::function<void(const std::string&)> probe_;

@@ -188,6 +188,19 @@ TEST(SetupTest, AFailingTrayIsLoggedAndTheEnvironmentLineSaysSo) {
                              }));
 }
 
+TEST(SetupTest, ABuiltTrayThatNoDesktopShowsIsNoTrayAndNoFault) {
+  tasks_core::LogCapture capture;
+  ShellFixture t;
+  t.fake->set_tray_shown(false);  // stock GNOME: no StatusNotifier host
+  t.fake->set_variable("XDG_SESSION_TYPE", "wayland");
+  ASSERT_TRUE(setup(t.app, {}).ok());
+  EXPECT_EQ(t.fake->count("tray.build main"), 1u);
+  EXPECT_FALSE(t.state().tray_available);
+  ASSERT_TRUE(eventually([&] { return capture.contains("Quorvel on linux"); }));
+  EXPECT_FALSE(capture.contains("[error]"));
+  EXPECT_TRUE(capture.contains("session wayland, desktop , tray false,"));
+}
+
 struct KindRow {
   std::optional<std::string> executable;
   std::optional<std::string> appimage;

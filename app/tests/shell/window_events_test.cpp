@@ -67,7 +67,7 @@ TEST(WindowEventsTest, ClosingToTheTrayHidesAndShowsTheHintOnceWithTheFlagWritte
   EXPECT_TRUE(t.fake->toasts().empty());
   EXPECT_EQ(t.fake->run_posted(), 1u);
   ASSERT_EQ(t.fake->toasts().size(), 1u);
-  EXPECT_EQ(t.fake->toasts()[0], tray_hint_toast());
+  EXPECT_EQ(t.fake->toasts()[0], tray_hint_toast(false));
   EXPECT_EQ(t.fake->toasts()[0].title, "Quorvel is still running");
   EXPECT_FALSE(t.fake->toasts()[0].action_uid || t.fake->toasts()[0].launch_uid);
 
@@ -82,6 +82,52 @@ TEST(WindowEventsTest, ClosingToTheTrayHidesAndShowsTheHintOnceWithTheFlagWritte
       << "a second close writes nothing";
   EXPECT_FALSE(t.fake->exit_code());
   EXPECT_FALSE(capture.contains("notification"));
+}
+
+TEST(WindowEventsTest, TheHintPointsAtTheTrayIconOnlyWhileADesktopShowsIt) {
+  const std::string with_icon =
+      "It stays in the notification area so reminders can appear. Right-click its icon to quit, or change this in "
+      "Settings.";
+  const std::string without_icon =
+      "It keeps running in the background so reminders can appear. Start Quorvel again to bring its window back, press "
+      "Ctrl+Q there to quit, or change this in Settings.";
+  struct Row {
+    bool built_and_shown;                // at start
+    std::optional<bool> host_after;      // a StatusNotifier host came or went since
+    std::string body;
+  };
+  const Row rows[] = {
+      {true, std::nullopt, with_icon},
+      {false, std::nullopt, without_icon},
+      {false, true, with_icon},
+      {true, false, without_icon},
+  };
+  for (const Row& row : rows) {
+    tasks_core::LogCapture capture;
+    ShellFixture t;
+    AppState& state = t.register_state(StartValues{.tray_available = row.built_and_shown});
+    std::filesystem::create_directories(t.data_dir());
+    if (row.host_after) on_tray_shown_changed(t.app, *row.host_after);
+    EXPECT_EQ(state.tray_available.load(), row.host_after.value_or(row.built_and_shown));
+    // Closing hides the window whether or not an icon is shown.
+    EXPECT_FALSE(closed(t.app, "main"));
+    EXPECT_EQ(t.fake->actions(), std::vector<std::string>{"hide main"});
+    t.fake->run_posted();
+    ASSERT_EQ(t.fake->toasts().size(), 1u);
+    EXPECT_EQ(t.fake->toasts()[0].title, "Quorvel is still running");
+    EXPECT_EQ(t.fake->toasts()[0].body, row.body);
+    if (row.host_after == true) {
+      EXPECT_TRUE(capture.contains("[info][quorvel_lib] the tray icon is shown: a StatusNotifier host is there"));
+    } else if (row.host_after == false) {
+      EXPECT_TRUE(capture.contains("[info][quorvel_lib] no StatusNotifier host: the tray icon is not shown"));
+    }
+  }
+  // The same answer again is no change: nothing is logged.
+  tasks_core::LogCapture capture;
+  ShellFixture t;
+  t.register_state(StartValues{.tray_available = true});
+  on_tray_shown_changed(t.app, true);
+  EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(WindowEventsTest, ClosingWithCloseToTrayOffEndsTheProgramAndShowsOrWritesNothing) {
@@ -113,7 +159,7 @@ TEST(WindowEventsTest, AFailedSaveOrToastIsLoggedAndTheHintStaysMarkedShown) {
 
   // A hint that can no longer be posted.
   t.fake->close_main();
-  show_tray_hint(t.app, {tray_hint_toast()});
+  show_tray_hint(t.app, {tray_hint_toast(true)});
   EXPECT_TRUE(capture.contains("showing notifications failed: the main thread is no longer running"));
 }
 

@@ -53,7 +53,7 @@ std::optional<std::string> gdbus_call(const std::string& destination, const std:
 
 MockService::MockService(std::string name, std::string path, std::vector<std::string> arguments)
     : name_(std::move(name)), path_(std::move(path)) {
-  std::vector<std::string> all{"/usr/bin/python3", "-m", "dbusmock"};
+  std::vector<std::string> all{"/usr/bin/python3"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -80,21 +80,37 @@ MockService::~MockService() {
 
 MockService MockService::notification_daemon() {
   return MockService("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                     {"--template", "notification_daemon"});
+                     {"-m", "dbusmock", "--template", "notification_daemon"});
 }
 
-MockService MockService::status_notifier_watcher() {
+MockService MockService::status_notifier_watcher(bool host_registered) {
   const std::string name = "org.kde.StatusNotifierWatcher";
   const std::string path = "/StatusNotifierWatcher";
-  MockService watcher(name, path, {name, path, name});
+  MockService watcher(name, path, {"-m", "dbusmock", name, path, name});
   EXPECT_TRUE(gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddMethod",
                          {name, "RegisterStatusNotifierItem", "s", "", ""}));
   EXPECT_TRUE(gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddMethod",
                          {name, "RegisterStatusNotifierHost", "s", "", ""}));
   EXPECT_TRUE(gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddProperties",
-                         {name, "{'IsStatusNotifierHostRegistered': <true>, 'ProtocolVersion': <0>, "
-                                "'RegisteredStatusNotifierItems': <@as []>}"}));
+                         {name, std::string("{'IsStatusNotifierHostRegistered': <") +
+                                    (host_registered ? "true" : "false") +
+                                    ">, 'ProtocolVersion': <0>, 'RegisteredStatusNotifierItems': <@as []>}"}));
   return watcher;
+}
+
+void MockService::set_status_notifier_host(bool registered) const {
+  EXPECT_TRUE(gdbus_call(name_, path_, "org.freedesktop.DBus.Properties.Set",
+                         {name_, "IsStatusNotifierHostRegistered", registered ? "<true>" : "<false>"}));
+}
+
+MockService MockService::global_shortcuts_portal(bool decline) {
+  std::vector<std::string> arguments{QUORVEL_FAKE_PORTAL};
+  if (decline) arguments.push_back("--decline");
+  return MockService("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", arguments);
+}
+
+bool MockService::press_shortcut(const std::string& id) const {
+  return gdbus_call(name_, path_, "org.quorvel.test.FakePortal.Press", {id}).has_value();
 }
 
 std::vector<std::string> MockService::calls(const std::string& method) const {

@@ -10,14 +10,18 @@
 
 namespace quorvel::test {
 
-// A python-dbusmock service on the session bus, for the life of the object.
+// A mocked service on the session bus (python-dbusmock, or a script of the tests' own that logs
+// its calls the same way), for the life of the object.
 class MockService {
  public:
   // The notification daemon template (org.freedesktop.Notifications).
   static MockService notification_daemon();
-  // A StatusNotifier watcher (org.kde.StatusNotifierWatcher) that accepts every item and says a
-  // host is there.
-  static MockService status_notifier_watcher();
+  // A StatusNotifier watcher (org.kde.StatusNotifierWatcher) that accepts every item and says
+  // whether a host is there.
+  static MockService status_notifier_watcher(bool host_registered = true);
+  // A desktop portal (org.freedesktop.portal.Desktop) with only global shortcuts
+  // (fake_portal.py); with `decline` the user declines every binding.
+  static MockService global_shortcuts_portal(bool decline = false);
 
   MockService(MockService&& other) noexcept;
   ~MockService();
@@ -25,7 +29,13 @@ class MockService {
   // The calls of `method` received so far, each as GLib prints its arguments.
   std::vector<std::string> calls(const std::string& method) const;
 
+  // The watcher's host comes or goes (its property changes, with the signal of that change).
+  void set_status_notifier_host(bool registered) const;
+  // The portal's user presses the bound shortcut `id`; false when none is bound.
+  bool press_shortcut(const std::string& id) const;
+
  private:
+  // Runs /usr/bin/python3 with the arguments.
   MockService(std::string name, std::string path, std::vector<std::string> arguments);
 
   std::string name_;

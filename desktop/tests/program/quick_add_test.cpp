@@ -16,6 +16,9 @@ namespace quorvel::test {
 namespace {
 
 const std::string kTitle = "Quick add \u00b7 Quorvel";
+// A Wayland session as the program sees it; the program itself stays on the test's X display
+// (GDK_BACKEND=x11), as it does through XWayland.
+const std::vector<std::string> kWaylandSession{"WAYLAND_DISPLAY=quorvel-test-no-compositor", "XDG_SESSION_TYPE=wayland"};
 
 class QuickAdd : public WithWindowManager {
  protected:
@@ -155,6 +158,50 @@ TEST_F(QuickAdd, KeysPressedBeforeThePageIsReadyShowTheBoxOnceItReports) {
   EXPECT_EQ(second_start({}), 0);
   ASSERT_TRUE(box_shown(program));
   EXPECT_EQ(geometry_of(*box(program)), (Geometry{320, 228, 1280, 264}));
+  EXPECT_EQ(second_start({"--quit"}), 0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(QuickAdd, InAWaylandSessionTheDesktopPortalServesTheShortcut) {
+  MockService portal = MockService::global_shortcuts_portal();
+  Program program(home_, {}, kWaylandSession);
+  ASSERT_TRUE(main_window(program));
+  ASSERT_TRUE(logged("the desktop bound the quick add shortcut to Press ALT+LOGO+n")) << log_text(home_.log_dir());
+  const std::vector<std::string> bound = portal.calls("BindShortcuts");
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_NE(bound[0].find("<'quick-add ALT+LOGO+n'>"), std::string::npos) << bound[0];
+
+  ASSERT_TRUE(xdotool({"mousemove", "100", "100"}));
+  ASSERT_TRUE(portal.press_shortcut("quick-add"));
+  ASSERT_TRUE(box_shown(program));
+  EXPECT_EQ(geometry_of(*box(program)), (Geometry{640, 265, 640, 132}));
+  ASSERT_TRUE(portal.press_shortcut("quick-add"));
+  ASSERT_TRUE(box_hidden(program));
+  // A press of another of the session's shortcuts is not ours.
+  ASSERT_TRUE(portal.press_shortcut("something-else"));
+  ASSERT_TRUE(portal.press_shortcut("quick-add"));
+  ASSERT_TRUE(box_shown(program));
+
+  EXPECT_EQ(second_start({"--quit"}), 0);
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(QuickAdd, AWaylandSessionWithoutGlobalShortcutsOrWithTheShortcutDeclinedSaysSo) {
+  {
+    // No portal: the session offers no global shortcuts, and no key grab is tried.
+    Program program(home_, {}, kWaylandSession);
+    ASSERT_TRUE(main_window(program));
+    ASSERT_TRUE(logged("registering Super+Alt+N failed: this desktop session offers no global shortcuts"));
+    EXPECT_EQ(second_start({"--quit"}), 0);
+    EXPECT_EQ(program.wait(), 0);
+  }
+  MockService portal = MockService::global_shortcuts_portal(true);
+  Program program(home_, {}, kWaylandSession);
+  ASSERT_TRUE(main_window(program));
+  ASSERT_TRUE(logged("registering Super+Alt+N failed: the user declined it"));
+  // The session that holds nothing is closed.
+  EXPECT_TRUE(eventually([&] { return portal.calls("Close").size() == 1; }));
+  EXPECT_FALSE(portal.press_shortcut("quick-add"));
   EXPECT_EQ(second_start({"--quit"}), 0);
   EXPECT_EQ(program.wait(), 0);
 }

@@ -24,8 +24,24 @@ bool close_window(const std::string& window) {
   return xdotool({"windowactivate", "--sync", window}) && xdotool({"key", "alt+F4"});
 }
 
+const std::string kHintWithIcon =
+    "'It stays in the notification area so reminders can appear. Right-click its icon to quit, or change this in "
+    "Settings.'";
+const std::string kHintWithoutIcon =
+    "'It keeps running in the background so reminders can appear. Start Quorvel again to bring its window back, press "
+    "Ctrl+Q there to quit, or change this in Settings.'";
+
 class Tray : public WithWindowManager {
  protected:
+  bool logged(const std::string& text, std::size_t times = 1) const {
+    return eventually([&] {
+      const std::string log = log_text(home_.log_dir());
+      std::size_t n = 0;
+      for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+      return n == times;
+    });
+  }
+
   std::size_t hints() const {
     std::size_t n = 0;
     for (const std::string& call : notifications_.calls("Notify")) {
@@ -47,11 +63,9 @@ TEST_F(Tray, ClosingHidesTheWindowWithOneHintAndWithCloseToTrayOffEndsTheProgram
     ASSERT_TRUE(close_window(*window));
     ASSERT_TRUE(eventually([&] { return !visible_window(program.pid()); }));
     ASSERT_TRUE(eventually([&] { return hints() == 1; }));
+    // With no icon anywhere, the hint does not point at one.
     const auto call = notifications_.calls("Notify").at(0);
-    EXPECT_NE(call.find("'It stays in the notification area so reminders can appear. Right-click its icon to quit, or "
-                        "change this in Settings.'"),
-              std::string::npos)
-        << call;
+    EXPECT_NE(call.find(kHintWithoutIcon), std::string::npos) << call;
     EXPECT_NE(file_text(settings).find("\"trayHintShown\": true"), std::string::npos) << file_text(settings);
 
     // A second start brings it back; closing again shows no hint.
@@ -75,6 +89,34 @@ TEST_F(Tray, ClosingHidesTheWindowWithOneHintAndWithCloseToTrayOffEndsTheProgram
   EXPECT_EQ(program.wait(), 0);
   EXPECT_EQ(hints(), 1u);
   EXPECT_EQ(file_text(other.data_dir() / "settings.json"), written);
+}
+
+TEST_F(Tray, TheIconCountsOnlyWhileAStatusNotifierHostIsRegistered) {
+  // A watcher with no host (a panel that has not started yet): the item registers, nothing shows it.
+  std::optional<MockService> watcher = MockService::status_notifier_watcher(false);
+  Program program(home_, {});
+  std::optional<std::string> window;
+  ASSERT_TRUE(eventually([&] { return (window = visible_window(program.pid())).has_value(); }));
+  ASSERT_TRUE(eventually([&] { return !watcher->calls("RegisterStatusNotifierItem").empty(); }));
+  ASSERT_TRUE(logged("tray false"));
+
+  // The panel comes: the hint now points at the icon.
+  watcher->set_status_notifier_host(true);
+  ASSERT_TRUE(logged("the tray icon is shown: a StatusNotifier host is there"));
+  ASSERT_TRUE(close_window(*window));
+  ASSERT_TRUE(eventually([&] { return hints() == 1; }));
+  const auto call = notifications_.calls("Notify").at(0);
+  EXPECT_NE(call.find(kHintWithIcon), std::string::npos) << call;
+
+  // The host goes, then the whole watcher.
+  watcher->set_status_notifier_host(false);
+  ASSERT_TRUE(logged("no StatusNotifier host: the tray icon is not shown"));
+  watcher->set_status_notifier_host(true);
+  ASSERT_TRUE(logged("the tray icon is shown: a StatusNotifier host is there", 2));
+  watcher.reset();
+  ASSERT_TRUE(logged("no StatusNotifier host: the tray icon is not shown", 2));
+  EXPECT_EQ(second_start({"--quit"}), 0);
+  EXPECT_EQ(program.wait(), 0);
 }
 
 TEST_F(Tray, TheIndicatorRegistersAndItsMenuItemsOpenQuickAddAndQuit) {

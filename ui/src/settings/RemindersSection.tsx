@@ -10,7 +10,7 @@ import { isShell } from '@/lib/platform';
 import { messageOf } from '@/store/context';
 import { sonnerToasts } from '@/store/toasts';
 import { uiStore } from '@/store/ui-store';
-import { automaticReminderChoices, automaticReminderValue } from './choices';
+import { automaticReminderChoices, automaticReminderValue, closeToTrayHint } from './choices';
 import { ShortcutRecorder } from './ShortcutRecorder';
 import { SwitchRow } from './SwitchRow';
 import { DEFAULT_SHORTCUT } from '@/logic/accelerator';
@@ -75,7 +75,7 @@ export function RemindersSection({ settings }: { settings: SettingsView }) {
       <SwitchRow
         id="close-to-tray"
         label="Keep running in the notification area when closed"
-        hint="Reminders and quick add keep working. Quit from the Quorvel icon next to the clock."
+        hint={closeToTrayHint(platform.tray)}
         checked={settings.closeToTray}
         onChange={(on) => save({ closeToTray: on })}
       />

@@ -1,7 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { automaticReminderValue, installKindText, shortcutHelp, signOutText } from './choices';
+import { automaticReminderValue, closeToTrayHint, installKindText, shortcutHelp, signOutText } from './choices';
 
 describe('settings texts', () => {
+  it('points at the tray icon only while one is shown', () => {
+    expect(closeToTrayHint(true)).toContain('Quorvel icon');
+    expect(closeToTrayHint(false)).not.toMatch(/icon|notification area/);
+  });
+
   it.each<[number | null, string]>([
     [-600, 'off'],
     [null, 'off'],

@@ -1,5 +1,5 @@
 // The settings dialog's fixed tables and texts: sync intervals, automatic reminders, the keyboard
-// shortcut help, the install-kind texts and the sign-out warning.
+// shortcut help, the install-kind texts, the close-to-tray hint and the sign-out warning.
 
 export const syncIntervalChoices: readonly { value: number; label: string }[] = [
   { value: 1, label: 'Every minute' },
@@ -62,4 +62,11 @@ export function installKindText(kind: string | null | undefined): string {
 export function signOutText(pending: number): string {
   const count = pending > 0 ? ` (${pending})` : '';
   return `Your tasks stay on the server. Changes that haven't been synced yet${count} will be lost.`;
+}
+
+/** The close-to-tray switch's hint: it points at the tray icon only while a desktop shows one. */
+export function closeToTrayHint(trayShown: boolean): string {
+  return trayShown
+    ? 'Reminders and quick add keep working. Quit from the Quorvel icon next to the clock.'
+    : 'Reminders and quick add keep working. Start Quorvel again to bring the window back, and quit with Ctrl+Q.';
 }
