@@ -261,6 +261,8 @@ void ScriptedHttpServer::serve(int fd, int number) {
         stream.write(reply.body);
         return finish(stream);
       case ScriptedReply::Action::Truncate:
+      case ScriptedReply::Action::StallAfterBody:
+      case ScriptedReply::Action::Trickle:
       case ScriptedReply::Action::Answer:
         break;
     }
@@ -270,13 +272,30 @@ void ScriptedHttpServer::serve(int fd, int number) {
       out += n + ": " + v + "\r\n";
       if (ascii_iequals(n, "Content-Length") || ascii_iequals(n, "Transfer-Encoding")) has_length = true;
     }
-    const bool truncate = reply.action == ScriptedReply::Action::Truncate;
+    const bool truncate =
+        reply.action == ScriptedReply::Action::Truncate || reply.action == ScriptedReply::Action::StallAfterBody;
     if (!has_length && reply.status != 304 && reply.status != 204 && !(reply.status >= 100 && reply.status < 200)) {
       out += "Content-Length: " + std::to_string(reply.body.size() + (truncate ? 100 : 0)) + "\r\n";
     }
     out += "\r\n";
+    if (reply.action == ScriptedReply::Action::Trickle) {
+      if (!stream.write(out)) return finish(stream);
+      const std::size_t piece = (reply.body.size() + 3) / 4;
+      for (std::size_t at = 0; at < reply.body.size(); at += piece) {
+        std::this_thread::sleep_for(reply.pause);
+        if (!stream.write(reply.body.substr(at, piece))) return finish(stream);
+      }
+      continue;
+    }
     out += reply.body;
-    if (!stream.write(out) || truncate) return finish(stream);
+    if (!stream.write(out)) return finish(stream);
+    if (reply.action == ScriptedReply::Action::StallAfterBody) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      stall_cv_.wait(lock, [this] { return stopping_.load(); });
+      lock.unlock();
+      return finish(stream);
+    }
+    if (truncate) return finish(stream);
   }
   finish(stream);
 }

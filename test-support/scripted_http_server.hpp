@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,8 @@ struct ScriptedReply {
     Stall,     // never answer (until the server stops)
     Truncate,  // announce more body bytes than are sent, then close
     Raw,       // send `body` as it is, then close
+    Trickle,   // answer like Answer, the body in four pieces with `pause` before each
+    StallAfterBody,  // announce more body bytes than are sent, send `body`, then stall like Stall
   };
 
   std::uint16_t status = 200;
@@ -52,6 +55,7 @@ struct ScriptedReply {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   Action action = Action::Answer;
+  std::chrono::milliseconds pause{0};  // Trickle only
 
   static ScriptedReply answer(std::uint16_t status, std::vector<std::pair<std::string, std::string>> headers = {},
                               std::string body = {}) {

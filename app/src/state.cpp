@@ -27,6 +27,8 @@ AppState::AppState(std::filesystem::path dir, tasks_core::Store opened, tasks_co
       credentials_ready(!opened.account.has_value()),
       sync_status(std::in_place, initial_sync_status(opened)),
       settings(std::in_place, std::move(loaded)),
+      keep_settings_original(start.keep_settings_original),
+      data_notice(std::in_place, std::exchange(opened.open_notice, std::nullopt)),
       last_credential_retry(std::in_place, started),
       start_hidden(start.start_hidden),
       tray_available(start.tray_available) {
@@ -44,8 +46,10 @@ tasks_core::Settings current_settings(AppState& state) { return state.settings.c
 
 std::shared_ptr<AppState> load_app_state(const std::filesystem::path& data_dir, SteadyClock::time_point started) {
   tasks_core::Store store = tasks_core::open_store(data_dir / tasks_core::kCacheFileName);
-  tasks_core::Settings settings = tasks_core::load_settings(data_dir / kSettingsFileName);
-  return make_app_state(data_dir, std::move(store), std::move(settings), started);
+  tasks_core::SettingsRead settings = tasks_core::load_settings_file(data_dir / kSettingsFileName);
+  StartValues start;
+  start.keep_settings_original = settings.keep_original;
+  return make_app_state(data_dir, std::move(store), std::move(settings.settings), started, std::move(start));
 }
 
 std::shared_ptr<const Connection> current_connection(const AppState& state) {

@@ -76,6 +76,8 @@ struct StartValues {
   bool start_hidden = false;
   // The tray icon was built and a desktop shows it (a StatusNotifier host is registered).
   bool tray_available = false;
+  // settings.json held something that was not taken: it is kept beside before the first save.
+  bool keep_settings_original = false;
 };
 
 // The one state of the process, built once at start-up and shared until the end.
@@ -137,6 +139,13 @@ struct AppState {
   // Held by every writer of settings.json from copying the settings until the file is written
   // (save_settings_file). Taken before `settings`.
   std::mutex settings_file_lock;
+  // settings.json is still the file read at start, which held something that was not taken: the
+  // first save keeps it beside before replacing it. Guarded by `settings_file_lock`.
+  bool keep_settings_original = false;
+
+  // What the main window must tell the user about the data files at start (the cache file did not
+  // read and was moved aside, or is kept from saves), until its page is ready to show it.
+  Guarded<std::optional<std::string>> data_notice;
 
   // The user's sentence of the last failed quick-add shortcut registration; none after a
   // successful one.

@@ -15,7 +15,14 @@ inline constexpr std::string_view kUnsupportedLinkMessage = "Only web and e-mail
 // trailing Unicode white space, parsed as an absolute URL (WHATWG rules) and written back in its
 // serialised form ("HTTPS://EXAMPLE.COM" gives "https://example.com/"). Refused with
 // CoreError::Invalid: kInvalidLinkMessage when it does not parse, kUnsupportedLinkMessage when the
-// scheme is not exactly http, https or mailto.
+// scheme is not exactly http, https or mailto. A mailto link keeps only its safe header fields
+// (see mailto_safe_fields).
 tasks_core::Result<std::string> link_to_open(std::string_view input);
+
+// A mailto link with only the header fields to, cc, bcc, subject and body left in its query (names
+// compared after percent-decoding, without case; order and values kept as written). The others
+// (attach, from, in-reply-to, …) are dropped: some mail programs act on them, attaching a local
+// file named by the link. The query goes when nothing is left. Any other link is answered unchanged.
+std::string mailto_safe_fields(std::string_view link);
 
 }  // namespace quorvel

@@ -99,11 +99,7 @@ void forget_credentials(tasks_core::CredentialStore& credentials, const fs::path
   JsonValue object = JsonValue::object();
   for (const auto& [key, value] : merged) object[key] = value;
   if (!keep_aside(credentials_path, credentials_file)) return;
-  if (!tasks_core::write_atomic(credentials_path, tasks_core::to_json_text(object),
-                                tasks_core::FileAccess::OwnerOnly)
-           .ok()) {
-    return;
-  }
+  if (!tasks_core::write_atomic(credentials_path, tasks_core::to_json_text(object)).ok()) return;
   if (keep_aside(dev_secrets_path, dev_secrets_file)) remove_quietly(dev_secrets_path);
 }
 

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "base/log.hpp"
 #include "identity.hpp"
+#include "platform/files.hpp"
 
 namespace quorvel {
 
@@ -46,6 +48,26 @@ tasks_core::Result<std::filesystem::path> application_update_dir(Environment& en
   std::optional<std::filesystem::path> base = base_folder(environment, "XDG_CACHE_HOME", ".cache");
   if (!base) return no_folder("update", "XDG_CACHE_HOME");
   return *base / kIdentity.identifier / "updates";
+}
+
+std::vector<std::filesystem::path> application_folders(Environment& environment) {
+  std::vector<std::filesystem::path> folders;
+  if (auto data = application_data_dir(environment); data.ok()) folders.push_back(*data);
+  for (auto [variable, fallback] : {std::pair{"XDG_STATE_HOME", ".local/state"}, std::pair{"XDG_CACHE_HOME", ".cache"}}) {
+    if (std::optional<std::filesystem::path> base = base_folder(environment, variable, fallback)) {
+      folders.push_back(*base / kIdentity.identifier);
+    }
+  }
+  return folders;
+}
+
+void make_program_files_private(Environment& environment) {
+  for (const std::filesystem::path& folder : application_folders(environment)) {
+    if (tasks_core::Status made = tasks_core::platform::make_private(folder); !made.ok()) {
+      tasks_core::log_warn(tasks_core::log_target::app, "could not make {} private to the user: {}", folder.string(),
+                           made.error().text);
+    }
+  }
 }
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/error.hpp"
 #include "base/log.hpp"
@@ -123,6 +124,11 @@ void window_ready(const ShellApp& app, std::string_view label) {
     }
   } else if (label == kMainWindow) {
     if (!state->start_hidden) show_main_window(app);
+    // The page follows its events by now: the notice reaches it once, and stays there.
+    if (std::optional<std::string> notice = std::exchange(*state->data_notice.lock(), std::nullopt)) {
+      (void)app.shell().events->emit_to(EventTarget::Main, std::string(kDataNoticeEvent),
+                                        nlohmann::ordered_json(*notice));
+    }
   }
 }
 

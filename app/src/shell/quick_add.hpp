@@ -15,6 +15,8 @@ namespace quorvel {
 inline constexpr std::string_view kQuickAddTitle = "Quick add \u00b7 Quorvel";
 // The event that tells the box's page to start afresh.
 inline constexpr std::string_view kQuickAddOpenEvent = "quick-add-open";
+// The event that gives the main window's page the data notice of the start (a text).
+inline constexpr std::string_view kDataNoticeEvent = "data-notice";
 
 // True when a quick-add shortcut is configured (an empty text counts) and its registration left no
 // error.
@@ -43,8 +45,9 @@ void toggle_quick_add(const ShellApp& app);
 void hide_quick_add(const ShellApp& app);
 
 // A page reports that it has started: the box's page marks the box ready and serves a pending
-// open; the main window's page shows the main window unless the program started hidden. Other
-// labels do nothing. Main thread.
+// open; the main window's page shows the main window unless the program started hidden, and gets
+// the data notice of the start, if there is one, as "data-notice" (once). Other labels do nothing.
+// Main thread.
 void window_ready(const ShellApp& app, std::string_view label);
 
 }  // namespace quorvel

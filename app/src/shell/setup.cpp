@@ -63,7 +63,7 @@ tasks_core::Status setup(const ShellApp& app, LaunchFlags flags, StorePreload* p
   const std::filesystem::path cache_file = *data_dir / tasks_core::kCacheFileName;
   tasks_core::Store store = preload ? preload->take(cache_file) : tasks_core::open_store(cache_file);
   const bool has_account = store.account.has_value();
-  tasks_core::Settings settings = tasks_core::load_settings(*data_dir / kSettingsFileName);
+  tasks_core::SettingsRead settings = tasks_core::load_settings_file(*data_dir / kSettingsFileName);
   // Step 4: the state below starts with initial_sync_status of this store; nothing is sent.
 
   register_notification_identity(shell, *data_dir);
@@ -72,8 +72,9 @@ tasks_core::Status setup(const ShellApp& app, LaunchFlags flags, StorePreload* p
   start.tray_available = build_tray(shell) && shell.tray->shown();
   start.start_hidden = flags.hidden || flags.quick_add;
   start.reminder_state = tasks_core::load_alarm_state(*data_dir / kReminderStateFileName);
+  start.keep_settings_original = settings.keep_original;
 
-  std::shared_ptr<AppState> state = make_app_state(*data_dir, std::move(store), std::move(settings),
+  std::shared_ptr<AppState> state = make_app_state(*data_dir, std::move(store), std::move(settings.settings),
                                                    app.timings().monotonic_now(), std::move(start));
   tasks_core::Result<App> handle = app.manage_state(state);
   if (!handle.ok()) return std::move(handle).error();

@@ -2,6 +2,7 @@
 //
 // {"version": "1.2.0", "notes": "…", "pub_date": "2026-12-01T00:00:00Z",
 //  "platforms": {"linux-x86_64": {"url": "https://…/quorvel_1.2.0_amd64.deb",
+//                                 "size": 48213004,
 //                                 "signature": "<the text of the package's minisign signature file>"}}}
 // The signature's trusted comment names the package's version as one of its space-separated words,
 // "version:1.2.0".
@@ -38,10 +39,12 @@ struct ReleaseManifest {
   std::string pub_date;
   std::string url;        // the package of this platform (https)
   std::string signature;  // the text of its minisign signature file
+  std::uint64_t size = 0;  // the package's length in bytes: a download is never read past it
 };
 
 // Reads a manifest; an error text when it is not JSON, lacks a field, has a version that does
-// not read, has no entry for `platform`, or names a package address that is not https.
+// not read, has no entry for `platform`, names a package address that is not https, or gives no
+// package size (a whole number of bytes).
 tasks_core::Result<ReleaseManifest> read_release_manifest(std::string_view text, std::string_view platform);
 
 // The version a trusted comment names ("version:1.2.0" as one of its words); none when it names

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/files.hpp"
 #include "update/update_fetch.hpp"
 
 namespace quorvel {
@@ -26,6 +27,16 @@ std::string package_file_name(const std::string& url, const ReleaseVersion& vers
   return plain ? std::string(name) : "quorvel-" + version.text() + ".update";
 }
 
+// The Content-Length of an answer, when it gives one that reads as a plain number.
+std::optional<std::uint64_t> announced_length(const tasks_core::HttpHeaders& headers) {
+  const std::string* value = headers.first("Content-Length");
+  if (value == nullptr || value->empty() || value->size() > 19 ||
+      value->find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(*value);
+}
+
 void remove_quietly(const fs::path& file) {
   std::error_code ignored;
   fs::remove(file, ignored);
@@ -34,11 +45,14 @@ void remove_quietly(const fs::path& file) {
 }  // namespace
 
 Updater::Updater(UpdaterOptions options, MinisignPublicKey key, ReleaseVersion current,
-                 std::unique_ptr<tasks_core::HttpTransport> transport, std::shared_ptr<PackageInstaller> installer)
+                 std::unique_ptr<tasks_core::HttpTransport> transport,
+                 std::unique_ptr<tasks_core::HttpTransport> package_transport,
+                 std::shared_ptr<PackageInstaller> installer)
     : options_(std::move(options)),
       key_(key),
       current_(current),
       transport_(std::move(transport)),
+      package_transport_(std::move(package_transport)),
       installer_(std::move(installer)) {}
 
 tasks_core::Result<std::unique_ptr<Updater>> Updater::create(UpdaterOptions options,
@@ -50,24 +64,43 @@ tasks_core::Result<std::unique_ptr<Updater>> Updater::create(UpdaterOptions opti
   options.http.verify_tls = true;
   auto transport = tasks_core::HttpTransport::create(options.http);
   if (!transport.ok()) return std::move(transport).error();
-  return std::unique_ptr<Updater>(
-      new Updater(std::move(options), *key, *current, std::move(transport).value(), std::move(installer)));
+  tasks_core::HttpSettings package_http = options.http;
+  package_http.total_timeout = std::chrono::milliseconds(0);
+  package_http.stall_timeout = options.package_stall_timeout;
+  auto package_transport = tasks_core::HttpTransport::create(package_http);
+  if (!package_transport.ok()) return std::move(package_transport).error();
+  return std::unique_ptr<Updater>(new Updater(std::move(options), *key, *current, std::move(transport).value(),
+                                              std::move(package_transport).value(), std::move(installer)));
 }
 
 tasks_core::Result<std::optional<std::string>> Updater::check() {
   std::lock_guard lock(mutex_);
   std::string causes;
   for (const std::string& endpoint : options_.config.endpoints) {
+    // The body is taken chunk by chunk and the reading stops at the first byte past the limit.
+    std::string body;
+    bool too_large = false;
     UpdateFetch fetch;
-    fetch.on_header = [](const tasks_core::HttpHeaders&) { return true; };
+    fetch.on_header = [&](const tasks_core::HttpHeaders& headers) {
+      too_large = announced_length(headers).value_or(0) > kMaxManifestBytes;
+      return !too_large;
+    };
+    fetch.on_chunk = [&](std::string_view chunk) {
+      if (chunk.size() > kMaxManifestBytes - body.size()) {
+        too_large = true;
+        return false;
+      }
+      body.append(chunk);
+      return true;
+    };
     auto answer = fetch_update_resource(*transport_, endpoint, fetch);
     tasks_core::Result<ReleaseManifest> manifest = CoreError::invalid("");
-    if (!answer.ok()) {
-      manifest = std::move(answer).error();
-    } else if (answer->body.size() > kMaxManifestBytes) {
+    if (too_large) {
       manifest = CoreError::invalid("the release manifest is too large");
+    } else if (!answer.ok()) {
+      manifest = std::move(answer).error();
     } else {
-      manifest = read_release_manifest(answer->body, options_.platform);
+      manifest = read_release_manifest(body, options_.platform);
     }
     if (manifest.ok()) {
       if (!(manifest->version > current_)) {
@@ -108,34 +141,43 @@ tasks_core::Status Updater::download(const DownloadEventHandler& on_event) {
   if (auto signature = read_minisign_signature(release.signature); !signature.ok()) return std::move(signature).error();
 
   std::error_code error;
-  fs::create_directories(options_.download_folder, error);
-  if (error) return CoreError::internal("The update folder could not be made: " + error.message());
+  if (auto made = tasks_core::platform::create_private_folders(options_.download_folder); !made.ok()) {
+    return CoreError::internal("The update folder could not be made: " + made.error().text);
+  }
   const fs::path target = options_.download_folder / package_file_name(release.url, release.version);
   fs::path partial = target;
   partial += ".part";
 
   std::ofstream out;
   bool write_failed = false;
+  bool too_large = false;
+  std::uint64_t received = 0;
   UpdateFetch fetch;
   fetch.on_header = [&](const tasks_core::HttpHeaders& headers) {
+    // Made empty and private first; the stream then writes into it and keeps its permissions.
+    if (!tasks_core::platform::write_file_flushed(partial, "").ok()) {
+      write_failed = true;
+      return false;
+    }
     out.open(partial, std::ios::binary | std::ios::trunc);
     if (!out) {
       write_failed = true;
       return false;
     }
-    nlohmann::ordered_json length = nullptr;
-    if (const std::string* value = headers.first("Content-Length")) {
-      try {
-        std::size_t used = 0;
-        const unsigned long long number = std::stoull(*value, &used);
-        if (used == value->size() && value->find_first_not_of("0123456789") == std::string::npos) length = number;
-      } catch (...) {
-      }
+    const std::optional<std::uint64_t> length = announced_length(headers);
+    if (length && *length > release.size) {
+      too_large = true;
+      return false;
     }
-    on_event({{"kind", "started"}, {"contentLength", length}});
+    on_event({{"kind", "started"}, {"contentLength", length ? nlohmann::ordered_json(*length) : nullptr}});
     return true;
   };
   fetch.on_chunk = [&](std::string_view chunk) {
+    if (chunk.size() > release.size - received) {
+      too_large = true;
+      return false;
+    }
+    received += chunk.size();
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     if (!out) {
       write_failed = true;
@@ -144,8 +186,13 @@ tasks_core::Status Updater::download(const DownloadEventHandler& on_event) {
     on_event({{"kind", "progress"}, {"chunkLength", chunk.size()}});
     return true;
   };
-  auto answer = fetch_update_resource(*transport_, release.url, fetch);
+  auto answer = fetch_update_resource(*package_transport_, release.url, fetch);
   out.close();
+  if (too_large) {
+    remove_quietly(partial);
+    return CoreError::invalid("The update is larger than its release says (" + std::to_string(release.size) +
+                              " bytes); it was not kept");
+  }
   if (write_failed || (answer.ok() && !out)) {
     remove_quietly(partial);
     return CoreError::internal("The update could not be stored in " + options_.download_folder.string());

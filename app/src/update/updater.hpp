@@ -2,6 +2,7 @@
 // with progress, checks its minisign signature, and hands a verified package to the installer.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,9 @@ struct UpdaterOptions {
   std::string current_version;            // the running program's, dotted
   std::filesystem::path download_folder;  // where packages are stored (made when needed)
   tasks_core::HttpSettings http;          // tests name their own certificate authority here
+  // A package download has no limit on its whole time (a large update on a slow link takes long);
+  // it fails when no byte arrives for this long. The manifest keeps the limits of `http`.
+  std::chrono::seconds package_stall_timeout{30};
   std::string platform{update_platform_key()};
 };
 
@@ -43,7 +47,8 @@ class Updater {
   // is strictly newer than the running one, else none. Both failing: an error naming each cause.
   tasks_core::Result<std::optional<std::string>> check();
 
-  // Downloads the package the last check offered, reporting progress, and checks its signature:
+  // Downloads the package the last check offered, reporting progress, and checks its signature
+  // (a package that grows past the size its manifest gives is refused as soon as it does):
   // the key id, the signature over the file, the trusted comment, whose version must equal the
   // manifest's and be newer than the running one. A package that fails is deleted.
   tasks_core::Status download(const DownloadEventHandler& on_event);
@@ -56,13 +61,15 @@ class Updater {
 
  private:
   Updater(UpdaterOptions options, MinisignPublicKey key, ReleaseVersion current,
-          std::unique_ptr<tasks_core::HttpTransport> transport, std::shared_ptr<PackageInstaller> installer);
+          std::unique_ptr<tasks_core::HttpTransport> transport,
+          std::unique_ptr<tasks_core::HttpTransport> package_transport, std::shared_ptr<PackageInstaller> installer);
   tasks_core::Status verify(const std::filesystem::path& file, const ReleaseManifest& release) const;
 
   UpdaterOptions options_;
   MinisignPublicKey key_;
   ReleaseVersion current_;
-  std::unique_ptr<tasks_core::HttpTransport> transport_;
+  std::unique_ptr<tasks_core::HttpTransport> transport_;          // the manifest
+  std::unique_ptr<tasks_core::HttpTransport> package_transport_;  // packages: a stall limit only
   std::shared_ptr<PackageInstaller> installer_;
 
   mutable std::mutex mutex_;  // held for a whole operation

@@ -31,3 +31,26 @@ TEST(LinkTargetTest, OpensOnlyWebAndMailLinksInTheirSerialisedForm) {
     EXPECT_EQ(link.ok() ? *link : link.error().text, c.opened) << c.input;
   }
 }
+
+TEST(LinkTargetTest, MailLinksKeepOnlyTheirSafeFields) {
+  const struct {
+    const char* input;
+    const char* opened;
+  } cases[] = {
+      {"mailto:a@example.org?attach=/etc/passwd", "mailto:a@example.org"},
+      {"mailto:a@example.org?subject=Hi&attach=/etc/passwd&body=x", "mailto:a@example.org?subject=Hi&body=x"},
+      {"mailto:?to=a@example.org&cc=b@example.org&bcc=c@example.org&subject=s&body=b",
+       "mailto:?to=a@example.org&cc=b@example.org&bcc=c@example.org&subject=s&body=b"},
+      {"mailto:a@example.org?ATTACH=x&Attachment=y&%61ttach=z&from=me&In-Reply-To=q&x-attach=w", "mailto:a@example.org"},
+      {"mailto:a@example.org?SUBJECT=x&%42ody=y", "mailto:a@example.org?SUBJECT=x&%42ody=y"},
+      {"mailto:a@example.org?&&subject=x=y&attach", "mailto:a@example.org?subject=x=y"},
+      {"mailto:a@example.org?body=attach%3D%2Fetc%2Fpasswd", "mailto:a@example.org?body=attach%3D%2Fetc%2Fpasswd"},
+      {"mailto:a@example.org?attach=x#frag", "mailto:a@example.org#frag"},
+      {"https://example.com/?attach=/etc/passwd", "https://example.com/?attach=/etc/passwd"},
+  };
+  for (const auto& c : cases) {
+    const auto link = link_to_open(c.input);
+    ASSERT_TRUE(link.ok()) << c.input;
+    EXPECT_EQ(*link, c.opened) << c.input;
+  }
+}

@@ -268,6 +268,25 @@ TEST(SettingsCommandsTest, AFailedLaunchAtLoginChangeKeepsTheOtherFields) {
   EXPECT_FALSE(tasks_core::load_settings(t.data_dir() / "settings.json").close_to_tray);
 }
 
+TEST(SettingsCommandsTest, TheFirstSaveKeepsTheFileReadAtStartBesideOnce) {
+  // The file read at start held a value that was not taken.
+  SettingsFixture t({}, StartValues{.keep_settings_original = true});
+  const std::string original = R"({"closeToTray":false,"reminders":"off"})";
+  std::filesystem::create_directories(t.data_dir());
+  tasks_core::write_file_text(t.data_dir() / "settings.json", original);
+  EXPECT_TRUE(t.update(R"({"reminders":false})").ok);
+  EXPECT_TRUE(t.update(R"({"defaultReminder":-300})").ok);
+  std::vector<std::filesystem::path> kept;
+  for (const auto& item : std::filesystem::directory_iterator(t.data_dir())) {
+    const std::string name = item.path().filename().string();
+    if (name.starts_with("settings.") && name.ends_with(".original.json")) kept.push_back(item.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(tasks_core::read_file_text(kept[0]), original);
+  EXPECT_EQ(tasks_core::read_file_text(t.data_dir() / "settings.json"),
+            tasks_core::settings_to_json(current_settings(t.state())));
+}
+
 TEST(SettingsCommandsTest, OverlappingUpdatesLeaveTheFileEqualToTheAnswer) {
   SettingsFixture t;
   std::vector<std::thread> callers;

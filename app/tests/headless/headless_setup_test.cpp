@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless_fixture.hpp"
@@ -67,20 +68,21 @@ TEST(HeadlessSetupTest, ANullShortcutRegistersNothing) {
   headless.stop(&code);
 }
 
-// Each file names no shortcut, yet cannot be read as settings: every setting takes its default (so
-// Super+Alt+N is registered) and the file is left as it is.
-TEST(HeadlessSetupTest, SettingsThatReadAsDefaultsStayUntouched) {
-  const std::string files[] = {
-      R"({"quickAddShortcut": null, "closeToTray": "yes"})",
-      R"({"quickAddShortcut": null, "reminders": true, "reminders": true})",
-      "{\"quickAddShortcut\": null}\n trailing",
+// Each file names no shortcut. A wrong value costs only its own setting, so the null shortcut
+// stands beside it; a file that cannot be read as settings at all gives every default (so
+// Super+Alt+N is registered). Either way the file is left as it is.
+TEST(HeadlessSetupTest, SettingsThatDoNotReadWholeStayUntouched) {
+  const std::pair<std::string, std::string> files[] = {
+      {R"({"quickAddShortcut": null, "closeToTray": "yes"})", "shortcut-unregister-all"},
+      {R"({"quickAddShortcut": null, "reminders": true, "reminders": true})", "shortcut-register Super+Alt+N"},
+      {"{\"quickAddShortcut\": null}\n trailing", "shortcut-register Super+Alt+N"},
   };
-  for (const std::string& text : files) {
+  for (const auto& [text, last] : files) {
     Headless headless;
     std::filesystem::create_directories(headless.data_dir());
     write_file_text(headless.data_dir() / "settings.json", text);
     const auto lines = summarize(headless.start({}));
-    EXPECT_EQ(lines.back(), "shortcut-register Super+Alt+N") << text;
+    EXPECT_EQ(lines.back(), last) << text;
     int code = -1;
     headless.stop(&code);
     EXPECT_EQ(read_file_text(headless.data_dir() / "settings.json"), text);

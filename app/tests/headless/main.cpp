@@ -27,6 +27,7 @@
 #include "shell/libnotify_notifier.hpp"
 #include "shell/process_environment.hpp"
 #include "shell/xdg_autostart.hpp"
+#include "shell/app_folders.hpp"
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
 #include "shell/shell_app.hpp"
@@ -124,6 +125,7 @@ int run(int argc, char** argv) {
   if (auto logging = start_logging(*environment, false); !logging.ok()) {
     std::fprintf(stderr, "quorvel-headless: no log file: %s\n", tasks_core::core_error_message(logging.error()).c_str());
   }
+  make_program_files_private(*environment);
 
   auto printer_handle = std::make_shared<LinePrinter>();
   LinePrinter& printer = *printer_handle;

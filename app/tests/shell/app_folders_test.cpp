@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "temp_folder.hpp"
+
 #include "shell/fake_shell.hpp"
 #include "shell/program_start.hpp"
 
@@ -60,6 +67,53 @@ TEST(AppFoldersTest, TheConfigurationIsBuiltOnItsOwnThread) {
   EXPECT_EQ(config->identity.identifier, "app.quorvel.desktop");
   EXPECT_EQ(config->identity.description, "A fast task manager for Baikal (CalDAV) servers");
   EXPECT_EQ(config->identity.package_name, "quorvel");
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Files an earlier version left readable by everyone become the user's alone at start; the base
+// folders and what lies beside the program's own folders stay as they are.
+TEST(AppFoldersTest, AtStartTheProgramsFilesAndFoldersBecomePrivate) {
+  tasks_core::TempFolder home;
+  auto fake = FakeShell::make();
+  fake->set_variable("HOME", home.path().string());
+  fake->set_variable("XDG_DATA_HOME", (home / "data").string());
+  fake->set_variable("XDG_STATE_HOME", (home / "state").string());
+  fake->set_variable("XDG_CACHE_HOME", (home / "cache").string());
+  const std::filesystem::path data = home / "data" / "app.quorvel.desktop";
+  const std::filesystem::path logs = home / "state" / "app.quorvel.desktop" / "logs";
+  const std::filesystem::path web_cache = home / "cache" / "app.quorvel.desktop" / "webview" / "WebKitCache";
+  const std::filesystem::path files[] = {data / "tasks-cache.json",
+                                         data / "settings.json",
+                                         data / "reminders.json",
+                                         data / ".window-state.json",
+                                         data / "notification-icon.png",
+                                         data / "webview" / "localstorage" / "app_0.localstorage",
+                                         logs / "Quorvel.log",
+                                         logs / "Quorvel.1.log",
+                                         web_cache / "Version 16" / "Records" / "r1",
+                                         home / "cache" / "app.quorvel.desktop" / "updates" / "quorvel_1.2.0_amd64.deb"};
+  const mode_t mask = ::umask(022);
+  for (const auto& file : files) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+  }
+  std::ofstream(home / "data" / "other-program.txt") << "x";
+  ::umask(mask);
+
+  make_program_files_private(*fake);
+  for (const auto& file : files) {
+    EXPECT_EQ(mode_of(file), 0600u) << file;
+    for (auto folder = file.parent_path(); folder != home.path() && folder.parent_path() != home.path();
+         folder = folder.parent_path()) {
+      EXPECT_EQ(mode_of(folder), 0700u) << folder;
+    }
+  }
+  EXPECT_EQ(mode_of(home / "data"), 0755u);
+  EXPECT_EQ(mode_of(home / "data" / "other-program.txt"), 0644u);
 }
 
 }  // namespace

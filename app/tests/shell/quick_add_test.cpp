@@ -190,6 +190,25 @@ TEST_F(QuickAddTest, TheMainPageShowsTheMainWindowUnlessStartedHidden) {
   }
 }
 
+TEST_F(QuickAddTest, TheMainPageGetsTheDataNoticeOfTheStartOnce) {
+  for (bool hidden : {false, true}) {
+    ShellFixture s;
+    AppState& state = s.register_state(StartValues{.start_hidden = hidden});
+    *state.data_notice.lock() = "The file was kept as /d/tasks-cache.20250301T081500Z.corrupt.json";
+    window_ready(s.app, "quick-add");
+    EXPECT_TRUE(state.data_notice.lock()->has_value()) << "only the main window's page shows it";
+    s.fake->clear_calls();
+    window_ready(s.app, "main");
+    window_ready(s.app, "main");
+    std::vector<std::string> events;
+    for (const std::string& action : s.fake->actions()) {
+      if (action.starts_with("event ")) events.push_back(action);
+    }
+    EXPECT_EQ(events, std::vector<std::string>{
+                          R"(event data-notice -> main "The file was kept as /d/tasks-cache.20250301T081500Z.corrupt.json")"});
+  }
+}
+
 TEST_F(QuickAddTest, ShowMainWindowTriesEachStepAndNeedsTheWindow) {
   t.fake->fail("unminimize");
   t.fake->fail("show");

@@ -135,7 +135,8 @@ TEST(SetupTest, SettingsAreReadWithDefaultsAndTheFileIsLeftAlone) {
   const SettingsRow rows[] = {
       {std::nullopt, defaults, registered},
       {R"({"closeToTray": false})", with([](auto& s) { s.close_to_tray = false; }), registered},
-      {R"({"closeToTray": "yes", "quickAddShortcut": null})", defaults, registered},
+      // One wrong value takes its default alone.
+      {R"({"closeToTray": "yes", "quickAddShortcut": null})", with([](auto& s) { s.quick_add_shortcut.reset(); }), none},
       {R"({"reminders": false, "reminders": false})", defaults, registered},
       {R"({"defaultReminder": 1.5})", defaults, registered},
       {"{\"closeToTray\": false}\n}", defaults, registered},

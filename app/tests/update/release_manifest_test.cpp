@@ -26,24 +26,29 @@ TEST(ReleaseVersionTest, ReadsOnlyThreeDecimalNumbers) {
 
 TEST(ReleaseManifestTest, ReadsThisPlatformsPackage) {
   const auto manifest = read_release_manifest(
-      R"({"version":"1.2.0","notes":"n","pub_date":"d","platforms":{"linux-x86_64":{"url":"https://h/p.deb","signature":"s"}}})",
+      R"({"version":"1.2.0","notes":"n","pub_date":"d","platforms":{"linux-x86_64":{"url":"https://h/p.deb","signature":"s","size":4096}}})",
       "linux-x86_64");
   ASSERT_TRUE(manifest.ok());
   EXPECT_EQ(manifest->version.text(), "1.2.0");
   EXPECT_EQ(manifest->url, "https://h/p.deb");
   EXPECT_EQ(manifest->signature, "s");
   EXPECT_EQ(manifest->notes, "n");
+  EXPECT_EQ(manifest->size, 4096u);
 }
 
 TEST(ReleaseManifestTest, RefusesWhatDoesNotRead) {
   const char* cases[] = {
       "garbage",
       "[]",
-      R"({"platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s"}}})",
-      R"({"version":"1.2","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s"}}})",
-      R"({"version":"1.2.0","platforms":{"windows-x86_64":{"url":"https://h/p","signature":"s"}}})",
-      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p"}}})",
-      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"http://h/p","signature":"s"}}})",
+      R"({"platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":7}}})",
+      R"({"version":"1.2","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":7}}})",
+      R"({"version":"1.2.0","platforms":{"windows-x86_64":{"url":"https://h/p","signature":"s","size":7}}})",
+      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","size":7}}})",
+      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s"}}})",
+      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":-7}}})",
+      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":7.5}}})",
+      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":"7"}}})",
+      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"http://h/p","signature":"s","size":7}}})",
   };
   for (const char* text : cases) {
     const auto manifest = read_release_manifest(text, "linux-x86_64");

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 
 #include "release_signer.hpp"
@@ -70,11 +73,15 @@ class UpdaterTest : public ::testing::Test {
   std::string package_url() const { return first_.server().url("/files/quorvel_1.2.0_amd64.deb"); }
 
   // A manifest offering `version` with the package and its signature.
-  std::string manifest(const std::string& version, const std::string& signature) const {
-    nlohmann::ordered_json json{{"version", version},
-                                {"notes", "Fixes"},
-                                {"pub_date", "2026-12-01T00:00:00Z"},
-                                {"platforms", {{"linux-x86_64", {{"url", package_url()}, {"signature", signature}}}}}};
+  std::string manifest(const std::string& version, const std::string& signature,
+                       std::optional<std::size_t> size = std::nullopt) const {
+    nlohmann::ordered_json json{
+        {"version", version},
+        {"notes", "Fixes"},
+        {"pub_date", "2026-12-01T00:00:00Z"},
+        {"platforms",
+         {{"linux-x86_64",
+           {{"url", package_url()}, {"signature", signature}, {"size", size.value_or(package_.size())}}}}}};
     return json.dump();
   }
 
@@ -84,7 +91,8 @@ class UpdaterTest : public ::testing::Test {
     first_.set("/files/quorvel_1.2.0_amd64.deb", ScriptedReply::answer(200, {}, served_bytes));
   }
 
-  std::unique_ptr<Updater> make(std::vector<std::string> endpoints = {}) {
+  std::unique_ptr<Updater> make(std::vector<std::string> endpoints = {},
+                                const std::function<void(UpdaterOptions&)>& adjust = {}) {
     if (endpoints.empty()) endpoints = {first_.server().url("/dl/latest.json"), second_.server().url("/page/latest.json")};
     UpdaterOptions options;
     options.config = UpdaterConfig{std::move(endpoints), signer_.pubkey_base64()};
@@ -92,6 +100,7 @@ class UpdaterTest : public ::testing::Test {
     options.download_folder = folder_ / "updates";
     options.http.ca_file = (folder_ / "ca.pem").string();
     options.platform = "linux-x86_64";
+    if (adjust) adjust(options);
     auto made = Updater::create(std::move(options), installer_);
     EXPECT_TRUE(made.ok());
     return made.ok() ? std::move(made).value() : nullptr;
@@ -269,6 +278,92 @@ TEST_F(UpdaterTest, RefusesAFailedDownloadAndADownloadWithoutCheck) {
   const auto done = updater->download([](const nlohmann::ordered_json&) {});
   ASSERT_FALSE(done.ok());
   EXPECT_TRUE(stored_files().empty());
+}
+
+// An answer sent without a length, ended by closing the connection.
+ScriptedReply unannounced(const std::string& body) {
+  return ScriptedReply::with(ScriptedReply::Action::Raw, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+}
+
+TEST_F(UpdaterTest, AManifestPastOneMebibyteIsRefusedWithoutReadingOn) {
+  const std::string valid = manifest("1.2.0", "sig");
+  const std::string at_limit = valid + std::string((1 << 20) - valid.size(), ' ');
+  const std::string past_limit = at_limit + " ";
+  const std::string huge = valid + std::string(std::size_t{64} << 20, ' ');
+  const std::pair<ScriptedReply, bool> cases[] = {
+      {ScriptedReply::answer(200, {}, at_limit), true},
+      {unannounced(at_limit), true},
+      {ScriptedReply::answer(200, {}, past_limit), false},
+      {unannounced(past_limit), false},
+      {unannounced(huge), false},
+      // The announced length alone is enough to refuse.
+      {ScriptedReply::with(ScriptedReply::Action::Raw,
+                           "HTTP/1.1 200 OK\r\nContent-Length: 600000000\r\n\r\n" + valid),
+       false},
+  };
+  int index = 0;
+  for (const auto& [reply, reads] : cases) {
+    first_.set("/dl/latest.json", reply);
+    const auto found = make({first_.server().url("/dl/latest.json")})->check();
+    if (reads) {
+      ASSERT_TRUE(found.ok()) << index << ": " << found.error().text;
+      EXPECT_EQ(found->value_or(""), "1.2.0");
+    } else {
+      ASSERT_FALSE(found.ok()) << index;
+      EXPECT_EQ(found.error().text, "Could not check for updates: the release manifest is too large") << index;
+    }
+    ++index;
+  }
+}
+
+TEST_F(UpdaterTest, APackageLargerThanItsManifestSaysIsRefused) {
+  const std::string signature = signer_.sign(package_file_, "version:1.2.0");
+  const ScriptedReply served[] = {ScriptedReply::answer(200, {}, package_), unannounced(package_)};
+  for (const ScriptedReply& reply : served) {
+    publish(manifest("1.2.0", signature, package_.size() - 1), package_);
+    first_.set("/files/quorvel_1.2.0_amd64.deb", reply);
+    auto updater = make();
+    ASSERT_TRUE(updater->check().ok());
+    std::size_t taken = 0;
+    const auto done = updater->download([&](const nlohmann::ordered_json& event) {
+      if (event["kind"] == "progress") taken += event["chunkLength"].get<std::size_t>();
+    });
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error().text, "The update is larger than its release says (299999 bytes); it was not kept");
+    EXPECT_LT(taken, package_.size());
+    EXPECT_TRUE(stored_files().empty());
+    EXPECT_FALSE(updater->downloaded_package());
+  }
+}
+
+TEST_F(UpdaterTest, ADownloadMayTakeLongButNotStall) {
+  const std::string signature = signer_.sign(package_file_, "version:1.2.0");
+  const auto slow_limits = [](UpdaterOptions& options) {
+    options.http.total_timeout = std::chrono::milliseconds(1000);
+    options.package_stall_timeout = std::chrono::seconds(2);
+  };
+  // Four pieces with a pause before each: well past the whole-request limit, never a stall.
+  ScriptedReply trickled = ScriptedReply::answer(200, {}, package_);
+  trickled.action = ScriptedReply::Action::Trickle;
+  trickled.pause = std::chrono::milliseconds(450);
+  publish(manifest("1.2.0", signature), package_);
+  first_.set("/files/quorvel_1.2.0_amd64.deb", trickled);
+  auto updater = make({}, slow_limits);
+  ASSERT_TRUE(updater->check().ok());
+  const auto done = updater->download([](const nlohmann::ordered_json&) {});
+  ASSERT_TRUE(done.ok()) << done.error().text;
+  EXPECT_EQ(tasks_core::read_file_text(*updater->downloaded_package()), package_);
+
+  // The body stops half way and the connection stays open.
+  first_.set("/files/quorvel_1.2.0_amd64.deb",
+             ScriptedReply::with(ScriptedReply::Action::StallAfterBody, package_.substr(0, 1000)));
+  auto stalled = make({}, slow_limits);
+  ASSERT_TRUE(stalled->check().ok());
+  const auto failed = stalled->download([](const nlohmann::ordered_json&) {});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text, "The update server did not answer in time");
+  EXPECT_FALSE(stalled->downloaded_package());
+  EXPECT_EQ(stored_files().size(), 1u);  // the package of the first download only
 }
 
 TEST_F(UpdaterTest, TheCallsAnswerThePageAndSendProgressToTheCallingWindow) {

@@ -1,6 +1,7 @@
 // Logging facade over spdlog: target registry, level rules, destinations and the test capture.
 #include "base/log.hpp"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -10,6 +11,8 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
+
+#include "platform/files.hpp"
 
 namespace tasks_core {
 
@@ -220,8 +223,17 @@ void set_stdout_logging(bool on) {
 Status init_file_logging(const std::filesystem::path& dir) {
   std::shared_ptr<spdlog::sinks::sink> sink;
   try {
-    std::filesystem::create_directories(dir);
-    sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((dir / kLogFileName).string(), kLogFileMaxBytes, 1);
+    if (Status made = platform::create_private_folders(dir); !made.ok()) {
+      return CoreError::internal(fmt::format("could not open the log file in {}: {}", dir.string(), made.error().text));
+    }
+    // The log names tasks and lists: each file it opens (the first, and the next one at each
+    // rotation) is the user's alone.
+    spdlog::file_event_handlers handlers;
+    handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
+      if (file != nullptr) (void)platform::make_open_file_private(::fileno(file));
+    };
+    sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((dir / kLogFileName).string(), kLogFileMaxBytes, 1,
+                                                                  false, handlers);
     sink->set_pattern(kPattern);
   } catch (const std::exception& e) {
     return CoreError::internal(fmt::format("could not open the log file in {}: {}", dir.string(), e.what()));

@@ -51,7 +51,9 @@ bool is_visible_ascii(std::string_view text);
 // How the transport is configured; the defaults are the program's.
 struct HttpSettings {
   std::chrono::milliseconds connect_timeout{10'000};
-  std::chrono::milliseconds total_timeout{60'000};  // one request, answer body included
+  std::chrono::milliseconds total_timeout{60'000};  // one request, answer body included; 0: none
+  // A transfer that moves no byte for this long fails as timed out; 0: no such limit.
+  std::chrono::seconds stall_timeout{0};
   std::chrono::seconds idle_connection_limit{90};
   bool verify_tls = true;
   // A file of trusted certificate authorities (PEM) used instead of the system's; empty: the system's.

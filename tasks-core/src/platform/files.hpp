@@ -1,4 +1,4 @@
-// The operating-system file calls of the core: flushed writes, owner-only files and folder flushes.
+// The operating-system file calls of the core: flushed writes, private files and folders, folder flushes.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +12,12 @@
 
 namespace tasks_core {
 
-// Who may read a file the core creates.
-enum class FileAccess : std::uint8_t {
-  Normal,     // the usual permissions for new files
-  OwnerOnly,  // the user alone (files holding secrets)
-};
-
 namespace platform {
+
+// Every file the program makes is the user's alone: files 0600, folders 0700, whatever the
+// process's umask allows (the files hold task titles, notes and account names).
+inline constexpr unsigned kPrivateFileMode = 0600;
+inline constexpr unsigned kPrivateFolderMode = 0700;
 
 // The operating system's description of an error with its code: "Permission denied (os error 13)".
 std::string os_error_text(std::error_code error);
@@ -57,9 +56,21 @@ class FileBytes {
 // Running out of memory is CoreError::Storage.
 Result<FileBytes> read_file_buffer(const std::filesystem::path& path);
 
-// Writes `bytes` to a new file at `path`, replacing a file already there, and flushes it to the disk
-// before returning. Failures are CoreError::Storage with os_error_text.
-Status write_file_flushed(const std::filesystem::path& path, std::string_view bytes, FileAccess access);
+// Writes `bytes` to a new private file at `path`, replacing a file already there, and flushes it to
+// the disk before returning. Failures are CoreError::Storage with os_error_text.
+Status write_file_flushed(const std::filesystem::path& path, std::string_view bytes);
+
+// Makes the folder and every missing folder above it, each new one private (0700); folders that
+// are there already keep their permissions. Failures are CoreError::Storage with os_error_text.
+Status create_private_folders(const std::filesystem::path& folder);
+
+// Makes what the program made earlier private: a file 0600; a folder 0700 and everything in it
+// alike, however deep (symbolic links are neither followed nor changed). Nothing for a missing path.
+// Goes on past a failure and answers the first one (CoreError::Storage).
+Status make_private(const std::filesystem::path& path);
+
+// Makes the open file private (0600). Failures are CoreError::Storage.
+Status make_open_file_private(int fd);
 
 // Flushes the folder's own entries (a rename into it) to the disk. Failures are CoreError::Storage.
 Status flush_folder(const std::filesystem::path& folder);

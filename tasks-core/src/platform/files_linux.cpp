@@ -142,12 +142,11 @@ Result<FileBytes> read_file_buffer(const std::filesystem::path& path) {
   return bytes;
 }
 
-Status write_file_flushed(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+Status write_file_flushed(const std::filesystem::path& path, std::string_view bytes) {
   // A file left there earlier is removed rather than truncated: the new file then never inherits
   // wider permissions, and a link placed at that name is never followed.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno_error(errno);
-  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode));
   if (fd.get() < 0) return errno_error(errno);
 
   const char* data = bytes.data();
@@ -165,6 +164,47 @@ Status write_file_flushed(const std::filesystem::path& path, std::string_view by
     if (errno != EINTR) return errno_error(errno);
   }
   if (int rc = fd.close_now(); rc != 0 && rc != EINTR) return errno_error(rc);
+  return {};
+}
+
+Status create_private_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) {
+    return S_ISDIR(info.st_mode) ? Status{} : errno_error(ENOTDIR);
+  }
+  const std::filesystem::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) {
+    if (Status made = create_private_folders(parent); !made.ok()) return made;
+  }
+  if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return errno_error(errno);
+  // The umask may have taken bits away, never added them; the mode is set in full all the same.
+  if (::chmod(folder.c_str(), kPrivateFolderMode) != 0) return errno_error(errno);
+  return {};
+}
+
+Status make_private(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Status{} : errno_error(errno);
+  if (S_ISLNK(info.st_mode)) return {};
+  Status first;
+  const auto note = [&first](Status status) {
+    if (first.ok() && !status.ok()) first = std::move(status);
+  };
+  const mode_t wanted = S_ISDIR(info.st_mode) ? kPrivateFolderMode : kPrivateFileMode;
+  if ((info.st_mode & 07777) != wanted && ::chmod(path.c_str(), wanted) != 0) note(errno_error(errno));
+  if (S_ISDIR(info.st_mode)) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+      note(make_private(it->path()));
+    }
+    if (ec) note(errno_error(ec.value()));
+  }
+  return first;
+}
+
+Status make_open_file_private(int fd) {
+  if (::fchmod(fd, kPrivateFileMode) != 0) return errno_error(errno);
   return {};
 }
 

@@ -36,10 +36,96 @@ Result<Settings> settings_from_json(std::string_view text) {
   return settings;
 }
 
-Settings load_settings(const std::filesystem::path& path) {
+namespace {
+
+void warn_key(std::string_view name, std::string_view key, const std::string& why) {
+  log_warn(log_target::settings, "{}: `{}` does not read ({}); it takes its default", name, key, why);
+}
+
+// Reads one switch; a value that does not read leaves the default, with a warning (false).
+bool read_switch(const JsonValue& value, std::string_view name, std::string_view key, bool& out) {
+  Result<bool> read = read_bool(value);
+  if (!read.ok()) {
+    warn_key(name, key, read.error().text);
+    return false;
+  }
+  out = *read;
+  return true;
+}
+
+// Reads one nullable value; null gives none, a value that does not read leaves the default, with
+// a warning (false).
+template <class T, class F>
+bool read_nullable(const JsonValue& value, std::string_view name, std::string_view key, F read,
+                   std::optional<T>& out) {
+  if (value.is_null()) {
+    out = std::nullopt;
+    return true;
+  }
+  auto read_value = read(value);
+  if (!read_value.ok()) {
+    warn_key(name, key, read_value.error().text);
+    return false;
+  }
+  out = std::move(read_value).value();
+  return true;
+}
+
+}  // namespace
+
+SettingsRead read_settings(std::string_view text, std::string_view name) {
+  SettingsRead out;
+  Result<JsonValue> parsed = parse_json_strict(text);
+  if (!parsed.ok() || !parsed->is_object()) {
+    const std::string why = parsed.ok() ? json_invalid_type(*parsed, "struct Settings").text : parsed.error().text;
+    log_warn(log_target::settings, "{} does not read ({}); every setting takes its default", name, why);
+    out.keep_original = true;
+    return out;
+  }
+  Settings& settings = out.settings;
+  for (const auto& [key, value] : parsed->items()) {
+    bool taken = true;
+    if (key == "closeToTray") {
+      taken = read_switch(value, name, key, settings.close_to_tray);
+    } else if (key == "reminders") {
+      taken = read_switch(value, name, key, settings.reminders);
+    } else if (key == "trayHintShown") {
+      taken = read_switch(value, name, key, settings.tray_hint_shown);
+    } else if (key == "defaultReminder") {
+      taken = read_nullable(value, name, key, read_i64, settings.default_reminder);
+    } else if (key == "quickAddShortcut") {
+      taken = read_nullable(value, name, key, read_string, settings.quick_add_shortcut);
+    } else {
+      log_warn(log_target::settings, "{}: unknown key `{}` is left out", name, key);
+      taken = false;
+    }
+    if (!taken) out.keep_original = true;
+  }
+  return out;
+}
+
+SettingsRead load_settings_file(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
   Result<std::string> bytes = read_file(path);
-  if (!bytes.ok()) return Settings{};
-  return settings_from_json(*bytes).value_or(Settings{});
+  if (!bytes.ok()) {
+    SettingsRead out;
+    if (!bytes.error().is(CoreError::Kind::NotFound)) {
+      log_warn(log_target::settings, "{} cannot be read ({}); every setting takes its default", path.string(),
+               bytes.error().text);
+      out.keep_original = true;
+    }
+    return out;
+  }
+  return read_settings(*bytes, name);
+}
+
+Settings load_settings(const std::filesystem::path& path) { return load_settings_file(path).settings; }
+
+Result<std::optional<std::filesystem::path>> keep_settings_original(const std::filesystem::path& path) {
+  Result<std::filesystem::path> kept = keep_beside(path, "original", KeepBeside::Copy);
+  if (kept.ok()) return std::optional<std::filesystem::path>(std::move(kept).value());
+  if (kept.error().is(CoreError::Kind::NotFound)) return std::optional<std::filesystem::path>();
+  return std::move(kept).error();
 }
 
 void save_settings(const std::filesystem::path& path, const Settings& settings) {

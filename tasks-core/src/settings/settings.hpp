@@ -39,9 +39,34 @@ std::string settings_to_json(const Settings& settings);
 // JSON is refused with CoreError::Invalid.
 Result<Settings> settings_from_json(std::string_view text);
 
-// The settings of the file at `path`; the defaults when it is missing or cannot be read or parsed.
-// Never fails, logs nothing and leaves the file as it is.
+// What reading a settings file found.
+struct SettingsRead {
+  Settings settings;
+  // Something in the file was not taken: a value that does not read, an unknown key, or the whole
+  // text. The file should be kept (keep_settings_original) before a save replaces it.
+  bool keep_original = false;
+};
+
+// Reads the file's text field by field, so that one wrong value costs only its own setting: a
+// missing key takes its default; a value of the wrong type (null for a switch, a fraction or a
+// text for the offset) takes its default alone, and an unknown key is left out, each with a
+// warning on the settings target naming the key ("settings.json: `defaultReminder` does not read
+// (…); it takes its default"). A text that is no JSON object (not JSON, a repeated key, text after
+// the object, a byte order mark) gives every default, with one warning. `name` names the file in
+// the warnings.
+SettingsRead read_settings(std::string_view text, std::string_view name);
+
+// The settings of the file at `path` (read_settings); the defaults when it is missing (nothing
+// logged) or cannot be read (a warning, and the file is to be kept). Leaves the file as it is.
+SettingsRead load_settings_file(const std::filesystem::path& path);
+
+// load_settings_file's settings alone.
 Settings load_settings(const std::filesystem::path& path);
+
+// Keeps the settings file as it is beside it, as "settings.<UTC time>.original.json" (see
+// keep_beside: never over another file), before a save replaces it. Nothing when there is no file.
+// Answers the copy's name (none without a file); failures are CoreError::Storage.
+Result<std::optional<std::filesystem::path>> keep_settings_original(const std::filesystem::path& path);
 
 // Replaces the file at `path` with the settings (through write_atomic; two saves at once run one
 // after the other). A failure is logged on the settings target and not reported.

@@ -56,6 +56,8 @@ Store open_store(const std::filesystem::path& path) {
     log_error(log_target::store, "cache {} cannot be read ({}); changes of this run are not saved to it",
               path.string(), bytes.error().text);
     store.cache_write_refused = refusal_reason(path, "could not be read (" + bytes.error().text + ")");
+    store.open_notice = "Your saved tasks in " + path.string() + " could not be read (" + bytes.error().text +
+                        "). The file is left as it is, and changes made now are not saved to it.";
     return store;
   }
 
@@ -65,15 +67,19 @@ Store open_store(const std::filesystem::path& path) {
   bytes->release();
   if (!persisted.ok()) {
     log_warn(log_target::store, "cache {} is unreadable ({}); starting fresh", path.string(), persisted.error().text);
-    std::filesystem::path aside = path;
-    aside.replace_extension("corrupt.json");
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
-      const std::string reason = platform::os_error_text(ec);
-      log_error(log_target::store, "cache {} could not be moved aside to {} ({}); changes of this run are not saved to it",
-                path.string(), aside.string(), reason);
+    Result<std::filesystem::path> aside = keep_beside(path, "corrupt", KeepBeside::Move);
+    if (!aside.ok()) {
+      const std::string& reason = aside.error().text;
+      log_error(log_target::store, "cache {} could not be moved aside ({}); changes of this run are not saved to it",
+                path.string(), reason);
       store.cache_write_refused = refusal_reason(path, "could not be moved aside (" + reason + ")");
+      store.open_notice = "Your saved tasks in " + path.string() + " could not be read (" + persisted.error().text +
+                          "). The file is left as it is, and changes made now are not saved to it.";
+    } else {
+      log_info(log_target::store, "cache {} was moved aside to {}", path.string(), aside->string());
+      store.open_notice = "Your saved tasks could not be read (" + persisted.error().text +
+                          "), so Quorvel started afresh. The file was kept as " + aside->string() +
+                          "; changes that had not reached the server are only in that copy.";
     }
     return store;
   }

@@ -23,8 +23,10 @@ struct CacheBytes {
 // - a file that cannot be read (no access, a folder, an I/O error): an empty store, logged, and
 //   the file is kept from every save of this run (Store.cache_write_refused);
 // - a file that does not parse: logged as "cache {path} is unreadable ({reason}); starting fresh",
-//   moved aside to the same name with the extension "corrupt.json" (replacing an older one), and
-//   an empty store; when the move fails, the file is kept from every save of this run as well.
+//   moved aside to a name of its own, "tasks-cache.<UTC time>.corrupt.json" (see keep_beside: an
+//   earlier copy, which may hold changes never sent, is never replaced), and an empty store; when
+//   the move fails, the file is kept from every save of this run as well.
+// In the last two cases Store.open_notice tells the user what happened and where the file is.
 // Revision, version counter and undo token start afresh; the store is clean.
 Store open_store(const std::filesystem::path& path);
 

@@ -5,6 +5,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "base/clock.hpp"
+#include "dates/dates.hpp"
+
 namespace tasks_core {
 
 namespace {
@@ -65,6 +68,9 @@ std::string lock_key(const std::filesystem::path& path) {
   return (ec ? path : absolute).lexically_normal().string();
 }
 
+// More copies of one file within one second than anyone makes by accident.
+constexpr int kMaxKeptPerSecond = 100;
+
 CoreError storage_error(const std::error_code& ec) { return CoreError::storage(platform::os_error_text(ec)); }
 
 }  // namespace
@@ -82,22 +88,55 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   return temp;
 }
 
-Status write_atomic(const std::filesystem::path& target, std::string_view bytes, FileAccess access) {
+Status write_atomic(const std::filesystem::path& target, std::string_view bytes) {
   const std::filesystem::path folder = target.parent_path();
   std::error_code ec;
-  if (!folder.empty()) {
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return storage_error(ec);
-  }
+  if (Status made = platform::create_private_folders(folder); !made.ok()) return made;
   const std::filesystem::path temp = temporary_path_for(target);
 
   // Keyed by the temporary file, which is what concurrent writers would otherwise share (two
   // targets differing only in their extension share one too).
   PathLocks::Hold hold(PathLocks::instance(), lock_key(temp));
-  if (Status written = platform::write_file_flushed(temp, bytes, access); !written.ok()) return written;
+  if (Status written = platform::write_file_flushed(temp, bytes); !written.ok()) return written;
   std::filesystem::rename(temp, target, ec);
   if (ec) return storage_error(ec);
   return platform::flush_folder(folder);
+}
+
+Result<std::filesystem::path> keep_beside(const std::filesystem::path& file, std::string_view what, KeepBeside how) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+    return CoreError::not_found(platform::os_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
+  }
+  const std::string stem = file.stem().string() + "." + utc_stamp(now());
+  const std::string ending = "." + std::string(what) + ".json";
+  for (int n = 1; n <= kMaxKeptPerSecond; ++n) {
+    const std::filesystem::path kept = file.parent_path() / (stem + (n > 1 ? "-" + std::to_string(n) : "") + ending);
+    // Both ways make the new name only when it is free, so nothing is ever replaced. A move takes
+    // a second name for the file (a file system without hard links gets a copy); a copy is one
+    // from the start, which a later change of the file in place does not reach.
+    ec.clear();
+    if (how == KeepBeside::Move) std::filesystem::create_hard_link(file, kept, ec);
+    if (ec == std::errc::file_exists) continue;
+    if (how == KeepBeside::Copy || ec) {
+      std::error_code copy_error;
+      std::filesystem::copy_file(file, kept, std::filesystem::copy_options::none, copy_error);
+      if (copy_error == std::errc::file_exists) continue;
+      if (copy_error) return storage_error(copy_error);
+      (void)platform::make_private(kept);
+    }
+    if (how == KeepBeside::Move) {
+      std::filesystem::remove(file, ec);
+      if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(kept, ignored);
+        return storage_error(ec);
+      }
+    }
+    if (Status flushed = platform::flush_folder(file.parent_path()); !flushed.ok()) return flushed.error();
+    return kept;
+  }
+  return CoreError::storage("no free name beside " + file.string());
 }
 
 }  // namespace tasks_core

@@ -261,6 +261,9 @@ struct Store {
   // Set (to the reason) when the cache file at `path` exists but could not be read, or could not be
   // moved aside after it failed to parse: no save replaces that file during this run.
   std::optional<std::string> cache_write_refused;
+  // What the user must be told about the opening of the cache file: it did not read and was moved
+  // aside (and where to), or it is kept from saves. Taken once by the program; never persisted.
+  std::optional<std::string> open_notice;
   // Derived from `tasks` by the snapshot writer; never persisted.
   mutable TasksJsonCache tasks_json;
   // The list ids the entries hold, for entries_generation (see entry_list_ids); never persisted.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -105,16 +107,25 @@ TEST(LogTest, CapturesFromManyThreads) {
 
 TEST(LogTest, FileRollsOverAtTwoMillionBytes) {
   const auto dir = fresh_dir("roll") / "logs";
+  const mode_t mask = ::umask(022);
   ASSERT_TRUE(init_file_logging(dir).ok());
   const std::string filler(999, 'x');
   for (int i = 0; i < 2100; ++i) log_info(log_target::app, "{} {}", i, filler);
   close_file_logging();
+  ::umask(mask);
   log_info(log_target::app, "after close");
 
   const auto current = dir / "Quorvel.log";
   const auto rolled = dir / "Quorvel.1.log";
   ASSERT_TRUE(std::filesystem::exists(current));
   ASSERT_TRUE(std::filesystem::exists(rolled));
+  // The folders made for the log and both files, the one opened at the rotation too, are private.
+  for (const auto& [path, mode] : {std::pair{dir.parent_path(), 0700u}, std::pair{dir, 0700u},
+                                   std::pair{current, 0600u}, std::pair{rolled, 0600u}}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, mode) << path;
+  }
   EXPECT_LE(std::filesystem::file_size(current), kLogFileMaxBytes);
   EXPECT_LE(std::filesystem::file_size(rolled), kLogFileMaxBytes);
   EXPECT_GT(std::filesystem::file_size(rolled), kLogFileMaxBytes - 2000);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "base/log.hpp"
 #include "settings/settings.hpp"
 #include "store/data_file.hpp"
@@ -102,6 +103,9 @@ TEST(Settings, SaveWritesTheFileThroughItsTemporaryFile) {
 struct LoadCase {
   const char* file;  // nullptr: no file
   Settings expected;
+  // The warnings, in order (each the start of a line's message); a file with any of them is to be
+  // kept before it is saved over.
+  std::vector<std::string> warnings = {};
 };
 
 Settings with(void (*change)(Settings&)) {
@@ -110,25 +114,37 @@ Settings with(void (*change)(Settings&)) {
   return s;
 }
 
-TEST(Settings, LoadingTakesDefaultsForWhatIsMissingOrUnreadable) {
+// One wrong value costs only its own setting; a text that is no JSON object costs them all.
+TEST(Settings, LoadingReadsFieldByFieldAndNamesWhatItLeavesOut) {
   const Settings defaults;
+  const std::string whole = "settings.json does not read (";
   const std::vector<LoadCase> cases = {
       {nullptr, defaults},
-      {"", defaults},
-      {"nope", defaults},
-      {"{\"closeToTray\":null}", defaults},
-      {"{\"trayHintShown\":null,\"reminders\":false}", defaults},
-      {"{\"reminders\":\"false\"}", defaults},
-      {"{\"defaultReminder\":1.5}", defaults},
-      {"{\"defaultReminder\":-900.0}", defaults},
-      {"{\"defaultReminder\":\"-900\"}", defaults},
-      {"{\"defaultReminder\":9223372036854775808}", defaults},
-      {"{\"quickAddShortcut\":5}", defaults},
-      {"{\"reminders\":false,\"reminders\":false}", defaults},
-      {"{\"reminders\":false} x", defaults},
-      {"\xEF\xBB\xBF{\"reminders\":false}", defaults},
-      {"[true,false,0,null,true]", defaults},
-      {"null", defaults},
+      {"", defaults, {whole}},
+      {"nope", defaults, {whole}},
+      {"{\"reminders\":false,\"reminders\":false}", defaults, {whole + "duplicate field `reminders`"}},
+      {"{\"reminders\":false} x", defaults, {whole + "trailing characters"}},
+      {"\xEF\xBB\xBF{\"reminders\":false}", defaults, {whole + "unexpected byte order mark"}},
+      {"[true,false,0,null,true]", defaults, {whole + "invalid type: sequence, expected struct Settings"}},
+      {"null", defaults, {whole + "invalid type: null, expected struct Settings"}},
+      {"{\"closeToTray\":null}", defaults, {"settings.json: `closeToTray` does not read (invalid type: null, expected a boolean)"}},
+      {"{\"trayHintShown\":null,\"reminders\":false}", with([](Settings& s) { s.reminders = false; }),
+       {"settings.json: `trayHintShown` does not read ("}},
+      {"{\"reminders\":\"false\",\"closeToTray\":false}", with([](Settings& s) { s.close_to_tray = false; }),
+       {"settings.json: `reminders` does not read ("}},
+      {"{\"defaultReminder\":1.5,\"quickAddShortcut\":\"Ctrl+Q\"}",
+       with([](Settings& s) { s.quick_add_shortcut = "Ctrl+Q"; }), {"settings.json: `defaultReminder` does not read ("}},
+      {"{\"defaultReminder\":-900.0}", defaults, {"settings.json: `defaultReminder` does not read ("}},
+      {"{\"defaultReminder\":\"-900\",\"reminders\":false}", with([](Settings& s) { s.reminders = false; }),
+       {"settings.json: `defaultReminder` does not read (invalid type: string \"-900\", expected i64); it takes its default"}},
+      {"{\"defaultReminder\":9223372036854775808}", defaults, {"settings.json: `defaultReminder` does not read ("}},
+      {"{\"quickAddShortcut\":5,\"defaultReminder\":-60}", with([](Settings& s) { s.default_reminder = -60; }),
+       {"settings.json: `quickAddShortcut` does not read ("}},
+      {"{\"x\":[1,2],\"trayHintShown\":true,\"y\":{\"y\":null}}", with([](Settings& s) { s.tray_hint_shown = true; }),
+       {"settings.json: unknown key `x` is left out", "settings.json: unknown key `y` is left out"}},
+      {"{\"closeToTray\":1,\"reminders\":null,\"trayHintShown\":\"yes\",\"defaultReminder\":[]}", defaults,
+       {"settings.json: `closeToTray`", "settings.json: `reminders`", "settings.json: `trayHintShown`",
+        "settings.json: `defaultReminder`"}},
       {"{}", defaults},
       {"{\"reminders\":false}", with([](Settings& s) { s.reminders = false; })},
       {" {\"reminders\":false}\n", with([](Settings& s) { s.reminders = false; })},
@@ -139,27 +155,59 @@ TEST(Settings, LoadingTakesDefaultsForWhatIsMissingOrUnreadable) {
       {"{\"quickAddShortcut\":null}", with([](Settings& s) { s.quick_add_shortcut = std::nullopt; })},
       {"{\"quickAddShortcut\":\"not a shortcut\"}",
        with([](Settings& s) { s.quick_add_shortcut = "not a shortcut"; })},
-      {"{\"x\":[1,2],\"trayHintShown\":true,\"y\":{\"y\":null}}", with([](Settings& s) { s.tray_hint_shown = true; })},
       {"{\"trayHintShown\":true,\"quickAddShortcut\":\"A\",\"defaultReminder\":60,\"reminders\":false,"
        "\"closeToTray\":false}",
        Settings{false, false, 60, "A", true}},
   };
-  LogCapture log;
   for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "<no file>");
     TempFolder dir;
     const fs::path path = dir / "settings.json";
     if (c.file) write_file_text(path, c.file);
-    EXPECT_EQ(load_settings(path), c.expected) << (c.file ? c.file : "<no file>");
+    LogCapture log;
+    const SettingsRead read = load_settings_file(path);
+    EXPECT_EQ(read.settings, c.expected);
+    EXPECT_EQ(read.keep_original, !c.warnings.empty());
+    const std::vector<LogRecord> records = log.records();
+    ASSERT_EQ(records.size(), c.warnings.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].level, LogLevel::Warn);
+      EXPECT_EQ(records[i].target, "tasks_core::settings");
+      EXPECT_EQ(records[i].message.rfind(c.warnings[i], 0), 0u) << records[i].message;
+    }
     // The file stays exactly as it was, and nothing else appears.
     EXPECT_EQ(read_file_text(path), c.file ? c.file : "<missing>");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), c.file ? 1 : 0);
   }
-  EXPECT_TRUE(log.records().empty());
 
-  // A folder in place of the file, or an unreadable path, gives the defaults too.
+  // A folder in place of the file gives the defaults too, and a word; it is not saved over either.
   TempFolder dir;
   fs::create_directories(dir / "settings.json");
-  EXPECT_EQ(load_settings(dir / "settings.json"), defaults);
+  LogCapture log;
+  const SettingsRead read = load_settings_file(dir / "settings.json");
+  EXPECT_EQ(read.settings, defaults);
+  EXPECT_TRUE(read.keep_original);
+  EXPECT_EQ(log.records().size(), 1u);
+}
+
+TEST(Settings, TheOriginalIsKeptBesideUnderANameOfItsOwn) {
+  TempFolder dir;
+  const fs::path path = dir / "settings.json";
+  EXPECT_EQ(keep_settings_original(path).value(), std::nullopt) << "no file, nothing to keep";
+  ScopedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours{8});
+  write_file_text(path, "{\"reminders\":\"no\"}");
+  const auto first = keep_settings_original(path);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(**first, dir / "settings.20250301T080000Z.original.json");
+  write_file_text(path, "{\"x\":1}");
+  const auto second = keep_settings_original(path);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(**second, dir / "settings.20250301T080000Z-2.original.json");
+  // A save replaces the file; the copies keep what it held.
+  save_settings(path, Settings{});
+  EXPECT_EQ(read_file_text(**first), "{\"reminders\":\"no\"}");
+  EXPECT_EQ(read_file_text(**second), "{\"x\":1}");
+  EXPECT_EQ(read_file_text(path), kDefaultsText);
 }
 
 TEST(Settings, SavedRecordsReadBackAndUnknownKeysAreDropped) {

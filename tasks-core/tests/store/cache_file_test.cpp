@@ -85,7 +85,16 @@ constexpr std::string_view kFullStoreText =
 struct CacheFileTest : ::testing::Test {
   TempFolder dir;
   fs::path path = dir / "tasks-cache.json";
-  fs::path corrupt = dir / "tasks-cache.corrupt.json";
+  // The copies of corrupt files kept beside the cache, by name.
+  std::vector<fs::path> corrupt_copies() const {
+    std::vector<fs::path> copies;
+    for (const auto& item : fs::directory_iterator(dir.path())) {
+      const std::string name = item.path().filename().string();
+      if (name.starts_with("tasks-cache.") && name.ends_with(".corrupt.json")) copies.push_back(item.path());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+  }
 
   Store load(const std::string& text) {
     write_file_text(path, text);
@@ -278,14 +287,31 @@ TEST_F(CacheFileTest, UnreadableFilesAreMovedAsideWithOneWarning) {
       R"({"zzz":[1,}})",
       "{\"lastSync\":\"\xC3\x28\"}",
   };
+  // All within one second: each copy still gets a name of its own, and every earlier one stays.
+  ScopedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours{8} +
+                    std::chrono::minutes{15});
+  std::vector<std::string> kept_texts;
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
-    write_file_text(corrupt, "older corrupt file");
     LogCapture capture;
     Store store = load(text);
     expect_empty(store, path);
     EXPECT_FALSE(store.cache_write_refused);
-    const std::vector<LogRecord> records = capture.records();
+    kept_texts.push_back(text);
+    const std::vector<fs::path> copies = corrupt_copies();
+    ASSERT_EQ(copies.size(), kept_texts.size());
+    const std::string n = kept_texts.size() == 1 ? "" : "-" + std::to_string(kept_texts.size());
+    const fs::path copy = dir / ("tasks-cache.20250301T081500Z" + n + ".corrupt.json");
+    EXPECT_EQ(read_file_text(copy), text);
+    EXPECT_EQ(read_file_text(dir / "tasks-cache.20250301T081500Z.corrupt.json"), kept_texts.front());
+    // The user is told what happened and where the copy is.
+    ASSERT_TRUE(store.open_notice);
+    EXPECT_NE(store.open_notice->find("Your saved tasks could not be read ("), std::string::npos);
+    EXPECT_NE(store.open_notice->find("The file was kept as " + copy.string() + ";"), std::string::npos)
+        << *store.open_notice;
+    EXPECT_TRUE(capture.contains("cache " + path.string() + " was moved aside to " + copy.string()));
+    std::vector<LogRecord> records = capture.records();
+    std::erase_if(records, [](const LogRecord& r) { return r.level != LogLevel::Warn; });
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, LogLevel::Warn);
     EXPECT_EQ(records[0].target, log_target::store);
@@ -293,7 +319,6 @@ TEST_F(CacheFileTest, UnreadableFilesAreMovedAsideWithOneWarning) {
     EXPECT_EQ(records[0].message.substr(0, start.size()), start);
     EXPECT_EQ(records[0].message.substr(records[0].message.size() - 17), "); starting fresh");
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(read_file_text(corrupt), text);
   }
 }
 
@@ -340,7 +365,7 @@ TEST_F(CacheFileTest, TolerantReadingLoadsWithoutRename) {
     EXPECT_FALSE(store.cache_write_refused);
     EXPECT_FALSE(store.dirty);
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_FALSE(fs::exists(corrupt));
+    EXPECT_TRUE(corrupt_copies().empty());
   }
 }
 
@@ -453,15 +478,23 @@ TEST_F(CacheFileTest, AFileThatCannotBeReadIsNeverSavedOver) {
   EXPECT_EQ(error.kind, CoreError::Kind::Storage);
   EXPECT_NE(error.text.find(path.string()), std::string::npos);
   EXPECT_TRUE(fs::is_directory(path / "inside"));
-  EXPECT_FALSE(fs::exists(corrupt));
+  EXPECT_TRUE(corrupt_copies().empty());
 }
 
 TEST_F(CacheFileTest, ACorruptFileThatCannotBeMovedAsideIsNeverSavedOver) {
-  fs::create_directories(corrupt / "occupied");  // the rename cannot replace a folder
+  // Every name a copy could take within this second is taken by a folder.
+  ScopedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 1});
+  for (int n = 1; n <= 100; ++n) {
+    fs::create_directories(dir / ("tasks-cache.20250301T000000Z" + (n > 1 ? "-" + std::to_string(n) : "") +
+                                  ".corrupt.json"));
+  }
   LogCapture capture;
   Store store = load("{\"entries\":");
   expect_empty(store, path);
   ASSERT_TRUE(store.cache_write_refused);
+  ASSERT_TRUE(store.open_notice);
+  EXPECT_NE(store.open_notice->find(path.string() + " could not be read ("), std::string::npos) << *store.open_notice;
+  EXPECT_NE(store.open_notice->find("changes made now are not saved to it"), std::string::npos);
   EXPECT_EQ(count_level(capture, LogLevel::Warn), 1u);
   EXPECT_EQ(count_level(capture, LogLevel::Error), 1u);
 
@@ -518,7 +551,7 @@ TEST_F(CacheFileTest, AKilledSaverAlwaysLeavesALoadableCache) {
     LogCapture capture;
     Store loaded = open_store(path);
     EXPECT_TRUE(capture.records().empty()) << trial;
-    EXPECT_FALSE(fs::exists(corrupt));
+    EXPECT_TRUE(corrupt_copies().empty());
     EXPECT_FALSE(loaded.cache_write_refused);
     if (!fs::exists(path)) {
       // Killed before its first save ever finished: nothing was written, nothing was reported.

@@ -124,18 +124,44 @@ TEST(WriteAtomic, ReplacesAStaleTemporaryFile) {
   EXPECT_FALSE(fs::exists(dir / "settings.tmp"));
 }
 
-TEST(WriteAtomic, SecretFilesAreReadableByTheOwnerOnly) {
+TEST(WriteAtomic, FilesAndTheFoldersMadeForThemAreTheUsersAlone) {
   TempFolder dir;
-  // A stale temporary file with wide permissions must not pass them on.
+  // A stale temporary file with wide permissions must not pass them on, and the usual umask does
+  // not widen anything.
   write_file_text(dir / "credentials.tmp", "stale");
   fs::permissions(dir / "credentials.tmp", fs::perms::all);
-  ASSERT_TRUE(write_atomic(dir / "credentials.json", "{\"a\":\"b\"}", FileAccess::OwnerOnly).ok());
-  EXPECT_EQ(permissions_of(dir / "credentials.json"), 0600u);
-
+  fs::permissions(dir.path(), fs::perms(0755));
   const mode_t mask = ::umask(022);
-  ASSERT_TRUE(write_atomic(dir / "settings.json", "{}").ok());
+  ASSERT_TRUE(write_atomic(dir / "credentials.json", "{\"a\":\"b\"}").ok());
+  ASSERT_TRUE(write_atomic(dir / "a" / "b" / "settings.json", "{}").ok());
   ::umask(mask);
-  EXPECT_EQ(permissions_of(dir / "settings.json"), 0644u);
+  for (const fs::path& file : {dir / "credentials.json", dir / "a" / "b" / "settings.json"}) {
+    EXPECT_EQ(permissions_of(file), 0600u) << file;
+  }
+  EXPECT_EQ(permissions_of(dir / "a"), 0700u);
+  EXPECT_EQ(permissions_of(dir / "a" / "b"), 0700u);
+  EXPECT_EQ(permissions_of(dir.path()), 0755u) << "a folder that was there keeps its permissions";
+}
+
+TEST(MakePrivate, TightensWhatWasMadeEarlierAllTheWayDown) {
+  TempFolder dir;
+  const fs::path top = dir / "app";
+  fs::create_directories(top / "webview" / "storage");
+  write_file_text(top / "settings.json", "{}");
+  write_file_text(top / "webview" / "storage" / "db.sqlite", "x");
+  write_file_text(dir / "outside.txt", "not ours");
+  fs::create_symlink(dir / "outside.txt", top / "link");
+  for (const fs::path& p : {top, top / "webview", top / "webview" / "storage"}) fs::permissions(p, fs::perms(0755));
+  for (const fs::path& p : {top / "settings.json", top / "webview" / "storage" / "db.sqlite", dir / "outside.txt"}) {
+    fs::permissions(p, fs::perms(0664));
+  }
+  ASSERT_TRUE(platform::make_private(top).ok());
+  for (const fs::path& p : {top, top / "webview", top / "webview" / "storage"}) EXPECT_EQ(permissions_of(p), 0700u) << p;
+  for (const fs::path& p : {top / "settings.json", top / "webview" / "storage" / "db.sqlite"}) {
+    EXPECT_EQ(permissions_of(p), 0600u) << p;
+  }
+  EXPECT_EQ(permissions_of(dir / "outside.txt"), 0664u) << "a link is not followed";
+  EXPECT_TRUE(platform::make_private(dir / "missing").ok());
 }
 
 TEST(WriteAtomic, FailuresAreStorageErrorsWithTheSystemsDescription) {

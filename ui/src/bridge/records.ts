@@ -217,6 +217,8 @@ export interface BackendEvents {
   notices: string[];
   'open-task': string;
   reminders: DueReminder[];
+  /** Once, after the main window's page is ready: what happened to the saved data at start. */
+  'data-notice': string;
   'quick-add-open': null;
 }
 

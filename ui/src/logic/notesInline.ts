@@ -10,13 +10,42 @@ export type InlineNode =
   | { type: 'code'; text: string }
   | { type: 'link'; href: string; children: InlineNode[] };
 
+const MAIL_FIELDS = new Set(['to', 'cc', 'bcc', 'subject', 'body']);
+
+function decodedName(name: string): string {
+  try {
+    return decodeURIComponent(name).toLowerCase();
+  } catch {
+    return name.toLowerCase();
+  }
+}
+
 /**
- * The address a link may open: http, https and mailto addresses as they stand, "www." addresses
- * with "https://" in front; null for anything else (javascript:, file:, ftp:, …).
+ * A mailto address with only the fields to, cc, bcc, subject and body left in its query (names
+ * compared decoded and without case; the rest kept as written): some mail programs act on others,
+ * such as attach, which names a local file. The query goes when nothing is left.
+ */
+export function mailtoSafeFields(address: string): string {
+  const question = address.indexOf('?');
+  if (question < 0) return address;
+  const hash = address.indexOf('#', question);
+  const end = hash < 0 ? address.length : hash;
+  const kept = address
+    .slice(question + 1, end)
+    .split('&')
+    .filter((field) => field !== '' && MAIL_FIELDS.has(decodedName(field.split('=', 1)[0])));
+  return address.slice(0, question) + (kept.length > 0 ? `?${kept.join('&')}` : '') + address.slice(end);
+}
+
+/**
+ * The address a link may open: http and https addresses as they stand, mailto addresses with their
+ * safe fields only (mailtoSafeFields), "www." addresses with "https://" in front; null for anything
+ * else (javascript:, file:, ftp:, …).
  */
 export function linkTarget(text: string): string | null {
   const t = text.trim();
-  if (/^(?:https?:\/\/|mailto:)\S+$/i.test(t)) return t;
+  if (/^https?:\/\/\S+$/i.test(t)) return t;
+  if (/^mailto:\S+$/i.test(t)) return mailtoSafeFields(t);
   if (/^www\.\S+$/i.test(t)) return `https://${t}`;
   return null;
 }

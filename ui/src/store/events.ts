@@ -1,4 +1,4 @@
-// The native events the main window follows, and the toasts for notices and due reminders.
+// The native events the main window follows, and the toasts for notices, the data notice and due reminders.
 import type { DueReminder } from '@/bridge/records';
 import type { StoreContext } from './context';
 import { applySnapshot } from './snapshot';
@@ -9,6 +9,14 @@ export const REMINDER_SNOOZE_MINUTES = 10;
 
 export function showNotices(toasts: Toasts, notices: readonly string[]): void {
   for (const notice of notices) toasts.show('warning', notice, { duration: NOTICE_TOAST_MS });
+}
+
+/**
+ * The start's word about the data files (the saved tasks did not read and were kept elsewhere): a
+ * warning that stays until the user closes it, since it names where the copy is.
+ */
+export function showDataNotice(toasts: Toasts, notice: string): void {
+  toasts.show('warning', notice, { id: 'data-notice', duration: Infinity, action: { label: 'OK', onClick: () => {} } });
 }
 
 /** One toast per reminder, replacing an earlier one of the same task; failures of its buttons are not shown. */
@@ -35,4 +43,5 @@ export async function followEvents(ctx: StoreContext): Promise<void> {
   await listen('notices', (notices) => showNotices(toasts, notices));
   await listen('open-task', (id) => ctx.get().openTask(id));
   await listen('reminders', (reminders) => showReminders(ctx, reminders));
+  await listen('data-notice', (notice) => showDataNotice(toasts, notice));
 }

@@ -30,7 +30,7 @@ describe('init', () => {
     await t.fake.answer('get_status', status({ pending: 2 }));
     await first;
     expect(t.store.getState()).toMatchObject({ ready: true, revision: 3, status: { pending: 2 } });
-    expect(t.events.subscribed).toEqual(['sync-status', 'snapshot', 'notices', 'open-task', 'reminders']);
+    expect(t.events.subscribed).toEqual(['sync-status', 'snapshot', 'notices', 'open-task', 'reminders', 'data-notice']);
     expect(t.fake.callsOf('get_settings')).toHaveLength(1);
     await t.fake.answer('get_settings', settings());
     expect(t.store.getState().settings?.closeToTray).toBe(true);
@@ -90,6 +90,16 @@ describe('events', () => {
     ]);
     await t.events.emit('open-task', 'a');
     expect(t.store.getState()).toMatchObject({ selectedId: 'a', detailOpen: true });
+  });
+
+  it('the data notice is a warning kept until it is closed', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1));
+    const text = 'Your saved tasks could not be read (EOF). The file was kept as /d/tasks-cache.20250301T081500Z.corrupt.json; …';
+    await t.events.emit('data-notice', text);
+    expect(t.toasts.shown).toMatchObject([
+      { kind: 'warning', title: text, options: { id: 'data-notice', duration: Infinity, action: { label: 'OK' } } },
+    ]);
   });
 
   it('reminders: one toast per task id, kept until closed, with Done and Snooze 10 min; failures stay silent', async () => {
