@@ -17,8 +17,14 @@ export function lowContrastTexts() {
   canvas.width = 1;
   canvas.height = 1;
   const paint = canvas.getContext('2d', { willReadFrequently: true });
+  // Each colour is painted once: a canvas read back is slow in some engines.
+  const painted = new Map();
   /** @param {string} css @returns {number[]} r, g, b in 0..255 and alpha in 0..1 */
   const rgba = (css) => {
+    if (!painted.has(css)) painted.set(css, paintOnce(css));
+    return [...painted.get(css)];
+  };
+  const paintOnce = (css) => {
     paint.clearRect(0, 0, 1, 1);
     paint.fillStyle = '#000';
     paint.fillStyle = css;
