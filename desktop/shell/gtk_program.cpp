@@ -259,6 +259,7 @@ void on_startup(GApplication* application, gpointer data) {
   if (auto logging = start_logging(*program->environment, true); !logging.ok()) {
     std::fprintf(stderr, "quorvel: no log file: %s\n", tasks_core::core_error_message(logging.error()).c_str());
   }
+  make_program_files_private(*program->environment);
   if (!g_application_get_dbus_connection(application)) {
     tasks_core::log_warn(kLog, "no session bus: this instance runs on its own, later starts do not reach it");
   }

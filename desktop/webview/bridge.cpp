@@ -1,6 +1,7 @@
 #include "bridge.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -50,6 +51,31 @@ void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std:
   reply_text(reply, context, ascii ? *ascii : json);
 }
 
+// Whether the message is an array whose third member is the key.
+bool carries_key(JSCValue* message, const std::string& key) {
+  if (!jsc_value_is_array(message)) return false;
+  JSCValue* part = jsc_value_object_get_property_at_index(message, 2);
+  bool same = false;
+  if (jsc_value_is_string(part)) {
+    gchar* text = jsc_value_to_string(part);
+    same = !key.empty() && key == text;
+    g_free(text);
+  }
+  g_object_unref(part);
+  return same;
+}
+
+// A fresh key: 128 random bits as hexadecimal digits.
+std::string new_view_key() {
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(g_random_int()));
+    key += part;
+  }
+  return key;
+}
+
 // The [name, arguments] pair the bridge script posts; none for any other message.
 std::optional<std::pair<std::string, std::string>> read_message(JSCValue* message) {
   if (!jsc_value_is_array(message)) return std::nullopt;
@@ -74,6 +100,7 @@ struct ViewLink {
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* manager = nullptr;
   std::string label;
+  std::string key;
   std::shared_ptr<PendingCalls> pending = std::make_shared<PendingCalls>();
   gulong message_handler = 0;
   gulong load_handler = 0;
@@ -125,6 +152,11 @@ struct Bridge::Core {
     if (!link.shows_app_page()) {
       const char* uri = webkit_web_view_get_uri(link.view);
       tasks_core::log_warn(kWebviewLog, "refused a call from a page that is not the program's: {}", uri ? uri : "");
+      reply_error(reply, "This page may not call the program");
+      return;
+    }
+    if (!carries_key(message, link.key)) {
+      tasks_core::log_warn(kWebviewLog, "refused a call from a frame of the page that is not its top frame");
       reply_error(reply, "This page may not call the program");
       return;
     }
@@ -238,9 +270,11 @@ Bridge::Bridge(BridgeOptions options) : core_(std::make_shared<Core>()) { core_-
 
 Bridge::~Bridge() { core_->views.clear(); }
 
-void Bridge::attach(WebKitWebView* view, WebKitUserContentManager* manager, const std::string& label) {
+std::string Bridge::attach(WebKitWebView* view, WebKitUserContentManager* manager, const std::string& label) {
   core_->forget(label);
   auto link = std::make_unique<ViewLink>();
+  link->key = new_view_key();
+  std::string key = link->key;
   link->core = core_.get();
   link->view = view;
   link->manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager));
@@ -250,6 +284,12 @@ void Bridge::attach(WebKitWebView* view, WebKitUserContentManager* manager, cons
   link->load_handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), link.get());
   link->destroy_handler = g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), link.get());
   core_->views.emplace(label, std::move(link));
+  return key;
+}
+
+std::string Bridge::key_of(const std::string& label) const {
+  const auto it = core_->views.find(label);
+  return it == core_->views.end() ? std::string() : it->second->key;
 }
 
 void Bridge::emit(std::string event, std::string payload_json, std::optional<std::string> target) {

@@ -24,8 +24,10 @@ struct BridgeOptions {
 };
 
 // Lives on the main thread. A call is taken only from a view whose current page is one of the
-// program's own (the app scheme): the message channel answers whatever page a view shows, so a page
-// from elsewhere must never reach a command. Then the capability decides: the program's commands go
+// program's own (the app scheme), and only when it carries the view's key, which the bridge script
+// of the page's top frame alone holds: the message channel answers whatever page a view shows and
+// every frame in it, so neither a page from elsewhere nor a frame inside the page (an about:blank
+// child) must ever reach a command. Then the capability decides: the program's commands go
 // to the handler with the calling window's label, the updater's and the restart's calls to their
 // own handler, the version and event subscriptions are answered
 // here, anything else is refused with a text.
@@ -39,8 +41,13 @@ class Bridge {
   // Takes the calls of the view, whose user content manager registered the bridge's channel, under
   // the window label. A second view under the same label replaces the first. The view's
   // subscriptions end whenever it shows a new page, and with the view; answers still on their way
-  // to a view that has gone are dropped.
-  void attach(WebKitWebView* view, WebKitUserContentManager* manager, const std::string& label);
+  // to a view that has gone are dropped. Answers the view's key: a fresh random text that its
+  // bridge script sends with each call (see bridge_script); a call without it is refused.
+  std::string attach(WebKitWebView* view, WebKitUserContentManager* manager, const std::string& label);
+
+  // The key of the view under the label (empty when there is none): for tests that post on the
+  // channel itself.
+  std::string key_of(const std::string& label) const;
 
   // Sends the event with its payload (JSON text) to each window that holds a subscription to it,
   // once: the window labelled `target`, or every window when there is none. The payload reaches

@@ -16,6 +16,9 @@ constexpr std::string_view kTemplate = R"JS((() => {
   const channel = handlers && handlers[@CHANNEL@];
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
+  // Sent with every call: the channel is open to every frame of the page, and only this script, in
+  // the top frame, knows the key. It is kept here, out of reach of the page's scripts.
+  const callKey = @KEY@;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const isArray = Array.isArray;
@@ -88,7 +91,7 @@ constexpr std::string_view kTemplate = R"JS((() => {
       return Promise.reject(errorText(error));
     }
     if (typeof json !== 'string') return Promise.reject(`the arguments of ${text(name)} are not JSON`);
-    return post([text(name), json]).then(
+    return post([text(name), json, callKey]).then(
       (result) => (typeof result === 'number' ? chunkedAnswer(text(name), result) : parse(result)),
       (error) => {
         throw errorText(error);
@@ -169,7 +172,7 @@ void fill(std::string& text, std::string_view placeholder, std::string_view valu
 
 }  // namespace
 
-std::string bridge_script(std::string_view label) {
+std::string bridge_script(std::string_view label, std::string_view key) {
   std::string script(kTemplate);
   fill(script, "@CHANNEL@", kBridgeChannel);
   fill(script, "@LISTEN@", kListenCall);
@@ -182,6 +185,7 @@ std::string bridge_script(std::string_view label) {
   fill(script, "@INSTALL@", kUpdaterInstallCall);
   fill(script, "@RESTART@", kRestartCall);
   fill(script, "@LABEL@", label);
+  fill(script, "@KEY@", key);
   return script;
 }
 

@@ -12,10 +12,11 @@ inline constexpr std::string_view kBridgeChannel = "quorvel";
 // The DOM event on window through which `deliver` hands an event to the page.
 inline constexpr std::string_view kDeliverEvent = "quorvel-event";
 
-// The bridge script for a window with the label. Every call posts [name, argument JSON text] and
-// gets back the result's JSON text (or, for a large answer, the number of the delivery whose chunks
-// came ahead of it), or is rejected with the error text as a string.
-std::string bridge_script(std::string_view label);
+// The bridge script for a window with the label. Every call posts [name, argument JSON text, key]
+// (the key the bridge gave the view, see Bridge::attach) and gets back the result's JSON text (or,
+// for a large answer, the number of the delivery whose chunks came ahead of it), or is rejected with
+// the error text as a string.
+std::string bridge_script(std::string_view label, std::string_view key);
 
 // The body of the function the shell calls, with the string arguments `event` and `payload`, to
 // deliver an event to a page.

@@ -2,6 +2,7 @@
 
 #include "app_pages.hpp"
 #include "base/log.hpp"
+#include "commands/link_target.hpp"
 #include "link_opener.hpp"
 #include "link_rule.hpp"
 #include "webview_log.hpp"
@@ -30,7 +31,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   };
   webkit_policy_decision_ignore(decision);
   if (opens_in_system_handler(click)) {
-    (*static_cast<OpenLink*>(data))(target);
+    (*static_cast<OpenLink*>(data))(mailto_safe_fields(target));
   } else {
     tasks_core::log_info(kWebviewLog, "refused a navigation away from the program's pages: {}", target);
   }

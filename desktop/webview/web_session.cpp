@@ -3,12 +3,17 @@
 #include <utility>
 
 #include "app_scheme.hpp"
+#include "platform/files.hpp"
 #include "security_policy.hpp"
 
 namespace quorvel {
 
 WebSession::WebSession(const WebSessionFolders& folders, const AssetTable& assets, std::string_view base_policy)
     : policy_(quorvel::security_policy(base_policy, assets.inline_script_hash)) {
+  // Made private before the engine puts anything there (its storage holds what the pages keep).
+  for (const std::filesystem::path& folder : {folders.data, folders.cache}) {
+    (void)tasks_core::platform::create_private_folders(folder);
+  }
   const std::string data = folders.data.string();
   const std::string cache = folders.cache.string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(

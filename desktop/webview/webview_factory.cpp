@@ -7,13 +7,6 @@ namespace quorvel {
 
 WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  const std::string script = bridge_script(label);
-  const std::string pages = app_page_uri("/*");
-  const char* const allow[] = {pages.c_str(), nullptr};
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(manager, user_script);
-  webkit_user_script_unref(user_script);
   const std::string channel(kBridgeChannel);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(), nullptr);
 
@@ -30,7 +23,14 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
   g_object_unref(settings);
 
   guard_navigation(view, std::move(open));
-  bridge.attach(view, manager, label);
+  // The script goes into the top frame only, with the key the bridge takes calls with.
+  const std::string script = bridge_script(label, bridge.attach(view, manager, label));
+  const std::string pages = app_page_uri("/*");
+  const char* const allow[] = {pages.c_str(), nullptr};
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, user_script);
+  webkit_user_script_unref(user_script);
   g_object_unref(manager);
   webkit_web_view_load_uri(view, app_page_uri("/index.html").c_str());
   return view;

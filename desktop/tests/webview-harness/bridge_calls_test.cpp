@@ -59,8 +59,8 @@ TEST_F(BridgeCalls, ALargeAnswerComesInChunksAheadOfItsReplyAndResolvesEqual) {
   EXPECT_TRUE(both["second"] == both["first"]);
   EXPECT_EQ(both["status"], json(R"({"state":"idle"})"));
   // On the channel itself the large answer's reply is only the number of its delivery.
-  EXPECT_EQ(script_value(main, R"(
-      const post = (name) => window.webkit.messageHandlers.quorvel.postMessage([name, '{}']);
+  EXPECT_EQ(script_value(main, "const key = '" + bridge_->key_of("main") + "';" + R"(
+      const post = (name) => window.webkit.messageHandlers.quorvel.postMessage([name, '{}', key]);
       return [typeof await post('get_snapshot'), typeof await post('get_status')];)"),
             R"(["number","string"])");
 }
@@ -78,7 +78,8 @@ TEST_F(BridgeCalls, CallsOutsideTheCapabilityAreRefusedWithATextAndReachNothing)
             json(R"({"error":"Command pair_start not found","type":"string"})"));
   EXPECT_EQ(outcome_of(view, "window.__QUORVEL__.invoke('opener:open_url', {url: 'https://example.org'})"),
             json(R"({"error":"opener:open_url is not allowed","type":"string"})"));
-  EXPECT_EQ(outcome_of(view, "window.webkit.messageHandlers.quorvel.postMessage('get_snapshot').then((r) => r, (e) => { throw e.message; })"),
+  EXPECT_EQ(outcome_of(view, "window.webkit.messageHandlers.quorvel.postMessage(['get_snapshot', 7, '" +
+                                 bridge_->key_of("main") + "']).then((r) => r, (e) => { throw e.message; })"),
             json(R"({"error":"A call must name a command and give its arguments as JSON text","type":"string"})"));
   // The page's own calls reach the dispatcher; the refused ones never do.
   for (const auto& call : commands_.calls()) {

@@ -116,11 +116,11 @@ TEST_F(Navigation, ACtrlClickOnAWebLinkOpensInTheDefaultHandlerAndTheViewStays) 
   script_value(view, link_script("https://example.org/ctrl"));
   ASSERT_TRUE(xdotool(with({"keydown", "ctrl", "click", "1", "keyup", "ctrl"})));
   ASSERT_TRUE(run_until([&] { return tasks_core::read_file_text(opened).find("ctrl") != std::string::npos; }));
-  script_value(view, link_script("mailto:someone@example.org", "_blank"));
+  script_value(view, link_script("mailto:someone@example.org?subject=Hi&attach=/etc/passwd", "_blank"));
   ASSERT_TRUE(xdotool(with({"click", "1"})));
   ASSERT_TRUE(run_until([&] { return tasks_core::read_file_text(opened).find("mailto") != std::string::npos; }));
 
-  EXPECT_EQ(tasks_core::read_file_text(opened), "https://example.org/ctrl\nmailto:someone@example.org\n");
+  EXPECT_EQ(tasks_core::read_file_text(opened), "https://example.org/ctrl\nmailto:someone@example.org?subject=Hi\n");
   expect_stayed(view);
 }
 
@@ -220,6 +220,30 @@ TEST_F(Navigation, APageFromElsewhereCannotCallTheProgram) {
           .then(() => 'answered', (error) => error.message);)"),
             "\"This page may not call the program\"");
   EXPECT_TRUE(commands_.calls_of("delete_list").empty());
+}
+
+TEST_F(Navigation, AFrameInsideTheProgramsPageCannotCallTheProgram) {
+  commands_.answer("get_status", {true, R"({"state":"idle"})"});
+  WebKitWebView* view = open_view("main");
+  // A child frame of the program's own page shares its origin and sees the same channel, but not
+  // the key of the top frame's bridge: whatever it posts is refused, and nothing reaches a command.
+  EXPECT_EQ(script_value(view, R"(
+      const frame = document.createElement('iframe');
+      frame.src = 'about:blank';
+      await new Promise((done) => { frame.onload = done; document.body.appendChild(frame); });
+      const child = frame.contentWindow;
+      const channel = child.webkit.messageHandlers.quorvel;
+      const outcome = (message) => channel.postMessage(message).then(() => 'answered', (error) => error.message);
+      return [typeof child.__QUORVEL__,
+              await outcome(['delete_list', '{"id":"l1"}']),
+              await outcome(['delete_list', '{"id":"l1"}', '']),
+              await outcome(['delete_list', '{"id":"l1"}', '00000000000000000000000000000000']),
+              await outcome('get_snapshot')];)"),
+            R"(["undefined","This page may not call the program","This page may not call the program",)"
+            R"("This page may not call the program","This page may not call the program"])");
+  EXPECT_TRUE(commands_.calls_of("delete_list").empty());
+  // The top frame's own bridge still answers.
+  EXPECT_EQ(script_value(view, "return await window.__QUORVEL__.invoke('get_status', {});"), R"({"state":"idle"})");
 }
 
 }  // namespace

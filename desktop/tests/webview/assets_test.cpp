@@ -75,11 +75,12 @@ TEST(InlineScripts, AreTheScriptElementsWithoutSource) {
 }
 
 TEST(BridgeScript, CarriesTheLabelAsAStringLiteral) {
-  const std::string script = bridge_script("quick-add");
+  const std::string script = bridge_script("quick-add", "0123abcd");
   EXPECT_NE(script.find("label: \"quick-add\","), std::string::npos);
   EXPECT_NE(script.find("handlers[\"quorvel\"]"), std::string::npos);
+  EXPECT_NE(script.find("const callKey = \"0123abcd\";"), std::string::npos);
   EXPECT_EQ(script.find('@'), std::string::npos) << "every placeholder is filled";
-  EXPECT_NE(bridge_script("a\"b</script>").find(R"(label: "a\"b</script>",)"), std::string::npos);
+  EXPECT_NE(bridge_script("a\"b</script>", "k").find(R"(label: "a\"b</script>",)"), std::string::npos);
 }
 
 }  // namespace
