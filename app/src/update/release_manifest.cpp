@@ -65,7 +65,7 @@ tasks_core::Result<ReleaseManifest> read_release_manifest(std::string_view text,
   if (!url || !signature) return unreadable("the package has no url or signature");
   if (url->rfind("https://", 0) != 0) return unreadable("the package's address is not https");
   const auto size = entry->find("size");
-  if (size == entry->end() || !size->is_number_unsigned()) return unreadable("the package has no size");
+  if (size != entry->end() && !size->is_number_unsigned()) return unreadable("the package's size is not a number of bytes");
 
   ReleaseManifest manifest;
   manifest.version = *version;
@@ -73,7 +73,7 @@ tasks_core::Result<ReleaseManifest> read_release_manifest(std::string_view text,
   if (const std::string* date = string_field(json, "pub_date")) manifest.pub_date = *date;
   manifest.url = *url;
   manifest.signature = *signature;
-  manifest.size = size->get<std::uint64_t>();
+  if (size != entry->end()) manifest.size = size->get<std::uint64_t>();
   return manifest;
 }
 

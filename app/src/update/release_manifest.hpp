@@ -39,12 +39,17 @@ struct ReleaseManifest {
   std::string pub_date;
   std::string url;        // the package of this platform (https)
   std::string signature;  // the text of its minisign signature file
-  std::uint64_t size = 0;  // the package's length in bytes: a download is never read past it
+  // The package's length in bytes, where the manifest gives one ("size"): a download is never read
+  // past it. Manifests without it stay valid; their downloads stop at kMaxUnannouncedPackageBytes.
+  std::optional<std::uint64_t> size;
 };
 
+// The most a package whose manifest gives no size may take.
+inline constexpr std::uint64_t kMaxUnannouncedPackageBytes = std::uint64_t{512} << 20;
+
 // Reads a manifest; an error text when it is not JSON, lacks a field, has a version that does
-// not read, has no entry for `platform`, names a package address that is not https, or gives no
-// package size (a whole number of bytes).
+// not read, has no entry for `platform`, names a package address that is not https, or gives a
+// package size that is not a whole number of bytes.
 tasks_core::Result<ReleaseManifest> read_release_manifest(std::string_view text, std::string_view platform);
 
 // The version a trusted comment names ("version:1.2.0" as one of its words); none when it names

@@ -152,6 +152,7 @@ tasks_core::Status Updater::download(const DownloadEventHandler& on_event) {
   bool write_failed = false;
   bool too_large = false;
   std::uint64_t received = 0;
+  const std::uint64_t limit = release.size.value_or(kMaxUnannouncedPackageBytes);
   UpdateFetch fetch;
   fetch.on_header = [&](const tasks_core::HttpHeaders& headers) {
     // Made empty and private first; the stream then writes into it and keeps its permissions.
@@ -165,7 +166,7 @@ tasks_core::Status Updater::download(const DownloadEventHandler& on_event) {
       return false;
     }
     const std::optional<std::uint64_t> length = announced_length(headers);
-    if (length && *length > release.size) {
+    if (length && *length > limit) {
       too_large = true;
       return false;
     }
@@ -173,7 +174,7 @@ tasks_core::Status Updater::download(const DownloadEventHandler& on_event) {
     return true;
   };
   fetch.on_chunk = [&](std::string_view chunk) {
-    if (chunk.size() > release.size - received) {
+    if (chunk.size() > limit - received) {
       too_large = true;
       return false;
     }
@@ -190,8 +191,10 @@ tasks_core::Status Updater::download(const DownloadEventHandler& on_event) {
   out.close();
   if (too_large) {
     remove_quietly(partial);
-    return CoreError::invalid("The update is larger than its release says (" + std::to_string(release.size) +
-                              " bytes); it was not kept");
+    return CoreError::invalid(release.size ? "The update is larger than its release says (" + std::to_string(limit) +
+                                                 " bytes); it was not kept"
+                                           : "The update is larger than " + std::to_string(limit >> 20) +
+                                                 " MiB; it was not kept");
   }
   if (write_failed || (answer.ok() && !out)) {
     remove_quietly(partial);

@@ -34,6 +34,12 @@ TEST(ReleaseManifestTest, ReadsThisPlatformsPackage) {
   EXPECT_EQ(manifest->signature, "s");
   EXPECT_EQ(manifest->notes, "n");
   EXPECT_EQ(manifest->size, 4096u);
+
+  // The size is optional: a manifest without one still reads, and its download has the general cap.
+  const auto unsized = read_release_manifest(
+      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p.deb","signature":"s"}}})", "linux-x86_64");
+  ASSERT_TRUE(unsized.ok());
+  EXPECT_FALSE(unsized->size);
 }
 
 TEST(ReleaseManifestTest, RefusesWhatDoesNotRead) {
@@ -44,7 +50,6 @@ TEST(ReleaseManifestTest, RefusesWhatDoesNotRead) {
       R"({"version":"1.2","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":7}}})",
       R"({"version":"1.2.0","platforms":{"windows-x86_64":{"url":"https://h/p","signature":"s","size":7}}})",
       R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","size":7}}})",
-      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s"}}})",
       R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":-7}}})",
       R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":7.5}}})",
       R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/p","signature":"s","size":"7"}}})",
