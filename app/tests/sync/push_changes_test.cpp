@@ -452,8 +452,10 @@ TEST_F(PushChangesTest, ARefusedCreationOfAMovedTaskStaysPending) {
                            "(403): Forbidden. It stays there and will be sent again.";
 
   ASSERT_TRUE(push().ok());
-  // Before the new object is created, its list is searched for a copy of the task.
-  EXPECT_EQ(sent(), (std::vector<std::string>{"DELETE " + old_href, "REPORT all " + home, "PUT " + new_href}));
+  // The old copy is looked at before its deletion, and before the new object is created, its list
+  // is searched for a copy of the task.
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + old_href, "DELETE " + old_href, "REPORT all " + home,
+                                              "PUT " + new_href}));
   EXPECT_FALSE(server.object(old_href));
   EXPECT_EQ(notices, std::vector<std::string>{held});
   with_store([&](Store& s) { EXPECT_EQ(entry_of(s, new_href)->state, EntryState::Created); });

@@ -177,7 +177,7 @@ TEST_F(PushUnsureTest, AMoveTakesOverACopyAlreadyInItsNewList) {
   server.clear_requests();
 
   ASSERT_TRUE(push().ok());
-  EXPECT_EQ(sent(), (std::vector<std::string>{"DELETE " + old_href, "REPORT all " + home}));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + old_href, "DELETE " + old_href, "REPORT all " + home}));
   EXPECT_EQ(server.object_count(home), 1u);
   with_store([&](Store& s) {
     EXPECT_EQ(entry_of(s, leftover)->state, EntryState::Synced);
