@@ -2,6 +2,7 @@
 // peak resident size is measured from where it stood when the work began.
 #pragma once
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,9 @@ inline std::optional<std::size_t> child_peak_memory(const std::function<bool()>&
   if (pid < 0) return std::nullopt;
   if (pid == 0) {
     ::close(fds[0]);
+    // Free heap pages the parent left behind go back to the system first: reused, they would
+    // hide what the work needs.
+    ::malloc_trim(0);
     {
       std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
     }

@@ -93,7 +93,11 @@ class MultistatusKeeper final : public xml_detail::Keeper {
         record_.propstat_statuses.push_back(propstat_status_);
         kept.add(2 * sizeof(std::optional<std::uint16_t>));
         if (propstat_status_ && *propstat_status_ >= 200 && *propstat_status_ <= 299) {
-          for (Element& property : properties_) record_.props.push_back(std::move(property));
+          if (record_.props.empty()) {
+            record_.props = std::move(properties_);  // the usual single propstat: no second list
+          } else {
+            for (Element& property : properties_) record_.props.push_back(std::move(property));
+          }
           properties_.clear();
         } else {
           let_go(properties_, kept);

@@ -45,8 +45,9 @@ bool KeptBytes::add(std::size_t bytes) {
 }
 
 std::size_t element_cost(const Element& element) {
-  // The element and its slot in its parent's list (a list holds up to twice what it has).
-  std::size_t cost = 2 * sizeof(Element) + text_cost(element.name) + text_cost(element.text);
+  // The element and its slot in its parent's list: a growing list holds up to twice what it has,
+  // and the allocator keeps the blocks a list outgrew for a while.
+  std::size_t cost = 3 * sizeof(Element) + text_cost(element.name) + text_cost(element.text);
   for (const auto& [name, value] : element.attributes) {
     cost += 2 * sizeof(std::pair<std::string, std::string>) + text_cost(name) + text_cost(value);
   }
