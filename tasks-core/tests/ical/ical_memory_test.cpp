@@ -2,7 +2,6 @@
 // object's shape, whether it reads or fails.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <iostream>
 
 #include "ical/ical.hpp"
@@ -17,38 +16,36 @@ constexpr std::size_t kSize = 16 * kMiB;
 
 struct Shape {
   const char* name;
-  std::function<std::string()> build;
-  const char* outcome;  // "" when the object reads, else the start of the reader's text
+  std::string head;   // after the opening of a task
+  std::string piece;  // repeated to about kSize bytes
+  std::string tail;   // before the task's end
+  const char* outcome;  // "" when the object reads, else the reader's text
 };
 
-std::string calendar(const std::string& inside) {
-  return "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:1\r\n" + inside + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
-}
-
-std::string repeated(const std::string& piece, std::size_t size) {
-  std::string out;
-  out.reserve(size + piece.size());
-  while (out.size() < size) out += piece;
-  return out;
+// The object of the shape, built in one buffer so that only its own bytes count.
+std::string object_of(const Shape& shape) {
+  std::string text;
+  text.reserve(kSize + shape.head.size() + shape.tail.size() + shape.piece.size() + 128);
+  text += "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:1\r\n";
+  text += shape.head;
+  while (text.size() < kSize) text += shape.piece;
+  text += shape.tail;
+  text += "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  return text;
 }
 
 }  // namespace
 
 TEST(IcalMemoryTest, PeakStaysWithinFourTimesTheObjectPlus16MiB) {
+  const char* too_many = "invalid iCalendar data: the object holds too many parts for its size";
   const Shape shapes[] = {
-      {"one long line", [] { return calendar("DESCRIPTION:" + std::string(kSize, 'x')); }, ""},
-      {"one long folded line", [] { return calendar("DESCRIPTION:" + repeated(std::string(73, 'x') + "\r\n ", kSize)); },
-       ""},
-      {"empty parameter values", [] { return calendar("X-A;P=" + repeated(",", kSize) + ":v"); },
-       "invalid iCalendar data: the object holds too many parts for its size"},
-      {"parameters without values", [] { return calendar("X-A" + repeated(";p", kSize) + ":v"); },
-       "invalid iCalendar data: the object holds too many parts for its size"},
-      {"quoted parameter values", [] { return calendar("X-A;P=" + repeated("\"\",", kSize) + "\"\":v"); },
-       "invalid iCalendar data: the object holds too many parts for its size"},
-      {"short properties", [] { return calendar(repeated("X:\r\n", kSize) + "X:"); },
-       "invalid iCalendar data: the object holds too many parts for its size"},
-      {"nested components", [] { return calendar(repeated("BEGIN:A\r\nEND:A\r\n", kSize) + "X:"); },
-       "invalid iCalendar data: the object holds too many parts for its size"},
+      {"one long line", "DESCRIPTION:", "x", "", ""},
+      {"one long folded line", "DESCRIPTION:", std::string(73, 'x') + "\r\n ", "x", ""},
+      {"empty parameter values", "X-A;P=", ",", ":v", too_many},
+      {"parameters without values", "X-A", ";p", ":v", too_many},
+      {"quoted parameter values", "X-A;P=", "\"\",", "\"\":v", too_many},
+      {"short properties", "", "X:\r\n", "X:", too_many},
+      {"nested components", "", "BEGIN:A\r\nEND:A\r\n", "X:", too_many},
   };
   for (const Shape& shape : shapes) {
     std::size_t size = 0;
@@ -56,7 +53,7 @@ TEST(IcalMemoryTest, PeakStaysWithinFourTimesTheObjectPlus16MiB) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const auto peak = test::child_peak_memory([&] {
-      const std::string text = shape.build();
+      const std::string text = object_of(shape);
       auto read = parse_ical(text);
       const std::string result = std::to_string(text.size()) + " " + (read.ok() ? "" : core_error_message(read.error()));
       return ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
