@@ -52,8 +52,9 @@ bool is_blank(std::string_view line) {
   return trim(line).empty();
 }
 
-// What the reader may keep (components, properties, parameters and their texts, counted with the
-// bookkeeping of the lists that hold them): three bytes per byte of the text, plus 1 MiB. A line
+// What the reader may keep (components, properties, parameters and their texts, each counted
+// three times its size for the lists that hold it, which grow by doubling and leave the blocks
+// they outgrew to the allocator): three bytes per byte of the text, plus 1 MiB. A line
 // of a million empty parameter values would otherwise cost tens of bytes for each byte read.
 class KeptBytes {
  public:
@@ -96,7 +97,7 @@ std::optional<CoreError> split_content_line(std::string_view line, ContentLine& 
     if (k == n) return line_error("bad parameter in '", line);
     Param& param = out.params.emplace_back();
     param.name.assign(line.substr(name_start, k - name_start));
-    if (!kept.take(2 * sizeof(Param) + KeptBytes::text(param.name))) return too_much_to_keep();
+    if (!kept.take(3 * sizeof(Param) + KeptBytes::text(param.name))) return too_much_to_keep();
     if (line[k] != '=') {
       i = k;  // no values; the ':' or ';' is handled next
       continue;
@@ -108,13 +109,13 @@ std::optional<CoreError> split_content_line(std::string_view line, ContentLine& 
         if (close == std::string_view::npos) return line_error("unterminated quote in '", line);
         param.values.emplace_back(line.substr(k + 1, close - k - 1));
         k = close + 1;
-        if (!kept.take(2 * sizeof(std::string) + KeptBytes::text(param.values.back()))) return too_much_to_keep();
+        if (!kept.take(3 * sizeof(std::string) + KeptBytes::text(param.values.back()))) return too_much_to_keep();
       } else {
         std::size_t e = k;
         while (e < n && line[e] != ',' && line[e] != ':' && line[e] != ';') ++e;
         param.values.emplace_back(line.substr(k, e - k));
         k = e;
-        if (!kept.take(2 * sizeof(std::string) + KeptBytes::text(param.values.back()))) return too_much_to_keep();
+        if (!kept.take(3 * sizeof(std::string) + KeptBytes::text(param.values.back()))) return too_much_to_keep();
       }
       if (k < n && line[k] == ',') {
         ++k;
@@ -174,7 +175,7 @@ Result<Component> parse_ical(std::string_view text) {
       }
       Component& component = open.emplace_back();
       component.name = ascii_upper(trim(content.value));
-      if (!kept.take(2 * sizeof(Component) + KeptBytes::text(component.name))) return too_much_to_keep();
+      if (!kept.take(3 * sizeof(Component) + KeptBytes::text(component.name))) return too_much_to_keep();
       if (gathered.size() < open.size()) gathered.resize(open.size());
       gathered[open.size() - 1].clear();
     } else if (ascii_iequals(content.name, "END")) {
@@ -204,7 +205,7 @@ Result<Component> parse_ical(std::string_view text) {
       property.params = std::move(content.params);
       property.value.assign(content.value);
       content.params = {};
-      if (!kept.take(2 * sizeof(Property) + KeptBytes::text(property.name) + KeptBytes::text(property.value))) {
+      if (!kept.take(3 * sizeof(Property) + KeptBytes::text(property.name) + KeptBytes::text(property.value))) {
         return too_much_to_keep();
       }
     }
