@@ -92,6 +92,17 @@ def xml():
         "<a xmlns:d=\"DAV:\" d:name=\"v1\" tabs=\"a\tb\r\nc\" refs=\"&lt;&#65;&#10;\" dup=\"1\" dup=\"2\" "
         "bare=\"a&b\" unquoted=x novalue single='s' last = \"ok\"/>",
     ]
+    # Bodies grown to about 2 MiB by the target: head, 0xFF, a piece to repeat, 0xFF, tail.
+    one_property = ("<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/a</d:href><d:propstat>"
+                    "<d:status>HTTP/1.1 200 OK</d:status><d:prop>")
+    one_property_end = "</d:prop></d:propstat></d:response></d:multistatus>"
+    samples += [
+        one_property + "\udcff<a/>\udcff" + one_property_end,
+        one_property + "<x xmlns=\"urn:" + "n" * 2000 + "\">\udcff<a b='' c=''/>\udcff</x>" + one_property_end,
+        "<multistatus xmlns=\"DAV:\">\udcff<response><href>x</href><propstat><status>HTTP/1.1 200</status>"
+        "<prop><a/></prop></propstat></response>\udcff</multistatus>",
+        "<a>\udcff<b xmlns='u'>t</b>\udcff</a>",
+    ]
     for text in samples:
         write("xml", short_hash(text), text)
 

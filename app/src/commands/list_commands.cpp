@@ -34,6 +34,15 @@ CoreError list_error(const CoreError& error) {
   return error;
 }
 
+// Refuses a name too long to show or one holding control characters (NUL among them).
+tasks_core::Status check_list_name(std::string_view name) {
+  if (name.size() > kMaxListNameCharacters && tasks_core::utf8_length(name) > kMaxListNameCharacters) {
+    return CoreError::invalid(std::string(kLongListNameMessage));
+  }
+  if (tasks_core::has_control_chars(name)) return CoreError::invalid(std::string(kListNameControlMessage));
+  return {};
+}
+
 std::optional<std::string> trimmed_name(const std::optional<std::string>& name) {
   if (!name) return std::nullopt;
   std::string text(tasks_core::trim(*name));
@@ -95,6 +104,7 @@ CommandAnswer create_list(const CommandContext& context, const std::string& name
   const App& app = context.app;
   const std::string list_name(tasks_core::trim(name));
   if (list_name.empty()) return CoreError::invalid(std::string(kBlankListNameMessage));
+  if (auto checked = check_list_name(list_name); !checked.ok()) return std::move(checked).error();
   auto connection = signed_in(app);
   if (!connection.ok()) return std::move(connection).error();
 
@@ -121,6 +131,9 @@ CommandAnswer update_list(const CommandContext& context, const std::string& id, 
                           const std::optional<std::string>& color) {
   const App& app = context.app;
   const std::optional<std::string> new_name = trimmed_name(name);
+  if (new_name) {
+    if (auto checked = check_list_name(*new_name); !checked.ok()) return std::move(checked).error();
+  }
   auto connection = signed_in(app);
   if (!connection.ok()) return std::move(connection).error();
 

@@ -3,6 +3,7 @@
 // has accepted; an id that names no list of the store is refused before any request.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 namespace quorvel::commands {
 
 inline constexpr std::string_view kBlankListNameMessage = "Give the list a name";
+// A list name is shown in a sidebar and sent to the server with every listing: it stays short.
+inline constexpr std::size_t kMaxListNameCharacters = 256;
+inline constexpr std::string_view kLongListNameMessage = "A list name can have at most 256 characters";
+inline constexpr std::string_view kListNameControlMessage = "A list name cannot contain control characters";
 inline constexpr std::string_view kListsNotSignedInMessage = "You are not signed in";
 inline constexpr std::string_view kListsOfflineMessage = "Lists can only be changed while connected to the server";
 inline constexpr std::string_view kListRefusedMessage = "The server refused to change this list";

@@ -16,6 +16,7 @@
 #include "shell/shortcut.hpp"
 #include "shell/startup_environment.hpp"
 #include "store/cache_file.hpp"
+#include "text/text.hpp"
 
 namespace quorvel::commands {
 
@@ -46,6 +47,25 @@ void apply(const SettingsPatch& patch, tasks_core::Settings& settings) {
     const std::string& text = patch.quick_add_shortcut.value();
     settings.quick_add_shortcut = is_blank(text) ? std::nullopt : std::optional<std::string>(text);
   }
+}
+
+tasks_core::Status check_patch(const SettingsPatch& patch) {
+  if (patch.quick_add_shortcut.is_set()) {
+    const std::string& text = patch.quick_add_shortcut.value();
+    if (text.size() > kMaxShortcutCharacters && tasks_core::utf8_length(text) > kMaxShortcutCharacters) {
+      return tasks_core::CoreError::invalid(std::string(kLongShortcutMessage));
+    }
+    if (tasks_core::has_control_chars(text) && !is_blank(text)) {
+      return tasks_core::CoreError::invalid(std::string(kShortcutControlMessage));
+    }
+  }
+  if (patch.default_reminder.is_set()) {
+    const std::int64_t seconds = patch.default_reminder.value();
+    if (seconds < -kMaxDefaultReminderSeconds || seconds > kMaxDefaultReminderSeconds) {
+      return tasks_core::CoreError::invalid(std::string(kDefaultReminderRangeMessage));
+    }
+  }
+  return {};
 }
 
 // Reminders were switched on: only what falls due from now on is shown.
@@ -92,6 +112,7 @@ std::string settings_view(const ShellApp& shell, AppState& state) {
 CommandAnswer get_settings(const CommandContext& context) { return settings_view(context.shell, context.app.state()); }
 
 CommandAnswer update_settings(const CommandContext& context, const SettingsPatch& patch) {
+  if (auto checked = check_patch(patch); !checked.ok()) return std::move(checked).error();
   const App& app = context.app;
   AppState& state = app.state();
 

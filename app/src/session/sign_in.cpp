@@ -53,10 +53,13 @@ Result<SignInPlan> plan_sign_in(const ConnectArgs& args, const tasks_core::HttpS
   auto discovery = tasks_core::build_http_client(*address, credentials, args.accept_invalid_certs, http);
   if (!discovery.ok()) return std::move(discovery).error();
 
+  // Until the address has named a principal and a calendar home, its answers are kept small.
+  (*discovery)->body_limit = tasks_core::kDiscoveryBodyLimit;
   auto principal = tasks_core::discover_principal(**discovery, tasks_core::discovery_candidates(*address));
   if (!principal.ok()) return std::move(principal).error();
   auto home = tasks_core::discover_calendar_home(**discovery, *principal);
   if (!home.ok()) return std::move(home).error();
+  (*discovery)->body_limit = 0;
 
   // The client sends credentials only to its own origin: a calendar home elsewhere gets its own.
   std::shared_ptr<const tasks_core::DavClient> client = std::move(discovery).value();

@@ -209,6 +209,14 @@ TEST(ListCommandsTest, TheNameIsTestedBeforeTheSignIn) {
       {false, R"({"name":"Groceries"})", "You are not signed in"},
       {false, R"({"id":"/dav/calendars/alice/work/","name":"x"})", "You are not signed in"},
       {false, R"({"id":"/dav/calendars/alice/work/"})", "You are not signed in"},
+      // Names too long to show, or holding control characters, are refused before anything is sent.
+      {true, R"({"name":")" + std::string(257, 'n') + R"("})", "A list name can have at most 256 characters"},
+      {true, R"({"name":")" + std::string(10 * 1024 * 1024, 'n') + R"("})",
+       "A list name can have at most 256 characters"},
+      {true, R"({"name":"a\u0000b"})", "A list name cannot contain control characters"},
+      {true, R"({"id":"/dav/calendars/alice/work/","name":")" + std::string(257, 'n') + R"("})",
+       "A list name can have at most 256 characters"},
+      {true, R"({"id":"/dav/calendars/alice/work/","name":"tab\tin"})", "A list name cannot contain control characters"},
   };
   for (const Case& c : cases) {
     ScriptedDavFixture t;
@@ -219,7 +227,7 @@ TEST(ListCommandsTest, TheNameIsTestedBeforeTheSignIn) {
     const std::string command = c.arguments.find("\"id\"") == std::string::npos ? "create_list"
                                 : c.arguments.find("\"name\"") == std::string::npos ? "delete_list"
                                                                                   : "update_list";
-    EXPECT_EQ(t.call(command, c.arguments), (CommandReply{false, c.text})) << c.arguments;
+    EXPECT_EQ(t.call(command, c.arguments), (CommandReply{false, c.text})) << c.arguments.substr(0, 100);
     EXPECT_EQ(t.server.request_count(), 0u);
     EXPECT_EQ(view_of(t), before);
   }

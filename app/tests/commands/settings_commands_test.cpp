@@ -238,6 +238,39 @@ TEST(SettingsCommandsTest, PatchFieldsApplyAsTheirTableSays) {
   }
 }
 
+TEST(SettingsCommandsTest, ValuesBeyondTheirLimitsAreRefusedWithTheirTexts) {
+  struct Case {
+    std::string patch;
+    std::string refusal;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {R"({"quickAddShortcut":")" + std::string(100, 'k') + R"("})", ""},
+      {R"({"quickAddShortcut":")" + std::string(101, 'k') + R"("})", "A shortcut can have at most 100 characters"},
+      {R"({"quickAddShortcut":")" + std::string(700 * 1024, 'k') + R"("})",
+       "A shortcut can have at most 100 characters"},
+      {R"({"quickAddShortcut":"Super+\u0000N"})", "A shortcut cannot contain control characters"},
+      {R"({"quickAddShortcut":"Ctrl+\u001bN"})", "A shortcut cannot contain control characters"},
+      {R"({"quickAddShortcut":" \t "})", ""},  // blank: no shortcut
+      {R"({"defaultReminder":-31622400})", ""},
+      {R"({"defaultReminder":-31622401})", "The default reminder must be within a year of the due time"},
+      {R"({"defaultReminder":9223372036854775807})", "The default reminder must be within a year of the due time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patch.substr(0, 80));
+    SettingsFixture t;
+    const CommandReply reply = t.update(c.patch);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(reply.ok) << reply.body;
+      continue;
+    }
+    EXPECT_EQ(reply, (CommandReply{false, c.refusal}));
+    // Nothing changed, nothing was written, nothing was registered.
+    EXPECT_EQ(t.call("get_settings").body, view(kDefaults, false, "null", false));
+    EXPECT_FALSE(std::filesystem::exists(t.data_dir() / "settings.json"));
+    EXPECT_TRUE(t.fake->actions().empty());
+  }
+}
+
 TEST(SettingsCommandsTest, LaunchAtLoginAddsAndRemovesTheEntryOnlyWhenItDiffers) {
   SettingsFixture t;
   EXPECT_EQ(t.update(R"({"launchAtLogin":true})").body, view(kDefaults, true, "null", false));

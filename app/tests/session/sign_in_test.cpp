@@ -10,6 +10,7 @@
 #include "credentials/password_entry.hpp"
 #include "dav/requests.hpp"
 #include "fake_caldav_site.hpp"
+#include "peak_memory.hpp"
 #include "result_checks.hpp"
 #include "session/connection.hpp"
 #include "session/sign_in.hpp"
@@ -241,4 +242,41 @@ TEST(SignInTest, AMistypedPathOnAServerWithoutCalDavAtItsRootFindsNoService) {
   auto plan = plan_sign_in(args_for(site.url("/baikal")));
   ASSERT_TRUE(plan.ok()) << error_text(plan);
   EXPECT_EQ(plan->account.home_url, site.url("/baikal/dav.php/calendars/alice/"));
+}
+
+TEST(SignInTest, AHostileAddressCannotMakeSignInHoldMuchMemory) {
+  // 48 MiB answers of the costliest shape for the XML reader: empty elements in one property,
+  // under a long default namespace. Asked at every candidate, or only for the calendar home.
+  std::string hostile = "<multistatus xmlns=\"DAV:\"><response><href>/principals/alice/</href><propstat>"
+                        "<status>HTTP/1.1 200 OK</status><prop><current-user-principal><href>/principals/alice/</href>"
+                        "</current-user-principal><x xmlns=\"urn:" + std::string(60000, 'n') + "\">";
+  while (hostile.size() < 48 * 1024 * 1024) hostile += "<a/>";
+  hostile += "</x></prop></propstat></response></multistatus>";
+  const ScriptedReply reply =
+      ScriptedReply::answer(207, {{"Content-Type", "application/xml; charset=utf-8"}}, std::move(hostile));
+
+  struct Case {
+    const char* name;
+    bool only_home;
+  };
+  for (const Case c : {Case{"every candidate", false}, Case{"the calendar home", true}}) {
+    FakeCalDavSite site;
+    if (c.only_home) {
+      site.set("/dav.php/", principal_reply("/principals/alice/"));
+    } else {
+      for (const char* path : {"/", "/dav.php/", "/.well-known/caldav", "/baikal/html/dav.php/"}) site.set(path, reply);
+    }
+    site.set("/principals/alice/", reply);
+    const auto peak = child_peak_memory([&] {
+      auto plan = plan_sign_in(args_for(site.url("/")));
+      // Refused with a clear text, never "std::bad_alloc".
+      const std::string text = error_text(plan);
+      return !plan.ok() && (c.only_home ? text == "Unexpected server response: the answer's body is larger than "
+                                                   "4194304 bytes"
+                                        : text.rfind("No CalDAV service was found", 0) == 0);
+    });
+    ASSERT_TRUE(peak.has_value()) << c.name << ": the sign-in did not fail as expected";
+    EXPECT_LE(*peak, std::size_t{64} * 1024 * 1024) << c.name;
+    std::cout << "  sign-in to a hostile address (" << c.name << "): peak " << *peak / (1024 * 1024) << " MiB\n";
+  }
 }

@@ -59,6 +59,10 @@ Result<std::shared_ptr<DavClient>> build_http_client(const Url& base_url, Creden
   return client;
 }
 
+bool is_insecure_redirect(const CoreError& error) {
+  return error.is(CoreError::Kind::Unexpected) && error.text == kInsecureRedirectMessage;
+}
+
 Result<DavResponse> dav_request(const DavClient& client, std::string_view method, const Url& url,
                                 const std::vector<HttpHeaders::Field>& extra_headers,
                                 const std::optional<RequestBody>& body) {
@@ -75,6 +79,7 @@ Result<DavResponse> dav_request(const DavClient& client, std::string_view method
     HttpRequest request;
     request.method = std::string(method);
     request.url = request_target_url(current);
+    request.max_body_bytes = client.body_limit.load();
     request.headers.fields().reserve(extra_headers.size() + 2);
     for (const auto& field : extra_headers) request.headers.add(field.first, field.second);
     if (may_authenticate(client, current)) {

@@ -2,6 +2,7 @@
 // authentication challenges, follows redirects by its own rules and decodes the answer's body.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ struct DavClient {
   // port), and when its scheme is https no plain-http URL is ever requested.
   Url base;
   std::unique_ptr<HttpTransport> http;
+  // The largest answer body kept, when smaller than the transport's own limit; 0: that limit.
+  // Sign-in lowers it while it asks an address nobody has vouched for yet.
+  std::atomic<std::size_t> body_limit{0};
 
   // The auth lock: held only while an Authorization value is formed or a new scheme is stored.
   mutable std::mutex auth_mutex;
@@ -79,6 +83,8 @@ CoreError error_from_transport(const TransportFailure& failure);
 
 // True for the error of a request the time limit cut short.
 bool is_time_out(const CoreError& error);
+// True for the refusal of a redirect, or an address, that would leave https for plain http.
+bool is_insecure_redirect(const CoreError& error);
 
 // The standard reason phrase of a status code, or none.
 std::optional<std::string_view> reason_phrase(std::uint16_t status);

@@ -91,7 +91,7 @@ std::optional<std::string_view> reason_phrase(std::uint16_t status) {
 
 CoreError error_from_response(const DavResponse& response) {
   if (response.status == 401) return CoreError::auth();
-  if (auto tree = parse_xml_tree(response.body); tree.ok()) {
+  if (auto tree = parse_xml_outline(response.body); tree.ok()) {
     for (const Element& child : tree->children) {
       if (child.name != "message") continue;
       const std::string_view message = trim(child.text);

@@ -87,12 +87,14 @@ std::vector<Url> discovery_candidates(const Url& address) {
 
 Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& candidates) {
   std::optional<CoreError> remembered;
+  std::optional<CoreError> insecure;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     auto answer = find_principal(client, candidates[i]);
     if (!answer.ok()) {
       const CoreError& error = answer.error();
       if (error.is(CoreError::Kind::Tls) || error.is(CoreError::Kind::Auth)) return error;
       if (error.is(CoreError::Kind::Network) && i == 0) return error;
+      if (is_insecure_redirect(error)) insecure = error;
       remembered = error;
       continue;
     }
@@ -101,6 +103,7 @@ Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& 
     if (!principal) continue;
     return resolve_server_reference(client, *principal, answer->url, "the principal");
   }
+  if (insecure) return *insecure;
   if (remembered && remembered->is(CoreError::Kind::Network)) return *remembered;
   return CoreError::no_service();
 }

@@ -1,6 +1,7 @@
 // Finding the CalDAV service behind the address typed at sign-in: the address made canonical, the places where a Baikal server usually answers, the user's principal and calendar home.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace tasks_core {
 inline constexpr std::string_view kEnterAddressMessage = "Enter the address of your Baikal server";
 inline constexpr std::string_view kInvalidAddressPrefix = "Invalid server address: ";
 inline constexpr std::string_view kAddressSchemeMessage = "The server address must start with http:// or https://";
+// The most of any one answer kept while an address typed at sign-in is asked: discovery answers
+// are a few hundred bytes, and the address has not proved to be the user's server yet.
+inline constexpr std::size_t kDiscoveryBodyLimit = std::size_t{4} * 1024 * 1024;
 
 // The typed address (already trimmed, user information already removed) as the URL discovery
 // starts from: "https://" in front when it holds no "://", parsed, http or https only, without
@@ -29,8 +33,10 @@ std::vector<Url> discovery_candidates(const Url& address);
 // Asks each candidate in turn for the current user's principal and answers the first one named
 // (resolved against the URL that answered, after redirects). A TLS or authentication failure ends
 // the search at once, and so does a network failure at the first candidate; other failures and
-// answers without a principal move on to the next candidate. When none names a principal: the last
-// remembered failure when it is a network failure, else CoreError::NoService. Blocking.
+// answers without a principal move on to the next candidate. When none names a principal: the
+// refusal of a redirect from https to plain http when a candidate met one (that is what stopped
+// the search, not a missing service), else the last remembered failure when it is a network
+// failure, else CoreError::NoService. Blocking.
 Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& candidates);
 
 // The calendar home named by the principal: the first non-blank calendar-home-set href of the

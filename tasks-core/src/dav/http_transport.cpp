@@ -222,6 +222,15 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return total;
 }
 
+// True when the transfer ended inside an answer's header because the header was too large: a
+// field longer than the library's limit ends with its out-of-memory code, the whole header over
+// its limit with a receive error that says so.
+bool header_too_large(CURLcode code, std::string_view library_text, const Transfer& transfer) {
+  if (transfer.headers_complete || transfer.answer.status == 0) return false;
+  return code == CURLE_OUT_OF_MEMORY ||
+         (code == CURLE_RECV_ERROR && library_text.rfind("Too large response headers", 0) == 0);
+}
+
 struct HeaderList {
   curl_slist* list = nullptr;
   ~HeaderList() { curl_slist_free_all(list); }
@@ -350,7 +359,8 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   transfer.handle = handle;
   transfer.keep_body = &keep_body;
   transfer.body_sink = &request.body_sink;
-  transfer.max_body = settings_.max_body_bytes;
+  transfer.max_body = request.max_body_bytes != 0 ? std::min(request.max_body_bytes, settings_.max_body_bytes)
+                                                 : settings_.max_body_bytes;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
@@ -432,7 +442,12 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
     failure.message = "the answer's body could not be stored";
   } else if (transfer.body_too_large) {
     failure.stage = TransportFailure::Stage::ReadingBody;
-    failure.message = "the answer's body is larger than " + std::to_string(settings_.max_body_bytes) + " bytes";
+    failure.message = "the answer's body is larger than " + std::to_string(transfer.max_body) + " bytes";
+  } else if (header_too_large(code, library_text, transfer)) {
+    // The server answered, with a header the library refuses to hold (one field over 100 KB, or
+    // all of them over 300 KB): an answer that cannot be read, not a server out of reach.
+    failure.stage = TransportFailure::Stage::ReadingBody;
+    failure.message = std::string(kHeaderTooLargeMessage);
   } else if (code == CURLE_OK) {
     failure.stage = TransportFailure::Stage::Exchanging;  // ended without a complete answer header
     failure.message = "the server sent no complete answer";

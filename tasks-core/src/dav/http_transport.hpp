@@ -48,6 +48,9 @@ bool changes_server_state(std::string_view method);
 // True when the text consists only of visible ASCII characters (0x20 to 0x7E) and tabs.
 bool is_visible_ascii(std::string_view text);
 
+// The failure text of an answer whose header is too large to be read.
+inline constexpr std::string_view kHeaderTooLargeMessage = "the server's answer has header fields too large to read";
+
 // How the transport is configured; the defaults are the program's.
 struct HttpSettings {
   std::chrono::milliseconds connect_timeout{10'000};
@@ -72,6 +75,8 @@ struct HttpRequest {
   // When set, a kept answer body is handed to it chunk by chunk as it arrives instead of being
   // collected in HttpAnswer::body (no size limit applies); returning false stops the transfer.
   std::function<bool(std::string_view chunk)> body_sink;
+  // A lower limit than the settings' max_body_bytes for this answer's kept body; 0: none.
+  std::size_t max_body_bytes = 0;
 };
 
 // One answer. `body` holds the raw bytes when the body was kept, else it is empty.

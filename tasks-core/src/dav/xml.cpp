@@ -1,8 +1,43 @@
 #include "dav/xml.hpp"
 
+#include "dav/xml_reader.hpp"
+
 #include "text/text.hpp"
 
 namespace tasks_core {
+
+namespace {
+
+using xml_detail::Keep;
+using xml_detail::KeptBytes;
+
+// Keeps the whole document.
+class TreeKeeper final : public xml_detail::Keeper {
+ public:
+  Keep open(const Element*, const Element&, std::size_t) override { return Keep::ElementAndText; }
+  bool close(Element&, std::size_t, KeptBytes&) override { return true; }
+};
+
+// Keeps the document element and its direct children.
+class OutlineKeeper final : public xml_detail::Keeper {
+ public:
+  Keep open(const Element*, const Element&, std::size_t depth) override {
+    return depth <= 2 ? Keep::ElementAndText : Keep::Nothing;
+  }
+  bool close(Element&, std::size_t, KeptBytes&) override { return true; }
+};
+
+}  // namespace
+
+Result<Element> parse_xml_tree(std::string_view text) {
+  TreeKeeper keeper;
+  return xml_detail::read_xml(text, keeper);
+}
+
+Result<Element> parse_xml_outline(std::string_view text) {
+  OutlineKeeper keeper;
+  return xml_detail::read_xml(text, keeper);
+}
 
 const Element* child_element(const std::vector<Element>& elements, std::string_view ns, std::string_view name) {
   for (const auto& element : elements) {
@@ -56,41 +91,6 @@ std::optional<std::uint16_t> status_code(std::string_view line) {
     if (value > 0xFFFF) return std::nullopt;
   }
   return static_cast<std::uint16_t>(value);
-}
-
-Result<std::vector<MultistatusResponse>> parse_multistatus(std::string_view text) {
-  auto tree = parse_xml_tree(text);
-  if (!tree) return std::move(tree).error();
-  Element& document = *tree;
-  if (!document.is(kDavNamespace, "multistatus")) {
-    return CoreError::unexpected("expected multistatus, got <" + document.name + ">");
-  }
-  std::vector<MultistatusResponse> records;
-  for (Element& response : document.children) {
-    if (!response.is(kDavNamespace, "response")) continue;
-    const Element* href = child_element(response.children, kDavNamespace, "href");
-    if (!href) continue;
-    MultistatusResponse record;
-    record.href = std::string(trim(href->text));
-    if (const Element* status = child_element(response.children, kDavNamespace, "status")) {
-      record.status = status_code(trim(status->text));
-    }
-    for (Element& propstat : response.children) {
-      if (!propstat.is(kDavNamespace, "propstat")) continue;
-      const Element* status = child_element(propstat.children, kDavNamespace, "status");
-      const auto code = status ? status_code(trim(status->text)) : std::nullopt;
-      record.propstat_statuses.push_back(code);
-      if (!code || *code < 200 || *code > 299) continue;
-      for (Element& prop : propstat.children) {
-        if (!prop.is(kDavNamespace, "prop")) continue;
-        // The tree is ours alone, so its properties move into the record.
-        for (Element& property : prop.children) record.props.push_back(std::move(property));
-        break;
-      }
-    }
-    records.push_back(std::move(record));
-  }
-  return records;
 }
 
 }  // namespace tasks_core

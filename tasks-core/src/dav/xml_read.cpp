@@ -1,4 +1,5 @@
-// The XML reader behind parse_xml_tree: one pass over the text, building the element tree.
+// The XML reader behind parse_xml_tree and parse_multistatus: one pass over the text, keeping what
+// its keeper asks for.
 //
 // It reads elements, attributes, character data, CDATA sections, references, comments, processing
 // instructions and a document type declaration (skipped, never expanded). Only the five predefined
@@ -6,12 +7,16 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
-#include "dav/xml.hpp"
+#include "dav/xml_reader.hpp"
 #include "text/text.hpp"
 
 namespace tasks_core {
+
+NamespaceUri::NamespaceUri(std::string uri)
+    : uri_(uri.empty() ? nullptr : std::make_shared<const std::string>(std::move(uri))) {}
 
 Element::~Element() {
   if (children.empty()) return;
@@ -23,6 +28,48 @@ Element::~Element() {
     for (auto& child : last.children) pending.push_back(std::move(child));
     last.children.clear();
   }
+}
+
+namespace xml_detail {
+
+KeptBytes::KeptBytes(std::size_t body_size)
+    : allowance_(body_size * kXmlKeptBytesPerByte + kXmlKeptBytesFloor) {}
+
+bool KeptBytes::add(std::size_t bytes) {
+  if (over_ || bytes > allowance_ - kept_) {
+    over_ = true;
+    return false;
+  }
+  kept_ += bytes;
+  return true;
+}
+
+std::size_t element_cost(const Element& element) {
+  // The element and its slot in its parent's list: a growing list holds up to twice what it has,
+  // and the allocator keeps the blocks a list outgrew for a while.
+  std::size_t cost = 3 * sizeof(Element) + text_cost(element.name) + text_cost(element.text);
+  for (const auto& [name, value] : element.attributes) {
+    cost += 2 * sizeof(std::pair<std::string, std::string>) + text_cost(name) + text_cost(value);
+  }
+  return cost;
+}
+
+std::size_t subtree_cost(const Element& element) {
+  std::size_t cost = 0;
+  std::vector<const Element*> pending{&element};
+  while (!pending.empty()) {
+    const Element* e = pending.back();
+    pending.pop_back();
+    cost += element_cost(*e);
+    for (const Element& child : e->children) pending.push_back(&child);
+  }
+  return cost;
+}
+
+CoreError too_much_to_keep(const KeptBytes& kept, std::size_t body_size) {
+  return CoreError::unexpected(std::string(kXmlTooMuchToKeepMessage) + " (more than " +
+                               std::to_string(kept.allowance()) + " bytes in memory for a body of " +
+                               std::to_string(body_size) + " bytes)");
 }
 
 namespace {
@@ -84,12 +131,14 @@ void append_text(std::string& out, std::string_view text) {
 
 struct Binding {
   std::string_view prefix;  // empty for the default namespace
-  std::string uri;
+  NamespaceUri uri;
 };
 
 struct OpenElement {
   std::string_view qname;
   std::size_t bindings_before;
+  bool kept;       // on the stack of kept elements
+  bool keep_text;  // its character data is kept
 };
 
 struct RawAttribute {
@@ -100,7 +149,7 @@ struct RawAttribute {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : s_(text) {}
+  Reader(std::string_view text, Keeper& keeper) : s_(text), keeper_(keeper), kept_(text.size()) {}
   Result<Element> run();
 
  private:
@@ -112,23 +161,43 @@ class Reader {
   std::optional<CoreError> skip_doctype();
   std::optional<CoreError> read_tag();
   std::optional<CoreError> read_end_tag();
+  std::optional<CoreError> close_kept();
   void read_reference(std::string* out);
   std::optional<std::string> attribute_value(std::string_view raw) const;
-  const std::string* lookup(std::string_view prefix) const;
+  const NamespaceUri* lookup(std::string_view prefix) const;
+  NamespaceUri shared_namespace(std::string&& uri);
+  std::string* text_target() {
+    return !open_.empty() && open_.back().keep_text ? &stack_.back().text : nullptr;
+  }
 
   std::string_view s_;
+  Keeper& keeper_;
+  KeptBytes kept_;
   std::size_t pos_ = 0;
-  std::vector<Element> stack_;     // stack_[0] is the synthetic root
-  std::vector<OpenElement> open_;  // parallel to stack_[1..]
+  std::size_t elements_ = 0;
+  bool have_document_ = false;
+  std::vector<Element> stack_;     // kept open elements; stack_[0] is the synthetic root
+  std::vector<OpenElement> open_;  // every open element
   std::vector<Binding> bindings_;
   std::vector<RawAttribute> raw_;  // reused for every tag
+  // Every namespace declared so far, once: elements and bindings share these texts.
+  std::unordered_map<std::string_view, NamespaceUri> namespaces_;
 };
 
-const std::string* Reader::lookup(std::string_view prefix) const {
+const NamespaceUri* Reader::lookup(std::string_view prefix) const {
   for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
     if (it->prefix == prefix) return &it->uri;
   }
   return nullptr;
+}
+
+NamespaceUri Reader::shared_namespace(std::string&& uri) {
+  if (uri.empty()) return NamespaceUri();
+  if (auto found = namespaces_.find(uri); found != namespaces_.end()) return found->second;
+  NamespaceUri shared(std::move(uri));
+  kept_.add(2 * text_cost(shared.str()) + 64);
+  namespaces_.emplace(shared.view(), shared);
+  return shared;
 }
 
 std::optional<CoreError> Reader::skip_until(std::string_view terminator, const char* what) {
@@ -207,6 +276,23 @@ std::optional<std::string> Reader::attribute_value(std::string_view raw) const {
   return value;
 }
 
+// The kept element on top of the stack is complete: the keeper takes it, or it joins its parent.
+std::optional<CoreError> Reader::close_kept() {
+  const std::size_t depth = open_.size();
+  Element done = std::move(stack_.back());
+  stack_.pop_back();
+  if (depth == 1) {
+    keeper_.close(done, depth, kept_);
+    stack_.back().children.push_back(std::move(done));
+  } else if (keeper_.close(done, depth, kept_)) {
+    stack_.back().children.push_back(std::move(done));
+  } else {
+    kept_.remove(element_cost(done));
+  }
+  if (kept_.over()) return too_much_to_keep(kept_, s_.size());
+  return std::nullopt;
+}
+
 std::optional<CoreError> Reader::read_end_tag() {
   const std::size_t start = pos_;
   pos_ += 2;
@@ -223,14 +309,13 @@ std::optional<CoreError> Reader::read_end_tag() {
   if (qname != open_.back().qname) {
     pos_ = start;
     return fail("mismatched end tag: expected </" + std::string(open_.back().qname) + ">, found </" +
-                std::string(qname) + ">");
+                std::string(qname.substr(0, kXmlMaxNameBytes)) + ">");
   }
   bindings_.resize(open_.back().bindings_before);
+  std::optional<CoreError> error;
+  if (open_.back().kept) error = close_kept();
   open_.pop_back();
-  Element done = std::move(stack_.back());
-  stack_.pop_back();
-  stack_.back().children.push_back(std::move(done));
-  return std::nullopt;
+  return error;
 }
 
 std::optional<CoreError> Reader::read_tag() {
@@ -243,6 +328,10 @@ std::optional<CoreError> Reader::read_tag() {
       qname.find('<') != std::string_view::npos) {
     pos_ = start;
     return fail("malformed start tag");
+  }
+  if (qname.size() > kXmlMaxNameBytes) {
+    pos_ = start;
+    return fail("a tag name longer than " + std::to_string(kXmlMaxNameBytes) + " bytes");
   }
 
   // Attributes: a malformed one is remembered as such and later left out; reading goes on.
@@ -267,9 +356,17 @@ std::optional<CoreError> Reader::read_tag() {
       ++pos_;  // a stray "/" inside the tag
       continue;
     }
+    if (raw_.size() >= kXmlMaxAttributes) {
+      pos_ = start;
+      return fail("a tag with more than " + std::to_string(kXmlMaxAttributes) + " attributes");
+    }
     const std::size_t attr_start = pos_;
     while (pos_ < s_.size() && s_[pos_] != '=' && s_[pos_] != '>' && s_[pos_] != '/' && !is_space(s_[pos_])) ++pos_;
     const std::string_view name = s_.substr(attr_start, pos_ - attr_start);
+    if (name.size() > kXmlMaxNameBytes) {
+      pos_ = start;
+      return fail("an attribute name longer than " + std::to_string(kXmlMaxNameBytes) + " bytes");
+    }
     while (pos_ < s_.size() && is_space(s_[pos_])) ++pos_;
     if (pos_ >= s_.size() || s_[pos_] != '=') {
       if (name.empty()) ++pos_;  // a character that starts nothing: step over it
@@ -283,6 +380,10 @@ std::optional<CoreError> Reader::read_tag() {
       if (close == std::string_view::npos) {
         pos_ = start;
         return fail("unterminated attribute value");
+      }
+      if (close - pos_ - 1 > kXmlMaxAttributeBytes) {
+        pos_ = attr_start;
+        return fail("an attribute value longer than " + std::to_string(kXmlMaxAttributeBytes) + " bytes");
       }
       raw_.push_back({name, s_.substr(pos_ + 1, close - pos_ - 1), name.empty()});
       pos_ = close + 1;
@@ -300,10 +401,15 @@ std::optional<CoreError> Reader::read_tag() {
     pos_ = start;
     return fail("elements nested more than " + std::to_string(kXmlMaxDepth) + " deep");
   }
+  if (++elements_ > kXmlMaxElements) {
+    pos_ = start;
+    return fail("more than " + std::to_string(kXmlMaxElements) + " elements");
+  }
 
-  Element element;
+  // Which attributes are read: repeats and those whose value does not read are left out.
   const std::size_t bindings_before = bindings_.size();
   std::unordered_set<std::string_view> seen;  // used only for tags with many attributes
+  std::vector<std::pair<std::string, std::string>> attributes;
   for (std::size_t i = 0; i < raw_.size(); ++i) {
     const RawAttribute& a = raw_[i];
     if (a.malformed) continue;
@@ -313,9 +419,15 @@ std::optional<CoreError> Reader::read_tag() {
     } else {
       repeated = !seen.insert(a.qname).second;
     }
-    if (repeated) continue;
+    if (repeated) {
+      raw_[i].malformed = true;
+      continue;
+    }
     std::optional<std::string> value = attribute_value(a.value);
-    if (!value) continue;
+    if (!value) {
+      raw_[i].malformed = true;
+      continue;
+    }
 
     const std::size_t colon = a.qname.find(':');
     const std::string_view local = colon == std::string_view::npos ? a.qname : a.qname.substr(colon + 1);
@@ -332,31 +444,54 @@ std::optional<CoreError> Reader::read_tag() {
       if (bindings_.size() >= kXmlMaxNamespaceBindings) {
         return fail("more than " + std::to_string(kXmlMaxNamespaceBindings) + " namespace declarations in scope");
       }
-      bindings_.push_back({prefix, *value});
+      bindings_.push_back({prefix, shared_namespace(std::string(*value))});
     }
-    element.attributes.emplace_back(std::string(local), std::move(*value));
+    attributes.emplace_back(std::string(local), std::move(*value));
   }
+  if (kept_.over()) return too_much_to_keep(kept_, s_.size());
 
+  Element element;
   const std::size_t colon = qname.find(':');
   if (colon == std::string_view::npos) {
     element.name.assign(qname);
-    if (const std::string* uri = lookup({})) element.namespace_uri = *uri;
+    if (const NamespaceUri* uri = lookup({})) element.namespace_uri = *uri;
   } else {
     const std::string_view prefix = qname.substr(0, colon);
     element.name.assign(qname.substr(colon + 1));
-    if (const std::string* uri = prefix.empty() ? nullptr : lookup(prefix)) {
+    if (const NamespaceUri* uri = prefix.empty() ? nullptr : lookup(prefix)) {
       element.namespace_uri = *uri;
     } else if (prefix == "xml") {
-      element.namespace_uri.assign(kXmlNamespace);
+      static const NamespaceUri xml_namespace{std::string(kXmlNamespace)};
+      element.namespace_uri = xml_namespace;
     }
   }
 
+  // Only the first top-level element is the document; later ones are read over.
+  const bool parent_kept = open_.empty() ? !have_document_ : open_.back().kept;
+  Keep keep = Keep::Nothing;
+  if (parent_kept) {
+    const Element* parent = open_.empty() ? nullptr : &stack_.back();
+    keep = keeper_.open(parent, element, open_.size() + 1);
+  }
+  if (open_.empty() && parent_kept) {
+    // The document element is always kept, to be named; the keeper says only whether its text is.
+    have_document_ = true;
+    if (keep == Keep::Nothing) keep = Keep::Element;
+  }
+
+  const bool kept = keep != Keep::Nothing;
+  if (kept) {
+    element.attributes = std::move(attributes);
+    if (!kept_.add(element_cost(element))) return too_much_to_keep(kept_, s_.size());
+    stack_.push_back(std::move(element));
+  }
+  open_.push_back({qname, bindings_before, kept, keep == Keep::ElementAndText});
   if (empty_element) {
     bindings_.resize(bindings_before);
-    stack_.back().children.push_back(std::move(element));
-  } else {
-    open_.push_back({qname, bindings_before});
-    stack_.push_back(std::move(element));
+    std::optional<CoreError> error;
+    if (kept) error = close_kept();
+    open_.pop_back();
+    return error;
   }
   return std::nullopt;
 }
@@ -366,23 +501,32 @@ Result<Element> Reader::run() {
   stack_.emplace_back();
   while (pos_ < s_.size()) {
     // Character data (text outside the document element is not kept).
-    std::string* text = stack_.size() > 1 ? &stack_.back().text : nullptr;
+    std::string* text = text_target();
     const std::size_t special = s_.find_first_of("<&", pos_);
     const std::size_t end = special == std::string_view::npos ? s_.size() : special;
     if (end > pos_) {
-      if (text) append_text(*text, s_.substr(pos_, end - pos_));
+      if (text) {
+        const std::size_t before = text->size();
+        append_text(*text, s_.substr(pos_, end - pos_));
+        if (!kept_.add(text->size() - before)) return too_much_to_keep(kept_, s_.size());
+      }
       pos_ = end;
       continue;
     }
     if (s_[pos_] == '&') {
+      const std::size_t before = text ? text->size() : 0;
       read_reference(text);
+      if (text && !kept_.add(text->size() - before)) return too_much_to_keep(kept_, s_.size());
       continue;
     }
     std::optional<CoreError> error;
     if (starts_with("<![CDATA[")) {
       const std::size_t close = s_.find("]]>", pos_ + 9);
       if (close == std::string_view::npos) return fail("unterminated CDATA section");
-      if (text) text->append(s_.substr(pos_ + 9, close - pos_ - 9));
+      if (text) {
+        text->append(s_.substr(pos_ + 9, close - pos_ - 9));
+        if (!kept_.add(close - pos_ - 9)) return too_much_to_keep(kept_, s_.size());
+      }
       pos_ = close + 3;
     } else if (starts_with("<!--")) {
       error = skip_until("-->", "comment");
@@ -399,7 +543,7 @@ Result<Element> Reader::run() {
     }
     if (error) return std::move(*error);
   }
-  if (stack_.size() > 1) return CoreError::unexpected("unexpected end of XML document");
+  if (!open_.empty()) return CoreError::unexpected("unexpected end of XML document");
   Element& root = stack_.front();
   if (root.children.empty()) return CoreError::unexpected("empty XML document");
   Element document = std::move(root.children.front());
@@ -408,9 +552,11 @@ Result<Element> Reader::run() {
 
 }  // namespace
 
-Result<Element> parse_xml_tree(std::string_view text) {
-  Reader reader(text);
+Result<Element> read_xml(std::string_view text, Keeper& keeper) {
+  Reader reader(text, keeper);
   return reader.run();
 }
+
+}  // namespace xml_detail
 
 }  // namespace tasks_core

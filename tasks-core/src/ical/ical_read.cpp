@@ -52,6 +52,28 @@ bool is_blank(std::string_view line) {
   return trim(line).empty();
 }
 
+// What the reader may keep (components, properties, parameters and their texts, each counted
+// three times its size for the lists that hold it, which grow by doubling and leave the blocks
+// they outgrew to the allocator): three bytes per byte of the text, plus 1 MiB. A line
+// of a million empty parameter values would otherwise cost tens of bytes for each byte read.
+class KeptBytes {
+ public:
+  explicit KeptBytes(std::size_t text_size) : left_(3 * text_size + (std::size_t{1} << 20)) {}
+  bool take(std::size_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
+  static std::size_t text(const std::string& s) { return s.size() < 16 ? 0 : s.size() + 1; }
+
+ private:
+  std::size_t left_;
+};
+
+CoreError too_much_to_keep() {
+  return reader_error("the object holds too many parts for its size");
+}
+
 // One content line taken apart; the views point into the logical line.
 struct ContentLine {
   std::string_view name;
@@ -59,7 +81,7 @@ struct ContentLine {
   std::string_view value;
 };
 
-std::optional<CoreError> split_content_line(std::string_view line, ContentLine& out) {
+std::optional<CoreError> split_content_line(std::string_view line, ContentLine& out, KeptBytes& kept) {
   const std::size_t n = line.size();
   std::size_t i = 0;
   while (i < n && line[i] != ':' && line[i] != ';') ++i;
@@ -75,6 +97,7 @@ std::optional<CoreError> split_content_line(std::string_view line, ContentLine& 
     if (k == n) return line_error("bad parameter in '", line);
     Param& param = out.params.emplace_back();
     param.name.assign(line.substr(name_start, k - name_start));
+    if (!kept.take(3 * sizeof(Param) + KeptBytes::text(param.name))) return too_much_to_keep();
     if (line[k] != '=') {
       i = k;  // no values; the ':' or ';' is handled next
       continue;
@@ -86,11 +109,13 @@ std::optional<CoreError> split_content_line(std::string_view line, ContentLine& 
         if (close == std::string_view::npos) return line_error("unterminated quote in '", line);
         param.values.emplace_back(line.substr(k + 1, close - k - 1));
         k = close + 1;
+        if (!kept.take(3 * sizeof(std::string) + KeptBytes::text(param.values.back()))) return too_much_to_keep();
       } else {
         std::size_t e = k;
         while (e < n && line[e] != ',' && line[e] != ':' && line[e] != ';') ++e;
         param.values.emplace_back(line.substr(k, e - k));
         k = e;
+        if (!kept.take(3 * sizeof(std::string) + KeptBytes::text(param.values.back()))) return too_much_to_keep();
       }
       if (k < n && line[k] == ',') {
         ++k;
@@ -117,6 +142,7 @@ Result<Component> parse_ical(std::string_view text) {
   // closes: no growing step by step, and no room to spare in a tree that may be kept.
   thread_local std::vector<std::vector<Property>> gathered;
   std::optional<Component> result;
+  KeptBytes kept(text.size());
   ContentLine content;
   std::string joined;
 
@@ -141,7 +167,7 @@ Result<Component> parse_ical(std::string_view text) {
     have_current = have_next;
 
     if (is_blank(logical)) continue;
-    if (auto error = split_content_line(logical, content)) return std::move(*error);
+    if (auto error = split_content_line(logical, content, kept)) return std::move(*error);
 
     if (ascii_iequals(content.name, "BEGIN")) {
       if (open.size() >= kIcalMaxDepth) {
@@ -149,6 +175,7 @@ Result<Component> parse_ical(std::string_view text) {
       }
       Component& component = open.emplace_back();
       component.name = ascii_upper(trim(content.value));
+      if (!kept.take(3 * sizeof(Component) + KeptBytes::text(component.name))) return too_much_to_keep();
       if (gathered.size() < open.size()) gathered.resize(open.size());
       gathered[open.size() - 1].clear();
     } else if (ascii_iequals(content.name, "END")) {
@@ -178,6 +205,9 @@ Result<Component> parse_ical(std::string_view text) {
       property.params = std::move(content.params);
       property.value.assign(content.value);
       content.params = {};
+      if (!kept.take(3 * sizeof(Property) + KeptBytes::text(property.name) + KeptBytes::text(property.value))) {
+        return too_much_to_keep();
+      }
     }
   }
 

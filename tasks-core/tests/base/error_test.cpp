@@ -40,6 +40,25 @@ TEST(CoreErrorTest, DisplayTexts) {
   }
 }
 
+TEST(CoreErrorTest, DisplayTextsNeverRepeatMegabytesOfInput) {
+  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string accented = std::string(999, 'a') + "\xC3\xA9\xC3\xA9";  // 1001 characters, 1003 bytes
+  struct Case {
+    CoreError error;
+    std::string text;
+  };
+  const std::string cut = std::string(1000, 'x') + "\u2026 (10485760 bytes)";
+  const Case cases[] = {
+      {CoreError::invalid(huge), cut},
+      {CoreError::unexpected(huge), "Unexpected server response: " + cut},
+      {CoreError::http(500, huge), "The server returned an error (500): " + cut},
+      {CoreError::from_model(ModelError::invalid_date(huge)), "invalid date '" + cut + "'"},
+      {CoreError::invalid(std::string(1000, 'x')), std::string(1000, 'x')},
+      {CoreError::invalid(accented), std::string(999, 'a') + "\xC3\xA9\u2026 (1003 bytes)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core_error_message(c.error), c.text);
+}
+
 TEST(CoreErrorTest, KindNumbersFollowTheDeclaredOrder) {
   EXPECT_EQ(static_cast<int>(CoreError::Kind::Network), 0);
   EXPECT_EQ(static_cast<int>(CoreError::Kind::Model), 8);

@@ -515,3 +515,24 @@ TEST(DavClientTest, ConcurrentDigestCallsEachTakeTheirOwnNonceCount) {
   EXPECT_EQ(std::set<std::string>(counts.begin(), counts.end()).size(), counts.size());  // no count used twice
   EXPECT_EQ(client->current_nonce_count(), 31u);
 }
+
+TEST(DavClientTest, AnOversizedChallengeIsNamedAsSuch) {
+  // A Digest nonce too large for the answer's header to be read: one field of 200 KB, or folded
+  // lines of 2.7 MB in all. Either is an answer that cannot be read, never a server out of reach.
+  std::string folded = "Digest realm=\"r\", qop=\"auth\", nonce=\"";
+  for (int i = 0; i < 30; ++i) folded += std::string(90'000, 'n') + "\r\n ";
+  folded += "\"";
+  const std::string long_field = "Digest realm=\"r\", qop=\"auth\", nonce=\"" + std::string(200'000, 'n') + "\"";
+  for (const std::string& value : {long_field, folded}) {
+    ScriptedHttpServer server(in_turn({challenge(value), ScriptedReply::answer(207)}));
+    auto client = client_for(server.url("/"));
+    const CoreError error = failure_of(propfind(*client, server.url("/x")));
+    EXPECT_EQ(error, CoreError::unexpected(std::string(kHeaderTooLargeMessage))) << core_error_message(error);
+  }
+  // A large nonce that the header can hold is answered as usual.
+  ScriptedHttpServer server(in_turn({challenge("Digest realm=\"r\", qop=\"auth\", nonce=\"" +
+                                               std::string(60'000, 'n') + "\""),
+                                     ScriptedReply::answer(207)}));
+  auto client = client_for(server.url("/"));
+  EXPECT_EQ(ok_value(propfind(*client, server.url("/x"))).status, 207);
+}

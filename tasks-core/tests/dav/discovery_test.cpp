@@ -207,6 +207,23 @@ TEST(DiscoveryTest, ThePrincipalMustBeAUsableAddress) {
   EXPECT_NE(insecure_home.text.find("insecure"), std::string::npos) << insecure_home;
 }
 
+TEST(DiscoveryTest, ARefusedRedirectToPlainHttpIsToldNotAMissingService) {
+  // The typed https address redirects to http, and so does one later candidate; the others hang up
+  // or answer 404. What stopped the search was the refusal, and that is what the user reads.
+  FakeCalDavSite plain;
+  plain.set("/", principal_reply("/principals/alice/"));
+  FakeCalDavSite secure(true);
+  secure.set("/", ScriptedReply::redirect(301, plain.url("/")));
+  secure.set("/dav.php/", ScriptedReply::with(ScriptedReply::Action::Close));
+  secure.set("/.well-known/caldav", ScriptedReply::redirect(301, plain.url("/dav.php/")));
+  auto client = client_for(secure.url("/"), true);
+  const auto error = tasks_core::failure_of(discover_principal(*client, discovery_candidates(url_of(secure.url("/")))));
+  EXPECT_EQ(tasks_core::core_error_message(error),
+            "Unexpected server response: The server redirected to an insecure (http) address");
+  EXPECT_TRUE(plain.paths().empty());
+  EXPECT_EQ(secure.paths().size(), 5u);  // every candidate was still asked
+}
+
 TEST(DiscoveryTest, TheCalendarHomeIsTheFirstNonBlankHomeSetResolvedAgainstThePrincipal) {
   FakeCalDavSite site;
   // The principal is answered after a redirect; the home is still resolved against the principal.

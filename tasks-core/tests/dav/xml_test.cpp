@@ -29,7 +29,7 @@ std::string summary(const std::vector<MultistatusResponse>& records) {
   std::string out;
   for (const auto& r : records) {
     out += r.href + " [" + (r.status ? std::to_string(*r.status) : "-") + "]";
-    for (const auto& p : r.props) out += " {" + p.namespace_uri + "}" + p.name + "=" + p.text;
+    for (const auto& p : r.props) out += " {" + p.namespace_uri.str() + "}" + p.name + "=" + p.text;
     out += ";";
   }
   return out;
@@ -289,6 +289,38 @@ TEST(XmlTest, HostileBodiesFailCleanly) {
   EXPECT_NE(error_of(bindings).find("namespace declarations"), std::string::npos);
 }
 
+TEST(XmlTest, LimitsOfTheReaderFailWithTheirOwnText) {
+  std::string many_attributes = "<a";
+  for (std::size_t i = 0; i <= kXmlMaxAttributes; ++i) many_attributes += " k" + std::to_string(i) + "=''";
+  many_attributes += "/>";
+  std::string many_properties =
+      "<d:multistatus xmlns:d='DAV:'><d:response><d:href>/</d:href><d:propstat><d:status>HTTP/1.1 200</d:status>"
+      "<d:prop>";
+  while (many_properties.size() < 4 * 1024 * 1024) many_properties += "<a/>";
+  many_properties += "</d:prop></d:propstat></d:response></d:multistatus>";
+  struct Case {
+    std::string body;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"<" + std::string(kXmlMaxNameBytes + 1, 'n') + "/>", "a tag name longer than 1024 bytes"},
+      {"<a " + std::string(kXmlMaxNameBytes + 1, 'n') + "='v'/>", "an attribute name longer than 1024 bytes"},
+      {"<a v='" + std::string(kXmlMaxAttributeBytes + 1, 'v') + "'/>", "an attribute value longer than 65536 bytes"},
+      {many_attributes, "a tag with more than 1024 attributes"},
+      {many_properties, "the XML body holds too much to keep (more than"},
+  };
+  for (const auto& c : cases) {
+    auto records = parse_multistatus(c.body);
+    ASSERT_FALSE(records.ok()) << c.text;
+    EXPECT_EQ(records.error().kind, CoreError::Kind::Unexpected);
+    EXPECT_EQ(records.error().text.rfind(c.text, 0), 0u) << records.error().text;
+  }
+  // Up to the limits, bodies read.
+  EXPECT_EQ(error_of("<" + std::string(kXmlMaxNameBytes, 'n') + " v='" + std::string(kXmlMaxAttributeBytes, 'v') +
+                     "'/>"),
+            "(parsed)");
+}
+
 TEST(XmlTest, DeepTreesAreTornDownWithoutRecursion) {
   Element root("DAV:", "root");
   Element* node = &root;
@@ -350,7 +382,7 @@ std::vector<MultistatusResponse> read_multistatus(const std::string& name) {
 std::string privileges(const Element& set) {
   std::string out;
   for (const auto& privilege : set.children) {
-    for (const auto& p : privilege.children) out += "{" + p.namespace_uri + "}" + p.name + " ";
+    for (const auto& p : privilege.children) out += "{" + p.namespace_uri.str() + "}" + p.name + " ";
   }
   return out;
 }

@@ -1,0 +1,73 @@
+// Peak memory of the iCalendar reader: at most four times the object plus 16 MiB, whatever the
+// object's shape, whether it reads or fails.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "ical/ical.hpp"
+#include "peak_memory.hpp"
+
+using namespace tasks_core;
+
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kSize = 16 * kMiB;
+
+struct Shape {
+  const char* name;
+  std::string head;   // after the opening of a task
+  std::string piece;  // repeated to about kSize bytes
+  std::string tail;   // before the task's end
+  const char* outcome;  // "" when the object reads, else the reader's text
+};
+
+// The object of the shape, built in one buffer so that only its own bytes count.
+std::string object_of(const Shape& shape) {
+  std::string text;
+  text.reserve(kSize + shape.head.size() + shape.tail.size() + shape.piece.size() + 128);
+  text += "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:1\r\n";
+  text += shape.head;
+  while (text.size() < kSize) text += shape.piece;
+  text += shape.tail;
+  text += "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  return text;
+}
+
+}  // namespace
+
+TEST(IcalMemoryTest, PeakStaysWithinFourTimesTheObjectPlus16MiB) {
+  const char* too_many = "invalid iCalendar data: the object holds too many parts for its size";
+  const Shape shapes[] = {
+      {"one long line", "DESCRIPTION:", "x", "", ""},
+      {"one long folded line", "DESCRIPTION:", std::string(73, 'x') + "\r\n ", "x", ""},
+      {"empty parameter values", "X-A;P=", ",", ":v", too_many},
+      {"parameters without values", "X-A", ";p", ":v", too_many},
+      {"quoted parameter values", "X-A;P=", "\"\",", "\"\":v", too_many},
+      {"short properties", "", "X:\r\n", "X:", too_many},
+      {"nested components", "", "BEGIN:A\r\nEND:A\r\n", "X:", too_many},
+  };
+  for (const Shape& shape : shapes) {
+    std::size_t size = 0;
+    std::string outcome;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const auto peak = test::child_peak_memory([&] {
+      const std::string text = object_of(shape);
+      auto read = parse_ical(text);
+      const std::string result = std::to_string(text.size()) + " " + (read.ok() ? "" : core_error_message(read.error()));
+      return ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+    });
+    ::close(fds[1]);
+    char buffer[512];
+    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+    ::close(fds[0]);
+    ASSERT_TRUE(peak.has_value() && got > 0) << shape.name;
+    const std::string result(buffer, static_cast<std::size_t>(got));
+    size = std::stoull(result);
+    outcome = result.substr(result.find(' ') + 1);
+    EXPECT_EQ(outcome, shape.outcome) << shape.name;
+    EXPECT_LE(*peak, 4 * size + 16 * kMiB) << shape.name;
+    std::cout << "  " << shape.name << ", " << size / kMiB << " MiB: peak " << *peak / kMiB << " MiB\n";
+  }
+}
