@@ -157,6 +157,9 @@ struct AppState {
   std::atomic<bool> quick_add_pending{false};
   std::atomic<bool> quick_add_ready{false};
   std::atomic<bool> quick_add_creating{false};
+  // The main window's page has reported ready once: a page loaded again (after its web process
+  // ended) does not show the window again.
+  std::atomic<bool> main_ready{false};
 };
 
 // A copy of the settings, taken under their mutex and held for nothing else.
