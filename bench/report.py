@@ -220,6 +220,18 @@ def main():
         else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3, missing=not_built)
     row("  peak RSS", get("sync.first.rss_mib"), "{:.1f} MiB", "< 40 MB", lambda x: x * 1.048576 < 40,
         missing=not_built)
+    row("while a first sync runs (sync_now, headless driver)", get("command.during_sync.sync_s"), "{:.3f} s",
+        missing=not_built)
+    row("  create_task round trip: median", get("command.during_sync.create_task.median_ms"), "{:.3f} ms",
+        missing=not_built)
+    row("  update_task round trip: median", get("command.during_sync.update_task.median_ms"), "{:.3f} ms",
+        missing=not_built)
+    row("  update_task round trip: longest", get("command.during_sync.update_task.max_ms"), "{:.3f} ms",
+        missing=not_built)
+    row("  get_snapshot round trip: median", get("command.during_sync.get_snapshot.median_ms"), "{:.3f} ms",
+        missing=not_built)
+    row("  get_snapshot round trip: longest", get("command.during_sync.get_snapshot.max_ms"), "{:.3f} ms",
+        missing=not_built)
     row("no-change sync (run_sync)", get("sync.nochange.s"), "{:.3f} s", "<= 0.085 s (20x under 1.7 s)",
         lambda x: x <= 0.085, missing=not_built)
     row("  requests", get("sync.nochange.requests"), "{:.0f}", "1", lambda x: x == 1, missing=not_built)

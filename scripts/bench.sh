@@ -80,6 +80,10 @@ if [ "${1:-}" = --sync ]; then
     if [ "$core" != 0 ]; then "$bin/quorvel-bench-run" core-sync "$env_file" >>"$results/sync.tsv"; fi
     "$bin/quorvel-bench-app" sync-run "$env_file" >>"$results/sync.tsv"
   done
+  # Last: the tasks it adds reach the server once the synchronisation has ended.
+  echo "bench: commands while a first synchronisation runs" >&2
+  scripts/with-test-session.sh /usr/bin/python3 "$root/bench/commands_during_sync.py" "$bin/quorvel-bench-headless" \
+    "$env_file" >>"$results/sync.tsv" || echo "bench: the commands during a synchronisation failed (see above)" >&2
   exit 0
 fi
 

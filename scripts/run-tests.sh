@@ -23,9 +23,5 @@ run_ctest() {
     ctest --test-dir "$build_dir" --output-on-failure "$@"
   fi
 }
-if run_ctest -j "$(nproc)"; then exit 0; fi
-# The tests that drive real windows through a window manager can lose a race on a heavily loaded
-# machine: what failed runs once more, one test at a time, and must pass then. The first failures
-# stay in the output above.
-echo "run-tests.sh: running the failed tests once more, one at a time" >&2
-run_ctest --rerun-failed -j 1
+# A test that fails fails the run: a fault that shows only on a loaded machine is still a fault.
+run_ctest -j "$(nproc)"

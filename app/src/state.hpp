@@ -84,9 +84,13 @@ struct StartValues {
 //
 // Lock order: `sync_lock` or `save_lock` first, then `store`; `store` before `reminder_state`;
 // `settings_file_lock` before `settings`.
-// The blocking mutexes are never held across a network or disk wait. `sync_status` is never held
-// together with `store`; `settings` and `shortcut_error` are held only to copy or replace their
-// value, with no other lock taken meanwhile.
+// `sync_lock` is the one lock held across network waits (a run's or a push's requests). It is
+// taken only by work on the runtime's network threads (and by the start's password thread), never
+// on a worker or the main thread, so a command that needs no server never waits behind a request.
+// `save_lock` and `settings_file_lock` are held across a disk write, never a network wait; every
+// other mutex is held for work in memory only. `sync_status` is never held together with `store`;
+// `settings` and `shortcut_error` are held only to copy or replace their value, with no other lock
+// taken meanwhile.
 struct AppState {
   AppState(std::filesystem::path data_dir, tasks_core::Store store, tasks_core::Settings settings,
            SteadyClock::time_point started, StartValues start = {});
@@ -168,6 +172,9 @@ struct AppState {
   std::atomic<bool> quick_add_pending{false};
   std::atomic<bool> quick_add_ready{false};
   std::atomic<bool> quick_add_creating{false};
+  // The main window's page has reported ready once: a page loaded again (after its web process
+  // ended) does not show the window again.
+  std::atomic<bool> main_ready{false};
 };
 
 // A copy of the settings, taken under their mutex and held for nothing else.

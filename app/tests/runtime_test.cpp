@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "event_sink.hpp"
@@ -72,4 +73,29 @@ TEST(RuntimeTest, ShutdownLetsHandedOffBlockingWorkFinish) {
   release.set();
   ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready) << "shutdown hangs";
   EXPECT_EQ(answer.load(), 7);
+}
+
+// Work waiting on the network threads never holds up a worker, and a shutdown with a limit leaves a
+// task that does not end behind instead of waiting for it.
+TEST(RuntimeTest, NetworkWorkKeepsOffTheWorkersAndALimitedShutdownLeavesAStuckTaskBehind) {
+  auto* runtime = new Runtime(1, 1, 1);  // left to the end of the test process once given up on
+  // Shared with the tasks, which may outlive this test.
+  auto release = std::make_shared<WatchFlag>();
+  auto stuck = std::make_shared<WatchFlag>();
+  auto queued_ran = std::make_shared<WatchFlag>();
+  auto worked = std::make_shared<WatchFlag>();
+  runtime->spawn_network([release, stuck] {
+    stuck->set();
+    release->wait_for(60s);
+  });
+  ASSERT_TRUE(stuck->wait_for(5s));
+  runtime->spawn_network_after(1ms, [queued_ran] { queued_ran->set(); });  // behind the stuck one
+  runtime->spawn([worked] { worked->set(); });
+  EXPECT_TRUE(worked->wait_for(5s));
+  EXPECT_FALSE(runtime->shutdown_within(50ms));
+  release->set();
+  EXPECT_FALSE(queued_ran->is_set());
+
+  Runtime idle(1, 1, 1);
+  EXPECT_TRUE(idle.shutdown_within(10s));
 }

@@ -4,8 +4,10 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +21,13 @@
 #include "bridge_event_sink.hpp"
 #include "command_bridge.hpp"
 #include "credentials/secret_service_store.hpp"
+#include "dav/http_transport.hpp"
 #include "gtk_window_state.hpp"
 #include "gtk_windows.hpp"
 #include "keybinder_shortcut.hpp"
 #include "portal_shortcut.hpp"
 #include "link_opener.hpp"
+#include "page_recovery.hpp"
 #include "program_windows.hpp"
 #include "runtime.hpp"
 #include "shell/app_folders.hpp"
@@ -33,6 +37,7 @@
 #include "shell/launch_flags.hpp"
 #include "shell/libnotify_notifier.hpp"
 #include "shell/process_environment.hpp"
+#include "shell/quick_add.hpp"
 #include "shell/program_start.hpp"
 #include "shell/setup.hpp"
 #include "shell/store_preload.hpp"
@@ -54,6 +59,9 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view kLog = "quorvel_lib";
+// How long the end of the process waits for running tasks once the cache is saved: an abandoned
+// request returns within about a second.
+constexpr std::chrono::milliseconds kWorkerPatience{1200};
 
 // Everything the primary instance builds, on the main thread, for the life of the process.
 struct Program;
@@ -114,11 +122,15 @@ struct Program {
   std::optional<ShellApp> shell;
 
   GtkWidget* view(const std::string& label) {
-    return GTK_WIDGET(create_webview(*session, *bridge, label, [](const std::string& uri) {
+    WebKitWebView* view = create_webview(*session, *bridge, label, [](const std::string& uri) {
       if (auto opened = open_in_default_handler(uri); !opened.ok()) {
         tasks_core::log_warn(kLog, "opening a link failed: {}", tasks_core::core_error_message(opened.error()));
       }
-    }));
+    });
+    recover_crashed_pages(view, label, [this](const std::string& lost) {
+      if (shell) window_page_lost(*shell, lost);
+    });
+    return GTK_WIDGET(view);
   }
 
   // Hands a window's events to the program's window-event hook: a close request (which goes
@@ -127,6 +139,8 @@ struct Program {
     struct Watch {
       Program* program;
       std::string label;
+      // The window has held the focus since it was last shown: only then is a focus-out a loss.
+      bool focused = false;
     };
     auto* watch = new Watch{this, std::string(label)};
     g_object_set_data_full(G_OBJECT(window), "quorvel-window-events", watch, +[](gpointer data) { delete static_cast<Watch*>(data); });
@@ -134,10 +148,21 @@ struct Program {
       auto* watch = static_cast<Watch*>(data);
       return watch->program->window_event(watch->label, WindowEvent::Kind::CloseRequested);
     }), watch);
+    g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+      static_cast<Watch*>(data)->focused = false;
+    }), watch);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+      static_cast<Watch*>(data)->focused = true;
+      return FALSE;
+    }), watch);
     g_signal_connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
       auto* watch = static_cast<Watch*>(data);
+      // A window shown again before the window manager has moved the focus away from its last
+      // showing gets that late move: it has not held the focus yet, so it has lost nothing.
+      if (!watch->focused) return FALSE;
       // A key grab (the global shortcut's press among them) is no loss of the focus.
       if (x11_has_input_focus(GTK_WINDOW(widget)).value_or(false)) return FALSE;
+      watch->focused = false;
       watch->program->window_event(watch->label, WindowEvent::Kind::FocusLost);
       return FALSE;
     }), watch);
@@ -238,11 +263,13 @@ struct Program {
     if (auto set_up = setup(*shell, flags, &store_preload); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
   }
 
-  // The loop has ended: nothing reaches the main thread any more, the windows keep their state
-  // (after taking in what the display still holds: a last move or resize), and the exit hook saves
-  // the cache.
+  // The loop has ended: nothing reaches the main thread any more, requests still waiting for a
+  // server are abandoned, the windows keep their state (after taking in what the display still
+  // holds: a last move or resize), the exit hook saves the cache, and the bus name goes to whoever
+  // starts the program next. Nothing waits for a server.
   void shut_down() {
     main_thread->close();
+    tasks_core::abandon_all_requests();
     if (notifier) notifier->close();
     if (windows) {
       if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
@@ -251,6 +278,23 @@ struct Program {
       for (const std::string& label : windows->labels()) (void)window_state->save(label);
     }
     if (shell) on_exit(*shell);
+    release_bus_name();
+  }
+
+  // GApplication gives its name up only when it is finalized, after the workers have ended.
+  void release_bus_name() {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application));
+    if (!bus) return;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+        g_variant_new("(s)", std::string(kIdentity.identifier).c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+        1000, nullptr, &error);
+    if (reply) g_variant_unref(reply);
+    if (error) {
+      tasks_core::log_warn(kLog, "giving up the bus name failed: {}", error->message);
+      g_error_free(error);
+    }
   }
 };
 
@@ -321,12 +365,25 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
   }
   const int status = g_application_run(application, argc, argv);
   const int code = program.started ? program.exit->code() : status;
-  program.runtime.shutdown();
-  g_object_unref(program.application);
+  // The cache is saved: a task still waiting (for an abandoned request to return, for the keyring)
+  // is not waited for past this.
+  const bool ended = program.runtime.shutdown_within(kWorkerPatience);
+  if (!ended) {
+    tasks_core::log_info(kLog, "leaving tasks that are still running behind");
+    if (!restart.requested()) {
+      tasks_core::close_file_logging();
+      std::_Exit(code);
+    }
+  }
+  if (ended) g_object_unref(program.application);
   // The exit hook has saved the cache and the bus name is free for the new copy.
   if (restart.requested()) {
     if (auto started = restart.start_again(); !started.ok()) {
       tasks_core::log_error(kLog, "starting again failed: {}", tasks_core::core_error_message(started.error()));
+    }
+    if (!ended) {
+      tasks_core::close_file_logging();
+      std::_Exit(0);
     }
     return 0;
   }

@@ -19,9 +19,9 @@ std::vector<CommandRow> build_table() {
   rows.reserve(28);
   rows.push_back(command_row("get_snapshot", Runs::Call, c::get_snapshot));
   rows.push_back(command_row("get_status", Runs::Call, c::get_status));
-  rows.push_back(command_row("connect", Runs::Task, c::connect, arg::connect_args("args")));
-  rows.push_back(command_row("sign_out", Runs::Task, c::sign_out));
-  rows.push_back(command_row("sync_now", Runs::Task, c::sync_now));
+  rows.push_back(command_row("connect", Runs::Network, c::connect, arg::connect_args("args")));
+  rows.push_back(command_row("sign_out", Runs::Network, c::sign_out));
+  rows.push_back(command_row("sync_now", Runs::Network, c::sync_now));
   rows.push_back(command_row("create_task", Runs::Task, c::create_task, arg::text("listId"), arg::new_task("task")));
   rows.push_back(command_row("update_task", Runs::Task, c::update_task, arg::text("id"), arg::task_patch("patch")));
   rows.push_back(command_row("update_tasks", Runs::Task, c::update_tasks, arg::task_updates("updates")));
@@ -31,12 +31,12 @@ std::vector<CommandRow> build_table() {
   rows.push_back(
       command_row("resolve_conflict", Runs::Task, c::resolve_conflict, arg::text("id"), arg::resolution("resolution")));
   rows.push_back(command_row("task_history", Runs::Call, c::task_history, arg::text("id")));
-  rows.push_back(command_row("get_events", Runs::Task, c::get_events, arg::text("from"), arg::text("to")));
+  rows.push_back(command_row("get_events", Runs::Network, c::get_events, arg::text("from"), arg::text("to")));
   rows.push_back(
-      command_row("create_list", Runs::Task, c::create_list, arg::text("name"), arg::nullable_text("color")));
-  rows.push_back(command_row("update_list", Runs::Task, c::update_list, arg::text("id"), arg::nullable_text("name"),
+      command_row("create_list", Runs::Network, c::create_list, arg::text("name"), arg::nullable_text("color")));
+  rows.push_back(command_row("update_list", Runs::Network, c::update_list, arg::text("id"), arg::nullable_text("name"),
                              arg::nullable_text("color")));
-  rows.push_back(command_row("delete_list", Runs::Task, c::delete_list, arg::text("id")));
+  rows.push_back(command_row("delete_list", Runs::Network, c::delete_list, arg::text("id")));
   rows.push_back(command_row("get_settings", Runs::Task, c::get_settings));
   rows.push_back(command_row("update_settings", Runs::Task, c::update_settings, arg::settings_patch("patch")));
   rows.push_back(command_row("prepare_for_update", Runs::Task, c::prepare_for_update));

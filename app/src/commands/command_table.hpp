@@ -18,9 +18,10 @@
 namespace quorvel {
 
 // Where a body runs: on the thread that delivered the call (the main thread), before the dispatcher
-// returns; or as a new task on the runtime's workers, which reads the arguments there and answers
-// when it ends.
-enum class Runs : std::uint8_t { Call, Task };
+// returns; or as a new task, which reads the arguments there and answers when it ends: on the
+// runtime's workers, or on its network threads for a body that may wait for a server or for
+// `sync_lock` (so that such waits never hold up a command that needs neither).
+enum class Runs : std::uint8_t { Call, Task, Network };
 
 struct CommandRow {
   std::string_view name;

@@ -39,8 +39,12 @@ bool dispatch_command(const ShellApp& shell, CommandCall& call) {
     return true;
   }
   auto moved = std::make_shared<CommandCall>(std::move(call));
-  shell.runtime().spawn(
-      [row, shell, app = *app, moved] { moved->responder.answer(run_command(*row, shell, app, *moved)); });
+  auto task = [row, shell, app = *app, moved] { moved->responder.answer(run_command(*row, shell, app, *moved)); };
+  if (row->runs == Runs::Network) {
+    shell.runtime().spawn_network(std::move(task));
+  } else {
+    shell.runtime().spawn(std::move(task));
+  }
   return true;
 }
 

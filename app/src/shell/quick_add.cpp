@@ -13,7 +13,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "quorvel_lib::quick_add";
+constexpr std::string_view kLogTarget = kQuickAddLog;
 
 std::shared_ptr<AppState> registered_state(const ShellApp& app) {
   std::optional<App> handle = app.app();
@@ -116,6 +116,7 @@ void hide_quick_add(const ShellApp& app) {
 void window_ready(const ShellApp& app, std::string_view label) {
   std::shared_ptr<AppState> state = registered_state(app);
   if (!state) return;
+  if (label == kQuickAddWindow || label == kMainWindow) tasks_core::log_info(kLogTarget, "the page of the {} window is ready", label);
   if (label == kQuickAddWindow) {
     state->quick_add_ready = true;
     if (state->quick_add_pending.exchange(false)) {
@@ -123,13 +124,18 @@ void window_ready(const ShellApp& app, std::string_view label) {
       present_quick_add(app);
     }
   } else if (label == kMainWindow) {
-    if (!state->start_hidden) show_main_window(app);
+    if (!state->main_ready.exchange(true) && !state->start_hidden) show_main_window(app);
     // The page follows its events by now: the notice reaches it once, and stays there.
     if (std::optional<std::string> notice = std::exchange(*state->data_notice.lock(), std::nullopt)) {
       (void)app.shell().events->emit_to(EventTarget::Main, std::string(kDataNoticeEvent),
                                         nlohmann::ordered_json(*notice));
     }
   }
+}
+
+void window_page_lost(const ShellApp& app, std::string_view label) {
+  if (label != kQuickAddWindow) return;
+  if (std::shared_ptr<AppState> state = registered_state(app)) state->quick_add_ready = false;
 }
 
 }  // namespace quorvel

@@ -11,6 +11,8 @@
 
 namespace quorvel {
 
+// The log target of the box.
+inline constexpr std::string_view kQuickAddLog = "quorvel_lib::quick_add";
 // The window's title.
 inline constexpr std::string_view kQuickAddTitle = "Quick add \u00b7 Quorvel";
 // The event that tells the box's page to start afresh.
@@ -49,5 +51,10 @@ void hide_quick_add(const ShellApp& app);
 // the data notice of the start, if there is one, as "data-notice" (once). Other labels do nothing.
 // Main thread.
 void window_ready(const ShellApp& app, std::string_view label);
+
+// A page's web process has ended on its own and the page is being loaded again: the box's page
+// is not ready until it reports again, so an open request waits for it. Other labels do nothing.
+// Main thread.
+void window_page_lost(const ShellApp& app, std::string_view label);
 
 }  // namespace quorvel

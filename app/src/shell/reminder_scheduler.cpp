@@ -51,7 +51,11 @@ void reminder_startup_chores(const ShellApp& app) {
   if (!handle) return;
   AppState& state = handle->state();
   if (!state.start_hidden) (void)run_on_main(*app.shell().main_thread, [app] { show_main_if_hidden(app); });
-  if (should_precreate_quick_add(state)) precreate_quick_add_window(app);
+  if (should_precreate_quick_add(state)) {
+    precreate_quick_add_window(app);
+  } else {
+    tasks_core::log_info(kQuickAddLog, "the quick add window is not built ahead: no usable shortcut");
+  }
 }
 
 void reminder_pass(const ShellApp& app) {

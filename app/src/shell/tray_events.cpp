@@ -20,7 +20,7 @@ void on_tray_menu_event(const ShellApp& app, std::string_view id) {
   } else if (id == "quick-add") {
     open_quick_add(app);
   } else if (id == "sync") {
-    app.runtime().spawn([app] { tray_sync(app); });
+    app.runtime().spawn_network([app] { tray_sync(app); });
   } else if (id == "quit") {
     app.shell().exit->request_exit(0);
   }

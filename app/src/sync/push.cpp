@@ -18,7 +18,7 @@ namespace quorvel {
 void local_change(const App& app) {
   schedule_save(app);
   if (!app.state().push_scheduled.exchange(true)) {
-    app.runtime().spawn_after(app.timings().push_delay, [app] { push_task(app); });
+    app.runtime().spawn_network_after(app.timings().push_delay, [app] { push_task(app); });
   }
   refresh_sync_status(app);
 }

@@ -183,7 +183,7 @@ SyncResult sync_result_of(AppState& state, Result<std::vector<std::string>> outc
 std::string sync_now(const App& app) { return sync_answer_json(app.state(), run_sync(app)); }
 
 void sync_on_launch(const App& app) {
-  app.runtime().spawn([app] {
+  app.runtime().spawn_network([app] {
     // Nobody reads this run's answer, so its notices go out as an event like those of a push.
     auto outcome = run_sync(app);
     if (outcome.ok()) emit_notices(app, *outcome);

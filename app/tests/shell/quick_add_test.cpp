@@ -209,6 +209,28 @@ TEST_F(QuickAddTest, TheMainPageGetsTheDataNoticeOfTheStartOnce) {
   }
 }
 
+TEST_F(QuickAddTest, APageLoadedAgainAfterItsWebProcessEndedShowsNoWindowByItself) {
+  AppState& state = t.register_state();
+  t.fake->add_window("quick-add");
+  state.quick_add_ready = true;
+  window_ready(t.app, "main");
+  t.fake->clear_calls();
+
+  // The box's page is gone: an open waits for the new page, which serves it.
+  window_page_lost(t.app, "quick-add");
+  window_page_lost(t.app, "main");
+  open_quick_add(t.app);
+  EXPECT_EQ(t.fake->actions(), std::vector<std::string>{"position quick-add 800,347"});
+  window_ready(t.app, "quick-add");
+  EXPECT_EQ(t.fake->actions(), (std::vector<std::string>{"position quick-add 800,347", "position quick-add 800,347",
+                                                         "event quick-add-open -> quick-add null", "show quick-add",
+                                                         "focus quick-add"}));
+  // The main page reports again: the window, hidden meanwhile, stays hidden.
+  t.fake->clear_calls();
+  window_ready(t.app, "main");
+  EXPECT_EQ(t.fake->actions(), std::vector<std::string>{});
+}
+
 TEST_F(QuickAddTest, ShowMainWindowTriesEachStepAndNeedsTheWindow) {
   t.fake->fail("unminimize");
   t.fake->fail("show");

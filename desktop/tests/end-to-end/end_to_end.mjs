@@ -8,7 +8,8 @@
 // change is told with Undo. QUORVEL_END_TO_END_SHOTS names a folder that receives screenshots of
 // both themes.
 //
-// Last, the page restarts the program, as after an update, and a new copy takes over.
+// Last, the page restarts the program, as after an update, and a new copy takes over; its web
+// processes are killed, its pages come back and a task can still be added.
 //
 // Usage (scripts/with-display.sh scripts/with-test-session.sh, TZ=Europe/Berlin):
 //   node end_to_end.mjs PROGRAM
@@ -21,7 +22,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { calendarObjects, instantOf, vtodos } from './caldav_probe.mjs';
-import { Keys, WebDriverError, delay, freePort, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
+import { Keys, WebDriverError, delay, descendantPids, freePort, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
 import { lowContrastTexts } from '../../../ui/tests/browser/harness/contrast-check.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -175,6 +176,67 @@ async function addTaskAndFindItOnTheServer(session, server) {
     const shown = seen.map((todo) => Object.fromEntries([...todo].map(([k, v]) => [k, v.map((p) => p.value).join(' | ')])));
     throw new Error(`${error.message}; the server holds ${JSON.stringify(shown)}; expected DUE ${dues.map((d) => d.toISOString())}`);
   }
+}
+
+/** The web processes among a process's descendants. */
+function webProcessesOf(pid) {
+  return descendantPids(pid).filter((child) => {
+    try {
+      return readFileSync(`/proc/${child}/comm`, 'utf8').startsWith('WebKitWebProces');
+    } catch {
+      return false;
+    }
+  });
+}
+
+/** The program's log file in the test session, from the last start's environment line on. */
+function programLog() {
+  const state = process.env.XDG_STATE_HOME || join(process.env.HOME, '.local', 'state');
+  try {
+    const text = readFileSync(join(state, applicationId, 'logs', 'Quorvel.log'), 'utf8');
+    return text.slice(Math.max(0, text.lastIndexOf('] Quorvel on ')));
+  } catch {
+    return '';
+  }
+}
+
+function count(text, part) {
+  return text.split(part).length - 1;
+}
+
+/**
+ * The running program's web processes are killed: both pages are loaded again and report ready,
+ * and a task typed into the quick-add box (opened with the recorded shortcut) reaches the server.
+ * The driver's session ends with the page's process, so this runs on a program outside it.
+ */
+async function survivesAKilledWebProcess(pid, server) {
+  const ready = (label) => count(programLog(), `the page of the ${label} window is ready`);
+  await waitFor('the quick-add box built ahead', () => ready('quick-add') > 0, { timeoutMs: LONG });
+  const before = { main: ready('main'), quickAdd: ready('quick-add') };
+  const killed = webProcessesOf(pid);
+  step(`killing the program's web processes ${killed.join(', ')}`);
+  assert.ok(killed.length >= 2, `the program's two pages have web processes: ${killed}`);
+  for (const child of killed) process.kill(child, 'SIGKILL');
+  await waitFor('both pages loaded again and ready', () => ready('main') > before.main && ready('quick-add') > before.quickAdd,
+    { timeoutMs: LONG }).catch((error) => {
+    throw new Error(`${error.message}; the program logged:\n${programLog().split('\n').slice(-30).join('\n')}`);
+  });
+  assert.ok(running(pid), 'the program still runs');
+  assert.ok(webProcessesOf(pid).every((child) => !killed.includes(child)), 'the pages run in new web processes');
+
+  step('adding a task through the quick-add box');
+  const box = await waitFor('the quick-add box to show with the focus', () => {
+    const active = run('xdotool', ['getactivewindow']).stdout.trim();
+    if (active && run('xdotool', ['getwindowname', active]).stdout.startsWith('Quick add')) return active;
+    run('xdotool', ['key', '--clearmodifiers', 'super+alt+k']);
+    return null;
+  }, { timeoutMs: LONG, intervalMs: 3_000 });
+  assert.ok(box);
+  assert.equal(run('xdotool', ['type', '--delay', '50', 'Call the bank']).status, 0);
+  assert.equal(run('xdotool', ['key', 'Return']).status, 0);
+  await waitFor('the task from the box on the server', () =>
+    calendarObjects(server.tasks, server).flatMap(vtodos).some((todo) => todo.get('SUMMARY')?.[0]?.value === 'Call the bank'),
+  { timeoutMs: LONG, intervalMs: 1_000 });
 }
 
 async function checkTheEngine(session, server) {
@@ -352,7 +414,7 @@ function isProgram(pid) {
   return isProgramProcess(pid, program);
 }
 
-/** The page asks for a restart: the program ends and a new copy of it takes over and shows its window. */
+/** The page asks for a restart: the program ends and a new copy of it takes over and shows its window; answers its pid. */
 async function restartHandOff(session, driver) {
   step('restarting the program from the page');
   const [before] = driver.programPids(resolve(program));
@@ -373,8 +435,7 @@ async function restartHandOff(session, driver) {
     return null;
   }, { timeoutMs: LONG });
   assert.ok(applicationOnBus(), 'the new copy is the running program');
-  process.kill(after, 'SIGTERM');
-  await waitFor('the new copy to end', () => !running(after) && !applicationOnBus(), { timeoutMs: 30_000 });
+  return after;
 }
 
 async function withAutomation(server, logFd) {
@@ -390,7 +451,13 @@ async function withAutomation(server, logFd) {
       await themesBothWays(session, server);
       await recordShortcut(session);
       await signOutAndType(session);
-      await restartHandOff(session, driver);
+      const copy = await restartHandOff(session, driver);
+      try {
+        await survivesAKilledWebProcess(copy, server);
+      } finally {
+        process.kill(copy, 'SIGTERM');
+        await waitFor('the new copy to end', () => !running(copy) && !applicationOnBus(), { timeoutMs: 30_000 });
+      }
     } finally {
       await session.end();
     }

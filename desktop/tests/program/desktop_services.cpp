@@ -78,6 +78,27 @@ MockService::~MockService() {
   ::waitpid(pid_, &status, 0);
 }
 
+KeyringDaemon::KeyringDaemon() {
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setpgid(0, 0);
+    ::freopen("/dev/null", "w", stdout);
+    ::execl("/bin/sh", "sh", "-c",
+            "printf quorvel-test | exec gnome-keyring-daemon --foreground --unlock --components=secrets",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  EXPECT_GT(pid_, 0);
+  EXPECT_TRUE(eventually([] { return name_has_owner("org.freedesktop.secrets"); })) << "the keyring did not start";
+}
+
+KeyringDaemon::~KeyringDaemon() {
+  if (pid_ <= 0) return;
+  ::kill(-pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
+
 MockService MockService::notification_daemon() {
   return MockService("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                      {"-m", "dbusmock", "--template", "notification_daemon"});

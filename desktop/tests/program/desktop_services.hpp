@@ -43,6 +43,19 @@ class MockService {
   pid_t pid_ = -1;
 };
 
+// An unlocked gnome-keyring serving the Secret Service on the session bus, for the life of the
+// object.
+class KeyringDaemon {
+ public:
+  KeyringDaemon();
+  ~KeyringDaemon();
+  KeyringDaemon(const KeyringDaemon&) = delete;
+  KeyringDaemon& operator=(const KeyringDaemon&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
 // Runs `gdbus call` on the session bus; answers what it prints, none when it fails.
 std::optional<std::string> gdbus_call(const std::string& destination, const std::string& path, const std::string& method,
                                       const std::vector<std::string>& arguments = {});

@@ -123,8 +123,8 @@ TEST_F(QuickAdd, AShortcutHeldByAnotherClientFailsAndAnotherShortcutWorks) {
     ASSERT_TRUE(main_window(program));
     ASSERT_TRUE(logged("registering Super+Alt+N failed: "));
     ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
-    // Past the moment (3 s after start) when a usable shortcut has the box built ahead.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    // Past the moment when a usable shortcut has the box built ahead.
+    ASSERT_TRUE(logged("the quick add window is not built ahead"));
     EXPECT_FALSE(window_titled_exists("Quick add "));
     EXPECT_EQ(second_start({"--quit"}), 0);
     EXPECT_EQ(program.wait(), 0);

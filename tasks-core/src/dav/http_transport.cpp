@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 
@@ -15,6 +16,13 @@ namespace {
 constexpr std::size_t kMaxIdleHandles = 8;
 // How much of a body that is not kept is drained to keep the connection; past it the transfer stops.
 constexpr std::size_t kMaxDrainedBytes = std::size_t{1} << 20;
+
+constexpr std::string_view kAbandonedMessage = "the request was abandoned: the program is closing";
+
+std::atomic<bool> abandoned{false};
+
+// Called by the library while a transfer runs, about once a second even while nothing arrives.
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return abandoned.load() ? 1 : 0; }
 
 bool is_tchar(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -270,6 +278,10 @@ const std::string* HttpHeaders::first(std::string_view name) const {
   return nullptr;
 }
 
+void abandon_all_requests() { abandoned.store(true); }
+
+bool requests_abandoned() { return abandoned.load(); }
+
 bool changes_server_state(std::string_view method) {
   for (std::string_view safe : {"GET", "HEAD", "OPTIONS", "PROPFIND", "REPORT", "TRACE"}) {
     if (method == safe) return false;
@@ -334,6 +346,13 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   if (auto problem = request_form_problem(request.method, request.headers)) {
     return forming_failure(*problem, request);
   }
+  if (abandoned.load()) {
+    TransportFailure failure;
+    failure.stage = TransportFailure::Stage::Connecting;
+    failure.message = std::string(kAbandonedMessage);
+    failure.description = request.method + " " + request.url + ": " + failure.message;
+    return failure;
+  }
   HeaderList header_list;
   bool caller_sets_expect = false;
   for (const auto& [name, value] : request.headers.fields()) {
@@ -389,6 +408,8 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.list);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_progress);
   if (request.body) {
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body->data());
@@ -451,6 +472,9 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   } else if (code == CURLE_OK) {
     failure.stage = TransportFailure::Stage::Exchanging;  // ended without a complete answer header
     failure.message = "the server sent no complete answer";
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && abandoned.load()) {
+    failure.stage = transfer.headers_complete ? TransportFailure::Stage::ReadingBody : TransportFailure::Stage::Exchanging;
+    failure.message = std::string(kAbandonedMessage);
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     failure.timed_out = true;
     failure.stage = transfer.headers_complete ? TransportFailure::Stage::ReadingBody : TransportFailure::Stage::Exchanging;

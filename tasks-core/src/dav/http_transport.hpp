@@ -45,6 +45,11 @@ class HttpHeaders {
 // connection of its own, and a lost answer is the caller's failure to settle.
 bool changes_server_state(std::string_view method);
 
+// The program is closing and waits for no server: every request in flight ends within about a
+// second, and every later one fails before anything is sent. Cannot be undone.
+void abandon_all_requests();
+bool requests_abandoned();
+
 // True when the text consists only of visible ASCII characters (0x20 to 0x7E) and tabs.
 bool is_visible_ascii(std::string_view text);
 

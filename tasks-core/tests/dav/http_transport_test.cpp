@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -267,6 +270,31 @@ TEST(HttpTransportTest, SilentServerTimesOut) {
   auto transport = make_transport(settings);
   const TransportFailure failure = failure_of(transport->perform(get(server.url("/")), kKeep));
   EXPECT_TRUE(failure.timed_out);
+}
+
+// In a child process: abandoning requests cannot be undone.
+TEST(HttpTransportDeathTest, AbandoningEndsARequestToAServerThatNeverAnswersAndRefusesLaterOnes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ScriptedHttpServer server([](const ServedRequest&) { return ScriptedReply::with(ScriptedReply::Action::Stall); });
+        auto transport = make_transport();  // the default minute of patience
+        HttpRequest request = get(server.url("/"));
+        std::thread abandon([&] {
+          while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          abandon_all_requests();
+        });
+        const auto first = transport->perform(request, kKeep);
+        abandon.join();
+        const auto* in_flight = std::get_if<TransportFailure>(&first);
+        const auto later = transport->perform(request, kKeep);
+        const auto* refused = std::get_if<TransportFailure>(&later);
+        const bool ok = in_flight && !in_flight->timed_out && in_flight->message.find("abandoned") != std::string::npos &&
+                        refused && refused->message == in_flight->message && server.requests().size() == 1;
+        std::fprintf(stderr, "%s\n", in_flight ? in_flight->description.c_str() : "answered");
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "abandoned");
 }
 
 TEST(HttpTransportTest, OversizedBodyIsRefused) {
