@@ -62,7 +62,11 @@ std::optional<std::string> register_quick_add_shortcut(const ShellApp& app, cons
   std::optional<tasks_core::CoreError> failure;
   if (!outcome.ok()) failure = outcome.error();
   else if (!outcome->status.ok()) failure = outcome->status.error();
-  if (!failure) return std::nullopt;
+  if (!failure) {
+    // Tests wait for this line before pressing the keys: a press before the grab is never seen.
+    tasks_core::log_info(tasks_core::log_target::app, "the quick add shortcut {} is registered", trimmed);
+    return std::nullopt;
+  }
   tasks_core::log_warn(tasks_core::log_target::app, "registering {} failed: {}", trimmed,
                        tasks_core::core_error_message(*failure));
   if (outcome.ok() && !outcome->offered) return no_global_shortcuts_message();

@@ -62,6 +62,7 @@ TEST_F(QuickAdd, TheShortcutTogglesTheBoxWhichHidesOnFocusLossAndOnClose) {
   Program program(home_, {});
   const auto main = main_window(program);
   ASSERT_TRUE(main);
+  ASSERT_TRUE(logged("the quick add shortcut Super+Alt+N is registered"));
   ASSERT_TRUE(xdotool({"mousemove", "100", "100"}));
 
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
@@ -133,6 +134,7 @@ TEST_F(QuickAdd, AShortcutHeldByAnotherClientFailsAndAnotherShortcutWorks) {
   write_settings(R"({"quickAddShortcut": "Ctrl+Alt+K"})");
   Program program(home_, {});
   ASSERT_TRUE(main_window(program));
+  ASSERT_TRUE(logged("the quick add shortcut Ctrl+Alt+K is registered"));
   ASSERT_TRUE(xdotool({"mousemove", "100", "100"}));
   // Super+Alt+N does nothing: had it opened the box, Ctrl+Alt+K would hide it.
   ASSERT_TRUE(xdotool({"key", "super+alt+n"}));
