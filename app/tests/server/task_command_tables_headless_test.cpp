@@ -21,7 +21,8 @@ struct Row {
   std::string command;
   json args;
   std::string error;
-  std::function<void(const ordered_json& result, std::uint64_t revision_before)> check;
+  // Rows that expect an error check nothing more.
+  std::function<void(const ordered_json& result, std::uint64_t revision_before)> check{};
 };
 
 class TaskCommandTablesTest : public SignedInHeadlessTest {
