@@ -184,6 +184,7 @@ TEST(SetupTest, AFailingTrayIsLoggedAndTheEnvironmentLineSaysSo) {
                                  "service",
                                  "[error][quorvel_lib] creating the tray icon failed: no status notifier host",
                                  "[warn][quorvel_lib] no tray icon: AppIndicator library not found",
+                                 "[info][quorvel_lib] the quick add shortcut Super+Alt+N is registered",
                                  "[info][quorvel_lib] Quorvel on linux (linux): session x11, desktop , tray false, "
                                  "notifications true (buttons true)",
                              }));

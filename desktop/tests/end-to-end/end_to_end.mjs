@@ -144,9 +144,13 @@ function isTheTypedTask(todo, dues) {
 async function signIn(session, server) {
   step('signing in through the sign-in screen');
   const address = await session.waitForElement('#server', LONG);
+  await session.clear(address);
   await session.type(address, server.origin);
-  await session.type(await session.findElement('#username'), server.user);
-  await session.type(await session.findElement('#password'), server.password);
+  for (const [selector, text] of [['#username', server.user], ['#password', server.password]]) {
+    const field = await session.findElement(selector);
+    await session.clear(field);
+    await session.type(field, text);
+  }
   await session.click(await session.findElement('form[data-slot="sign-in-form"] button[type="submit"]'));
   step('connecting');
   await session.waitForElement('input[aria-label="Add a task"]', LONG);
@@ -451,6 +455,8 @@ async function withAutomation(server, logFd) {
       await themesBothWays(session, server);
       await recordShortcut(session);
       await signOutAndType(session);
+      // Signed in again: the copy that takes over after the restart pushes to the server.
+      await signIn(session, server);
       const copy = await restartHandOff(session, driver);
       try {
         await survivesAKilledWebProcess(copy, server);

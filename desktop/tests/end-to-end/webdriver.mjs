@@ -249,6 +249,11 @@ export class Session {
     return this.command('POST', `/element/${element}/value`, { text });
   }
 
+  /** Empties an input element (W3C Element Clear). */
+  clear(element) {
+    return this.command('POST', `/element/${element}/clear`, {});
+  }
+
   text(element) {
     return this.command('GET', `/element/${element}/text`);
   }
