@@ -173,7 +173,9 @@ describe('presses in the search field', () => {
     expect(await field.inputValue()).toBe('n');
     await page.keyboard.press('Escape');
     expect(await field.inputValue()).toBe('');
-    expect(await page.evaluate(() => document.activeElement?.getAttribute('role'))).toBe('listbox');
+    // The list box holds the focus; it reads as a list box again once the cleared search is applied
+    // (a search that matched nothing left it an empty group for a moment).
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('role'))).toBe('listbox');
     await field.click();
     await page.keyboard.press('ArrowDown');
     expect(await list.selected()).toEqual(['A']);
