@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "event_chunks.hpp"
-#include "page_json.hpp"
+#include "bridge/event_chunks.hpp"
+#include "bridge/page_json.hpp"
+#include "glib_main_thread.hpp"
 #include "process_stats.hpp"
-#include "shell/glib_main_thread.hpp"
 #include "store/cache_file.hpp"
 #include "store/snapshot.hpp"
 

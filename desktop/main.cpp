@@ -6,8 +6,8 @@
 #include "base/error.hpp"
 #include "gtk_program.hpp"
 #include "platform/memory.hpp"
-#include "shell/command_line.hpp"
-#include "shell/program_start.hpp"
+#include "shell/start/command_line.hpp"
+#include "shell/start/program_start.hpp"
 
 namespace quorvel {
 namespace {

@@ -1,7 +1,7 @@
 #include "app_context.hpp"
 
 #include "security_policy.hpp"
-#include "shell/notification_icon.hpp"
+#include "shell/reminders/notification_icon.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "shell/gio_link_opener.hpp"
+#include "gio_link_opener.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/libnotify_notifier.hpp"
+#include "libnotify_notifier.hpp"
 
 #include <libnotify/notify.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "shell/reminder_actions.hpp"
-#include "shell/toast_content.hpp"
+#include "shell/reminders/reminder_actions.hpp"
+#include "shell/reminders/toast_content.hpp"
 
 namespace quorvel {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/kept_toasts.hpp"
+#include "shell/reminders/kept_toasts.hpp"
 #include "shell/shell_app.hpp"
 
 namespace quorvel {

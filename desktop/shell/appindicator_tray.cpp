@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "shell/notification_icon.hpp"
+#include "shell/reminders/notification_icon.hpp"
 
 namespace quorvel {
 

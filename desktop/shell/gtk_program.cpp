@@ -15,44 +15,45 @@
 #include <vector>
 
 #include "appindicator_tray.hpp"
-#include "asset_table.hpp"
 #include "base/log.hpp"
-#include "bridge.hpp"
-#include "bridge_event_sink.hpp"
-#include "command_bridge.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/bridge_event_sink.hpp"
+#include "bridge/command_bridge.hpp"
 #include "credentials/secret_service_store.hpp"
 #include "dav/http_transport.hpp"
+#include "gio_link_opener.hpp"
+#include "glib_log.hpp"
+#include "glib_main_thread.hpp"
 #include "gtk_window_state.hpp"
 #include "gtk_windows.hpp"
 #include "keybinder_shortcut.hpp"
+#include "libnotify_notifier.hpp"
+#include "pages/asset_table.hpp"
+#include "pages/link_opener.hpp"
+#include "pages/page_recovery.hpp"
+#include "pages/web_session.hpp"
+#include "pages/webview_factory.hpp"
+#include "pages/window_icon.hpp"
 #include "portal_shortcut.hpp"
-#include "link_opener.hpp"
-#include "page_recovery.hpp"
 #include "program_windows.hpp"
 #include "runtime.hpp"
-#include "shell/app_folders.hpp"
-#include "shell/exit_hook.hpp"
-#include "shell/gio_link_opener.hpp"
-#include "shell/glib_main_thread.hpp"
-#include "shell/launch_flags.hpp"
-#include "shell/libnotify_notifier.hpp"
-#include "shell/process_environment.hpp"
-#include "shell/quick_add.hpp"
-#include "shell/program_start.hpp"
-#include "shell/setup.hpp"
-#include "shell/store_preload.hpp"
-#include "store/cache_file.hpp"
-#include "shell/shortcut.hpp"
-#include "shell/startup_environment.hpp"
-#include "shell/tray_events.hpp"
-#include "shell/window_events.hpp"
+#include "shell/platform/app_folders.hpp"
+#include "shell/platform/process_environment.hpp"
+#include "shell/platform/xdg_autostart.hpp"
+#include "shell/quick_add/quick_add.hpp"
+#include "shell/quick_add/shortcut.hpp"
 #include "shell/shell_app.hpp"
-#include "shell/xdg_autostart.hpp"
+#include "shell/start/exit_hook.hpp"
+#include "shell/start/launch_flags.hpp"
+#include "shell/start/program_start.hpp"
+#include "shell/start/setup.hpp"
+#include "shell/start/startup_environment.hpp"
+#include "shell/start/store_preload.hpp"
+#include "shell/windows/tray_events.hpp"
+#include "shell/windows/window_events.hpp"
+#include "store/cache_file.hpp"
 #include "update/program_updater.hpp"
 #include "update/restart.hpp"
-#include "web_session.hpp"
-#include "webview_factory.hpp"
-#include "window_icon.hpp"
 #include "x11_display.hpp"
 
 namespace quorvel {
@@ -247,8 +248,19 @@ struct Program {
         [this](bool shown) { if (shell) on_tray_shown_changed(*shell, shown); });
     notifier = std::make_shared<LibnotifyNotifier>();
     auto autostart = std::make_shared<XdgAutostart>(environment, "--hidden");
-    ShellPort port{windows, windows, events, exit, main_thread, nullptr, notifier,
-                   tray, autostart, std::make_shared<GioLinkOpener>(), window_state, environment};
+    // GtkWindows serves as both the window and the pointer service; the shortcut follows below.
+    ShellPort port{.windows = windows,
+                   .pointer = windows,
+                   .events = events,
+                   .exit = exit,
+                   .main_thread = main_thread,
+                   .shortcut = nullptr,
+                   .notifier = notifier,
+                   .tray = tray,
+                   .launch_at_login = autostart,
+                   .links = std::make_shared<GioLinkOpener>(),
+                   .window_state = window_state,
+                   .environment = environment};
     shortcut = make_shortcut(wayland_session(port));
     port.shortcut = shortcut;
     shell.emplace(port, runtime, tasks_core::make_system_credential_store());
@@ -300,6 +312,7 @@ struct Program {
 
 void on_startup(GApplication* application, gpointer data) {
   auto* program = static_cast<Program*>(data);
+  route_glib_logs();
   if (auto logging = start_logging(*program->environment, true); !logging.ok()) {
     std::fprintf(stderr, "quorvel: no log file: %s\n", tasks_core::core_error_message(logging.error()).c_str());
   }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app_context.hpp"
-#include "shell/command_line.hpp"
+#include "shell/start/command_line.hpp"
 
 namespace quorvel {
 

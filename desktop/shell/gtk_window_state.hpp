@@ -12,7 +12,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/shell_port.hpp"
-#include "shell/window_state.hpp"
+#include "shell/windows/window_state.hpp"
 
 namespace quorvel {
 

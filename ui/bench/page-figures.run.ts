@@ -43,7 +43,7 @@ function generatedSnapshot(): Snapshot {
   return { revision: 1, account: makeFixture().account, lists: defaultLists(), tasks, lastSync: null, pending: 0, conflicts: [] };
 }
 
-/** The size from which the shell delivers an event in chunks, and the size of each (desktop/webview/event_chunks.hpp). */
+/** The size from which the shell delivers an event in chunks, and the size of each (desktop/webview/bridge/event_chunks.hpp). */
 const CHUNK_BYTES = 256 * 1024;
 
 /**

@@ -1,6 +1,6 @@
-#include "commands/command_arguments.hpp"
+#include "commands/argument_types.hpp"
 
-#include "commands/command_args.hpp"
+#include "commands/call_arguments.hpp"
 #include "commands/resolution_args.hpp"
 
 namespace quorvel {

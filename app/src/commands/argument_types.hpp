@@ -41,7 +41,7 @@ struct ArgumentDecl {
 };
 
 // A declared argument with its reader: from the call's JSON object to the value, or the bridge's
-// error text (command_args.hpp) naming the command and the key.
+// error text (call_arguments.hpp) naming the command and the key.
 template <class T>
 struct Argument {
   using value_type = T;

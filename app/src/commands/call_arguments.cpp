@@ -1,4 +1,4 @@
-#include "commands/command_args.hpp"
+#include "commands/call_arguments.hpp"
 
 #include <optional>
 #include <set>

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/command_arguments.hpp"
+#include "commands/argument_types.hpp"
 #include "commands/command_context.hpp"
 #include "json/json_strict.hpp"
 

@@ -1,6 +1,6 @@
 #include "commands/connect_args.hpp"
 
-#include "commands/command_args.hpp"
+#include "commands/call_arguments.hpp"
 
 namespace quorvel {
 

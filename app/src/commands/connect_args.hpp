@@ -28,7 +28,7 @@ tasks_core::Result<ConnectArgs> read_connect_args(const tasks_core::JsonValue& v
 
 // What the command bridge does before "connect" runs: with the application state present (or not)
 // and the call's JSON text of named arguments, reads the argument `args`. Failures are
-// CoreError::Invalid with the bridge's text (see command_args.hpp), and connect must not run.
+// CoreError::Invalid with the bridge's text (see call_arguments.hpp), and connect must not run.
 tasks_core::Result<ConnectArgs> read_connect_call(bool state_available, std::string_view arguments_text);
 
 }  // namespace quorvel

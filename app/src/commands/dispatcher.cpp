@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/command_args.hpp"
+#include "commands/call_arguments.hpp"
 
 namespace quorvel {
 

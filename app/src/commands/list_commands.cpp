@@ -6,9 +6,7 @@
 #include <utility>
 
 #include "base/clock.hpp"
-#include "commands/list_requests.hpp"
-#include "dav/client.hpp"
-#include "dav/requests.hpp"
+#include "dav/collection_requests.hpp"
 #include "session/connection.hpp"
 #include "store/server_ops.hpp"
 #include "store/snapshot.hpp"
@@ -21,12 +19,6 @@ namespace quorvel::commands {
 namespace {
 
 using tasks_core::CoreError;
-
-constexpr std::uint16_t kCreated = 201;
-constexpr std::uint16_t kMultiStatus = 207;
-constexpr std::uint16_t kNotFound = 404;
-
-bool successful(std::uint16_t status) { return status >= 200 && status <= 299; }
 
 // The answer's error for a failed request or a refused answer: its text is what the user reads.
 CoreError list_error(const CoreError& error) {
@@ -114,11 +106,9 @@ CommandAnswer create_list(const CommandContext& context, const std::string& name
   auto url = home_base(**connection).resolve(uuid + "/");
   if (!url.ok()) return CoreError::unexpected(url.error().text);
 
-  auto response = tasks_core::dav_request(*(*connection)->client, "MKCALENDAR", *url, {},
-                                          tasks_core::RequestBody{std::string(tasks_core::kXmlContentType),
-                                                                  mkcalendar_body(list_name, color)});
-  if (!response.ok()) return list_error(response.error());
-  if (response->status != kCreated) return list_error(tasks_core::error_from_response(*response));
+  if (auto made = tasks_core::make_calendar(*(*connection)->client, *url, list_name, color); !made.ok()) {
+    return list_error(made.error());
+  }
 
   {
     auto store = app.state().store.lock();
@@ -142,19 +132,9 @@ CommandAnswer update_list(const CommandContext& context, const std::string& id, 
   auto url = home_base(**connection).resolve(id);
   if (!url.ok()) return std::move(url).error();
 
-  if (std::optional<std::string> body = proppatch_body(new_name, color)) {
-    auto response = tasks_core::dav_request(*(*connection)->client, "PROPPATCH", *url, {},
-                                            tasks_core::RequestBody{std::string(tasks_core::kXmlContentType),
-                                                                    std::move(*body)});
-    if (!response.ok()) return list_error(response.error());
-    if (response->status == kMultiStatus) {
-      auto refused = proppatch_refusal(response->body);
-      if (!refused.ok()) return list_error(refused.error());
-      if (*refused) return list_error(CoreError::http(**refused, std::string(kListRefusedMessage)));
-    } else if (!successful(response->status)) {
-      return list_error(tasks_core::error_from_response(*response));
-    }
-  }
+  auto refused = tasks_core::patch_calendar(*(*connection)->client, *url, new_name, color);
+  if (!refused.ok()) return list_error(refused.error());
+  if (*refused) return list_error(CoreError::http(**refused, std::string(kListRefusedMessage)));
 
   {
     auto store = app.state().store.lock();
@@ -173,10 +153,8 @@ CommandAnswer delete_list(const CommandContext& context, const std::string& id) 
   auto url = home_base(**connection).resolve(id);
   if (!url.ok()) return std::move(url).error();
 
-  auto response = tasks_core::dav_request(*(*connection)->client, "DELETE", *url, {}, std::nullopt);
-  if (!response.ok()) return list_error(response.error());
-  if (!successful(response->status) && response->status != kNotFound) {
-    return list_error(tasks_core::error_from_response(*response));
+  if (auto deleted = tasks_core::delete_calendar(*(*connection)->client, *url); !deleted.ok()) {
+    return list_error(deleted.error());
   }
 
   {

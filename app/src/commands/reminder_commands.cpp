@@ -5,7 +5,7 @@
 
 #include "base/error.hpp"
 #include "base/log.hpp"
-#include "shell/reminder_actions.hpp"
+#include "shell/reminders/reminder_actions.hpp"
 
 namespace quorvel::commands {
 

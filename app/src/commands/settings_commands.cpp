@@ -12,9 +12,9 @@
 #include "dates/dates.hpp"
 #include "reminders/due_reminders.hpp"
 #include "settings_file.hpp"
-#include "shell/quick_add.hpp"
-#include "shell/shortcut.hpp"
-#include "shell/startup_environment.hpp"
+#include "shell/quick_add/quick_add.hpp"
+#include "shell/quick_add/shortcut.hpp"
+#include "shell/start/startup_environment.hpp"
 #include "store/cache_file.hpp"
 #include "text/text.hpp"
 

@@ -5,8 +5,8 @@
 #include "commands/link_target.hpp"
 #include "commands/update_support.hpp"
 #include "shell/main_thread.hpp"
-#include "shell/quick_add.hpp"
-#include "shell/shortcut.hpp"
+#include "shell/quick_add/quick_add.hpp"
+#include "shell/quick_add/shortcut.hpp"
 
 namespace quorvel::commands {
 

@@ -16,7 +16,7 @@
 
 #include "base/result.hpp"
 #include "event_sink.hpp"
-#include "shell/accelerator.hpp"
+#include "shell/quick_add/accelerator.hpp"
 
 namespace quorvel {
 

@@ -3,7 +3,7 @@
 #include "base/error.hpp"
 #include "base/log.hpp"
 #include "identity.hpp"
-#include "shell/app_folders.hpp"
+#include "shell/platform/app_folders.hpp"
 
 namespace quorvel {
 

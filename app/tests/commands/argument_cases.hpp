@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/command_args.hpp"
+#include "commands/call_arguments.hpp"
 #include "commands/command_table.hpp"
 
 namespace quorvel::test {

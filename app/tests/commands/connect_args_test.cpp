@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commands/command_args.hpp"
+#include "commands/call_arguments.hpp"
 #include "commands/connect_args.hpp"
 
 using namespace quorvel;

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "command_fixture.hpp"
-#include "commands/command_args.hpp"
+#include "commands/call_arguments.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;

@@ -11,7 +11,7 @@
 
 #include "base/clock.hpp"
 #include "commands/list_commands.hpp"
-#include "commands/list_requests.hpp"
+#include "dav/collection_requests.hpp"
 #include "scripted_dav.hpp"
 #include "store/server_ops.hpp"
 #include "store/store.hpp"
@@ -129,7 +129,7 @@ TEST(ListCommandsTest, CreateListMakesTheCollectionUnderTheHomeAndShowsTheList) 
   for (const char* header : {"Depth", "If-Match", "If-None-Match", "Overwrite"}) {
     EXPECT_FALSE(requests[0].has_header(header)) << header;
   }
-  EXPECT_EQ(requests[0].body, commands::mkcalendar_body("Groceries & <x>", std::string("#3b82f6")));
+  EXPECT_EQ(requests[0].body, tasks_core::mkcalendar_body("Groceries & <x>", std::string("#3b82f6")));
 
   const auto snapshot = nlohmann::ordered_json::parse(answer->body);
   EXPECT_EQ(snapshot["revision"], revision + 1);
@@ -162,7 +162,7 @@ TEST(ListCommandsTest, CreateListWithoutAColourLeavesTheColourOut) {
   const auto answer = t.call("create_list", R"({"name":"Plain","color":null})");
   ASSERT_TRUE(answer && answer->ok) << answer->body;
   ASSERT_EQ(t.server.request_count(), 1u);
-  EXPECT_EQ(t.server.requests()[0].body, commands::mkcalendar_body("Plain", std::nullopt));
+  EXPECT_EQ(t.server.requests()[0].body, tasks_core::mkcalendar_body("Plain", std::nullopt));
   const auto lists = t.with_store([](Store& s) { return s.lists; });
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].name, "Plain");
@@ -251,7 +251,7 @@ TEST(ListCommandsTest, UpdateListRenamesAndRecoloursOnceTheServerAgrees) {
     EXPECT_EQ(requests[0].target, kWork);
     EXPECT_EQ(requests[0].header("Content-Type"), kXml);
     EXPECT_FALSE(requests[0].has_header("Depth"));
-    EXPECT_EQ(requests[0].body, commands::proppatch_body(std::string("Office & <b>"), std::string("#10b981")));
+    EXPECT_EQ(requests[0].body, tasks_core::proppatch_body(std::string("Office & <b>"), std::string("#10b981")));
 
     const auto lists = t.with_store([](Store& s) { return s.lists; });
     EXPECT_EQ(lists[0].name, "Office & <b>");

@@ -14,7 +14,7 @@
 #include "command_fixture.hpp"
 #include "reminders/due_reminders.hpp"
 #include "settings/settings.hpp"
-#include "shell/xdg_autostart.hpp"
+#include "shell/platform/xdg_autostart.hpp"
 #include "store/cache_file.hpp"
 #include "temp_folder.hpp"
 

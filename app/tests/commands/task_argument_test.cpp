@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_fixture.hpp"
-#include "commands/command_arguments.hpp"
+#include "commands/argument_types.hpp"
 #include "task_argument_cases.hpp"
 
 using namespace quorvel;

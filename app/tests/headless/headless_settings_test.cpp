@@ -9,7 +9,7 @@
 
 #include "command_driver.hpp"
 #include "headless_fixture.hpp"
-#include "shell/xdg_autostart.hpp"
+#include "shell/platform/xdg_autostart.hpp"
 #include "temp_folder.hpp"
 
 namespace quorvel::test {

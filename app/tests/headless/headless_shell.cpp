@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/error.hpp"
-#include "shell/gio_link_opener.hpp"
+#include "gio_link_opener.hpp"
 
 namespace quorvel::headless {
 

@@ -15,22 +15,23 @@
 #include "command_lines.hpp"
 #include "commands/dispatcher.hpp"
 #include "credentials/secret_service_store.hpp"
+#include "glib_log.hpp"
+#include "glib_main_thread.hpp"
 #include "headless_shell.hpp"
+#include "libnotify_notifier.hpp"
 #include "line_printer.hpp"
 #include "line_reader.hpp"
 #include "platform/memory.hpp"
 #include "runtime.hpp"
-#include "shell/command_line.hpp"
-#include "shell/exit_hook.hpp"
-#include "shell/glib_main_thread.hpp"
-#include "shell/launch_flags.hpp"
-#include "shell/libnotify_notifier.hpp"
-#include "shell/process_environment.hpp"
-#include "shell/xdg_autostart.hpp"
-#include "shell/app_folders.hpp"
-#include "shell/program_start.hpp"
-#include "shell/setup.hpp"
+#include "shell/platform/app_folders.hpp"
+#include "shell/platform/process_environment.hpp"
+#include "shell/platform/xdg_autostart.hpp"
 #include "shell/shell_app.hpp"
+#include "shell/start/command_line.hpp"
+#include "shell/start/exit_hook.hpp"
+#include "shell/start/launch_flags.hpp"
+#include "shell/start/program_start.hpp"
+#include "shell/start/setup.hpp"
 
 namespace quorvel::headless {
 namespace {
@@ -122,6 +123,7 @@ int run(int argc, char** argv) {
 
   // Standard output carries the JSON lines, so the log goes to its file only.
   auto environment = std::make_shared<ProcessEnvironment>();
+  route_glib_logs();
   if (auto logging = start_logging(*environment, false); !logging.ok()) {
     std::fprintf(stderr, "quorvel-headless: no log file: %s\n", tasks_core::core_error_message(logging.error()).c_str());
   }
@@ -145,7 +147,18 @@ int run(int argc, char** argv) {
   }
   Runtime runtime(4, 2);
   {
-    ShellApp app(ShellPort{shell, shell, shell, shell, main_thread, shell, shell, shell, shell, shell, shell, environment},
+    ShellApp app(ShellPort{.windows = shell,
+                           .pointer = shell,
+                           .events = shell,
+                           .exit = shell,
+                           .main_thread = main_thread,
+                           .shortcut = shell,
+                           .notifier = shell,
+                           .tray = shell,
+                           .launch_at_login = shell,
+                           .links = shell,
+                           .window_state = shell,
+                           .environment = environment},
                  runtime, tasks_core::make_system_credential_store(), options);
     if (notifier) route_notifier_activations(app, *notifier);
 

@@ -49,7 +49,18 @@ class FakeShell final : public WindowService,
 
   ShellPort port() {
     auto self = shared_from_this();
-    return ShellPort{self, self, self, self, self, self, self, self, self, self, self, self};
+    return ShellPort{.windows = self,
+                     .pointer = self,
+                     .events = self,
+                     .exit = self,
+                     .main_thread = self,
+                     .shortcut = self,
+                     .notifier = self,
+                     .tray = self,
+                     .launch_at_login = self,
+                     .links = self,
+                     .window_state = self,
+                     .environment = self};
   }
 
   // --- scripting ---

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "asset_table.hpp"
 #include "inline_script_hash.hpp"
+#include "pages/asset_table.hpp"
 #include "temp_folder.hpp"
 
 namespace quorvel {

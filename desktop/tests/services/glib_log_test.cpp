@@ -1,4 +1,4 @@
-#include "shell/glib_log.hpp"
+#include "glib_log.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/glib_main_thread.hpp"
+#include "glib_main_thread.hpp"
 
 #include <gtest/gtest.h>
 

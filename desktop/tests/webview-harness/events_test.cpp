@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge_event_sink.hpp"
+#include "bridge/bridge_event_sink.hpp"
 #include "web_harness.hpp"
 
 namespace quorvel::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
+#include "bridge/bridge.hpp"
 
 namespace quorvel::test {
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "asset_table.hpp"
+#include "pages/asset_table.hpp"
 #include "scripted_http_server.hpp"
 #include "web_harness.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge_event_sink.hpp"
-#include "command_bridge.hpp"
+#include "bridge/bridge_event_sink.hpp"
+#include "bridge/command_bridge.hpp"
 #include "commands/command_fixture.hpp"
 #include "web_harness.hpp"
 

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "app_context.hpp"
-#include "asset_table.hpp"
-#include "webview_factory.hpp"
+#include "pages/asset_table.hpp"
+#include "pages/webview_factory.hpp"
 
 namespace quorvel::test {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "bridge.hpp"
+#include "bridge/bridge.hpp"
 #include "fake_commands.hpp"
-#include "shell/glib_main_thread.hpp"
+#include "glib_main_thread.hpp"
+#include "pages/web_session.hpp"
 #include "temp_folder.hpp"
-#include "web_session.hpp"
 
 namespace quorvel::test {
 

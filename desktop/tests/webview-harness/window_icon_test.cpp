@@ -3,8 +3,8 @@
 
 #include "app_context.hpp"
 #include "base/log.hpp"
+#include "pages/window_icon.hpp"
 #include "web_harness.hpp"
-#include "window_icon.hpp"
 
 namespace quorvel::test {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app_context.hpp"
-#include "asset_table.hpp"
-#include "bridge.hpp"
-#include "shell/glib_main_thread.hpp"
-#include "web_session.hpp"
-#include "webview_factory.hpp"
+#include "bridge/bridge.hpp"
+#include "glib_main_thread.hpp"
+#include "pages/asset_table.hpp"
+#include "pages/web_session.hpp"
+#include "pages/webview_factory.hpp"
 
 namespace {
 

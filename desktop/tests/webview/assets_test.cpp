@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "asset_table.hpp"
-#include "bridge_script.hpp"
-#include "inline_scripts.hpp"
-#include "mime_types.hpp"
+#include "bridge/bridge_script.hpp"
+#include "pages/asset_table.hpp"
+#include "pages/inline_scripts.hpp"
+#include "pages/mime_types.hpp"
 #include "temp_folder.hpp"
 
 namespace quorvel {

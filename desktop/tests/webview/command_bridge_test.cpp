@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "command_bridge.hpp"
+#include "bridge/command_bridge.hpp"
+#include "bridge/pending_calls.hpp"
 #include "commands/command_fixture.hpp"
-#include "pending_calls.hpp"
 
 namespace quorvel::test {
 namespace {

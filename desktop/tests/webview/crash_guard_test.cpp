@@ -1,4 +1,4 @@
-#include "crash_guard.hpp"
+#include "pages/crash_guard.hpp"
 
 #include <gtest/gtest.h>
 

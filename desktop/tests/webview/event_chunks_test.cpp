@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "event_chunks.hpp"
+#include "bridge/event_chunks.hpp"
 
 namespace quorvel {
 namespace {

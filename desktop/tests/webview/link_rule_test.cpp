@@ -1,8 +1,8 @@
 // Which clicks open in the desktop's default handler, and which URIs are the program's own pages.
 #include <gtest/gtest.h>
 
-#include "app_pages.hpp"
-#include "link_rule.hpp"
+#include "pages/app_pages.hpp"
+#include "pages/link_rule.hpp"
 
 namespace quorvel {
 namespace {

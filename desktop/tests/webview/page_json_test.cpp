@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "page_json.hpp"
+#include "bridge/page_json.hpp"
 
 namespace quorvel {
 namespace {

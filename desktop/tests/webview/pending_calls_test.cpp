@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "pending_calls.hpp"
+#include "bridge/pending_calls.hpp"
 
 namespace quorvel {
 namespace {

@@ -1,7 +1,7 @@
 // The arguments of the pages' subscribe and unsubscribe calls.
 #include <gtest/gtest.h>
 
-#include "shell_calls.hpp"
+#include "bridge/shell_calls.hpp"
 
 namespace quorvel {
 namespace {

@@ -1,7 +1,7 @@
 // Which windows an emitted event reaches.
 #include <gtest/gtest.h>
 
-#include "subscriptions.hpp"
+#include "bridge/subscriptions.hpp"
 
 namespace quorvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "bridge.hpp"
+#include "bridge/bridge.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,15 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_pages.hpp"
 #include "base/log.hpp"
-#include "bridge_script.hpp"
+#include "bridge/bridge_script.hpp"
+#include "bridge/event_delivery.hpp"
+#include "bridge/memory_release.hpp"
+#include "bridge/page_json.hpp"
+#include "bridge/shell_calls.hpp"
+#include "bridge/subscriptions.hpp"
 #include "capability.hpp"
-#include "event_delivery.hpp"
-#include "memory_release.hpp"
-#include "page_json.hpp"
-#include "shell_calls.hpp"
-#include "subscriptions.hpp"
+#include "pages/app_pages.hpp"
 #include "text/text.hpp"
 #include "webview_log.hpp"
 

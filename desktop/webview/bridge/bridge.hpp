@@ -8,9 +8,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include "bridge_call.hpp"
+#include "bridge/bridge_call.hpp"
+#include "bridge/pending_calls.hpp"
 #include "capability.hpp"
-#include "pending_calls.hpp"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "pending_calls.hpp"
+#include "bridge/pending_calls.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "bridge_event_sink.hpp"
+#include "bridge/bridge_event_sink.hpp"
 
 #include <optional>
 #include <string>

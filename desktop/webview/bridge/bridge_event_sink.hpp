@@ -1,7 +1,7 @@
 // The program's event sink over the bridge: events reach the pages of their target windows.
 #pragma once
 
-#include "bridge.hpp"
+#include "bridge/bridge.hpp"
 #include "event_sink.hpp"
 
 namespace quorvel {

@@ -1,4 +1,4 @@
-#include "bridge_script.hpp"
+#include "bridge/bridge_script.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "command_bridge.hpp"
+#include "bridge/command_bridge.hpp"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "bridge_call.hpp"
+#include "bridge/bridge_call.hpp"
 #include "capability.hpp"
 #include "runtime.hpp"
 #include "shell/shell_app.hpp"

@@ -1,4 +1,4 @@
-#include "event_chunks.hpp"
+#include "bridge/event_chunks.hpp"
 
 namespace quorvel {
 namespace {

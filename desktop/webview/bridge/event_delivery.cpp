@@ -1,9 +1,9 @@
-#include "event_delivery.hpp"
+#include "bridge/event_delivery.hpp"
 
 #include <utility>
 
 #include "base/log.hpp"
-#include "bridge_script.hpp"
+#include "bridge/bridge_script.hpp"
 #include "webview_log.hpp"
 
 namespace quorvel {

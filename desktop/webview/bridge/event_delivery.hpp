@@ -7,7 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "event_chunks.hpp"
+#include "bridge/event_chunks.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "memory_release.hpp"
+#include "bridge/memory_release.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "page_json.hpp"
+#include "bridge/page_json.hpp"
 
 #include "text/text.hpp"
 

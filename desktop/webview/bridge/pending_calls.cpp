@@ -1,4 +1,4 @@
-#include "pending_calls.hpp"
+#include "bridge/pending_calls.hpp"
 
 #include <atomic>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "shell_calls.hpp"
+#include "bridge/shell_calls.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "subscriptions.hpp"
+#include "bridge/subscriptions.hpp"
 
 #include <algorithm>
 #include <iterator>

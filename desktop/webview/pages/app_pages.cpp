@@ -1,4 +1,4 @@
-#include "app_pages.hpp"
+#include "pages/app_pages.hpp"
 
 #include "text/text.hpp"
 

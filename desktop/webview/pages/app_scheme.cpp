@@ -1,11 +1,11 @@
-#include "app_scheme.hpp"
+#include "pages/app_scheme.hpp"
 
 #include <string>
 #include <utility>
 
-#include "app_pages.hpp"
 #include "base/log.hpp"
-#include "mime_types.hpp"
+#include "pages/app_pages.hpp"
+#include "pages/mime_types.hpp"
 #include "webview_log.hpp"
 
 namespace quorvel {

@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "asset_table.hpp"
+#include "pages/asset_table.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "asset_table.hpp"
+#include "pages/asset_table.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "automation.hpp"
+#include "pages/automation.hpp"
 
 #include <cstdio>
 #include <utility>

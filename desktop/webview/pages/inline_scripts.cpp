@@ -1,4 +1,4 @@
-#include "inline_scripts.hpp"
+#include "pages/inline_scripts.hpp"
 
 #include <array>
 #include <regex>

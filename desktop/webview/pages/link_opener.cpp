@@ -1,4 +1,4 @@
-#include "link_opener.hpp"
+#include "pages/link_opener.hpp"
 
 #include <gdk/gdk.h>
 #include <gio/gio.h>

@@ -1,6 +1,6 @@
-#include "link_rule.hpp"
+#include "pages/link_rule.hpp"
 
-#include "app_pages.hpp"
+#include "pages/app_pages.hpp"
 
 namespace quorvel {
 

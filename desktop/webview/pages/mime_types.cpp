@@ -1,4 +1,4 @@
-#include "mime_types.hpp"
+#include "pages/mime_types.hpp"
 
 #include <array>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "navigation_guard.hpp"
+#include "pages/navigation_guard.hpp"
 
-#include "app_pages.hpp"
 #include "base/log.hpp"
 #include "commands/link_target.hpp"
-#include "link_opener.hpp"
-#include "link_rule.hpp"
+#include "pages/app_pages.hpp"
+#include "pages/link_opener.hpp"
+#include "pages/link_rule.hpp"
 #include "webview_log.hpp"
 
 namespace quorvel {

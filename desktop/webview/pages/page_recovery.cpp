@@ -1,11 +1,11 @@
-#include "page_recovery.hpp"
+#include "pages/page_recovery.hpp"
 
 #include <chrono>
 #include <memory>
 #include <utility>
 
 #include "base/log.hpp"
-#include "crash_guard.hpp"
+#include "pages/crash_guard.hpp"
 #include "webview_log.hpp"
 
 namespace quorvel {

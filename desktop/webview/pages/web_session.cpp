@@ -1,8 +1,8 @@
-#include "web_session.hpp"
+#include "pages/web_session.hpp"
 
 #include <utility>
 
-#include "app_scheme.hpp"
+#include "pages/app_scheme.hpp"
 #include "platform/files.hpp"
 #include "security_policy.hpp"
 

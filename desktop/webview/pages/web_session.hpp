@@ -7,8 +7,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "asset_table.hpp"
-#include "automation.hpp"
+#include "pages/asset_table.hpp"
+#include "pages/automation.hpp"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
-#include "webview_factory.hpp"
+#include "pages/webview_factory.hpp"
 
-#include "app_pages.hpp"
-#include "bridge_script.hpp"
+#include "bridge/bridge_script.hpp"
+#include "pages/app_pages.hpp"
 
 namespace quorvel {
 

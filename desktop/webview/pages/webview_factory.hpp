@@ -5,9 +5,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include "bridge.hpp"
-#include "navigation_guard.hpp"
-#include "web_session.hpp"
+#include "bridge/bridge.hpp"
+#include "pages/navigation_guard.hpp"
+#include "pages/web_session.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "window_icon.hpp"
+#include "pages/window_icon.hpp"
 
 #include <gtk/gtk.h>
 

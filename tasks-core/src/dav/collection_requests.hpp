@@ -1,5 +1,6 @@
-// The server side of the list commands: the MKCALENDAR and PROPPATCH bodies, byte for byte, and how a
-// PROPPATCH multistatus answer tells which property changes the server refused.
+// The requests that make, change and remove a task list's calendar collection: the MKCALENDAR and
+// PROPPATCH bodies, byte for byte, how a PROPPATCH multistatus answer tells which property changes
+// the server refused, and the requests themselves with the statuses each accepts. All blocking.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,10 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "dav/client.hpp"
+#include "url/url.hpp"
 
-namespace quorvel::commands {
+namespace tasks_core {
 
 // The MKCALENDAR body of a new task list: eight lines joined by LF, no LF after the last. The name
 // goes in escaped as it is given (the caller trims it); the colour element holds server_color of
@@ -25,6 +28,21 @@ std::optional<std::string> proppatch_body(const std::optional<std::string>& name
 // 200..299; otherwise answers the refusing status: the first that is not 424 Failed Dependency, else
 // 424. None when everything was applied. A body that does not read as a multistatus, or a propstat
 // whose status does not read, is CoreError::Unexpected.
-tasks_core::Result<std::optional<std::uint16_t>> proppatch_refusal(std::string_view multistatus);
+Result<std::optional<std::uint16_t>> proppatch_refusal(std::string_view multistatus);
 
-}  // namespace quorvel::commands
+// MKCALENDAR of a new task list at `url` with mkcalendar_body: only 201 Created is accepted. A
+// request that fails answers its error; any other status answers error_from_response.
+Status make_calendar(const DavClient& client, const Url& url, std::string_view name,
+                     const std::optional<std::string>& color);
+
+// PROPPATCH of the list at `url` with proppatch_body (nothing is sent when neither is given). A 207
+// answers proppatch_refusal's status, none when everything was applied; any other status in 200..299
+// counts as applied; others answer error_from_response, as does a request that fails its error.
+Result<std::optional<std::uint16_t>> patch_calendar(const DavClient& client, const Url& url,
+                                                    const std::optional<std::string>& name,
+                                                    const std::optional<std::string>& color);
+
+// DELETE of the list at `url`: any status in 200..299 is accepted, and so is 404 (already gone).
+Status delete_calendar(const DavClient& client, const Url& url);
+
+}  // namespace tasks_core

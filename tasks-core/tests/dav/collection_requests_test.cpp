@@ -1,20 +1,20 @@
-// The list commands' request bodies, byte for byte, and the reading of a PROPPATCH multistatus.
+// The task list collections' request bodies, byte for byte, and the reading of a PROPPATCH multistatus.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "commands/list_requests.hpp"
+#include "dav/collection_requests.hpp"
 
-using namespace quorvel::commands;
+using namespace tasks_core;
 using tasks_core::CoreError;
 
 namespace {
 
 const std::string kIc = "xmlns:ic=\"http://apple.com/ns/ical/\"";
 
-TEST(ListRequestsTest, TheMkcalendarBodyHasItsEightLines) {
+TEST(CollectionRequestsTest, TheMkcalendarBodyHasItsEightLines) {
   EXPECT_EQ(mkcalendar_body("Groceries & <x>", std::string("#3b82f6")),
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
             "<c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\" " + kIc + ">\n"
@@ -36,7 +36,7 @@ TEST(ListRequestsTest, TheMkcalendarBodyHasItsEightLines) {
             "</c:mkcalendar>");
 }
 
-TEST(ListRequestsTest, TextIsEscapedAndColoursGoOutAsTheServerKeepsThem) {
+TEST(CollectionRequestsTest, TextIsEscapedAndColoursGoOutAsTheServerKeepsThem) {
   struct Case {
     std::string name;
     std::optional<std::string> color;
@@ -57,7 +57,7 @@ TEST(ListRequestsTest, TextIsEscapedAndColoursGoOutAsTheServerKeepsThem) {
   }
 }
 
-TEST(ListRequestsTest, TheProppatchBodyHasItsTwoLines) {
+TEST(CollectionRequestsTest, TheProppatchBodyHasItsTwoLines) {
   const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propertyupdate xmlns:d=\"DAV:\" " + kIc +
                            "><d:set><d:prop>";
   const std::string tail = "</d:prop></d:set></d:propertyupdate>";
@@ -78,7 +78,7 @@ std::string multistatus(const std::string& inner) {
          "</d:response></d:multistatus>";
 }
 
-TEST(ListRequestsTest, APropstatOutsideTwoHundredRefusesTheChange) {
+TEST(CollectionRequestsTest, APropstatOutsideTwoHundredRefusesTheChange) {
   struct Case {
     std::string body;
     std::optional<std::uint16_t> refused;
@@ -104,7 +104,7 @@ TEST(ListRequestsTest, APropstatOutsideTwoHundredRefusesTheChange) {
   }
 }
 
-TEST(ListRequestsTest, AnAnswerThatDoesNotReadIsUnexpected) {
+TEST(CollectionRequestsTest, AnAnswerThatDoesNotReadIsUnexpected) {
   for (const std::string& body : {std::string(""), std::string("not xml"), std::string("<d:error xmlns:d=\"DAV:\"/>"),
                                   multistatus(propstat("200 OK")),
                                   multistatus("<d:propstat><d:prop><d:displayname/></d:prop></d:propstat>")}) {

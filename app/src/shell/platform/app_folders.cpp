@@ -1,4 +1,4 @@
-#include "shell/app_folders.hpp"
+#include "shell/platform/app_folders.hpp"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/process_environment.hpp"
+#include "shell/platform/process_environment.hpp"
 
 #include <cstdlib>
 #include <string>

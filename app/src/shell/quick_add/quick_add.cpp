@@ -1,4 +1,4 @@
-#include "shell/quick_add.hpp"
+#include "shell/quick_add/quick_add.hpp"
 
 #include <memory>
 #include <optional>
@@ -6,8 +6,8 @@
 
 #include "base/error.hpp"
 #include "base/log.hpp"
-#include "shell/main_window.hpp"
-#include "shell/quick_add_position.hpp"
+#include "shell/quick_add/quick_add_position.hpp"
+#include "shell/windows/main_window.hpp"
 
 namespace quorvel {
 

@@ -1,10 +1,10 @@
-#include "shell/shortcut.hpp"
+#include "shell/quick_add/shortcut.hpp"
 
 #include "base/error.hpp"
 #include "base/log.hpp"
-#include "shell/accelerator.hpp"
 #include "shell/main_thread.hpp"
-#include "shell/quick_add.hpp"
+#include "shell/quick_add/accelerator.hpp"
+#include "shell/quick_add/quick_add.hpp"
 #include "text/text.hpp"
 
 namespace quorvel {

@@ -1,4 +1,4 @@
-#include "shell/notification_icon.hpp"
+#include "shell/reminders/notification_icon.hpp"
 
 #include <string_view>
 #include <system_error>

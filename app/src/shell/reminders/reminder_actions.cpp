@@ -1,4 +1,4 @@
-#include "shell/reminder_actions.hpp"
+#include "shell/reminders/reminder_actions.hpp"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "dates/dates.hpp"
 #include "model/task_patch.hpp"
 #include "reminders/due_reminders.hpp"
-#include "shell/main_window.hpp"
+#include "shell/windows/main_window.hpp"
 #include "store/local_ops.hpp"
 #include "sync/push.hpp"
 

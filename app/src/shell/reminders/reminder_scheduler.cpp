@@ -1,4 +1,4 @@
-#include "shell/reminder_scheduler.hpp"
+#include "shell/reminders/reminder_scheduler.hpp"
 
 #include <set>
 #include <string>
@@ -8,9 +8,9 @@
 #include "base/error.hpp"
 #include "base/log.hpp"
 #include "shell/main_thread.hpp"
-#include "shell/main_window.hpp"
-#include "shell/quick_add.hpp"
-#include "shell/startup_environment.hpp"
+#include "shell/quick_add/quick_add.hpp"
+#include "shell/start/startup_environment.hpp"
+#include "shell/windows/main_window.hpp"
 
 namespace quorvel {
 

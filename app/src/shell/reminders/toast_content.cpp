@@ -1,4 +1,4 @@
-#include "shell/toast_content.hpp"
+#include "shell/reminders/toast_content.hpp"
 
 #include <algorithm>
 #include <array>

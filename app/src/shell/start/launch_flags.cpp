@@ -1,7 +1,7 @@
-#include "shell/launch_flags.hpp"
+#include "shell/start/launch_flags.hpp"
 
-#include "shell/main_window.hpp"
-#include "shell/quick_add.hpp"
+#include "shell/quick_add/quick_add.hpp"
+#include "shell/windows/main_window.hpp"
 #include "sync/sync_run.hpp"
 
 namespace quorvel {

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "shell/command_line.hpp"
 #include "shell/shell_app.hpp"
+#include "shell/start/command_line.hpp"
 
 namespace quorvel {
 

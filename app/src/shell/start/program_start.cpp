@@ -1,4 +1,4 @@
-#include "shell/program_start.hpp"
+#include "shell/start/program_start.hpp"
 
 #include <pthread.h>
 
@@ -9,8 +9,7 @@
 #include <string>
 
 #include "base/log.hpp"
-#include "shell/app_folders.hpp"
-#include "shell/glib_log.hpp"
+#include "shell/platform/app_folders.hpp"
 
 namespace quorvel {
 
@@ -59,7 +58,6 @@ void fatal_stop(std::string_view message) {
 
 tasks_core::Status start_logging(Environment& environment, bool to_stdout) {
   tasks_core::set_stdout_logging(to_stdout);
-  route_glib_logs();
   tasks_core::Result<std::filesystem::path> folder = application_log_dir(environment);
   if (!folder.ok()) return std::move(folder).error();
   return tasks_core::init_file_logging(*folder);

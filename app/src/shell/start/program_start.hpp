@@ -25,7 +25,8 @@ void print_to_stdout(std::string_view text);
 [[noreturn]] void fatal_stop(std::string_view message);
 
 // Sends the log to the rolling log file in the log folder (application_log_dir, created when
-// missing), and also to standard output when `to_stdout`, and routes GLib's messages into it.
+// missing), and also to standard output when `to_stdout`. GLib's messages are routed into it by the
+// desktop's adapter (route_glib_logs), which the caller calls first.
 tasks_core::Status start_logging(Environment& environment, bool to_stdout);
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-#include "shell/setup.hpp"
+#include "shell/start/setup.hpp"
 
 #include <utility>
 
@@ -8,11 +8,11 @@
 #include "reminders/due_reminders.hpp"
 #include "session/session.hpp"
 #include "settings/settings.hpp"
-#include "shell/app_folders.hpp"
-#include "shell/launch_flags.hpp"
-#include "shell/notification_icon.hpp"
-#include "shell/reminder_scheduler.hpp"
-#include "shell/shortcut.hpp"
+#include "shell/platform/app_folders.hpp"
+#include "shell/quick_add/shortcut.hpp"
+#include "shell/reminders/notification_icon.hpp"
+#include "shell/reminders/reminder_scheduler.hpp"
+#include "shell/start/launch_flags.hpp"
 #include "store/cache_file.hpp"
 
 namespace quorvel {

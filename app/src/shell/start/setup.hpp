@@ -2,9 +2,9 @@
 #pragma once
 
 #include "base/result.hpp"
-#include "shell/command_line.hpp"
 #include "shell/shell_app.hpp"
-#include "shell/store_preload.hpp"
+#include "shell/start/command_line.hpp"
+#include "shell/start/store_preload.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "shell/startup_environment.hpp"
+#include "shell/start/startup_environment.hpp"
 
 #include <array>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "shell/main_window.hpp"
+#include "shell/windows/main_window.hpp"
 
 namespace quorvel {
 

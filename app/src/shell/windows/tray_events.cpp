@@ -1,8 +1,8 @@
-#include "shell/tray_events.hpp"
+#include "shell/windows/tray_events.hpp"
 
 #include "base/log.hpp"
-#include "shell/main_window.hpp"
-#include "shell/quick_add.hpp"
+#include "shell/quick_add/quick_add.hpp"
+#include "shell/windows/main_window.hpp"
 #include "sync/sync_run.hpp"
 
 namespace quorvel {

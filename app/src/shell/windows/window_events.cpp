@@ -1,11 +1,11 @@
-#include "shell/window_events.hpp"
+#include "shell/windows/window_events.hpp"
 
 #include <utility>
 
 #include "base/error.hpp"
 #include "base/log.hpp"
 #include "settings_file.hpp"
-#include "shell/quick_add.hpp"
+#include "shell/quick_add/quick_add.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "shell/window_state.hpp"
+#include "shell/windows/window_state.hpp"
 
 #include <algorithm>
 

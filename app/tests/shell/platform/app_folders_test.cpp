@@ -1,4 +1,4 @@
-#include "shell/app_folders.hpp"
+#include "shell/platform/app_folders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "temp_folder.hpp"
 
 #include "shell/fake_shell.hpp"
-#include "shell/program_start.hpp"
+#include "shell/start/program_start.hpp"
 
 namespace quorvel::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/xdg_autostart.hpp"
+#include "shell/platform/xdg_autostart.hpp"
 
 #include <gtest/gtest.h>
 

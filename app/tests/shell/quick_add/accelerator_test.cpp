@@ -1,4 +1,4 @@
-#include "shell/accelerator.hpp"
+#include "shell/quick_add/accelerator.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/quick_add_position.hpp"
+#include "shell/quick_add/quick_add_position.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/quick_add.hpp"
+#include "shell/quick_add/quick_add.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "shell/main_window.hpp"
 #include "shell/shell_fixture.hpp"
+#include "shell/windows/main_window.hpp"
 
 namespace quorvel::test {
 namespace {

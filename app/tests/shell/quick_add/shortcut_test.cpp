@@ -1,4 +1,4 @@
-#include "shell/shortcut.hpp"
+#include "shell/quick_add/shortcut.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/reminder_actions.hpp"
+#include "shell/reminders/reminder_actions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "commands/reminder_commands.hpp"
 #include "reminders/due_reminders.hpp"
-#include "shell/reminder_fixture.hpp"
+#include "shell/reminders/reminder_fixture.hpp"
 
 namespace quorvel::test {
 namespace {

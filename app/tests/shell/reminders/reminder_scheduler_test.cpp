@@ -1,4 +1,4 @@
-#include "shell/reminder_scheduler.hpp"
+#include "shell/reminders/reminder_scheduler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/reminder_fixture.hpp"
+#include "shell/reminders/reminder_fixture.hpp"
 
 namespace quorvel::test {
 namespace {

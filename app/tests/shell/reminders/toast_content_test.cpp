@@ -1,4 +1,4 @@
-#include "shell/toast_content.hpp"
+#include "shell/reminders/toast_content.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/kept_toasts.hpp"
-#include "shell/reminder_actions.hpp"
+#include "shell/reminders/kept_toasts.hpp"
+#include "shell/reminders/reminder_actions.hpp"
 
 namespace quorvel::test {
 namespace {

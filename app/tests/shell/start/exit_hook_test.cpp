@@ -1,4 +1,4 @@
-#include "shell/exit_hook.hpp"
+#include "shell/start/exit_hook.hpp"
 
 #include <gtest/gtest.h>
 

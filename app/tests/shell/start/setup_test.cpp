@@ -1,4 +1,4 @@
-#include "shell/setup.hpp"
+#include "shell/start/setup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include "app_fixture.hpp"
 #include "base/log.hpp"
 #include "settings/settings.hpp"
-#include "shell/notification_icon.hpp"
-#include "shell/quick_add.hpp"
+#include "shell/quick_add/quick_add.hpp"
+#include "shell/reminders/notification_icon.hpp"
 #include "shell/shell_fixture.hpp"
-#include "shell/startup_environment.hpp"
+#include "shell/start/startup_environment.hpp"
 #include "store/cache_file.hpp"
 #include "sync/sync_status.hpp"
 

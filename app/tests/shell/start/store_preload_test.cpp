@@ -1,4 +1,4 @@
-#include "shell/store_preload.hpp"
+#include "shell/start/store_preload.hpp"
 
 #include <gtest/gtest.h>
 

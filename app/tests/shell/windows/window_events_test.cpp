@@ -1,4 +1,4 @@
-#include "shell/window_events.hpp"
+#include "shell/windows/window_events.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "base/log.hpp"
 #include "settings/settings.hpp"
 #include "shell/shell_fixture.hpp"
-#include "shell/tray_events.hpp"
+#include "shell/windows/tray_events.hpp"
 
 namespace quorvel::test {
 namespace {

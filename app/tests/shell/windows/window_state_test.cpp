@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "shell/window_state.hpp"
+#include "shell/windows/window_state.hpp"
 #include "temp_folder.hpp"
 
 namespace quorvel {
