@@ -14,9 +14,10 @@ using tasks_core::CoreError;
 using tasks_core::JsonValue;
 
 constexpr std::array kArgumentTypes{
-    ArgumentType::Text,        ArgumentType::NullableText, ArgumentType::Boolean,     ArgumentType::Unsigned64,
-    ArgumentType::NullableUnsigned32, ArgumentType::TextList, ArgumentType::ConnectArgs, ArgumentType::NewTask,
-    ArgumentType::TaskPatch,   ArgumentType::TaskUpdates,  ArgumentType::Resolution,  ArgumentType::SettingsPatch,
+    ArgumentType::Text,      ArgumentType::NullableText, ArgumentType::Boolean,
+    ArgumentType::Unsigned64, ArgumentType::NullableUnsigned32, ArgumentType::TextList,
+    ArgumentType::ConnectArgs, ArgumentType::NewTask,   ArgumentType::TaskPatch,
+    ArgumentType::TaskUpdates, ArgumentType::Resolution, ArgumentType::SettingsPatch,
 };
 
 // Runs the reader of `argument` on an empty call and on values of the wrong type.
@@ -54,9 +55,11 @@ tasks_core::Result<JsonValue> messages() {
   const std::string_view command = "@command@";
   const std::string_view key = "@key@";
   const Argument<std::string> text = arg::text(key);
-  const std::string missing = tasks_core::core_error_message(text.read(command, JsonValue::object(), key).error());
-  const std::string invalid =
-      tasks_core::core_error_message(text.read(command, JsonValue{{std::string(key), true}}, key).error());
+  const auto left_out = text.read(command, JsonValue::object(), key);
+  const auto mistyped = text.read(command, JsonValue{{std::string(key), true}}, key);
+  if (left_out.ok() || mistyped.ok()) return CoreError::internal("the text reader took what it must refuse");
+  const std::string missing = tasks_core::core_error_message(left_out.error());
+  const std::string invalid = tasks_core::core_error_message(mistyped.error());
   auto reading = argument_reading(ArgumentType::Text);
   if (!reading.ok()) return std::move(reading).error();
   const std::string description =

@@ -1,5 +1,6 @@
 #include "commands/typescript_bindings.hpp"
 
+#include <cctype>
 #include <regex>
 #include <set>
 #include <string_view>
@@ -74,13 +75,15 @@ void add_records(std::string_view type, std::set<std::string>& records) {
 
 bool is_identifier(const std::string& text) {
   static const std::regex identifier("[A-Za-z_$][A-Za-z0-9_$]*");
+  // Words a parameter may not be named.
   static const std::set<std::string> reserved{
-      "break",  "case",   "catch", "class",  "const",      "continue", "debugger", "default", "delete",
-      "do",     "else",   "enum",  "export", "extends",    "false",    "finally",  "for",     "function",
-      "if",     "import", "in",    "instanceof", "new",    "null",     "return",   "super",   "switch",
-      "this",   "throw",  "true",  "try",    "typeof",     "var",      "void",     "while",   "with",
-      "yield",  "let",    "static", "implements", "interface", "package", "private", "protected", "public",
-      "await",  "arguments", "eval"};
+      "arguments", "await",  "break",   "case",      "catch",   "class",      "const",  "continue", "debugger",
+      "default",   "delete", "do",      "else",      "enum",    "eval",       "export", "extends",  "false",
+      "finally",   "for",    "function", "if",       "implements", "import",  "in",     "instanceof", "interface",
+      "let",       "new",    "null",    "package",   "private", "protected",  "public", "return",   "static",
+      "super",     "switch", "this",    "throw",     "true",    "try",        "typeof", "var",      "void",
+      "while",     "with",   "yield",
+  };
   return std::regex_match(text, identifier) && !reserved.contains(text);
 }
 
