@@ -17,7 +17,7 @@ inline constexpr std::string_view kListenCall = "event:listen";
 inline constexpr std::string_view kUnlistenCall = "event:unlisten";
 
 enum class CallKind : std::uint8_t {
-  Program,   // one of the 28 commands: handed to the dispatcher with the window's label
+  Program,   // a command of the command table: handed to the dispatcher with the window's label
   Version,   // the program's version
   Listen,    // subscribe the window to an event
   Unlisten,  // end a subscription
@@ -32,7 +32,8 @@ struct CapabilityEntry {
   CallKind kind;
 };
 
-// Every call the pages may make, each open to both windows.
+// Every call the pages may make, each open to both windows: the command table's commands, in its
+// order, then the shell's own calls.
 std::span<const CapabilityEntry> capability_table();
 
 // The labels the capability applies to: "main" and "quick-add".

@@ -1,11 +1,13 @@
-// The table of the 28 commands the pages may call: name, where the body runs, the arguments it
-// declares (read in this order) and the body.
+// The one list of the commands the pages may call: name, where the body runs, what it answers, the
+// arguments it declares (read in this order) and the body. The capability check and the page's
+// typed bindings (ui/src/bridge/command-bindings.generated.ts) are derived from it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -26,6 +28,9 @@ enum class Runs : std::uint8_t { Call, Task, Network };
 struct CommandRow {
   std::string_view name;
   Runs runs = Runs::Call;
+  // What the answer's JSON holds, for the page's bindings: a record as the page's records name it
+  // ("Snapshot"), a list of one ("HistoryEntry[]"), "boolean", or "null"; empty when not told.
+  std::string_view answer;
   std::vector<ArgumentDecl> arguments;
   // Reads the declared arguments from the call's JSON object in their order (the first that fails
   // is the answer) and runs the body.
@@ -38,11 +43,14 @@ std::span<const CommandRow> command_table();
 // The row of `name`, compared exactly (case matters); none for any other name.
 const CommandRow* find_command(std::string_view name);
 
-// Builds a row from a body taking the typed values of `arguments`, in order.
+// The text a call of a name outside the table is refused with: "Command {name} not found".
+std::string command_not_found_message(std::string_view name);
+
+// Builds a row answering `answer` from a body taking the typed values of `arguments`, in order.
 template <class... T>
-CommandRow command_row(std::string_view name, Runs runs, CommandAnswer (*body)(const CommandContext&, const T&...),
-                       Argument<T>... arguments) {
-  CommandRow row{name, runs, {arguments.decl...}, {}};
+CommandRow command_row(std::string_view name, Runs runs, std::string_view answer,
+                       CommandAnswer (*body)(const CommandContext&, const T&...), Argument<T>... arguments) {
+  CommandRow row{name, runs, answer, {arguments.decl...}, {}};
   row.run = [name, body, declared = std::make_tuple(arguments...)](const CommandContext& context,
                                                                     const tasks_core::JsonValue& json) -> CommandAnswer {
     std::tuple<std::optional<T>...> values;
@@ -63,6 +71,13 @@ CommandRow command_row(std::string_view name, Runs runs, CommandAnswer (*body)(c
     return std::apply([&](auto&... value) { return body(context, *value...); }, values);
   };
   return row;
+}
+
+// The same without telling what the body answers.
+template <class... T>
+CommandRow command_row(std::string_view name, Runs runs, CommandAnswer (*body)(const CommandContext&, const T&...),
+                       Argument<T>... arguments) {
+  return command_row(name, runs, std::string_view(), body, arguments...);
 }
 
 }  // namespace quorvel

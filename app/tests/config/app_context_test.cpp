@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "app_context.hpp"
+#include "commands/command_table.hpp"
 #include "security_policy.hpp"
 
 namespace quorvel {
@@ -37,14 +39,28 @@ TEST(SecurityPolicy, TheHashOfTheInlineScriptJoinsTheBaseWithSelf) {
   EXPECT_EQ(security_policy(config.security_policy, ""), config.security_policy);
 }
 
-TEST(Capability, OpensTheProgramsCommandsAndTheShellCallsToBothWindows) {
+TEST(Capability, OpensTheCommandTableAndTheShellCallsToBothWindows) {
   const AppConfig config = app_context();
-  std::set<std::string> program;
-  for (const CapabilityEntry& entry : config.capability) {
-    if (entry.kind == CallKind::Program) program.insert(std::string(entry.name));
+  // The command table's commands, in its order, then the shell's calls.
+  const auto commands = command_table();
+  const std::pair<std::string_view, CallKind> shell_calls[] = {
+      {"app:version", CallKind::Version},
+      {"event:listen", CallKind::Listen},
+      {"event:unlisten", CallKind::Unlisten},
+      {"updater:check", CallKind::UpdaterCheck},
+      {"updater:download", CallKind::UpdaterDownload},
+      {"updater:install", CallKind::UpdaterInstall},
+      {"process:restart", CallKind::Restart},
+  };
+  ASSERT_EQ(config.capability.size(), commands.size() + std::size(shell_calls));
+  for (std::size_t i = 0; i < config.capability.size(); ++i) {
+    const CapabilityEntry& entry = config.capability[i];
+    if (i < commands.size()) {
+      EXPECT_EQ(std::make_pair(entry.name, entry.kind), std::make_pair(commands[i].name, CallKind::Program));
+    } else {
+      EXPECT_EQ(std::make_pair(entry.name, entry.kind), shell_calls[i - commands.size()]);
+    }
   }
-  EXPECT_EQ(program.size(), 28u);
-  EXPECT_EQ(config.capability.size(), 35u);
   for (const std::string window : {"main", "quick-add"}) {
     for (const CapabilityEntry& entry : config.capability) {
       auto kind = check_capability(entry.name, window);

@@ -14,7 +14,7 @@ CommandHandler dispatcher_handler(ShellApp shell) {
     });
     CommandCall call{std::move(bridge_call.name), std::move(bridge_call.arguments), std::move(bridge_call.window),
                      std::move(responder)};
-    if (!dispatch_command(shell, call)) call.responder.answer_error("Command " + call.name + " not found");
+    if (!dispatch_command(shell, call)) call.responder.answer_error(command_not_found_message(call.name));
   };
 }
 
@@ -50,7 +50,7 @@ std::function<void(CallKind, BridgeCall)> update_call_handler(Updater* updater, 
         runtime.spawn([updater, route] { answer_with(route, updater_install_call(updater)); });
         return;
       default:
-        route.answer(BridgeReply{false, "Command " + call.name + " not found"});
+        route.answer(BridgeReply{false, command_not_found_message(call.name)});
         return;
     }
   };

@@ -79,7 +79,7 @@ describe('the fake bridge', () => {
     expect(rejection).toBe('“Shared” is read-only');
     expect(backend.callsOf('create_task')[0]!.args).toStrictEqual({ listId: SHARED, task: { summary: 'x' } });
     const unknown = await page.evaluate(() => window.__QUORVEL__!.invoke('pair_start', {}).catch((e: unknown) => e));
-    expect(unknown).toBe('command pair_start not found');
+    expect(unknown).toBe('Command pair_start not found');
   });
 
   it('delivers an event only to a subscribed window of its target', async () => {

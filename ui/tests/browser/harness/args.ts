@@ -1,6 +1,24 @@
-// Argument reading as the native command bridge does it: a missing or mistyped key refuses the call.
+// Typed reading of a call's arguments (or of a record inside one) for the fake store's handlers: a
+// missing or mistyped key refuses the call with the native bridge's texts. The arguments a command
+// declares are checked before its handler runs (command-check.ts).
+import { invalidArgumentMessage, missingArgumentMessage } from '../../../src/bridge/command-bindings.generated';
 
 export type Args = Record<string, unknown>;
+
+/** How the native readers name a JSON value in a refusal: `string "x"`, integer `5`, map, ... */
+export function describeValue(value: unknown): string {
+  if (value === null || value === undefined) return 'null';
+  if (typeof value === 'boolean') return `boolean \`${value}\``;
+  if (typeof value === 'number') return Number.isInteger(value) ? `integer \`${value}\`` : `floating point \`${value}\``;
+  if (typeof value === 'string') return `string ${JSON.stringify(value)}`;
+  if (Array.isArray(value)) return 'sequence';
+  return 'map';
+}
+
+/** "invalid type: {value}, expected {expected}", as the native readers write it. */
+export function invalidType(value: unknown, expected: string): string {
+  return `invalid type: ${describeValue(value)}, expected ${expected}`;
+}
 
 /** A refusal: the text the page receives as the rejection. */
 export class Refusal extends Error {}
@@ -14,13 +32,13 @@ export class ArgReader {
   private value(key: string, optional: boolean): unknown {
     if (!(key in this.args) || this.args[key] === undefined) {
       if (optional) return null;
-      throw new Refusal(`invalid args \`${key}\` for command \`${this.command}\`: command ${this.command} missing required key ${key}`);
+      throw new Refusal(missingArgumentMessage(this.command, key));
     }
     return this.args[key];
   }
 
   private wrong(key: string, expected: string): never {
-    throw new Refusal(`invalid args \`${key}\` for command \`${this.command}\`: invalid type, expected ${expected}`);
+    throw new Refusal(invalidArgumentMessage(this.command, key, invalidType(this.args[key], expected)));
   }
 
   text(key: string): string {

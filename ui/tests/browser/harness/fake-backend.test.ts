@@ -58,10 +58,38 @@ describe('FakeBackend', () => {
     await expect(backend.call('undo_delete', { token }, 'main')).rejects.toThrow('Nothing to undo');
   });
 
-  it('refuses an unknown command and a missing argument with a text', async () => {
+  // Each: a call the native bridge refuses before the body runs, and its text there.
+  const refusals: [string, Record<string, unknown>, string][] = [
+    ['login_start', {}, 'Command login_start not found'],
+    ['Get_snapshot', {}, 'Command Get_snapshot not found'],
+    ['update_task', { patch: {} }, 'Command update_task is missing the required argument "id"'],
+    ['update_task', { id: null, patch: {} }, 'Invalid argument "id" for command update_task: invalid type: null, expected a string'],
+    ['move_task', { id: 5, listId: 'x' }, 'Invalid argument "id" for command move_task: invalid type: integer `5`, expected a string'],
+    ['move_task', { id: 'x' }, 'Command move_task is missing the required argument "listId"'],
+    ['suspend_shortcut', { suspend: 'yes' }, 'Invalid argument "suspend" for command suspend_shortcut: invalid type: string "yes", expected a boolean'],
+    ['undo_delete', { token: '1' }, 'Invalid argument "token" for command undo_delete: invalid type: string "1", expected u64'],
+    ['undo_delete', { token: -1 }, 'Invalid argument "token" for command undo_delete: invalid value: integer `-1`, expected u64'],
+    ['reminder_action', { uid: 'U', action: 'snooze', minutes: true }, 'Invalid argument "minutes" for command reminder_action: invalid type: boolean `true`, expected u32'],
+    ['delete_tasks', { ids: 'a' }, 'Invalid argument "ids" for command delete_tasks: invalid type: string "a", expected a sequence'],
+    ['delete_tasks', { ids: ['a', 5] }, 'Invalid argument "ids" for command delete_tasks: invalid type: integer `5`, expected a string'],
+    ['connect', { args: [] }, 'Invalid argument "args" for command connect: invalid type: sequence, expected struct ConnectArgs'],
+    ['create_task', { listId: 'l', task: 'x' }, 'Invalid argument "task" for command create_task: invalid type: string "x", expected struct NewTask'],
+    ['update_tasks', { updates: {} }, 'Invalid argument "updates" for command update_tasks: invalid type: map, expected a sequence'],
+    ['resolve_conflict', { id: 'x', resolution: null }, 'Invalid argument "resolution" for command resolve_conflict: invalid type: null, expected internally tagged enum Resolution'],
+    ['update_settings', { patch: 7 }, 'Invalid argument "patch" for command update_settings: invalid type: integer `7`, expected struct SettingsPatch'],
+  ];
+
+  it.each(refusals)('refuses %s %j with the native text', async (command, args, text) => {
     const backend = backendWith();
-    await expect(backend.call('login_start', {}, 'main')).rejects.toThrow('command login_start not found');
-    await expect(backend.call('update_task', { patch: {} }, 'main')).rejects.toThrow(/missing required key id/);
+    await expect(backend.call(command, args, 'main')).rejects.toThrow(text);
+    // The store was not reached.
+    expect(backend.store.revision).toBe(1);
+  });
+
+  it('takes null and an absent key alike for a nullable argument', async () => {
+    const backend = backendWith();
+    await expect(backend.call('reminder_action', { uid: 'U', action: 'done', minutes: null }, 'main')).resolves.toBeNull();
+    await expect(backend.call('reminder_action', { uid: 'U', action: 'done' }, 'main')).resolves.toBeNull();
   });
 
   it('takes scripted answers, failures and holds, in order, and records every call', async () => {

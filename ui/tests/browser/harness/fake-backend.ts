@@ -3,6 +3,7 @@
 // restart) are scripted the same way under their names ("version", "updater.check", ...).
 import type { DownloadEvent, UpdateInfo } from '../../../src/bridge/shell';
 import { ArgReader, Refusal, type Args } from './args';
+import { checkCall } from './command-check';
 import type { Fixture } from './fixture';
 import { FakeStore } from './fake-store';
 
@@ -128,8 +129,9 @@ export class FakeBackend {
       case 'restart':
         return null;
     }
-    const handler = this.store.handlers[name];
-    if (!handler) throw new Refusal(`command ${name} not found`);
+    const command = checkCall(name, args);
+    const handler = this.store.handlers[command];
+    if (!handler) throw new Refusal(`The fake store has no body for ${command}: script its answers (answerNext)`);
     return handler(new ArgReader(name, args), { label, emit: (event, payload) => void this.emit(event, payload) });
   }
 

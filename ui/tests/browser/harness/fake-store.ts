@@ -1,5 +1,6 @@
-// The fake backend's store: the 28 commands over an in-memory fixture, answering in the native
-// shapes with a rising revision. Recurrence, discovery and synchronisation are not simulated: a
+// The fake backend's store: the commands over an in-memory fixture, answering in the native
+// shapes with a rising revision. Their arguments are checked as the native bridge reads them
+// before a handler runs (command-check.ts). Recurrence, discovery and synchronisation are not simulated: a
 // test scripts such answers.
 import { randomUUID } from 'node:crypto';
 import type {
@@ -12,6 +13,7 @@ import type {
   Task,
   TaskList,
 } from '../../../src/bridge/records';
+import { invalidArgumentMessage, type CommandName } from '../../../src/bridge/command-bindings.generated';
 import { ArgReader, Refusal, type Args } from './args';
 import type { Fixture } from './fixture';
 import { applyPatch, newTask, utcText } from './task-edit';
@@ -118,7 +120,7 @@ export class FakeStore {
     if (!this.account) throw new Refusal('You are not signed in');
   }
 
-  readonly handlers: Record<string, Handler> = {
+  readonly handlers: Partial<Record<CommandName, Handler>> = {
     get_snapshot: () => this.snapshot(),
     get_status: () => structuredClone({ ...this.status, pending: this.snapshot().pending }),
     connect: (a) => {
@@ -246,7 +248,10 @@ export class FakeStore {
         if (!conflict.theirs) throw new Refusal('This task no longer exists');
         const patch = new ArgReader('resolve_conflict', resolution).object('patch');
         result = applyPatch(conflict.theirs, patch, this.now());
-      } else throw new Refusal('invalid args `resolution` for command `resolve_conflict`: unknown variant');
+      } else {
+        const description = `unknown variant \`${String(resolution.keep)}\`, expected one of \`theirs\`, \`mine\`, \`merge\``;
+        throw new Refusal(invalidArgumentMessage('resolve_conflict', 'resolution', description));
+      }
       this.conflicts = this.conflicts.filter((c) => c !== conflict);
       this.tasks.delete(id);
       if (result) this.tasks.set(id, result);
