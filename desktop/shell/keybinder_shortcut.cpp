@@ -59,7 +59,8 @@ KeybinderShortcut::KeybinderShortcut(OnPress on_press) : on_press_(std::move(on_
 
 KeybinderShortcut::~KeybinderShortcut() {
   (void)unregister_all();
-  if (keys_changed_handler_ != 0) g_signal_handler_disconnect(default_keymap(), keys_changed_handler_);
+  GdkDisplay* display = gdk_display_get_default();
+  if (keys_changed_handler_ != 0 && display) g_signal_handler_disconnect(gdk_keymap_get_for_display(display), keys_changed_handler_);
 }
 
 bool KeybinderShortcut::ready() {
@@ -109,8 +110,11 @@ void KeybinderShortcut::on_keys_changed(KeybinderShortcut* self) {
     if (now == bound.keys) continue;
     bound.keys = std::move(now);
     keybinder_unbind_all(bound.keystring.c_str());
-    if (!keybinder_bind(bound.keystring.c_str(), &KeybinderShortcut::on_key, self)) {
-      tasks_core::log_warn(tasks_core::log_target::app, "grabbing {} again after a keyboard change failed", bound.keystring);
+    if (keybinder_bind(bound.keystring.c_str(), &KeybinderShortcut::on_key, self)) {
+      tasks_core::log_info(tasks_core::log_target::app, "the keyboard changed: {} is grabbed where its key is now",
+                           bound.keystring);
+    } else {
+      tasks_core::log_warn(tasks_core::log_target::app, "the keyboard changed: grabbing {} again failed", bound.keystring);
     }
   }
 }
