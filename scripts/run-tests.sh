@@ -24,14 +24,4 @@ run_ctest() {
   fi
 }
 # A test that fails fails the run: a fault that shows only on a loaded machine is still a fault.
-if run_ctest -j "$(nproc)"; then exit 0; fi
-# One fault is known and not yet found: on a loaded machine a quick-add shortcut press sent through
-# the X server right after start is sometimes never delivered to the program. Only when every failure
-# is one of those tests do they run once more, one at a time; any other failure fails the run.
-failed="$build_dir/Testing/Temporary/LastTestsFailed.log"
-if [ -s "$failed" ] && ! grep -qv '^[0-9]*:program\.QuickAdd\.' "$failed"; then
-  echo "run-tests.sh: only quick-add shortcut tests failed (a known fault under load); running them once more" >&2
-  run_ctest --rerun-failed -j 1
-  exit $?
-fi
-exit 1
+run_ctest -j "$(nproc)"

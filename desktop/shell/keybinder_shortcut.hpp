@@ -29,12 +29,22 @@ class KeybinderShortcut final : public ShortcutService {
   tasks_core::Status unregister_all() override;
 
  private:
+  // A bound key text, with where its key sat on the keyboard when it was grabbed.
+  struct Bound {
+    std::string keystring;
+    std::vector<guint> keys;
+  };
+
   static void on_key(const char* keystring, void* self);
+  static void on_keys_changed(KeybinderShortcut* self);
+  // The real modifiers and the key codes (with their levels) of a key text in the keymap of now.
+  static std::vector<guint> placement(const std::string& keystring);
   bool ready();
 
   OnPress on_press_;
   // keybinder releases a binding by its key text: the texts bound now.
-  std::vector<std::string> bound_;
+  std::vector<Bound> bound_;
+  gulong keys_changed_handler_ = 0;
 };
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "desktop_services.hpp"
@@ -26,9 +27,14 @@ class QuickAdd : public WithWindowManager {
     WithWindowManager::SetUp();
     turn_key_repeat_off();
   }
+  // A failure shows what the program did.
+  void TearDown() override {
+    if (HasFailure()) std::cout << "the program's log:\n" << log_text(home_.log_dir());
+    WithWindowManager::TearDown();
+  }
   std::optional<std::string> box(const Program& program) const { return visible_window(program.pid(), kTitle); }
   // Shown and holding the focus (a press while it does not brings it forward instead of hiding it).
-  // A failure says which of the two was missing, with the program's log.
+  // A failure says which of the two was missing.
   ::testing::AssertionResult box_shown(const Program& program) const {
     if (eventually([&] {
           const auto shown = box(program);
@@ -38,9 +44,7 @@ class QuickAdd : public WithWindowManager {
     }
     const auto shown = box(program);
     return ::testing::AssertionFailure() << "the box is " << (shown ? "mapped as " + *shown : std::string("not mapped"))
-                                         << ", the active window is " << xdotool({"getactivewindow"}).value_or("unknown\n")
-                                         << "the program's log:\n"
-                                         << log_text(home_.log_dir());
+                                         << ", the active window is " << xdotool({"getactivewindow"}).value_or("unknown\n");
   }
   bool box_hidden(const Program& program) const { return eventually([&] { return !box(program); }); }
   bool logged(const std::string& text) const {

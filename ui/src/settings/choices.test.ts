@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { automaticReminderValue, closeToTrayHint, installKindText, shortcutHelp, signOutText } from './choices';
+import type { SettingsView } from '@/bridge/records';
+import {
+  automaticReminderValue,
+  closeToTrayHint,
+  installKindText,
+  quickAddHelpKeys,
+  shortcutHelp,
+  signOutText,
+} from './choices';
 
 describe('settings texts', () => {
   it('points at the tray icon only while one is shown', () => {
@@ -34,5 +42,22 @@ describe('settings texts', () => {
     const rows = shortcutHelp('Super');
     expect(rows).toHaveLength(19);
     expect(rows[1]).toEqual(['Super Alt N', 'Quick add anywhere']);
+  });
+
+  it.each([
+    ['settings not known yet', null, 'Super Alt N'],
+    ['the default shortcut', { quickAddShortcut: 'Super+Alt+N', shortcutError: null }, 'Super Alt N'],
+    ['another shortcut', { quickAddShortcut: 'Ctrl+Shift+K', shortcutError: null }, 'Ctrl Shift K'],
+    ['no shortcut', { quickAddShortcut: null, shortcutError: null }, null],
+    [
+      'a shortcut the desktop did not take',
+      { quickAddShortcut: 'Super+Alt+N', shortcutError: 'This desktop session offers no global shortcuts.' },
+      null,
+    ],
+  ])('shows the quick-add row for %s', (_, settings, keys) => {
+    const rows = shortcutHelp('Super', quickAddHelpKeys(settings as SettingsView | null, 'Super'));
+    const row = rows.find(([, meaning]) => meaning === 'Quick add anywhere');
+    expect(row?.[0] ?? null).toBe(keys);
+    expect(rows).toHaveLength(keys === null ? 18 : 19);
   });
 });

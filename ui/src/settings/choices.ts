@@ -1,5 +1,7 @@
 // The settings dialog's fixed tables and texts: sync intervals, automatic reminders, the keyboard
 // shortcut help, the install-kind texts, the close-to-tray hint and the sign-out warning.
+import type { SettingsView } from '@/bridge/records';
+import { shortcutKeycaps } from '@/logic/accelerator';
 
 export const syncIntervalChoices: readonly { value: number; label: string }[] = [
   { value: 1, label: 'Every minute' },
@@ -23,11 +25,17 @@ export function automaticReminderValue(offset: number | null): string {
   return automaticReminderChoices.find((c) => c.offset === offset)?.value ?? 'off';
 }
 
-/** Key caps, then meaning. */
-export function shortcutHelp(superKeyLabel: string): readonly [string, string][] {
-  return [
+/**
+ * Key caps, then meaning. `quickAddKeys` are the caps of the quick-add shortcut in force (the
+ * default when not known); null leaves its row out: none is set, or the desktop did not take it.
+ */
+export function shortcutHelp(
+  superKeyLabel: string,
+  quickAddKeys: string | null = `${superKeyLabel} Alt N`,
+): readonly [string, string][] {
+  const rows: [string, string][] = [
     ['N', 'New task'],
-    [`${superKeyLabel} Alt N`, 'Quick add anywhere'],
+    [quickAddKeys ?? '', 'Quick add anywhere'],
     ['Ctrl K', 'Command palette / jump to task'],
     ['Ctrl F', 'Search'],
     ['↑ ↓', 'Move selection'],
@@ -46,6 +54,14 @@ export function shortcutHelp(superKeyLabel: string): readonly [string, string][]
     ['Ctrl B', 'Toggle sidebar'],
     ['F5', 'Sync now'],
   ];
+  return quickAddKeys === null ? rows.filter(([, meaning]) => meaning !== 'Quick add anywhere') : rows;
+}
+
+/** The caps of the quick-add row for these settings: undefined while they are not known. */
+export function quickAddHelpKeys(settings: SettingsView | null, superKeyLabel: string): string | null | undefined {
+  if (!settings) return undefined;
+  if (settings.quickAddShortcut === null || settings.shortcutError) return null;
+  return shortcutKeycaps(settings.quickAddShortcut, superKeyLabel).join(' ');
 }
 
 const PACKAGE_MANAGER_TEXT = 'Update it the way you installed it, e.g. with your package manager.';

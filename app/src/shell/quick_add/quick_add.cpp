@@ -32,6 +32,11 @@ void create_quick_add_window(const ShellApp& app, AppState& state) {
   state.quick_add_creating = false;
 }
 
+bool shown(const ShellApp& app, std::string_view label) {
+  const tasks_core::Result<bool> visible = app.shell().windows->is_visible(label);
+  return visible.ok() && *visible;
+}
+
 }  // namespace
 
 bool should_precreate_quick_add(AppState& state) {
@@ -124,7 +129,10 @@ void window_ready(const ShellApp& app, std::string_view label) {
       present_quick_add(app);
     }
   } else if (label == kMainWindow) {
-    if (!state->main_ready.exchange(true) && !state->start_hidden) show_main_window(app);
+    // The start's fallback may have shown the window while its page was loading: it is up, and
+    // bringing it forward now would take the focus from whatever the user turned to meanwhile
+    // (the quick-add box among them, which hides when it loses the focus).
+    if (!state->main_ready.exchange(true) && !state->start_hidden && !shown(app, kMainWindow)) show_main_window(app);
     // The page follows its events by now: the notice reaches it once, and stays there.
     if (std::optional<std::string> notice = std::exchange(*state->data_notice.lock(), std::nullopt)) {
       (void)app.shell().events->emit_to(EventTarget::Main, std::string(kDataNoticeEvent),

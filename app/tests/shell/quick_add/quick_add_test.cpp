@@ -178,15 +178,25 @@ TEST_F(QuickAddTest, HideOnlyAnExistingBox) {
   EXPECT_EQ(t.fake->actions(), std::vector<std::string>{"hide quick-add"});
 }
 
-TEST_F(QuickAddTest, TheMainPageShowsTheMainWindowUnlessStartedHidden) {
-  for (bool hidden : {false, true}) {
+TEST_F(QuickAddTest, TheMainPageShowsTheMainWindowUnlessStartedHiddenOrShownAlready) {
+  struct Case {
+    bool hidden;
+    bool shown;  // by the start's fallback, while the page was loading
+    std::vector<std::string> actions;
+  };
+  const std::vector<Case> cases{
+      {false, false, {"unminimize main", "show main", "focus main"}},
+      {true, false, {}},
+      // Taking the focus now would hide a quick-add box opened meanwhile.
+      {false, true, {}},
+  };
+  for (const Case& c : cases) {
     ShellFixture s;
-    s.register_state(StartValues{.start_hidden = hidden});
+    s.register_state(StartValues{.start_hidden = c.hidden});
+    if (c.shown) s.fake->add_window("main", {.visible = true});
     window_ready(s.app, "main");
     window_ready(s.app, "elsewhere");
-    const std::vector<std::string> expected =
-        hidden ? std::vector<std::string>{} : std::vector<std::string>{"unminimize main", "show main", "focus main"};
-    EXPECT_EQ(s.fake->actions(), expected);
+    EXPECT_EQ(s.fake->actions(), c.actions) << c.hidden << c.shown;
   }
 }
 
