@@ -38,13 +38,14 @@ TEST_F(PushChangesTest, SendsDeletionsThenEditsThenCreationsUnderPreconditions) 
 
   ASSERT_TRUE(push().ok());
 
-  EXPECT_EQ(sent(), (std::vector<std::string>{"DELETE " + b, "PUT " + a, "PUT " + fresh}));
+  // The object to delete is looked at first.
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + b, "DELETE " + b, "PUT " + a, "PUT " + fresh}));
   const auto requests = server.requests();
-  EXPECT_EQ(requests[0].header("If-Match"), b_tag);
-  EXPECT_EQ(requests[1].header("If-Match"), a_tag);
-  EXPECT_EQ(requests[2].header("If-None-Match"), "*");
-  EXPECT_FALSE(requests[2].has_header("If-Match"));
-  EXPECT_EQ(requests[1].header("Content-Type"), "text/calendar; charset=utf-8");
+  EXPECT_EQ(requests[1].header("If-Match"), b_tag);
+  EXPECT_EQ(requests[2].header("If-Match"), a_tag);
+  EXPECT_EQ(requests[3].header("If-None-Match"), "*");
+  EXPECT_FALSE(requests[3].has_header("If-Match"));
+  EXPECT_EQ(requests[2].header("Content-Type"), "text/calendar; charset=utf-8");
 
   EXPECT_FALSE(server.object(b));
   EXPECT_NE(server.object(a)->ics.find("SUMMARY:A2"), std::string::npos);
@@ -115,7 +116,10 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
 
     ASSERT_TRUE(push().ok());
 
-    EXPECT_EQ(sent(), (std::vector<std::string>{(deletion ? "DELETE " : "PUT ") + href, "GET " + href}));
+    // A deletion looks at the object first, and is not sent once it is found changed.
+    const std::vector<std::string> expected =
+        deletion ? std::vector<std::string>{"GET " + href} : std::vector<std::string>{"PUT " + href, "GET " + href};
+    EXPECT_EQ(sent(), expected);
     EXPECT_NE(server.object(href)->ics.find("SUMMARY:Theirs"), std::string::npos);
     with_store([&](Store& s) {
       const auto* entry = entry_of(s, href);
@@ -140,12 +144,11 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
   }
 }
 
-// A deletion refused because the object changed elsewhere, while here the task was restored and
-// edited before the answer came: the conflict keeps the local text, so that keeping "mine" keeps
-// the edited task instead of deleting it.
+// A deletion refused because the object changed elsewhere (after the push looked at it), while
+// here the task was restored and edited before the answer came: the conflict keeps the local text,
+// so that keeping "mine" keeps the edited task instead of deleting it.
 TEST_F(PushChangesTest, ATaskRestoredAndEditedWhileItsDeletionIsRefusedKeepsItsTextInTheConflict) {
   const std::string href = seed(work, "r", "Original");
-  server.put(href, vtodo_text("r", "Theirs"));
   const std::uint64_t token = with_store([&](Store& s) {
     auto deleted = tasks_core::tombstone_tasks(s, {href});
     EXPECT_TRUE(deleted.ok());
@@ -155,6 +158,7 @@ TEST_F(PushChangesTest, ATaskRestoredAndEditedWhileItsDeletionIsRefusedKeepsItsT
   server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
     if (request.method == "DELETE" && !restored) {
       restored = true;
+      server.put(href, vtodo_text("r", "Theirs"));
       with_store([&](Store& s) {
         EXPECT_TRUE(tasks_core::restore_deleted(s, token).ok());
         edit_summary(s, href, "Mine");
