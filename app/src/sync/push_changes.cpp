@@ -237,6 +237,10 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
       }
       if (is_moved_creation(change, memory, deleted) && took_over_leftover(run, change)) continue;
 
+      {
+        auto locked = store.lock();
+        tasks_core::forget_list_ctag_before_write(*locked, change);
+      }
       auto answer = tasks_core::send_change(client, *url, change);
       if (!answer.ok()) {
         const CoreError& error = answer.error();

@@ -279,6 +279,24 @@ TEST_P(SettleWithoutConflictServerTest, UndoingTheDeletionOfAMovedTaskDeletedEls
   settle_and_check();
 }
 
+// A task created here and deleted by another client before the next run: that run finds it gone,
+// although a server that draws a list's ctag from its contents gives the list the very ctag it had
+// before the creation. Kept as synced, the task would meet that deletion only when next edited, in
+// a conflict with a deletion the user was never shown.
+TEST_P(SettleWithoutConflictServerTest, ATaskCreatedHereAndDeletedElsewhereIsGoneAfterTheNextRun) {
+  std::string href;
+  with_store([&](Store& s) { href = add_local(s, list_a, "Created, deleted elsewhere"); });
+  push_now();
+  const std::string uid = uid_of(href);
+  const auto removed = other->send("DELETE", href, "", {"If-Match: " + only_copy(uid).etag});
+  ASSERT_EQ(removed.status / 100, 2) << removed.status << removed.body;
+  sync_ok();
+
+  EXPECT_EQ(local_copies(uid), 0u);
+  EXPECT_EQ(stored_conflicts(), 0u);
+  settle_without_conflict();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SettleWithoutConflictServerTest, ::testing::Values("baikal", "radicale"),
                          [](const auto& info) { return info.param; });
 

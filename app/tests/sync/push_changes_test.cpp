@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_caldav.hpp"
@@ -56,6 +57,8 @@ TEST_F(PushChangesTest, SendsDeletionsThenEditsThenCreationsUnderPreconditions) 
     EXPECT_EQ(entry_of(s, a)->etag, server.object(a)->etag);
     EXPECT_EQ(entry_of(s, fresh)->etag, server.object(fresh)->etag);
     EXPECT_FALSE(s.tasks.find(tasks_core::task_key(fresh))->pending);
+    // Written to, the list is listed again by the next run.
+    EXPECT_FALSE(list_of(s, work)->ctag.has_value());
   });
   EXPECT_EQ(pending(), 0u);
   EXPECT_TRUE(notices.empty());
@@ -131,7 +134,6 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
       EXPECT_FALSE(conflict.awaiting);
       EXPECT_EQ(conflict.local.has_value(), !deletion);
       EXPECT_EQ(tasks_core::conflict_views(s).size(), 1u);
-      EXPECT_EQ(list_of(s, work)->ctag, "1");  // nothing is waiting for the next run
       edit_summary(s, href, "Mine again");
     });
     server.clear_requests();
@@ -313,7 +315,12 @@ TEST_P(PushTemporaryFailureTest, KeepsEveryChangePendingUntilTheServerRecovers) 
     return add_local(s, work, "Made offline");
   });
   const auto before = with_store([](Store& s) { return s.entries; });
-  server.set_override([&](const ServedRequest&) -> std::optional<ScriptedReply> { return GetParam().reply; });
+  // The look at the object to delete is answered; every request after it fails.
+  bool looked = false;
+  server.set_override([&](const ServedRequest&) -> std::optional<ScriptedReply> {
+    if (!std::exchange(looked, true)) return std::nullopt;
+    return GetParam().reply;
+  });
 
   const auto outcome = push();
 
@@ -321,13 +328,14 @@ TEST_P(PushTemporaryFailureTest, KeepsEveryChangePendingUntilTheServerRecovers) 
   EXPECT_EQ(outcome.error().kind, GetParam().kind);
   // The push stopped at the first failure: at once when the server took nothing (503), else once a
   // look at the server's copy failed as well.
-  if (GetParam().outcome_unknown) {
-    ASSERT_EQ(server.requests().size(), 2u);
-    EXPECT_EQ(server.requests()[1].method, "GET");
-    EXPECT_EQ(server.requests()[1].target, server.requests()[0].target);
-  } else {
-    ASSERT_EQ(server.requests().size(), 1u);
-  }
+  // (libcurl sends a request again, once, when a reused connection closes before any answer.)
+  const std::vector<std::string> requests = sent();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[0], "GET " + b);
+  EXPECT_EQ(requests[1], "DELETE " + b);
+  EXPECT_EQ(requests.back(), (GetParam().outcome_unknown ? "GET " : "DELETE ") + b);
+  EXPECT_LE(requests.size(), GetParam().outcome_unknown ? 5u : 3u);
+  for (const std::string& request : requests) EXPECT_TRUE(request == "GET " + b || request == "DELETE " + b) << request;
   EXPECT_TRUE(notices.empty());
   with_store([&](Store& s) { EXPECT_EQ(s.entries, before); });
 
