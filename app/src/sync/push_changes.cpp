@@ -192,7 +192,7 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
   PushRun run{store, client, home, notices, memory};
   // Creations kept pending after a refusal, by key and version: not sent again by this push.
   std::set<std::pair<std::string, std::uint64_t>> held;
-  // Old copies of moved tasks looked at by this push, by key and version.
+  // Objects whose deletion this push looked at first, by key and version.
   std::set<std::pair<std::string, std::uint64_t>> looked;
 
   for (int pass = 0; pass < kMaxPushPasses; ++pass) {
@@ -217,11 +217,11 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
         auto locked = store.lock();
         if (tasks_core::drop_unsent_creation(*locked, change, memory)) continue;
       }
-      // The old copy of a moved task is looked at before its deletion is sent: should that
-      // deletion's answer be lost, an object found gone is then this program's own doing (the move
-      // is done), never another client's deletion that the move would silently undo.
-      if (change.state == EntryState::Deleted && change.etag && created.count(tasks_core::change_uid(change)) != 0 &&
-          looked.insert({change.key, change.version}).second) {
+      // An object is looked at before its deletion is sent: one found gone or changed then was
+      // deleted or changed elsewhere (a move does not silently undo that deletion; an undo of this
+      // one brings the task back in a conflict with it), and should the deletion's answer be lost,
+      // an object found gone afterwards is this program's own doing.
+      if (change.state == EntryState::Deleted && change.etag && looked.insert({change.key, change.version}).second) {
         auto copy = tasks_core::get_object(client, *url);
         if (!copy.ok()) return std::move(copy).error();
         if (!*copy || ((*copy)->etag && (*copy)->etag != change.etag)) {
@@ -237,6 +237,10 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
       }
       if (is_moved_creation(change, memory, deleted) && took_over_leftover(run, change)) continue;
 
+      {
+        auto locked = store.lock();
+        tasks_core::forget_list_ctag_before_write(*locked, change);
+      }
       auto answer = tasks_core::send_change(client, *url, change);
       if (!answer.ok()) {
         const CoreError& error = answer.error();

@@ -36,6 +36,8 @@ inline constexpr int kMaxPushPasses = 5;
 //   write is remembered as unsure and the copy settles it the same way; while the copy cannot be
 //   had, or shows that nothing went through, the push ends with the request's error and the change
 //   stays pending; an undo of such a deletion brings the task back as a pending replacement;
+// - a deletion: the copy is looked at before it is sent; an object found gone or changed then was
+//   deleted or changed elsewhere, and one found gone after a lost answer is this deletion's own;
 // - a stored object whose answer has no entity tag: the copy gives the tag;
 // - an edit without entity tag, or the deletion of an object whose creation is unsure: the copy
 //   is looked at before anything is sent;

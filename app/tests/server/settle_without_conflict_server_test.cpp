@@ -1,15 +1,15 @@
 // Work that must settle without asking the user, against each real test server: tasks added,
 // edited, moved, deleted and undone while the server is stopped, a move whose old copy's deletion
-// went through unanswered, a task deleted before its creation was sent, and an undone deletion
-// after later edits. No other writer touches these tasks, so no conflict may be shown, every task
-// stays in its list while it waits, and the store settles to what the server holds.
+// went through unanswered, a task deleted before its creation was sent, an undone deletion after
+// later edits, and deletions whose answer was lost. Where no other writer touches a task, no
+// conflict may be shown, every task stays in its list while it waits, and the store settles to
+// what the server holds; where another client deleted it too, an undo never brings it back unseen.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
-#include "sync_server_fixture.hpp"
+#include "settling_server_fixture.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -17,63 +17,12 @@ using tasks_core::Store;
 
 namespace {
 
-class SettleWithoutConflictServerTest : public ServerSyncTest {
+class SettleWithoutConflictServerTest : public SettlingServerTest {
  protected:
-  void SetUp() override {
-    ServerSyncTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    sync_ok();  // the two lists
-  }
-
-  void fault_once(const std::string& method, const std::string& prefix, FaultDecision decision) {
-    auto used = std::make_shared<std::atomic<bool>>(false);
-    proxy->set_fault_plan([=](const ServedRequest& request) -> FaultDecision {
-      if (request.method != method || request.target.rfind(prefix, 0) != 0 || used->exchange(true)) return {};
-      return decision;
-    });
-  }
-
-  std::string created_and_synced(const std::string& list, const std::string& summary) {
-    std::string href;
-    with_store([&](Store& s) { href = add_local(s, list, summary); });
-    push_now();
-    sync_ok();
-    return href;
-  }
-
-  // The requests the proxy passed on for objects of this UID, as "METHOD target".
-  std::vector<std::string> requests_for(const std::string& uid) {
-    std::vector<std::string> out;
-    for (const auto& request : proxy->requests()) {
-      if (contains(request.target, uid)) out.push_back(request.method + " " + request.target);
-    }
-    return out;
-  }
-
-  // The summary and list of the one stored task with this UID ("" when there is not exactly one).
-  std::pair<std::string, std::string> shown_task(const std::string& uid) {
-    return with_store([&](Store& s) {
-      std::pair<std::string, std::string> found;
-      int count = 0;
-      for (const auto& [key, task] : s.tasks) {
-        if (task.uid != uid) continue;
-        ++count;
-        found = {task.summary, task.list_id};
-      }
-      return count == 1 ? found : std::pair<std::string, std::string>{};
-    });
-  }
-
-  void settle_and_check() {
-    proxy->set_fault_plan({});
-    for (int round = 0; round < 3 && (round == 0 || pending() > 0); ++round) {
-      push_now();
-      auto run = run_sync(app->app);
-      ASSERT_TRUE(run.ok()) << tasks_core::core_error_message(run.error());
-    }
+  // Settles the account as settle_and_check does; no conflict may be left.
+  void settle_without_conflict() {
+    settle_and_check();
     EXPECT_EQ(stored_conflicts(), 0u);
-    const SettledCheck check = check_settled();
-    EXPECT_TRUE(check.ok()) << check;
   }
 };
 
@@ -158,7 +107,7 @@ TEST_P(SettleWithoutConflictServerTest, WorkDoneWhileTheServerIsStoppedArrivesWh
     ASSERT_FALSE(requests.empty()) << uid;
     EXPECT_EQ(requests.front().rfind("PUT ", 0), 0u) << requests.front();
   }
-  settle_and_check();
+  settle_without_conflict();
 }
 
 // A move whose deletion of the old copy went through but whose answer was lost is done: the task
@@ -176,7 +125,7 @@ TEST_P(SettleWithoutConflictServerTest, AMoveWhoseOldCopyDeletionAnswerWasLostIs
   const auto copies = server_copies(uid);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies.front().href.rfind(list_b, 0), 0u) << copies.front().href;
-  settle_and_check();
+  settle_without_conflict();
 }
 
 // A task created and deleted before its creation was pushed needs no request at all; undoing the
@@ -200,7 +149,7 @@ TEST_P(SettleWithoutConflictServerTest, ATaskDeletedBeforeItsCreationWasSentNeed
   EXPECT_EQ(stored_conflicts(), 0u);
   EXPECT_EQ(shown_task(uid), std::make_pair(std::string("Short-lived"), list_a));
   EXPECT_EQ(server_copies(uid).size(), 1u);
-  settle_and_check();
+  settle_without_conflict();
 }
 
 // A deletion met by another client's change (a real conflict), the task then edited, the deletion
@@ -252,7 +201,100 @@ TEST_P(SettleWithoutConflictServerTest, AnUndoneDeletionBringsBackTheNewestText)
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_TRUE(contains(copies.front().ics, "SUMMARY:Theirs"));
   EXPECT_FALSE(contains(copies.front().ics, "STATUS:COMPLETED"));
+  settle_without_conflict();
+}
+
+// A deletion whose answer is lost: alone, it is done, and its undo brings the task back without a
+// conflict; met by another client's deletion of the same object, it settles without a conflict
+// too, but its undo shows that deletion instead of undoing it unseen.
+TEST_P(SettleWithoutConflictServerTest, ADeletionWhoseAnswerWasLostSettlesAndItsUndoKeepsAnotherClientsDeletion) {
+  struct Case {
+    const char* summary;
+    bool other_deletes_first;
+  };
+  for (const Case& c : {Case{"Deleted, answer lost", false}, Case{"Deleted on both sides, answer lost", true}}) {
+    SCOPED_TRACE(c.summary);
+    const std::string href = created_and_synced(list_a, c.summary);
+    const std::string uid = uid_of(href);
+    if (c.other_deletes_first) {
+      const auto removed = other->send("DELETE", href, "", {"If-Match: " + only_copy(uid).etag});
+      ASSERT_EQ(removed.status / 100, 2) << removed.status << removed.body;
+    }
+    fault_once("DELETE", href, fault(FaultKind::Dropped));
+    std::uint64_t token = 0;
+    with_store([&](Store& s) { token = tasks_core::tombstone_tasks(s, {href}).value(); });
+    push_now();
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(stored_conflicts(), 0u);
+    EXPECT_TRUE(server_copies(uid).empty());
+
+    with_store([&](Store& s) { ASSERT_TRUE(tasks_core::restore_deleted(s, token).ok()); });
+    push_now();
+    sync_ok();
+    const auto views = shown_conflicts();
+    const auto* conflict = shown_conflict_of(views, uid);
+    if (c.other_deletes_first) {
+      ASSERT_NE(conflict, nullptr) << "the other client's deletion is shown";
+      ASSERT_TRUE(conflict->mine.has_value());
+      EXPECT_FALSE(conflict->theirs.has_value());
+      EXPECT_EQ(conflict->mine->summary, c.summary);
+      EXPECT_TRUE(server_copies(uid).empty());
+      settle_and_check();
+    } else {
+      EXPECT_EQ(conflict, nullptr);
+      EXPECT_EQ(shown_task(uid), std::make_pair(std::string(c.summary), list_a));
+      EXPECT_EQ(only_copy(uid).href, href);
+      settle_without_conflict();
+    }
+  }
+}
+
+// A task moved while the server is stopped, whose old copy another client deletes, then deleted
+// here and undone: the undo shows that deletion in a conflict instead of creating the task again.
+TEST_P(SettleWithoutConflictServerTest, UndoingTheDeletionOfAMovedTaskDeletedElsewhereShowsAConflict) {
+  const std::string href = created_and_synced(list_a, "Moved, then deleted");
+  const std::string uid = uid_of(href);
+  proxy->set_offline(true);
+  with_store([&](Store& s) { ASSERT_TRUE(tasks_core::move_subtree(s, href, list_b).ok()); });
+  const auto removed = other->send("DELETE", href, "", {"If-Match: " + only_copy(uid).etag});
+  ASSERT_EQ(removed.status / 100, 2) << removed.status << removed.body;
+  const std::string moved = href_of_uid(uid);
+  std::uint64_t token = 0;
+  with_store([&](Store& s) { token = tasks_core::tombstone_tasks(s, {moved}).value(); });
+  push_now();
+  proxy->set_offline(false);
+  push_now();
+  EXPECT_EQ(pending(), 0u);
+
+  with_store([&](Store& s) { ASSERT_TRUE(tasks_core::restore_deleted(s, token).ok()); });
+  push_now();
+  sync_ok();
+  const auto views = shown_conflicts();
+  const auto* conflict = shown_conflict_of(views, uid);
+  ASSERT_NE(conflict, nullptr) << "the other client's deletion is shown";
+  ASSERT_TRUE(conflict->mine.has_value());
+  EXPECT_FALSE(conflict->theirs.has_value());
+  EXPECT_EQ(conflict->mine->list_id, list_b);
+  EXPECT_TRUE(server_copies(uid).empty());
   settle_and_check();
+}
+
+// A task created here and deleted by another client before the next run: that run finds it gone,
+// although a server that draws a list's ctag from its contents gives the list the very ctag it had
+// before the creation. Kept as synced, the task would meet that deletion only when next edited, in
+// a conflict with a deletion the user was never shown.
+TEST_P(SettleWithoutConflictServerTest, ATaskCreatedHereAndDeletedElsewhereIsGoneAfterTheNextRun) {
+  std::string href;
+  with_store([&](Store& s) { href = add_local(s, list_a, "Created, deleted elsewhere"); });
+  push_now();
+  const std::string uid = uid_of(href);
+  const auto removed = other->send("DELETE", href, "", {"If-Match: " + only_copy(uid).etag});
+  ASSERT_EQ(removed.status / 100, 2) << removed.status << removed.body;
+  sync_ok();
+
+  EXPECT_EQ(local_copies(uid), 0u);
+  EXPECT_EQ(stored_conflicts(), 0u);
+  settle_without_conflict();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SettleWithoutConflictServerTest, ::testing::Values("baikal", "radicale"),

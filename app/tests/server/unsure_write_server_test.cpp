@@ -3,11 +3,10 @@
 // up twice, every conflict is shown, and the store settles to what the server holds.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
-#include "sync_server_fixture.hpp"
+#include "settling_server_fixture.hpp"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -15,59 +14,7 @@ using tasks_core::Store;
 
 namespace {
 
-class UnsureWriteServerTest : public ServerSyncTest {
- protected:
-  void SetUp() override {
-    ServerSyncTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    sync_ok();  // the two lists
-  }
-
-  // Puts `decision` on the first request with this method whose target starts with `prefix`;
-  // every other request passes untouched.
-  void fault_once(const std::string& method, const std::string& prefix, FaultDecision decision) {
-    auto used = std::make_shared<std::atomic<bool>>(false);
-    proxy->set_fault_plan([=](const ServedRequest& request) -> FaultDecision {
-      if (request.method != method || request.target.rfind(prefix, 0) != 0 || used->exchange(true)) return {};
-      return decision;
-    });
-  }
-
-  std::string created_and_synced(const std::string& list, const std::string& summary) {
-    std::string href;
-    with_store([&](Store& s) { href = add_local(s, list, summary); });
-    push_now();
-    sync_ok();
-    return href;
-  }
-
-  // Pushes and synchronises until nothing is pending (at most three rounds), then checks the result.
-  void settle_and_check() {
-    proxy->set_fault_plan({});
-    for (int round = 0; round < 3 && (round == 0 || pending() > 0); ++round) {
-      push_now();
-      auto run = run_sync(app->app);
-      ASSERT_TRUE(run.ok()) << tasks_core::core_error_message(run.error());
-    }
-    const SettledCheck check = check_settled();
-    EXPECT_TRUE(check.ok()) << check;
-  }
-
-  // The one server copy of the UID (failing when there is not exactly one).
-  ServerObject only_copy(const std::string& uid) {
-    const auto copies = server_copies(uid);
-    EXPECT_EQ(copies.size(), 1u) << uid;
-    return copies.empty() ? ServerObject{} : copies.front();
-  }
-
-  const tasks_core::ConflictView* shown_conflict_of(const std::vector<tasks_core::ConflictView>& views,
-                                                    const std::string& uid) {
-    for (const auto& view : views) {
-      if ((view.mine && view.mine->uid == uid) || (view.theirs && view.theirs->uid == uid)) return &view;
-    }
-    return nullptr;
-  }
-};
+class UnsureWriteServerTest : public SettlingServerTest {};
 
 // A deletion whose answer is lost, then undone: the task is back, once, on both sides.
 TEST_P(UnsureWriteServerTest, AnUndoneDeletionWhoseAnswerWasLostKeepsTheTaskOnce) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_caldav.hpp"
@@ -38,13 +39,14 @@ TEST_F(PushChangesTest, SendsDeletionsThenEditsThenCreationsUnderPreconditions) 
 
   ASSERT_TRUE(push().ok());
 
-  EXPECT_EQ(sent(), (std::vector<std::string>{"DELETE " + b, "PUT " + a, "PUT " + fresh}));
+  // The object to delete is looked at first.
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + b, "DELETE " + b, "PUT " + a, "PUT " + fresh}));
   const auto requests = server.requests();
-  EXPECT_EQ(requests[0].header("If-Match"), b_tag);
-  EXPECT_EQ(requests[1].header("If-Match"), a_tag);
-  EXPECT_EQ(requests[2].header("If-None-Match"), "*");
-  EXPECT_FALSE(requests[2].has_header("If-Match"));
-  EXPECT_EQ(requests[1].header("Content-Type"), "text/calendar; charset=utf-8");
+  EXPECT_EQ(requests[1].header("If-Match"), b_tag);
+  EXPECT_EQ(requests[2].header("If-Match"), a_tag);
+  EXPECT_EQ(requests[3].header("If-None-Match"), "*");
+  EXPECT_FALSE(requests[3].has_header("If-Match"));
+  EXPECT_EQ(requests[2].header("Content-Type"), "text/calendar; charset=utf-8");
 
   EXPECT_FALSE(server.object(b));
   EXPECT_NE(server.object(a)->ics.find("SUMMARY:A2"), std::string::npos);
@@ -55,6 +57,8 @@ TEST_F(PushChangesTest, SendsDeletionsThenEditsThenCreationsUnderPreconditions) 
     EXPECT_EQ(entry_of(s, a)->etag, server.object(a)->etag);
     EXPECT_EQ(entry_of(s, fresh)->etag, server.object(fresh)->etag);
     EXPECT_FALSE(s.tasks.find(tasks_core::task_key(fresh))->pending);
+    // Written to, the list is listed again by the next run.
+    EXPECT_FALSE(list_of(s, work)->ctag.has_value());
   });
   EXPECT_EQ(pending(), 0u);
   EXPECT_TRUE(notices.empty());
@@ -115,7 +119,10 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
 
     ASSERT_TRUE(push().ok());
 
-    EXPECT_EQ(sent(), (std::vector<std::string>{(deletion ? "DELETE " : "PUT ") + href, "GET " + href}));
+    // A deletion looks at the object first, and is not sent once it is found changed.
+    const std::vector<std::string> expected =
+        deletion ? std::vector<std::string>{"GET " + href} : std::vector<std::string>{"PUT " + href, "GET " + href};
+    EXPECT_EQ(sent(), expected);
     EXPECT_NE(server.object(href)->ics.find("SUMMARY:Theirs"), std::string::npos);
     with_store([&](Store& s) {
       const auto* entry = entry_of(s, href);
@@ -127,7 +134,6 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
       EXPECT_FALSE(conflict.awaiting);
       EXPECT_EQ(conflict.local.has_value(), !deletion);
       EXPECT_EQ(tasks_core::conflict_views(s).size(), 1u);
-      EXPECT_EQ(list_of(s, work)->ctag, "1");  // nothing is waiting for the next run
       edit_summary(s, href, "Mine again");
     });
     server.clear_requests();
@@ -140,12 +146,11 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
   }
 }
 
-// A deletion refused because the object changed elsewhere, while here the task was restored and
-// edited before the answer came: the conflict keeps the local text, so that keeping "mine" keeps
-// the edited task instead of deleting it.
+// A deletion refused because the object changed elsewhere (after the push looked at it), while
+// here the task was restored and edited before the answer came: the conflict keeps the local text,
+// so that keeping "mine" keeps the edited task instead of deleting it.
 TEST_F(PushChangesTest, ATaskRestoredAndEditedWhileItsDeletionIsRefusedKeepsItsTextInTheConflict) {
   const std::string href = seed(work, "r", "Original");
-  server.put(href, vtodo_text("r", "Theirs"));
   const std::uint64_t token = with_store([&](Store& s) {
     auto deleted = tasks_core::tombstone_tasks(s, {href});
     EXPECT_TRUE(deleted.ok());
@@ -155,6 +160,7 @@ TEST_F(PushChangesTest, ATaskRestoredAndEditedWhileItsDeletionIsRefusedKeepsItsT
   server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
     if (request.method == "DELETE" && !restored) {
       restored = true;
+      server.put(href, vtodo_text("r", "Theirs"));
       with_store([&](Store& s) {
         EXPECT_TRUE(tasks_core::restore_deleted(s, token).ok());
         edit_summary(s, href, "Mine");
@@ -309,7 +315,12 @@ TEST_P(PushTemporaryFailureTest, KeepsEveryChangePendingUntilTheServerRecovers) 
     return add_local(s, work, "Made offline");
   });
   const auto before = with_store([](Store& s) { return s.entries; });
-  server.set_override([&](const ServedRequest&) -> std::optional<ScriptedReply> { return GetParam().reply; });
+  // The look at the object to delete is answered; every request after it fails.
+  bool looked = false;
+  server.set_override([&](const ServedRequest&) -> std::optional<ScriptedReply> {
+    if (!std::exchange(looked, true)) return std::nullopt;
+    return GetParam().reply;
+  });
 
   const auto outcome = push();
 
@@ -317,13 +328,14 @@ TEST_P(PushTemporaryFailureTest, KeepsEveryChangePendingUntilTheServerRecovers) 
   EXPECT_EQ(outcome.error().kind, GetParam().kind);
   // The push stopped at the first failure: at once when the server took nothing (503), else once a
   // look at the server's copy failed as well.
-  if (GetParam().outcome_unknown) {
-    ASSERT_EQ(server.requests().size(), 2u);
-    EXPECT_EQ(server.requests()[1].method, "GET");
-    EXPECT_EQ(server.requests()[1].target, server.requests()[0].target);
-  } else {
-    ASSERT_EQ(server.requests().size(), 1u);
-  }
+  // (libcurl sends a request again, once, when a reused connection closes before any answer.)
+  const std::vector<std::string> requests = sent();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[0], "GET " + b);
+  EXPECT_EQ(requests[1], "DELETE " + b);
+  EXPECT_EQ(requests.back(), (GetParam().outcome_unknown ? "GET " : "DELETE ") + b);
+  EXPECT_LE(requests.size(), GetParam().outcome_unknown ? 5u : 3u);
+  for (const std::string& request : requests) EXPECT_TRUE(request == "GET " + b || request == "DELETE " + b) << request;
   EXPECT_TRUE(notices.empty());
   with_store([&](Store& s) { EXPECT_EQ(s.entries, before); });
 

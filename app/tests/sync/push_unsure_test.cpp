@@ -3,6 +3,7 @@
 // precondition to an object that may exist.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,7 +63,10 @@ TEST_F(PushUnsureTest, ALostAnswerIsSettledByTheServersCopy) {
 
       ASSERT_TRUE(push().ok());
 
-      EXPECT_EQ(sent(), (std::vector<std::string>{std::string(method) + " " + href, "GET " + href}));
+      // A deletion looks at the object first.
+      std::vector<std::string> expected{std::string(method) + " " + href, "GET " + href};
+      if (std::string(method) == "DELETE") expected.insert(expected.begin(), "GET " + href);
+      EXPECT_EQ(sent(), expected);
       EXPECT_EQ(pending(), 0u);
       with_store([&](Store& s) {
         EXPECT_TRUE(s.conflicts.empty());
@@ -146,12 +150,14 @@ TEST_F(PushUnsureTest, AnEditWithoutTagIsLookedAtFirst) {
 TEST_F(PushUnsureTest, AnUndoneDeletionOfUnknownOutcomeIsSettledByTheServer) {
   const std::string href = seed(work, "a", "Kept");
   const std::uint64_t token = with_store([&](Store& s) { return tasks_core::tombstone_tasks(s, {href}).value(); });
-  server.set_override([this](const ServedRequest& request) -> std::optional<ScriptedReply> {
+  auto deleted = std::make_shared<bool>(false);
+  server.set_override([this, deleted](const ServedRequest& request) -> std::optional<ScriptedReply> {
     if (request.method == "DELETE") {
       server.remove(request.target);
+      *deleted = true;
       return ScriptedReply::with(ScriptedReply::Action::Close);
     }
-    if (request.method == "GET") return ScriptedReply::answer(503);
+    if (request.method == "GET" && *deleted) return ScriptedReply::answer(503);
     return std::nullopt;
   });
   ASSERT_FALSE(push().ok());

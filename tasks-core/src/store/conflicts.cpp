@@ -46,7 +46,9 @@ Result<bool> keep_mine(Store& store, const std::string& key, const Conflict& con
   stored.version = take_version_stamp(store);
   stored.ics = *conflict.local;
   // The entity tag stays: the push sends our text as the replacement of the copy it names. An
-  // object the server never had (a moved task not yet created in its new list) stays a creation.
+  // object the server never had (a moved task not yet created in its new list, or a tombstone
+  // without tag) is a creation.
+  if (stored.state == EntryState::Deleted && !stored.etag) stored.state = EntryState::Created;
   if (stored.state != EntryState::Created) stored.state = EntryState::Modified;
   reindex_entry(store, key);
   return false;

@@ -183,8 +183,10 @@ Status restore_deleted(Store& store, std::uint64_t token) {
     // The task comes back with the newest text it had, never an older one: an edit made or taken
     // in after this deletion was saved (a conflict settled, a later deletion) stays.
     const std::string text = newest_text(store, key, saved);
-    if (it == store.entries.end() && saved.state == EntryState::Deleted) {
-      // Deleted elsewhere too: bringing it back silently would undo that deletion unseen.
+    // Deleted elsewhere too: bringing it back silently would undo that deletion unseen. A tombstone
+    // without entity tag still there (a creation that may have reached the server) stays, for the
+    // push to settle.
+    if (saved.state == EntryState::Deleted && (it == store.entries.end() || !it->second.etag)) {
       Conflict conflict;
       conflict.href = saved.href;
       conflict.list_id = saved.list_id;
@@ -198,7 +200,7 @@ Status restore_deleted(Store& store, std::uint64_t token) {
       // The push already deleted the object on the server (or it never had it): it is created
       // there again.
       store.entries.emplace(key, Entry{saved.href, saved.list_id, std::nullopt, text, EntryState::Created, stamp});
-    } else if (text == saved.ics && it->second.etag == saved.etag) {
+    } else if (text == saved.ics && it->second.etag == saved.etag && saved.state != EntryState::Deleted) {
       it->second = std::move(saved);  // the deletion is simply taken back
       it->second.version = stamp;
     } else {

@@ -95,6 +95,16 @@ bool is_refusal(const CoreError& error) {
   }
 }
 
+void forget_list_ctag_before_write(Store& store, const PendingChange& change) {
+  auto entry = store.entries.find(change.key);
+  if (entry == store.entries.end()) return;
+  auto list = std::find_if(store.lists.begin(), store.lists.end(),
+                           [&](const TaskList& l) { return l.id == entry->second.list_id; });
+  if (list == store.lists.end() || !list->ctag) return;
+  list->ctag.reset();
+  mark_changed(store, Seen::no);
+}
+
 void merge_outcome(Store& store, const PendingChange& change, const PutOutcome& outcome,
                    std::vector<std::string>& notices) {
   if (outcome.kind == PutOutcome::Kind::PreconditionFailed) return;

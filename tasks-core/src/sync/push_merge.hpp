@@ -18,6 +18,13 @@ namespace tasks_core {
 // refused credentials, TLS, a 5xx answer, a broken answer) leaves the change pending.
 bool is_refusal(const CoreError& error);
 
+// A write of `change` is about to be sent: the list of its entry forgets its ctag, so that the next
+// run lists that list's objects again. A server may draw its ctag from the list's contents alone:
+// an object created here and deleted by another client since gives back the very ctag the store
+// last fetched, though the store still holds that object. Under the store's mutex held by the
+// caller.
+void forget_list_ctag_before_write(Store& store, const PendingChange& change);
+
 // Merges the answer to one change into the store, under the store's mutex held by the caller: the
 // entry is settled, kept pending when it was edited meanwhile, or replaced by a conflict (an edit
 // whose object is gone). Appends the notice of a creation whose list is gone. A 412 is not merged

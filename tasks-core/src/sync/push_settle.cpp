@@ -261,9 +261,15 @@ Settled settle_by_copy(Store& store, const PendingChange& change, const std::opt
 }
 
 void mark_deleted_elsewhere(Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  const std::string uid = it != store.entries.end() ? uid_of_text(it->second.ics) : std::string();
   for (auto& [token, batch] : store.undo) {
     for (auto& [saved_key, saved] : batch) {
-      if (saved_key == key) saved.state = EntryState::Deleted;
+      // The object itself, or a copy of its task that a move made and the server never had (the
+      // task was moved, then that copy deleted): on the server the task lived in this object alone.
+      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created &&
+                               !saved.etag && uid_of_text(saved.ics) == uid;
+      if (saved_key == key || unsent_copy) saved.state = EntryState::Deleted;
     }
   }
 }

@@ -40,7 +40,9 @@ Settled settle_by_copy(Store& store, const PendingChange& change, const std::opt
                        PushMemory& memory);
 
 // The object of `key` was found deleted elsewhere while its deletion here was being sent: an undo
-// of that deletion brings the task back in a conflict (see UndoBatch). Under the store's mutex.
+// of that deletion brings the task back in a conflict (see UndoBatch), and so does an undo of the
+// deletion of a copy that a move of the task made and never sent. Under the store's mutex, before
+// the entry of `key` goes.
 void mark_deleted_elsewhere(Store& store, const std::string& key);
 
 // A task created here and deleted before its creation reached the server (a deletion without
