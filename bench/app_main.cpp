@@ -1,6 +1,10 @@
 // The measurements that need the application library, in their own executable:
 //   quorvel-bench-app sync-run SERVER_ENV   the program's synchronisation run against a running
 //                                           test server, first and no-change
+//   quorvel-bench-app sync-first SERVER_ENV BOUND
+//                                           one first synchronisation run into an empty store,
+//                                           with the multigets paced as the program paces them
+//                                           (BOUND 0) or always BOUND at once
 //   quorvel-bench-app snapshot-event CACHE SNAPSHOT_OUT REPEAT
 //                                           the native half of the snapshot event (see
 //                                           snapshot_event_measure.hpp)
@@ -44,9 +48,11 @@ class DroppingEventSink : public quorvel::EventSink {
 
 
 // The program's synchronisation run (run_sync on an application state holding the connection):
-// a first run into an empty store, the cache save it schedules, then a run with nothing changed.
-// Prints sync.first.* and sync.nochange.* figures; answers the exit code.
-int measure_sync_run(const ServerDetails& server) {
+// a first run into an empty store, the cache save it schedules, then a run with nothing changed
+// (unless `first_only`). Prints sync.first.* and sync.nochange.* figures, or with `first_only` the
+// first run's seconds and tasks under sync.large.KEY.*; answers the exit code.
+int measure_sync_run(const ServerDetails& server, const quorvel::Timings& timings = {}, bool first_only = false,
+                     const std::string& key = {}) {
   auto signed_in = client_for(server);
   if (!signed_in) return 1;
   auto client = &signed_in->client;
@@ -73,7 +79,10 @@ int measure_sync_run(const ServerDetails& server) {
     quorvel::Runtime& runtime;
     ~Shutdown() { runtime.shutdown(); }
   } shutdown{runtime};
-  quorvel::App app(state, runtime, std::make_shared<DroppingEventSink>(), std::make_shared<MemoryCredentialStore>());
+  quorvel::AppOptions options;
+  options.timings = timings;
+  quorvel::App app(state, runtime, std::make_shared<DroppingEventSink>(), std::make_shared<MemoryCredentialStore>(),
+                   options);
   quorvel::store_client(*state, std::make_shared<const quorvel::Connection>(quorvel::Connection{*client, *home}));
   state->credentials_ready.set();
 
@@ -87,6 +96,15 @@ int measure_sync_run(const ServerDetails& server) {
   const long first_requests = accepted_connections(server.log_file) - requests_before;
   if (!first.ok()) return report_failure("the first run", first.error()), 1;
   const std::size_t tasks = state->store.lock()->tasks.size();
+  if (first_only) {
+    print_figure("sync.large." + key + ".s", first_seconds);
+    print_figure("sync.large." + key + ".tasks", static_cast<double>(tasks));
+    print_figure("sync.large." + key + ".requests", static_cast<double>(first_requests));
+    // The cache save the run scheduled ends before the process does.
+    while (state->save_scheduled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    { std::lock_guard saved(state->save_lock); }
+    return 0;
+  }
   // The run scheduled a cache save: let it finish, so that the peak memory holds it too and the
   // next run does not share the machine with it.
   while (state->save_scheduled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -122,8 +140,19 @@ int main(int argc, char** argv) {
     const int repeat = std::atoi(argv[4]);
     if (repeat > 0) return quorvel::bench::measure_snapshot_event(argv[2], argv[3], repeat);
   }
+  if (argc == 4 && std::string_view(argv[1]) == "sync-first") {
+    const int bound = std::atoi(argv[3]);
+    quorvel::bench::ServerDetails server;
+    if (bound < 0 || !quorvel::bench::read_server_details(argv[2], server)) return 2;
+    quorvel::Timings timings;
+    if (bound > 0) timings.multiget_pacing = tasks_core::MultigetPacing::fixed(static_cast<std::size_t>(bound));
+    return quorvel::bench::measure_sync_run(server, timings, true,
+                                            bound == 0 ? std::string("paced") : "bound." + std::to_string(bound));
+  }
   if (argc != 3 || std::string_view(argv[1]) != "sync-run") {
-    std::fprintf(stderr, "usage: quorvel-bench-app sync-run SERVER_ENV | snapshot-event CACHE SNAPSHOT_OUT REPEAT\n");
+    std::fprintf(stderr,
+                 "usage: quorvel-bench-app sync-run SERVER_ENV | sync-first SERVER_ENV BOUND | snapshot-event CACHE "
+                 "SNAPSHOT_OUT REPEAT\n");
     return 2;
   }
   quorvel::bench::ServerDetails server;

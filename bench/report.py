@@ -248,6 +248,26 @@ def main():
         lambda x: x <= 0.085)
     row("  requests", get("core.nochange.requests"), "{:.0f}", "1", lambda x: x == 1)
 
+    large = get("sync.large.size")
+    section(f"First synchronisation of a large list: {int(large) if large else 20000:,} tasks on the Baikal-like server"
+            " as set up (no index)")
+    bounds = [1, 2, 4, 8]
+    fixed = {n: get(f"sync.large.bound.{n}.s") for n in bounds}
+    measured = [t for t in fixed.values() if t is not None]
+    floor = min(measured) if measured else None
+    paced = get("sync.large.paced.s")
+    row("first sync (run_sync), multigets paced as the program paces them", paced, "{:.1f} s",
+        "<= 1.3x the floor", lambda x: floor is not None and x <= 1.3 * floor)
+    row("  tasks it brought", get("sync.large.paced.tasks"), "{:.0f}",
+        f"{int(large):,}" if large else "", (lambda x: x == large) if large else None)
+    for n in bounds:
+        row(f"  the same, always {n} multiget{'s' if n > 1 else ''} at once", fixed[n], "{:.1f} s")
+    best = min((n for n in bounds if fixed[n] is not None), key=lambda n: fixed[n], default=None)
+    row(f"  floor here: the best of those fixed orders ({best} at once)" if best else "  floor here: the best of"
+        " those fixed orders", floor, "{:.1f} s")
+    row("  ratio to the floor", paced / floor if paced is not None and floor else None, "{:.2f}x", "<= 1.3x",
+        lambda x: x <= 1.3)
+
     widths = [max(len(r[i]) for r in rows if r[1] is not None) for i in range(4)]
     widths = [max(w, len(h)) for w, h in zip(widths, ("figure", "value", "target", "met?"))]
     line = "  ".join("{:<%d}" % w for w in widths)

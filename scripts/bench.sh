@@ -11,6 +11,11 @@
 #                  synchronisation of 20,000 plain tasks alone takes minutes)
 #   BUILD_DIR=dir  build folder (default build-bench)
 #   BENCH_SYNC=0   skip the measurements against the Baikal-like test server
+#   BENCH_LARGE_SYNC=0  skip the first synchronisation of a large list (20,000 tasks, several
+#                  minutes): the program's paced multigets against fixed numbers at once (1, 2, 4, 8),
+#                  the best of which is its floor
+#   BENCH_LARGE_SIZE=N  tasks of that list (default 20000)
+#   BENCH_LARGE_REPEAT=N  rounds of those runs (default 1; the table shows the best of each)
 #   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
 #   BUILD_JOBS=N   parallel compile jobs (default: the number of cores)
 #   BENCH_PAGE=0   skip the page's figures in Chromium (they build the web UI with npm first)
@@ -84,6 +89,31 @@ if [ "${1:-}" = --sync ]; then
   echo "bench: commands while a first synchronisation runs" >&2
   scripts/with-test-session.sh /usr/bin/python3 "$root/bench/commands_during_sync.py" "$bin/quorvel-bench-headless" \
     "$env_file" >>"$results/sync.tsv" || echo "bench: the commands during a synchronisation failed (see above)" >&2
+  exit 0
+fi
+
+# The first synchronisation of a large list (run by the main part below as
+# "bench.sh --large-sync BIN RESULTS SIZE ROUNDS"): starts a server of its own with SIZE tasks as the
+# server is set up (no index), then in each round one first synchronisation with the multigets paced
+# as the program paces them and one with each fixed number at once, in turns so that a slower
+# stretch of the machine falls on all of them alike.
+if [ "${1:-}" = --large-sync ]; then
+  bin=$2 results=$3 size=$4 rounds=$5
+  servers="$results/large-servers"
+  stop_server() { scripts/test-servers/fixture.sh cleanup baikal "$servers" >/dev/null 2>&1 || true; }
+  trap stop_server EXIT
+  echo "bench: starting the Baikal-like server with $size tasks for the large first synchronisation" >&2
+  scripts/test-servers/fixture.sh setup baikal "$servers" >&2
+  env_file="$servers/baikal.env"
+  SEED_OBJECT_INDEX=0 scripts/test-servers/seed-tasks.sh "$env_file" tasks "$size" >&2
+  printf 'sync.large.size\t%s\n' "$size" >>"$results/large-sync.tsv"
+  for round in $(seq "$rounds"); do
+    for bound in 0 1 2 4 8; do
+      echo "bench: large first synchronisation, round $round, $([ "$bound" = 0 ] && echo paced || echo "$bound at once")" >&2
+      "$bin/quorvel-bench-app" sync-first "$env_file" "$bound" >>"$results/large-sync.tsv" ||
+        echo "bench: that run failed (see above)" >&2
+    done
+  done
   exit 0
 fi
 
@@ -206,6 +236,14 @@ if [ "${BENCH_SYNC:-1}" != 0 ]; then
   # In a shell of its own, so that a server that does not start costs only these rows.
   bash "$root/scripts/bench.sh" --sync "$bin" "$results" "$repeat" "$size" plain ||
     echo "bench: the synchronisation measurements failed (see above); the table marks them not measured" >&2
+fi
+
+if [ "${BENCH_LARGE_SYNC:-1}" != 0 ]; then
+  large_size=${BENCH_LARGE_SIZE:-20000} large_rounds=${BENCH_LARGE_REPEAT:-1}
+  [[ "$large_size" =~ ^[1-9][0-9]*$ && "$large_rounds" =~ ^[1-9][0-9]*$ ]] ||
+    { echo "bench: BENCH_LARGE_SIZE and BENCH_LARGE_REPEAT must be positive numbers" >&2; exit 2; }
+  bash "$root/scripts/bench.sh" --large-sync "$bin" "$results" "$large_size" "$large_rounds" ||
+    echo "bench: the large first synchronisation failed (see above); the table marks it not measured" >&2
 fi
 
 {

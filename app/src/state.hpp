@@ -25,6 +25,7 @@
 #include "store/cache_file.hpp"
 #include "store/store.hpp"
 #include "sync/member_listing.hpp"
+#include "sync/paced_download.hpp"
 #include "sync/push_memory.hpp"
 #include "sync/sync_status.hpp"
 #include "watch_flag.hpp"
@@ -57,6 +58,9 @@ struct Timings {
   SteadyClock::duration reminder_start_delay = std::chrono::seconds(3);
   // From the end of one reminder pass to the start of the next.
   SteadyClock::duration reminder_pass_interval = std::chrono::seconds(10);
+  // How many multigets a synchronisation run keeps at the server at once, and its pauses when the
+  // server says it is busy.
+  tasks_core::MultigetPacing multiget_pacing;
   // The monotonic clock; steady_clock::now when empty.
   std::function<SteadyClock::time_point()> monotonic_clock;
 
@@ -122,6 +126,8 @@ struct AppState {
   // every cache save.
   std::mutex sync_lock;
   std::mutex save_lock;
+  // Sign-outs waiting for `sync_lock`: while there is one, a run's downloads send nothing more.
+  std::atomic<int> sign_outs_waiting{0};
 
   // What the cache file keeps, carried from one save to the next; reached only while `save_lock`
   // is held.

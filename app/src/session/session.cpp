@@ -119,7 +119,9 @@ tasks_core::Status start_restore_session(const App& app) {
 }
 
 std::string sign_out(const App& app, AppState& state) {
+  state.sign_outs_waiting.fetch_add(1);
   std::unique_lock sync(state.sync_lock);
+  state.sign_outs_waiting.fetch_sub(1);
 
   std::optional<tasks_core::Account> removed;
   // Keeps the dropped connection alive until the store's mutex is released, so that it is never

@@ -10,12 +10,13 @@ namespace quorvel {
 
 tasks_core::Status fetch_stale_list(Guarded<tasks_core::Store>& store, const tasks_core::DavClient& client,
                                     const tasks_core::Url& home, const tasks_core::StaleList& list,
-                                    tasks_core::ForeignObjects& foreign) {
+                                    tasks_core::ForeignObjects& foreign, const tasks_core::MultigetPacing& pacing,
+                                    const tasks_core::StopCheck& stop) {
   const auto choose = [&](const std::vector<tasks_core::ListedObject>& listing) {
     auto locked = store.lock();
     return tasks_core::hrefs_to_fetch(*locked, list.href, listing);
   };
-  auto download = tasks_core::download_stale_list(client, home, list, choose, foreign);
+  auto download = tasks_core::download_stale_list(client, home, list, choose, foreign, pacing, stop);
   if (!download.ok()) return std::move(download).error();
 
   auto locked = store.lock();

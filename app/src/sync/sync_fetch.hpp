@@ -7,21 +7,25 @@
 #include "store/remote_merge.hpp"
 #include "store/store.hpp"
 #include "sync/member_listing.hpp"
+#include "sync/paced_download.hpp"
 #include "url/url.hpp"
 
 namespace quorvel {
 
 // Fetches and merges one stale list (download_stale_list): a list with local entries is listed by
 // entity tags and only the objects hrefs_to_fetch names are downloaded, in multigets of at most 100
-// hrefs sent one after the other; a list without local entries is downloaded whole in one request,
-// or in parts when the server cannot answer it whole. `foreign` remembers the objects that hold no
-// task. The store takes the objects and the list's new ctag only when every request succeeded. An href that cannot be
-// resolved against `home` fails with CoreError::Unexpected "invalid href {}: {}".
+// hrefs sent a few at a time as `pacing` allows; a list without local entries is downloaded whole
+// in one request, or in parts when the server cannot answer it whole. `foreign` remembers the
+// objects that hold no task. The store takes the objects (in the order of the listing's chunks,
+// whatever the order of the answers) and the list's new ctag only when every request succeeded.
+// An href that cannot be resolved against `home` fails with CoreError::Unexpected
+// "invalid href {}: {}". The download ends early when `stop` answers true.
 //
 // Blocking; the store's mutex is taken only around the store operations. The caller holds the
 // synchronisation lock.
 tasks_core::Status fetch_stale_list(Guarded<tasks_core::Store>& store, const tasks_core::DavClient& client,
                                     const tasks_core::Url& home, const tasks_core::StaleList& list,
-                                    tasks_core::ForeignObjects& foreign);
+                                    tasks_core::ForeignObjects& foreign, const tasks_core::MultigetPacing& pacing,
+                                    const tasks_core::StopCheck& stop = {});
 
 }  // namespace quorvel

@@ -67,7 +67,8 @@ CoreError end_without_connection(const App& app) {
 }
 
 // The steps of a run that talk to the server, in order; the first failure ends them.
-tasks_core::Status sync_with_server(AppState& state, const Connection& connection, std::vector<std::string>& notices) {
+tasks_core::Status sync_with_server(AppState& state, const Connection& connection,
+                                    const tasks_core::MultigetPacing& pacing, std::vector<std::string>& notices) {
   const tasks_core::DavClient& client = *connection.client;
   if (auto pushed = push_changes(state.store, client, connection.home, notices, state.push_memory); !pushed.ok()) {
     return pushed;
@@ -81,8 +82,11 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
     stale = tasks_core::apply_remote_calendars(*store, *calendars, notices);
   }
 
+  // A sign-out waiting for the run ends its downloads: it empties the store anyway.
+  const tasks_core::StopCheck stop = [&state] { return state.sign_outs_waiting.load() > 0; };
   for (const tasks_core::StaleList& list : stale) {
-    if (auto fetched = fetch_stale_list(state.store, client, connection.home, list, state.foreign_objects); !fetched.ok()) return fetched;
+    auto fetched = fetch_stale_list(state.store, client, connection.home, list, state.foreign_objects, pacing, stop);
+    if (!fetched.ok()) return fetched;
   }
 
   std::size_t pending = 0;
@@ -155,7 +159,7 @@ Result<std::vector<std::string>> run_sync(const App& app) {
   }
   set_sync_status(app, SyncState::Syncing);
   std::vector<std::string> notices;
-  const tasks_core::Status outcome = sync_with_server(state, *connection, notices);
+  const tasks_core::Status outcome = sync_with_server(state, *connection, app.timings().multiget_pacing, notices);
   set_sync_status(app, status_for_outcome(outcome));
   // A failed run answers only its error, but its notices each tell of local work given up (a change
   // the server refused, an unsaved task whose list is gone): they still reach the user.

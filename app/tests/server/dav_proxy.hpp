@@ -6,6 +6,7 @@
 // lists.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,16 @@ class DavProxy {
     std::lock_guard lock(mutex_);
     return unconditional_;
   }
+  // The most requests the proxy had under way at once (received whole, not yet answered), since it
+  // started or since the last reset.
+  int most_in_flight() const {
+    std::lock_guard lock(mutex_);
+    return most_in_flight_;
+  }
+  void reset_most_in_flight() {
+    std::lock_guard lock(mutex_);
+    most_in_flight_ = in_flight_;
+  }
 
  private:
   ScriptedReply handle(const ServedRequest& request) {
@@ -91,7 +102,15 @@ class DavProxy {
       fault = fault_;
       plan = plan_;
       probe = probe_;
+      most_in_flight_ = std::max(most_in_flight_, ++in_flight_);
     }
+    struct Answered {
+      DavProxy& proxy;
+      ~Answered() {
+        std::lock_guard lock(proxy.mutex_);
+        --proxy.in_flight_;
+      }
+    } answered{*this};
     if (fault) {
       if (auto reply = fault(request)) return *reply;
     }
@@ -168,6 +187,8 @@ class DavProxy {
   FaultPlan plan_;
   ObjectProbe probe_;
   std::vector<UnconditionalWrite> unconditional_;
+  int in_flight_ = 0;
+  int most_in_flight_ = 0;
   std::unique_ptr<ScriptedHttpServer> server_;  // last: stops before what it uses goes
 };
 

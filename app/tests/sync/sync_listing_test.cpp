@@ -210,7 +210,9 @@ TEST_P(SyncListingWholeTest, ANewListTheServerCannotAnswerWholeArrivesInParts) {
   ASSERT_EQ(sent.size(), 6u);
   EXPECT_EQ(sent[1], "REPORT all " + work);
   EXPECT_EQ(sent[2], "PROPFIND " + work);
-  EXPECT_EQ(chunks, (std::vector<std::size_t>{100, 100, 11}));
+  // The multigets go a few at a time, in any order.
+  std::sort(chunks.begin(), chunks.end());
+  EXPECT_EQ(chunks, (std::vector<std::size_t>{11, 100, 100}));
   with_store([&](Store& s) {
     EXPECT_EQ(s.tasks.size(), 210u);
     EXPECT_EQ(s.entries.size(), 210u);

@@ -2,6 +2,8 @@
 // downloads, failures part-way, early ends without a connection, and the answer of "sync_now".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <ostream>
@@ -12,6 +14,7 @@
 #include "app_fixture.hpp"
 #include "credentials/password_entry.hpp"
 #include "fake_caldav.hpp"
+#include "session/session.hpp"
 #include "session/sign_in.hpp"
 #include "store/server_ops.hpp"
 #include "sync/sync_run.hpp"
@@ -122,17 +125,57 @@ TEST_F(SyncRunTest, ChangedObjectsAreFetchedInMultigetsOfAtMostAHundred) {
 
   ASSERT_TRUE(run_sync(app.app).ok());
 
-  std::vector<std::size_t> sizes;
-  std::vector<std::string> fetched;
+  // The multigets go a few at a time, so they may arrive in any order: each must ask for the next
+  // hundred of the listing.
+  std::vector<std::vector<std::string>> multigets;
   for (const auto& request : server.requests()) {
     if (FakeCalDav::describe(request).rfind("REPORT multiget", 0) != 0) continue;
-    const auto hrefs = FakeCalDav::multiget_hrefs(request.body);
+    multigets.push_back(FakeCalDav::multiget_hrefs(request.body));
+  }
+  std::sort(multigets.begin(), multigets.end());
+  std::vector<std::size_t> sizes;
+  std::vector<std::string> fetched;
+  for (const auto& hrefs : multigets) {
     sizes.push_back(hrefs.size());
     fetched.insert(fetched.end(), hrefs.begin(), hrefs.end());
   }
   EXPECT_EQ(sizes, (std::vector<std::size_t>{100, 100, 50}));
   EXPECT_EQ(fetched, listed);  // in listing order
   with_store([&](Store& s) { EXPECT_EQ(s.tasks.size(), 251u); });
+}
+
+// A sign-out that comes while a run downloads a list stops the download: the multigets under way
+// end, no more are sent, and the sign-out goes on at once.
+TEST_F(SyncRunTest, ASignOutStopsTheDownloadOfARun) {
+  const std::string work = server.add_calendar("work");
+  server.put(work + "seen.ics", vtodo_text("seen", "Seen"));
+  connect();
+  ASSERT_TRUE(run_sync(app.app).ok());
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "t" + std::to_string(1000 + i);
+    server.put(work + name + ".ics", vtodo_text(name, name));
+  }
+  std::atomic<int> multigets{0};
+  // Every multiget is answered only once the sign-out waits.
+  server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
+    if (FakeCalDav::describe(request).rfind("REPORT multiget", 0) != 0) return std::nullopt;
+    ++multigets;
+    EXPECT_TRUE(eventually([&] { return app.state().sign_outs_waiting.load() > 0; }));
+    return std::nullopt;
+  });
+
+  auto run = std::async(std::launch::async, [&] { return run_sync(app.app); });
+  ASSERT_TRUE(eventually([&] { return multigets.load() > 0; }));
+  sign_out(app.app, app.state());
+  const auto outcome = run.get();
+
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_LE(multigets.load(), static_cast<int>(app.app.timings().multiget_pacing.first));
+  with_store([&](Store& s) {
+    EXPECT_FALSE(s.account.has_value());
+    EXPECT_TRUE(s.tasks.empty());
+  });
+  EXPECT_EQ(states().back(), "signed-out");
 }
 
 // Changes made while a run is under way survive it and leave in its second push.

@@ -93,7 +93,8 @@ std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>&
 }
 
 Result<ListDownload> download_stale_list(const DavClient& client, const Url& home, const StaleList& list,
-                                         const ChooseObjects& choose, ForeignObjects& foreign) {
+                                         const ChooseObjects& choose, ForeignObjects& foreign,
+                                         const MultigetPacing& pacing, const StopCheck& stop) {
   auto collection = home.resolve(list.href);
   if (!collection.ok()) return CoreError::unexpected("invalid href " + list.href + ": " + collection.error().text);
 
@@ -118,7 +119,7 @@ Result<ListDownload> download_stale_list(const DavClient& client, const Url& hom
   auto listing = list_tasks(client, *collection, known == foreign.by_list.end() ? nullptr : &known->second, now_foreign);
   if (!listing.ok()) return std::move(listing).error();
   download.listing = std::move(listing).value();
-  auto fetched = fetch_objects_in_chunks(client, *collection, choose(download.listing), kMultigetChunkSize);
+  auto fetched = fetch_objects_paced(client, *collection, choose(download.listing), kMultigetChunkSize, pacing, stop);
   if (!fetched.ok()) return std::move(fetched).error();
   download.objects = std::move(fetched).value();
   set_aside_foreign(download, now_foreign);

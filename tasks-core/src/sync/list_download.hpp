@@ -11,6 +11,7 @@
 #include "dav/xml.hpp"
 #include "store/remote_merge.hpp"
 #include "sync/member_listing.hpp"
+#include "sync/paced_download.hpp"
 #include "url/url.hpp"
 
 namespace tasks_core {
@@ -37,7 +38,9 @@ std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>&
 // (on a large list, ten times slower, and past the server's time limit). Members whose content type
 // names another component, and members `foreign` remembers as holding no task under the same tag,
 // are left out. Only the objects `choose` names are downloaded, in multigets of at most
-// kMultigetChunkSize hrefs sent one after the other; a downloaded object that holds no VTODO is
+// kMultigetChunkSize hrefs sent a few at a time as `pacing` allows (fetch_objects_paced: the
+// objects come in the order of the chunks whatever the order of the answers, and a busy server is
+// asked again after a pause; `stop` ends it early); a downloaded object that holds no VTODO is
 // left out of the listing and the objects and remembered in `foreign`. A server whose PROPFIND
 // answer cannot serve (refused, unreadable, without entity tags) is listed with the entity-tag
 // REPORT instead.
@@ -49,6 +52,7 @@ std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>&
 // An href that cannot be resolved against `home` fails with CoreError::Unexpected
 // "invalid href {}: {}". Blocking; changes no store.
 Result<ListDownload> download_stale_list(const DavClient& client, const Url& home, const StaleList& list,
-                                         const ChooseObjects& choose, ForeignObjects& foreign);
+                                         const ChooseObjects& choose, ForeignObjects& foreign,
+                                         const MultigetPacing& pacing = {}, const StopCheck& stop = {});
 
 }  // namespace tasks_core

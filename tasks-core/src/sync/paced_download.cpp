@@ -1,0 +1,226 @@
+#include "sync/paced_download.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "base/log.hpp"
+#include "dav/calendar_records.hpp"
+#include "dav/request_bodies.hpp"
+#include "dav/requests.hpp"
+#include "dav/xml.hpp"
+
+namespace tasks_core {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a sender waiting out a pause looks whether the program is closing or the download
+// is to stop.
+constexpr std::chrono::milliseconds kAbandonCheck{100};
+
+// What one multiget brought: its objects or its failure, and whether that failure is the server
+// saying it is busy.
+struct ChunkAnswer {
+  ChunkAnswer(Result<std::vector<FetchedObject>> result, bool busy = false,
+              std::optional<std::chrono::seconds> retry_after = std::nullopt)
+      : result(std::move(result)), busy(busy), retry_after(retry_after) {}
+
+  Result<std::vector<FetchedObject>> result;
+  bool busy;
+  std::optional<std::chrono::seconds> retry_after;
+};
+
+ChunkAnswer fetch_chunk(const DavClient& client, const Url& collection_url, const std::vector<std::string>& hrefs) {
+  auto response = xml_request(client, "REPORT", collection_url, "1", multiget_body(hrefs));
+  if (!response.ok()) return {std::move(response).error()};
+  if (response->status == 207) {
+    auto responses = parse_multistatus(response->body);
+    if (!responses.ok()) return {std::move(responses).error()};
+    return {calendar_data_items(*responses)};
+  }
+  const bool busy = response->status == 503 || response->status == 429;
+  return {error_from_response(*response), busy, busy ? retry_after_of(response->headers) : std::nullopt};
+}
+
+// The shared state of the senders of one download.
+class PacedDownload {
+ public:
+  PacedDownload(const DavClient& client, const Url& collection_url, const std::vector<std::string>& hrefs,
+                std::size_t chunk_size, const MultigetPacing& pacing, const StopCheck& stop)
+      : client_(client), collection_url_(collection_url), hrefs_(hrefs), pacing_(pacing), stop_(stop) {
+    pacing_.most = std::max<std::size_t>(pacing_.most, 1);
+    limit_ = std::clamp<std::size_t>(pacing_.first, 1, pacing_.most);
+    for (std::size_t begin = 0; begin < hrefs.size(); begin += chunk_size) {
+      waiting_.insert(chunks_.size());
+      chunks_.push_back(Chunk{begin, std::min(hrefs.size(), begin + chunk_size), 0, {}});
+    }
+  }
+
+  std::size_t chunk_count() const { return chunks_.size(); }
+
+  // One sender: sends waiting chunks while the pacing allows, until none is left or the download
+  // failed.
+  void send() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (failure_) return;
+      if (waiting_.empty()) {
+        if (in_flight_ == 0) return;
+        changed_.wait(lock);  // a busy answer may still put a chunk back
+        continue;
+      }
+      if (in_flight_ >= limit_) {
+        changed_.wait(lock);
+        continue;
+      }
+      if (stop_ && stop_()) {
+        if (!failure_) failure_.emplace(chunks_.size(), CoreError::internal(std::string(kDownloadStoppedMessage)));
+        changed_.notify_all();
+        return;
+      }
+      const Clock::time_point now = Clock::now();
+      if (now < resume_at_ && !requests_abandoned()) {
+        changed_.wait_until(lock, std::min(resume_at_, now + kAbandonCheck));
+        continue;
+      }
+      const std::size_t index = *waiting_.begin();
+      waiting_.erase(waiting_.begin());
+      ++in_flight_;
+      const std::uint64_t sent_in = slowdowns_;
+      lock.unlock();
+      ChunkAnswer answer = fetch(index);
+      lock.lock();
+      --in_flight_;
+      settle(index, sent_in, std::move(answer));
+      changed_.notify_all();
+    }
+  }
+
+  Result<std::vector<FetchedObject>> result() && {
+    if (failure_) return std::move(failure_->second);
+    std::vector<FetchedObject> all;
+    all.reserve(hrefs_.size());
+    for (Chunk& chunk : chunks_) std::move(chunk.objects.begin(), chunk.objects.end(), std::back_inserter(all));
+    return all;
+  }
+
+ private:
+  struct Chunk {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int busy_answers = 0;
+    std::vector<FetchedObject> objects;
+  };
+
+  ChunkAnswer fetch(std::size_t index) const {
+    const Chunk& chunk = chunks_[index];
+    const auto first = hrefs_.begin() + static_cast<std::ptrdiff_t>(chunk.begin);
+    const auto last = hrefs_.begin() + static_cast<std::ptrdiff_t>(chunk.end);
+    try {
+      return fetch_chunk(client_, collection_url_, std::vector<std::string>(first, last));
+    } catch (const std::exception& e) {
+      return {CoreError::internal(std::string("downloading tasks failed: ") + e.what())};
+    }
+  }
+
+  // Takes one answer in (under the mutex). `sent_in` is the number of slow-downs when it was sent.
+  void settle(std::size_t index, std::uint64_t sent_in, ChunkAnswer answer) {
+    Chunk& chunk = chunks_[index];
+    if (answer.result.ok()) {
+      chunk.objects = std::move(answer.result).value();
+      busy_in_a_row_ = 0;
+      if (++good_in_round_ >= limit_) {
+        good_in_round_ = 0;
+        limit_ = std::min(limit_ + 1, pacing_.most);
+      }
+      return;
+    }
+    if (answer.busy && chunk.busy_answers < pacing_.busy_retries && !failure_) {
+      ++chunk.busy_answers;
+      waiting_.insert(index);
+      good_in_round_ = 0;
+      // The multigets sent before the last slow-down met the same crowd: one halving for them all.
+      if (sent_in == slowdowns_) {
+        ++slowdowns_;
+        limit_ = std::max<std::size_t>(limit_ / 2, 1);
+      }
+      ++busy_in_a_row_;
+      std::chrono::milliseconds pause = pacing_.first_pause;
+      if (answer.retry_after) {
+        pause = *answer.retry_after;
+      } else {
+        for (int i = 1; i < busy_in_a_row_ && pause < pacing_.longest_pause; ++i) pause *= 2;
+      }
+      pause = std::min(pause, pacing_.longest_pause);
+      resume_at_ = std::max(resume_at_, Clock::now() + pause);
+      log_info(log_target::sync, "{} is busy ({}); {} multiget(s) at once, the next in {} ms",
+               collection_url_.path(), core_error_message(answer.result.error()), limit_, pause.count());
+      return;
+    }
+    if (!failure_ || index < failure_->first) failure_.emplace(index, std::move(answer.result).error());
+  }
+
+  const DavClient& client_;
+  const Url& collection_url_;
+  const std::vector<std::string>& hrefs_;
+  MultigetPacing pacing_;
+  const StopCheck& stop_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Chunk> chunks_;
+  std::set<std::size_t> waiting_;  // chunks to send (again), earliest first
+  std::size_t in_flight_ = 0;
+  std::size_t limit_ = 1;          // multigets at once now
+  std::size_t good_in_round_ = 0;  // answers without a busy one since the limit last changed
+  std::uint64_t slowdowns_ = 0;
+  int busy_in_a_row_ = 0;
+  Clock::time_point resume_at_{};
+  std::optional<std::pair<std::size_t, CoreError>> failure_;  // the earliest failed chunk
+};
+
+}  // namespace
+
+std::optional<std::chrono::seconds> retry_after_of(const HttpHeaders& headers) {
+  const std::string* value = headers.first("Retry-After");
+  if (value == nullptr) return std::nullopt;
+  std::string_view text = *value;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  long seconds = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return std::chrono::seconds(seconds);
+}
+
+Result<std::vector<FetchedObject>> fetch_objects_paced(const DavClient& client, const Url& collection_url,
+                                                       const std::vector<std::string>& hrefs, std::size_t chunk_size,
+                                                       const MultigetPacing& pacing, const StopCheck& stop) {
+  PacedDownload download(client, collection_url, hrefs, std::max<std::size_t>(chunk_size, 1), pacing, stop);
+  std::vector<std::thread> helpers;
+  const std::size_t senders = std::min(std::max<std::size_t>(pacing.most, 1), download.chunk_count());
+  for (std::size_t i = 1; i < senders; ++i) {
+    try {
+      helpers.emplace_back([&download] { download.send(); });
+    } catch (const std::system_error& e) {
+      log_warn(log_target::sync, "could not start a download thread: {}", e.what());
+      break;
+    }
+  }
+  download.send();
+  for (std::thread& helper : helpers) helper.join();
+  return std::move(download).result();
+}
+
+}  // namespace tasks_core

@@ -1,0 +1,65 @@
+// Downloading many objects of one collection in multigets sent a few at a time: how many go at once, learned from the server's answers within a fixed bound.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "dav/client.hpp"
+#include "dav/records.hpp"
+#include "url/url.hpp"
+
+namespace tasks_core {
+
+// How many multigets a download keeps at the server at once, and how it answers a busy server
+// (503 Service Unavailable or 429 Too Many Requests).
+//
+// The download starts with `first` multigets at once and allows one more after each round of
+// answers without a busy one, never more than `most`. A busy answer halves the number (at least
+// one) and pauses every new send for the answer's Retry-After (whole seconds), or for `first_pause`
+// doubled with each busy answer in a row when it gives none, at most `longest_pause`; the busy
+// multiget is sent again, at most `busy_retries` times, after which its busy answer fails the
+// download.
+struct MultigetPacing {
+  std::size_t first = 2;
+  std::size_t most = 4;
+  int busy_retries = 4;
+  std::chrono::milliseconds first_pause{1000};
+  std::chrono::milliseconds longest_pause{30'000};
+
+  // A fixed number at once (for measurements): first = most = `count`.
+  static MultigetPacing fixed(std::size_t count) {
+    MultigetPacing pacing;
+    pacing.first = count;
+    pacing.most = count;
+    return pacing;
+  }
+};
+
+// Asked before each multiget and during pauses: true ends the download (a sign-out waits for it).
+using StopCheck = std::function<bool()>;
+
+// The failure of a download ended by its StopCheck.
+inline constexpr std::string_view kDownloadStoppedMessage = "the download was stopped";
+
+// The Retry-After of an answer as a pause: delta-seconds only (an HTTP date, or none, gives none).
+std::optional<std::chrono::seconds> retry_after_of(const HttpHeaders& headers);
+
+// Downloads the objects of `hrefs` in multigets of at most `chunk_size` hrefs each, sent as
+// `pacing` allows. The objects come back in the order of the chunks, each chunk's as the server
+// answered it: what fetching the chunks one after the other gives. The first failure (other than a
+// busy answer with retries left) stops new sends; once the multigets under way have ended, the
+// failure of the earliest chunk is the result. Blocking: it sends from the calling thread and up
+// to `pacing.most - 1` threads of its own, all ended on return. Abandoned requests (the program
+// closing) end it within about a second; so does `stop` answering true (nothing more is sent, and
+// once the multigets under way have ended it fails with CoreError::Internal
+// kDownloadStoppedMessage unless an earlier chunk failed).
+Result<std::vector<FetchedObject>> fetch_objects_paced(const DavClient& client, const Url& collection_url,
+                                                       const std::vector<std::string>& hrefs, std::size_t chunk_size,
+                                                       const MultigetPacing& pacing, const StopCheck& stop = {});
+
+}  // namespace tasks_core
