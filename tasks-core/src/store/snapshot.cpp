@@ -25,17 +25,32 @@ struct SnapshotParts {
 };
 
 // The tasks of the range, each written as the snapshot writes it, separated by commas.
-template <class Tasks, class TaskOf>
-std::string tasks_json(const Tasks& tasks, TaskOf task_of) {
+std::string tasks_json(const std::vector<Task>& tasks) {
   std::size_t estimate = 0;
-  for (const auto& item : tasks) estimate += estimated_task_size(task_of(item));
+  for (const Task& task : tasks) estimate += estimated_task_size(task);
   std::string out;
   out.reserve(estimate);
   bool first = true;
-  for (const auto& item : tasks) {
+  for (const Task& task : tasks) {
     if (!first) out += ',';
     first = false;
-    append_task_json(out, task_of(item));
+    append_task_json(out, task);
+  }
+  return out;
+}
+
+// The tasks of the store, each built from its entry's text in turn and written as the snapshot
+// writes it, separated by commas: no whole task is kept beyond its writing.
+std::string tasks_json(const TaskMap& tasks) {
+  std::string out;
+  bool first = true;
+  for (const auto& [key, record] : tasks.records()) {
+    std::optional<Task> task = tasks.build(record);
+    if (!task) continue;
+    if (first) out.reserve(tasks.size() * estimated_task_size(*task) * 5 / 4);
+    if (!first) out += ',';
+    first = false;
+    append_task_json(out, *task);
   }
   return out;
 }
@@ -101,7 +116,9 @@ Snapshot snapshot_of_store(const Store& store) {
   snapshot.revision = store.revision;
   snapshot.account = store.account;
   snapshot.tasks.reserve(store.tasks.size());
-  for (const auto& [key, task] : store.tasks) snapshot.tasks.push_back(task);
+  for (const auto& [key, record] : store.tasks.records()) {
+    if (std::optional<Task> task = store.tasks.build(record)) snapshot.tasks.push_back(std::move(*task));
+  }
   for (Task& task : tasks_waiting_in_conflicts(store)) snapshot.tasks.push_back(std::move(task));
   snapshot.last_sync = store.last_sync;
   snapshot.pending = pending_count(store);
@@ -112,25 +129,18 @@ Snapshot snapshot_of_store(const Store& store) {
 std::string snapshot_to_json(const Snapshot& snapshot) {
   const SnapshotParts parts{snapshot.revision, snapshot.account,  snapshot.lists,
                             snapshot.last_sync, snapshot.pending, snapshot.conflicts};
-  return write_snapshot(parts, tasks_json(snapshot.tasks, [](const Task& task) -> const Task& { return task; }));
+  return write_snapshot(parts, tasks_json(snapshot.tasks));
 }
 
 std::string snapshot_json_of_store(const Store& store) {
   const std::vector<ConflictView> conflicts = sort_conflict_views(conflict_views(store));
   const SnapshotParts parts{store.revision, store.account, store.lists, store.last_sync, pending_count(store), conflicts};
-  // The tasks' text is written again only when a task changed since the last snapshot: a run that
-  // changed nothing costs the same whatever the size of the store.
-  TasksJsonCache& cache = store.tasks_json;
-  if (!cache.filled || cache.generation != store.tasks.generation()) {
-    cache.text = tasks_json(store.tasks, [](const auto& item) -> const Task& { return item.second; });
-    cache.generation = store.tasks.generation();
-    cache.filled = true;
-  }
+  std::string text = tasks_json(store.tasks);
   const std::vector<Task> waiting = tasks_waiting_in_conflicts(store);
-  if (waiting.empty()) return write_snapshot(parts, cache.text);
-  std::string text = cache.text;
-  if (!text.empty()) text += ',';
-  text += tasks_json(waiting, [](const Task& task) -> const Task& { return task; });
+  if (!waiting.empty()) {
+    if (!text.empty()) text += ',';
+    text += tasks_json(waiting);
+  }
   return write_snapshot(parts, text);
 }
 
