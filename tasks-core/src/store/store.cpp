@@ -6,6 +6,7 @@
 #include "base/clock.hpp"
 #include "base/log.hpp"
 #include "dates/dates.hpp"
+#include "model/task_json_text.hpp"
 #include "text/text.hpp"
 
 namespace tasks_core {
@@ -71,7 +72,9 @@ const Task* TaskMap::find(const std::string& key) const {
   return &built->second;
 }
 
-TaskMap::TaskMap(const TaskMap& other) : generation_(other.generation_) {
+TaskMap::TaskMap(const TaskMap& other) {
+  // A stamp of its own: the copy's order need not be that of `other`.
+  changed();
   reserve(other.tasks_.size());
   for (const auto& [key, record] : other.tasks_) {
     std::optional<Task> task = other.build(record);
@@ -285,6 +288,11 @@ void reindex_all(Store& store) {
   store.pending_keys.clear();
   store.tasks.clear();
   store.tasks.reserve(store.entries.size());
+  // Each task's JSON text as it is read, found by its record; then put in the order of the task
+  // map, which is the order a snapshot writes.
+  std::string pieces;
+  std::unordered_map<const TaskRecord*, std::pair<std::size_t, std::size_t>> piece_of;
+  piece_of.reserve(store.entries.size());
   for (const auto& [key, entry] : store.entries) {
     if (is_pending(entry)) store.pending_keys.insert(key);
     if (!is_live(entry)) continue;
@@ -295,7 +303,20 @@ void reindex_all(Store& store) {
       continue;
     }
     store.tasks.put(key, *task, entry);
+    const std::size_t at = pieces.size();
+    append_task_json(pieces, *task);
+    if (at == 0) pieces.reserve(pieces.size() * store.entries.size() * 3 / 2 + 4096);
+    piece_of[store.tasks.record(key)] = {at, pieces.size() - at};
   }
+  std::string tasks_json;
+  tasks_json.reserve(pieces.size() + piece_of.size());
+  for (const auto& [key, record] : store.tasks.records()) {
+    auto piece = piece_of.find(&record);
+    if (piece == piece_of.end()) continue;
+    if (!tasks_json.empty()) tasks_json += ',';
+    tasks_json.append(pieces, piece->second.first, piece->second.second);
+  }
+  store.loaded_tasks_json.emplace(store.tasks.generation(), std::move(tasks_json));
 }
 
 void mark_changed(Store& store, Seen seen) { mark_changed(store, std::span<const std::string>(), seen); }

@@ -336,6 +336,10 @@ struct Store {
   // What the user must be told about the opening of the cache file: it did not read and was moved
   // aside (and where to), or it is kept from saves. Taken once by the program; never persisted.
   std::optional<std::string> open_notice;
+  // The tasks' part of the first snapshot (see snapshot_json_of_store), written while the store was
+  // loaded so that a start reads each text once, with the generation of `tasks` it holds: taken by
+  // the next snapshot when no task changed meanwhile, dropped by it otherwise; never persisted.
+  mutable std::optional<std::pair<std::uint64_t, std::string>> loaded_tasks_json;
   // The list ids the entries hold, for entries_generation (see entry_list_ids); never persisted.
   mutable std::optional<std::pair<std::uint64_t, std::unordered_set<std::string>>> entry_lists;
 };
@@ -381,7 +385,8 @@ void mark_changed(Store& store, std::span<const std::string> keys, Seen seen = S
 void reindex_entry(Store& store, const std::string& key);
 
 // Builds the tasks and the pending marks of every entry of a store being loaded, as reindex_entry
-// would one by one, with the task map sized once for them all.
+// would one by one, with the task map sized once for them all; writes the tasks' part of the first
+// snapshot on the way (Store::loaded_tasks_json).
 void reindex_all(Store& store);
 
 // Brings pending_keys in step with the entry of the key: the key is there exactly while a pending
