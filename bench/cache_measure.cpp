@@ -62,8 +62,9 @@ int measure_cache_load(const std::string& path, CacheKind kind, std::size_t coun
   const double total_cpu = cpu_seconds() - cpu_start;
   if (!loaded_whole(store, path, count)) return 1;
   const double json_mib = static_cast<double>(json.size()) / (1024.0 * 1024.0);
-  // The text sent to the page is not kept; what the store keeps of it is.
-  json = std::string();
+  // The text sent to the page is not kept; what the store keeps of it is. (Assigning an empty
+  // string would keep the text's buffer: it must be given back.)
+  std::string().swap(json);
   const double tasks = static_cast<double>(count);
   const double heap_per_task = static_cast<double>(heap_in_use_bytes() - heap_before) / tasks / 1024.0;
   const double rss_per_task = static_cast<double>(current_rss_bytes() - rss_before) / tasks / 1024.0;

@@ -119,12 +119,12 @@ def main():
     row("  CPU time", get("cache.n20000.load_json.cpu_ms"), "{:.1f} ms")
     row("  peak RSS of that process", get("cache.n20000.load_json.rss_mib"), "{:.1f} MiB")
     row("  memory the loaded store keeps per task (heap)", get("cache.n20000.heap_per_task_kib"), "{:.2f} KiB",
-        "<= 2.55 KiB (half of 5.09)", lambda x: x <= 2.55)
+        "<= 2.5 KiB", lambda x: x <= 2.5)
     row("  same, resident memory", get("cache.n20000.rss_per_task_kib"), "{:.2f} KiB")
     row("  simple tasks: load + JSON, wall", get("cache.simple.n20000.load_json.ms"), "{:.1f} ms", "< 300 ms",
         lambda x: x < 300)
     row("  simple tasks: memory kept per task (heap)", get("cache.simple.n20000.heap_per_task_kib"), "{:.2f} KiB",
-        "<= 1.54 KiB (half of 3.08)", lambda x: x <= 1.54)
+        "<= 1.5 KiB", lambda x: x <= 1.5)
     row("  simple tasks: same, resident memory", get("cache.simple.n20000.rss_per_task_kib"), "{:.2f} KiB")
     row("serialize_cache once in a fresh process: wall time", get("cache.serialize.ms"), "{:.1f} ms")
     row("  CPU time", get("cache.serialize.cpu_ms"), "{:.1f} ms")

@@ -72,32 +72,13 @@ std::string due_text(const Task& task, Instant now) {
   return std::string(passed ? "Was due" : "Due") + " " + day_word(day, today) + " at " + local_clock_text(due_at);
 }
 
-// The fire times of one task, in order: its reminders (or the default reminder after a due
-// date-time when it has none), then its snooze in place of every earlier one.
-std::vector<Instant> fire_times(const Task& task, std::optional<std::int64_t> default_reminder) {
-  std::vector<Instant> times;
-  if (!task.reminders.empty()) {
-    for (const Reminder& r : task.reminders) {
-      if (std::optional<Instant> t = reminder_fire_time(r, task)) times.push_back(*t);
-    }
-  } else if (default_reminder) {
-    std::optional<DateValue> due = date_of(task.due);
-    if (due && due->kind() != DateValue::Date) times.push_back(add_seconds(date_to_utc(*due), *default_reminder));
-  }
-  if (std::optional<Instant> snoozed_until = instant_of(task.snoozed_until)) {
-    std::erase_if(times, [&](Instant t) { return t <= *snoozed_until; });
-    times.push_back(*snoozed_until);
-  }
-  return times;
-}
-
-}  // namespace
-
-std::optional<Instant> reminder_fire_time(const Reminder& reminder, const Task& task) {
+// The instant of a reminder given the task's due and start texts (see reminder_fire_time).
+std::optional<Instant> fire_time(const Reminder& reminder, const std::optional<std::string>& due_text,
+                                 const std::optional<std::string>& start_text) {
   if (const Reminder::Absolute* absolute = reminder.as_absolute()) return instant_of(absolute->at);
   const Reminder::Relative& relative = *reminder.as_relative();
-  const std::optional<DateValue> due = date_of(task.due);
-  const std::optional<DateValue> start = date_of(task.start);
+  const std::optional<DateValue> due = date_of(due_text);
+  const std::optional<DateValue> start = date_of(start_text);
   const std::optional<DateValue>& anchor =
       relative.related == Related::Due ? (due ? due : start) : (start ? start : due);
   if (!anchor) return std::nullopt;
@@ -113,6 +94,31 @@ std::optional<Instant> reminder_fire_time(const Reminder& reminder, const Task& 
   const std::int64_t days = relative.offset / kSecondsPerDay;
   const std::int64_t rest = relative.offset % kSecondsPerDay;
   return add_seconds(date_to_utc(shift_days(*anchor, days)), rest);
+}
+
+// The fire times of one task, in order: its reminders (or the default reminder after a due
+// date-time when it has none), then its snooze in place of every earlier one.
+std::vector<Instant> fire_times(const ReminderFields& task, std::optional<std::int64_t> default_reminder) {
+  std::vector<Instant> times;
+  if (!task.reminders.empty()) {
+    for (const Reminder& r : task.reminders) {
+      if (std::optional<Instant> t = fire_time(r, task.due, task.start)) times.push_back(*t);
+    }
+  } else if (default_reminder) {
+    std::optional<DateValue> due = date_of(task.due);
+    if (due && due->kind() != DateValue::Date) times.push_back(add_seconds(date_to_utc(*due), *default_reminder));
+  }
+  if (std::optional<Instant> snoozed_until = instant_of(task.snoozed_until)) {
+    std::erase_if(times, [&](Instant t) { return t <= *snoozed_until; });
+    times.push_back(*snoozed_until);
+  }
+  return times;
+}
+
+}  // namespace
+
+std::optional<Instant> reminder_fire_time(const Reminder& reminder, const Task& task) {
+  return fire_time(reminder, task.due, task.start);
 }
 
 DueReminder reminder_notification(const Task& task, const std::vector<TaskList>& lists, Instant now) {
@@ -140,16 +146,22 @@ DueReminders collect_due_reminders(AlarmState& state, Instant now, std::optional
 
   DueReminders result;
   std::set<std::string> reported;
-  for (const auto& [key, task] : tasks) {
-    if (task.completed) continue;
-    const std::optional<Instant> last_change = instant_of(task.modified);
+  // Only the tasks that may fire a reminder keep its fields; the whole task is built for a due one.
+  for (const auto& [key, record] : tasks.records()) {
+    if (record.completed || !record.reminder) continue;
+    const ReminderFields& fields = *record.reminder;
+    const std::optional<Instant> last_change = instant_of(fields.modified);
     bool due = false;
-    for (Instant t : fire_times(task, default_reminder)) {
+    for (Instant t : fire_times(fields, default_reminder)) {
       if (t > now || t < window_start || (last_change && t < *last_change)) continue;
       // Every fire time that counts is recorded, also once the task is known to be due.
-      if (state.fired.insert_or_assign(fired_key(task.uid, t), t).second) due = true;
+      if (state.fired.insert_or_assign(fired_key(record.uid, t), t).second) due = true;
     }
-    if (due && reported.insert(task.uid).second) result.due.push_back(reminder_notification(task, lists, now));
+    if (!due || reported.count(record.uid) != 0) continue;
+    const Task* task = tasks.find(key);
+    if (task == nullptr) continue;
+    reported.insert(record.uid);
+    result.due.push_back(reminder_notification(*task, lists, now));
   }
 
   for (auto it = state.snoozed.begin(); it != state.snoozed.end();) {
@@ -160,10 +172,13 @@ DueReminders collect_due_reminders(AlarmState& state, Instant now, std::optional
     const std::string uid = it->first;
     it = state.snoozed.erase(it);
     if (reported.count(uid)) continue;
-    for (const auto& [key, task] : tasks) {
-      if (task.completed || task.uid != uid) continue;
+    for (const std::string& key : tasks.keys_with_uid(uid)) {
+      const TaskRecord* record = tasks.record(key);
+      if (record == nullptr || record->completed) continue;
+      const Task* task = tasks.find(key);
+      if (task == nullptr) continue;
       reported.insert(uid);
-      result.due.push_back(reminder_notification(task, lists, now));
+      result.due.push_back(reminder_notification(*task, lists, now));
       break;
     }
   }

@@ -39,7 +39,7 @@ void commit_edit(Store& store, PreparedEdit edit, std::chrono::system_clock::tim
   entry.version = take_version_stamp(store);
   entry.ics = std::move(edit.new_ics);
   entry.state = edit.new_state;
-  store.tasks.put(edit.key, std::move(edit.task));  // the task reindex_entry would read from the new text
+  store.tasks.put(edit.key, edit.task, entry);  // the task reindex_entry would read from the new text
   track_pending(store, edit.key);
   mark_changed(store);
 }

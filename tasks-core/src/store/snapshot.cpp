@@ -24,25 +24,42 @@ struct SnapshotParts {
   const std::vector<ConflictView>& conflicts;
 };
 
-// The tasks of the range, each written as the snapshot writes it, separated by commas.
-template <class Tasks, class TaskOf>
-std::string tasks_json(const Tasks& tasks, TaskOf task_of) {
-  std::size_t estimate = 0;
-  for (const auto& item : tasks) estimate += estimated_task_size(task_of(item));
-  std::string out;
-  out.reserve(estimate);
-  bool first = true;
-  for (const auto& item : tasks) {
+// Appends the tasks, each written as the snapshot writes it, separated by commas (`first`: none
+// was written before them).
+void append_tasks_json(std::string& out, const std::vector<Task>& tasks, bool first = true) {
+  for (const Task& task : tasks) {
     if (!first) out += ',';
     first = false;
-    append_task_json(out, task_of(item));
+    append_task_json(out, task);
   }
-  return out;
 }
 
-// The snapshot's JSON text around the tasks' text (tasks_json).
-std::string write_snapshot(const SnapshotParts& parts, std::string_view tasks_text) {
-  std::size_t estimate = 256 + 128 * parts.lists.size() + tasks_text.size();
+std::size_t estimated_size(const std::vector<Task>& tasks) {
+  std::size_t estimate = 0;
+  for (const Task& task : tasks) estimate += estimated_task_size(task);
+  return estimate;
+}
+
+// Appends the tasks of the store, each built from its entry's text in turn and written as the
+// snapshot writes it: no whole task is kept beyond its writing. False when none was written.
+bool append_store_tasks_json(std::string& out, const TaskMap& tasks) {
+  bool first = true;
+  for (const auto& [key, record] : tasks.records()) {
+    std::optional<Task> task = tasks.build(record);
+    if (!task) continue;
+    if (first) out.reserve(out.size() + tasks.size() * estimated_task_size(*task) * 3 / 2 + 4096);
+    if (!first) out += ',';
+    first = false;
+    append_task_json(out, *task);
+  }
+  return !first;
+}
+
+// The snapshot's JSON text, with the tasks written in place by `append_tasks(out)`, given a guess
+// of their size.
+template <class AppendTasks>
+std::string write_snapshot(const SnapshotParts& parts, std::size_t tasks_estimate, AppendTasks append_tasks) {
+  std::size_t estimate = 256 + 128 * parts.lists.size() + tasks_estimate;
   for (const ConflictView& view : parts.conflicts) {
     estimate += 64 + view.id.size() + view.list_id.size();
     if (view.mine) estimate += estimated_task_size(*view.mine);
@@ -67,7 +84,7 @@ std::string write_snapshot(const SnapshotParts& parts, std::string_view tasks_te
     }
   }
   out += "],\"tasks\":[";
-  out += tasks_text;
+  append_tasks(out);
   out += "],\"lastSync\":";
   append_json_nullable(out, parts.last_sync);
   out += ",\"pending\":";
@@ -101,7 +118,9 @@ Snapshot snapshot_of_store(const Store& store) {
   snapshot.revision = store.revision;
   snapshot.account = store.account;
   snapshot.tasks.reserve(store.tasks.size());
-  for (const auto& [key, task] : store.tasks) snapshot.tasks.push_back(task);
+  for (const auto& [key, record] : store.tasks.records()) {
+    if (std::optional<Task> task = store.tasks.build(record)) snapshot.tasks.push_back(std::move(*task));
+  }
   for (Task& task : tasks_waiting_in_conflicts(store)) snapshot.tasks.push_back(std::move(task));
   snapshot.last_sync = store.last_sync;
   snapshot.pending = pending_count(store);
@@ -112,26 +131,32 @@ Snapshot snapshot_of_store(const Store& store) {
 std::string snapshot_to_json(const Snapshot& snapshot) {
   const SnapshotParts parts{snapshot.revision, snapshot.account,  snapshot.lists,
                             snapshot.last_sync, snapshot.pending, snapshot.conflicts};
-  return write_snapshot(parts, tasks_json(snapshot.tasks, [](const Task& task) -> const Task& { return task; }));
+  return write_snapshot(parts, estimated_size(snapshot.tasks),
+                        [&](std::string& out) { append_tasks_json(out, snapshot.tasks); });
 }
 
 std::string snapshot_json_of_store(const Store& store) {
   const std::vector<ConflictView> conflicts = sort_conflict_views(conflict_views(store));
   const SnapshotParts parts{store.revision, store.account, store.lists, store.last_sync, pending_count(store), conflicts};
-  // The tasks' text is written again only when a task changed since the last snapshot: a run that
-  // changed nothing costs the same whatever the size of the store.
-  TasksJsonCache& cache = store.tasks_json;
-  if (!cache.filled || cache.generation != store.tasks.generation()) {
-    cache.text = tasks_json(store.tasks, [](const auto& item) -> const Task& { return item.second; });
-    cache.generation = store.tasks.generation();
-    cache.filled = true;
-  }
   const std::vector<Task> waiting = tasks_waiting_in_conflicts(store);
-  if (waiting.empty()) return write_snapshot(parts, cache.text);
-  std::string text = cache.text;
-  if (!text.empty()) text += ',';
-  text += tasks_json(waiting, [](const Task& task) -> const Task& { return task; });
-  return write_snapshot(parts, text);
+  // The first snapshot after a load takes the tasks' text the load wrote, when no task changed since.
+  std::optional<std::string> loaded;
+  if (store.loaded_tasks_json) {
+    if (store.loaded_tasks_json->first == store.tasks.generation()) loaded = std::move(store.loaded_tasks_json->second);
+    store.loaded_tasks_json.reset();
+  }
+  const std::size_t estimate = estimated_size(waiting) + (loaded ? loaded->size() : 0);
+  return write_snapshot(parts, estimate, [&](std::string& out) {
+    bool written = false;
+    if (loaded) {
+      out += *loaded;
+      written = !loaded->empty();
+      std::string().swap(*loaded);
+    } else {
+      written = append_store_tasks_json(out, store.tasks);
+    }
+    append_tasks_json(out, waiting, !written);
+  });
 }
 
 }  // namespace tasks_core

@@ -6,6 +6,7 @@
 #include "base/clock.hpp"
 #include "base/log.hpp"
 #include "dates/dates.hpp"
+#include "model/task_json_text.hpp"
 #include "text/text.hpp"
 
 namespace tasks_core {
@@ -28,14 +29,60 @@ void unlink_from(Index& index, std::string_view value, const std::string& key) {
 
 // ---- TaskMap ----
 
-const Task* TaskMap::find(const std::string& key) const {
+namespace {
+
+// The reminder fields of a task that may fire a reminder; none for one that cannot.
+std::unique_ptr<const ReminderFields> reminder_fields_of(const Task& task) {
+  if (task.completed || (task.reminders.empty() && !task.due && !task.snoozed_until)) return nullptr;
+  auto fields = std::make_unique<ReminderFields>();
+  fields->due = task.due;
+  if (!task.reminders.empty()) fields->start = task.start;
+  fields->modified = task.modified;
+  fields->snoozed_until = task.snoozed_until;
+  fields->reminders = task.reminders;
+  return fields;
+}
+
+}  // namespace
+
+const TaskRecord* TaskMap::record(const std::string& key) const {
   auto it = tasks_.find(key);
   return it == tasks_.end() ? nullptr : &it->second;
 }
 
-TaskMap::TaskMap(const TaskMap& other) : tasks_(other.tasks_), generation_(other.generation_) {
-  by_uid_.reserve(tasks_.size());
-  for (const auto& [key, task] : tasks_) link(key, task);
+std::optional<Task> TaskMap::build(const TaskRecord& record) const {
+  if (record.whole) return *record.whole;
+  if (record.entry == nullptr) return std::nullopt;
+  const Entry& entry = *record.entry;
+  auto task = task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
+  if (!task.ok()) return std::nullopt;
+  return std::move(task).value();
+}
+
+const Task* TaskMap::find(const std::string& key) const {
+  auto it = tasks_.find(key);
+  if (it == tasks_.end()) return nullptr;
+  if (it->second.whole) return it->second.whole.get();
+  auto built = built_.find(key);
+  if (built == built_.end()) {
+    std::optional<Task> task = build(it->second);
+    if (!task) return nullptr;
+    built = built_.emplace(key, std::move(*task)).first;
+  }
+  return &built->second;
+}
+
+TaskMap::TaskMap(const TaskMap& other) {
+  // A stamp of its own: the copy's order need not be that of `other`.
+  changed();
+  reserve(other.tasks_.size());
+  for (const auto& [key, record] : other.tasks_) {
+    std::optional<Task> task = other.build(record);
+    if (!task) continue;
+    TaskRecord copy = record_of(*task);
+    copy.whole = std::make_unique<const Task>(std::move(*task));
+    store_record(key, std::move(copy));
+  }
 }
 
 TaskMap& TaskMap::operator=(const TaskMap& other) {
@@ -43,14 +90,24 @@ TaskMap& TaskMap::operator=(const TaskMap& other) {
   return *this;
 }
 
-void TaskMap::link(const std::string& stored_key, const Task& stored) {
+TaskRecord TaskMap::record_of(const Task& task) {
+  TaskRecord record;
+  record.uid = task.uid;
+  record.parent_uid = task.parent_uid;
+  record.list_id = &*list_ids_.insert(task.list_id).first;
+  record.completed = task.completed;
+  record.reminder = reminder_fields_of(task);
+  return record;
+}
+
+void TaskMap::link(const std::string& stored_key, const TaskRecord& stored) {
   if (stored.parent_uid) by_parent_.emplace(*stored.parent_uid, &stored_key);
   by_uid_.emplace(stored.uid, &stored_key);
 }
 
-void TaskMap::unlink(const std::string& key, const Task& task) {
-  if (task.parent_uid) unlink_from(by_parent_, *task.parent_uid, key);
-  unlink_from(by_uid_, task.uid, key);
+void TaskMap::unlink(const std::string& key, const TaskRecord& record) {
+  if (record.parent_uid) unlink_from(by_parent_, *record.parent_uid, key);
+  unlink_from(by_uid_, record.uid, key);
 }
 
 void TaskMap::changed() {
@@ -63,22 +120,36 @@ void TaskMap::reserve(std::size_t count) {
   by_uid_.reserve(count);
 }
 
-void TaskMap::put(const std::string& key, Task task) {
+void TaskMap::store_record(const std::string& key, TaskRecord record) {
   changed();
+  built_.erase(key);
   auto it = tasks_.find(key);
   if (it != tasks_.end()) {
     unlink(key, it->second);
-    it->second = std::move(task);
+    it->second = std::move(record);
   } else {
-    it = tasks_.emplace(key, std::move(task)).first;
+    it = tasks_.emplace(key, std::move(record)).first;
   }
   link(it->first, it->second);
+}
+
+void TaskMap::put(const std::string& key, Task task) {
+  TaskRecord record = record_of(task);
+  record.whole = std::make_unique<const Task>(std::move(task));
+  store_record(key, std::move(record));
+}
+
+void TaskMap::put(const std::string& key, const Task& task, const Entry& source) {
+  TaskRecord record = record_of(task);
+  record.entry = &source;
+  store_record(key, std::move(record));
 }
 
 bool TaskMap::erase(const std::string& key) {
   auto it = tasks_.find(key);
   if (it == tasks_.end()) return false;
   changed();
+  built_.erase(key);
   unlink(key, it->second);
   tasks_.erase(it);
   return true;
@@ -89,6 +160,8 @@ void TaskMap::clear() {
   tasks_.clear();
   by_parent_.clear();
   by_uid_.clear();
+  list_ids_.clear();
+  built_.clear();
 }
 
 std::vector<std::string> TaskMap::children_of(const std::string& uid) const {
@@ -101,8 +174,8 @@ std::vector<std::string> TaskMap::children_of(const std::string& uid) const {
 bool TaskMap::has_uid_in_list(const std::string& uid, const std::string& list_id) const {
   auto [first, last] = by_uid_.equal_range(uid);
   for (auto it = first; it != last; ++it) {
-    const Task* task = find(*it->second);
-    if (task != nullptr && task->list_id == list_id) return true;
+    const TaskRecord* found = record(*it->second);
+    if (found != nullptr && *found->list_id == list_id) return true;
   }
   return false;
 }
@@ -206,7 +279,7 @@ void reindex_entry(Store& store, const std::string& key) {
     store.tasks.erase(key);
     return;
   }
-  store.tasks.put(key, std::move(task).value());
+  store.tasks.put(key, *task, entry);
 }
 
 void reindex_all(Store& store) {
@@ -215,6 +288,11 @@ void reindex_all(Store& store) {
   store.pending_keys.clear();
   store.tasks.clear();
   store.tasks.reserve(store.entries.size());
+  // Each task's JSON text as it is read, found by its record; then put in the order of the task
+  // map, which is the order a snapshot writes.
+  std::string pieces;
+  std::unordered_map<const TaskRecord*, std::pair<std::size_t, std::size_t>> piece_of;
+  piece_of.reserve(store.entries.size());
   for (const auto& [key, entry] : store.entries) {
     if (is_pending(entry)) store.pending_keys.insert(key);
     if (!is_live(entry)) continue;
@@ -224,8 +302,21 @@ void reindex_all(Store& store) {
                model_error_message(task.error().model));
       continue;
     }
-    store.tasks.put(key, std::move(task).value());
+    store.tasks.put(key, *task, entry);
+    const std::size_t at = pieces.size();
+    append_task_json(pieces, *task);
+    if (at == 0) pieces.reserve(pieces.size() * store.entries.size() * 3 / 2 + 4096);
+    piece_of[store.tasks.record(key)] = {at, pieces.size() - at};
   }
+  std::string tasks_json;
+  tasks_json.reserve(pieces.size() + piece_of.size());
+  for (const auto& [key, record] : store.tasks.records()) {
+    auto piece = piece_of.find(&record);
+    if (piece == piece_of.end()) continue;
+    if (!tasks_json.empty()) tasks_json += ',';
+    tasks_json.append(pieces, piece->second.first, piece->second.second);
+  }
+  store.loaded_tasks_json.emplace(store.tasks.generation(), std::move(tasks_json));
 }
 
 void mark_changed(Store& store, Seen seen) { mark_changed(store, std::span<const std::string>(), seen); }

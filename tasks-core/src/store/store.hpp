@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -165,33 +167,106 @@ constexpr auto field_list(const Version*) {
                 Field{"ics", &Version::ics, required});
 }
 
-// The tasks read from the live entries, by task key, with lookups of the children of a UID and of
-// the tasks holding a UID. Every change goes through put/erase/clear, which keep those lookups in
-// step. Iteration order is not defined.
+// What a task's reminders need of it: kept only for a task that may fire one (not completed, with
+// reminders, a due date or a snooze).
+struct ReminderFields {
+  std::optional<std::string> due;
+  std::optional<std::string> start;
+  std::optional<std::string> modified;
+  std::optional<std::string> snoozed_until;
+  std::vector<Reminder> reminders;
+};
+
+// What the store's lookups read of one task, kept in place of the whole task: the whole task is
+// built from its entry's text only when asked for (TaskMap::find), and the snapshot writes each
+// task from its text.
+struct TaskRecord {
+  std::string uid;  // unescaped, not trimmed; empty without a UID
+  std::optional<std::string> parent_uid;
+  const std::string* list_id = nullptr;  // the task list's id, one text per list (see TaskMap)
+  bool completed = false;
+  std::unique_ptr<const ReminderFields> reminder;  // none when the task can fire no reminder
+  // The entry the task was read from (a node of Store::entries, which stays put until the entry is
+  // erased, and then the task is too); none for a task put whole, which `whole` then holds.
+  const Entry* entry = nullptr;
+  std::unique_ptr<const Task> whole;
+};
+
+// The tasks read from the live entries, by task key, as small records, with lookups of the
+// children of a UID and of the tasks holding a UID. Every change goes through put/erase/clear,
+// which keep those lookups in step. Iteration order is not defined.
 class TaskMap {
  public:
-  using Map = std::unordered_map<std::string, Task>;
-  using const_iterator = Map::const_iterator;
+  using Map = std::unordered_map<std::string, TaskRecord>;
+
+  // Walks the whole tasks as (task key, task) pairs, building each with find: for callers that
+  // read a few stores' tasks whole (tests, checks). The store's own walks read records().
+  class const_iterator {
+   public:
+    using value_type = std::pair<const std::string&, const Task&>;
+    using reference = value_type;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    struct Arrow {
+      value_type pair;
+      const value_type* operator->() const { return &pair; }
+    };
+
+    const_iterator() = default;
+    const_iterator(const TaskMap* map, Map::const_iterator at) : map_(map), at_(at) { skip_unread(); }
+    value_type operator*() const { return {at_->first, *map_->find(at_->first)}; }
+    Arrow operator->() const { return Arrow{**this}; }
+    const_iterator& operator++() {
+      ++at_;
+      skip_unread();
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    // A record whose text no longer reads (its entry changed without a reindex) is passed over.
+    void skip_unread() {
+      while (at_ != map_->tasks_.end() && map_->find(at_->first) == nullptr) ++at_;
+    }
+    const TaskMap* map_ = nullptr;
+    Map::const_iterator at_;
+  };
 
   TaskMap() = default;
-  // A copy builds lookups of its own (those of `other` point into `other`).
+  // A copy holds its tasks whole (those of `other` are read from the entries of its own store).
   TaskMap(const TaskMap& other);
   TaskMap& operator=(const TaskMap& other);
   // A move takes the nodes themselves, with the lookups pointing into them.
   TaskMap(TaskMap&&) noexcept = default;
   TaskMap& operator=(TaskMap&&) noexcept = default;
 
+  // The whole task of the key, built from its entry's text at the first call after the key last
+  // changed; it stays until the key is put or erased again. An entry erased from the store must
+  // have its task erased (reindex_entry) before this is called for its key.
   const Task* find(const std::string& key) const;
+  // The record of the key; none when the key has no task.
+  const TaskRecord* record(const std::string& key) const;
+  // The whole task of a record of this map, built anew; none when its text no longer reads.
+  std::optional<Task> build(const TaskRecord& record) const;
   bool contains(const std::string& key) const { return tasks_.count(key) != 0; }
   std::size_t size() const { return tasks_.size(); }
   bool empty() const { return tasks_.empty(); }
-  const_iterator begin() const { return tasks_.begin(); }
-  const_iterator end() const { return tasks_.end(); }
+  const_iterator begin() const { return const_iterator(this, tasks_.begin()); }
+  const_iterator end() const { return const_iterator(this, tasks_.end()); }
+  // The records by task key, without building any task.
+  const Map& records() const { return tasks_; }
 
   // Room for this many tasks without growing the tables again.
   void reserve(std::size_t count);
-  // Stores the task under the key, replacing one already there.
+  // Stores the task under the key, replacing one already there. Given the entry the task was read
+  // from, only its record is kept; without, the task is kept whole.
   void put(const std::string& key, Task task);
+  void put(const std::string& key, const Task& task, const Entry& source);
   // Removes the task of the key; false when there was none.
   bool erase(const std::string& key);
   void clear();
@@ -208,28 +283,25 @@ class TaskMap {
   std::uint64_t generation() const { return generation_; }
 
  private:
-  void link(const std::string& stored_key, const Task& stored);
-  void unlink(const std::string& key, const Task& task);
+  TaskRecord record_of(const Task& task);
+  void store_record(const std::string& key, TaskRecord record);
+  void link(const std::string& stored_key, const TaskRecord& stored);
+  void unlink(const std::string& key, const TaskRecord& record);
   void changed();
 
   // parent UID -> key of a child, and UID -> key of a task holding it: one pair per task. Both
-  // sides point into the nodes of `tasks_` (the task's own UID texts and the node's key), which
+  // sides point into the nodes of `tasks_` (the record's own UID texts and the node's key), which
   // stay where they are until the task is replaced or erased; put and erase unlink them first.
   using KeyIndex = std::unordered_multimap<std::string_view, const std::string*>;
 
   Map tasks_;
   KeyIndex by_parent_;
   KeyIndex by_uid_;
+  // The list ids of the tasks, each once (an account has a few lists); kept until clear.
+  std::unordered_set<std::string> list_ids_;
+  // The whole tasks built by find since their keys last changed.
+  mutable std::unordered_map<std::string, Task> built_;
   std::uint64_t generation_ = 0;
-};
-
-// The JSON text of the tasks of a TaskMap as the snapshot writes them (without the brackets), and
-// the generation it was written for: a snapshot of an unchanged store reuses it instead of
-// writing every task again.
-struct TasksJsonCache {
-  std::uint64_t generation = 0;
-  bool filled = false;
-  std::string text;
 };
 
 // The whole local copy of one account. One per process, behind the application state's mutex.
@@ -264,8 +336,10 @@ struct Store {
   // What the user must be told about the opening of the cache file: it did not read and was moved
   // aside (and where to), or it is kept from saves. Taken once by the program; never persisted.
   std::optional<std::string> open_notice;
-  // Derived from `tasks` by the snapshot writer; never persisted.
-  mutable TasksJsonCache tasks_json;
+  // The tasks' part of the first snapshot (see snapshot_json_of_store), written while the store was
+  // loaded so that a start reads each text once, with the generation of `tasks` it holds: taken by
+  // the next snapshot when no task changed meanwhile, dropped by it otherwise; never persisted.
+  mutable std::optional<std::pair<std::uint64_t, std::string>> loaded_tasks_json;
   // The list ids the entries hold, for entries_generation (see entry_list_ids); never persisted.
   mutable std::optional<std::pair<std::uint64_t, std::unordered_set<std::string>>> entry_lists;
 };
@@ -311,7 +385,8 @@ void mark_changed(Store& store, std::span<const std::string> keys, Seen seen = S
 void reindex_entry(Store& store, const std::string& key);
 
 // Builds the tasks and the pending marks of every entry of a store being loaded, as reindex_entry
-// would one by one, with the task map sized once for them all.
+// would one by one, with the task map sized once for them all; writes the tasks' part of the first
+// snapshot on the way (Store::loaded_tasks_json).
 void reindex_all(Store& store);
 
 // Brings pending_keys in step with the entry of the key: the key is there exactly while a pending

@@ -6,9 +6,12 @@
 #include "json/json_strict.hpp"
 #include "json/json_text.hpp"
 #include "model/task_json_text.hpp"
+#include "store/cache_file.hpp"
 #include "store/local_ops.hpp"
+#include "store/server_ops.hpp"
 #include "store/snapshot.hpp"
 #include "store_fixtures.hpp"
+#include "temp_folder.hpp"
 
 using namespace tasks_core;
 using namespace tasks_core::store_test;
@@ -128,4 +131,76 @@ TEST(Snapshot, WrittenFromTheStoreFollowsEachChangeOfItsTasks) {
   EXPECT_EQ(snapshot_json_of_store(store).find("\"B\""), std::string::npos);
   store.tasks.clear();
   EXPECT_TRUE(same_as_copy());
+}
+
+// The store keeps a small record per task and writes the snapshot from the entries' texts: the text
+// is byte for byte the one written from whole tasks read from those texts (as the store kept them
+// before), in the same order, on a store with every kind of task, and after the store is saved,
+// loaded again and edited.
+TEST(Snapshot, WrittenFromTheKeptTextsEqualsTheTextOfWholeTasks) {
+  ScopedClock clock(base_time());
+  Store store = store_with_lists();
+  store.account = Account{"https://dav.example/", "alice", "/p/alice/", "/c/alice/", false};
+  store.lists[1].ctag = "c-7";
+  store.last_sync = "2025-03-01T08:00:00Z";
+  const std::string full =
+      "DESCRIPTION:Two lines\\nand a \"quote\" \\; and a comma\\, too\r\n"
+      "STATUS:IN-PROCESS\r\nPRIORITY:3\r\nDUE:20250305T170000Z\r\nDTSTART;VALUE=DATE:20250301\r\n"
+      "CATEGORIES:Home,Ünïcode ✓\r\nCREATED:20250101T080000Z\r\nLAST-MODIFIED:20250102T080000Z\r\n"
+      "X-APPLE-SORT-ORDER:-12\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=END:-PT15M\r\nEND:VALARM\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;VALUE=DATE-TIME:20250305T160000Z\r\nEND:VALARM\r\n";
+  put_entry(store, href_in(kWork, "full"), kWork, vtodo("full", "Everything \u00e9", full), EntryState::Modified);
+  put_entry(store, href_in(kWork, "child"), kWork, vtodo("child", "Child", parent_line("full")));
+  put_entry(store, href_in(kHome, "done"), kHome,
+            vtodo("done", "Done", "STATUS:COMPLETED\r\nCOMPLETED:20250228T100000Z\r\nDUE;VALUE=DATE:20250227\r\n"));
+  put_entry(store, href_in(kHome, "floating"), kHome, vtodo("floating", "", "DUE:20250310T090000\r\n"),
+            EntryState::Created, std::nullopt, 3);
+  put_entry(store, "/dav.php/calendars/user/home/a%20b.ics", kHome, vtodo("a b", "Encoded href"));
+  put_entry(store, href_in(kHome, "broken"), kHome, "not a calendar");
+  put_entry(store, href_in(kWork, "gone"), kWork, vtodo("gone", "Gone"));
+  ASSERT_TRUE(tombstone_tasks(store, {href_in(kWork, "gone")}).ok());
+  // A task waiting in a conflict with a deletion made elsewhere is written after the others.
+  const std::string waiting_href = href_in(kWork, "waiting");
+  store.conflicts[task_key(waiting_href)] =
+      Conflict{waiting_href, std::string(kWork), "2025-03-01T07:00:00Z", vtodo("waiting", "Mine"), true, false};
+
+  const auto whole_tasks_text = [](const Store& s) {
+    Snapshot expected;
+    expected.revision = s.revision;
+    expected.account = s.account;
+    expected.lists = s.lists;
+    for (TaskList& list : expected.lists) list.ctag.reset();
+    for (const auto& [key, record] : s.tasks.records()) {
+      const Entry& entry = s.entries.at(key);
+      auto task = task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
+      EXPECT_TRUE(task.ok()) << key;
+      if (task.ok()) expected.tasks.push_back(std::move(task).value());
+    }
+    const Conflict& conflict = s.conflicts.begin()->second;
+    expected.tasks.push_back(task_from_entry(conflict.href, conflict.list_id, *conflict.local, true).value());
+    expected.last_sync = s.last_sync;
+    expected.pending = pending_count(s);
+    expected.conflicts = sort_conflict_views(conflict_views(s));
+    return snapshot_to_json(expected);
+  };
+  EXPECT_EQ(store.tasks.size(), 5u);
+  const std::string text = snapshot_json_of_store(store);
+  EXPECT_EQ(text, whole_tasks_text(store));
+  EXPECT_EQ(text, snapshot_to_json(snapshot_of_store(store)));
+  EXPECT_NE(text.find("\"reminders\":[{\"offset\":-900,\"related\":\"due\"},{\"at\":\"2025-03-05T16:00:00Z\"}]"),
+            std::string::npos);
+
+  const TempFolder dir;
+  store.path = dir.path() / "tasks-cache.json";
+  store.dirty = true;
+  ASSERT_TRUE(save_cache(store).ok());
+  Store loaded = open_store(*store.path);
+  loaded.revision = store.revision;
+  EXPECT_EQ(snapshot_json_of_store(loaded), whole_tasks_text(loaded));
+  TaskPatch patch;
+  patch.summary = "Renamed";
+  ASSERT_TRUE(edit_task(loaded, href_in(kWork, "child"), patch).ok());
+  EXPECT_EQ(snapshot_json_of_store(loaded), whole_tasks_text(loaded));
+  EXPECT_NE(snapshot_json_of_store(loaded).find("\"Renamed\""), std::string::npos);
 }

@@ -26,8 +26,8 @@ struct Found {
 
 std::optional<Found> find_task(AppState& state, const std::string& uid) {
   auto store = state.store.lock();
-  for (const auto& [key, task] : store->tasks) {
-    if (task.uid == uid) return Found{task.id, task.completed};
+  for (const std::string& key : store->tasks.keys_with_uid(uid)) {
+    if (const tasks_core::Task* task = store->tasks.find(key)) return Found{task->id, task->completed};
   }
   return std::nullopt;
 }
