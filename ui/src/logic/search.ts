@@ -115,7 +115,7 @@ function levelTest(level: PriorityLevel): Test {
 const haystacks = new WeakMap<Task, string>();
 
 /** The lower-cased text free words are sought in: summary, description and "#tag" words. */
-function haystack(task: Task): string {
+export function searchText(task: Task): string {
   let text = haystacks.get(task);
   if (text === undefined) {
     text = `${task.summary}\n${task.description}\n${task.categories.map((c) => `#${c}`).join(' ')}`.toLowerCase();
@@ -190,7 +190,7 @@ export function parseSearch(text: string): SearchQuery {
       }
     }
     const sought = (key !== null ? `${key}:${value}` : value).toLowerCase();
-    add((t) => haystack(t).includes(sought));
+    add((t) => searchText(t).includes(sought));
   }
   query.empty = query.clauses.length === 0;
   return query;

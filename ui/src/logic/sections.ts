@@ -10,7 +10,7 @@ import type { Task, TaskList } from '@/bridge/records';
 import { dayHeading } from '@/lib/date-labels';
 import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { type SectionRow, flatRows, nestRows } from './rows';
-import { type SearchContext, type SearchQuery, matchesSearch, parseSearch, searchContext } from './search';
+import { type SearchContext, type SearchQuery, matchesSearch, parseSearch, searchContext, searchText } from './search';
 import { type SortMode, type TaskComparison, compareCompleted, rankedComparison, sortComparator, sortTasks } from './sorting';
 import { isSnoozed, startsLater } from './taskTiming';
 import { type SavedSearch, type ViewId, taskInView, viewPart, viewQuery } from './views';
@@ -99,6 +99,8 @@ export function orderView(view: ViewId, tasks: readonly Task[], options: OrderOp
   const snoozedOpen: Task[] = [];
   const completed: Task[] = [];
   for (const t of members) {
+    // Read here, once per task object, rather than by the first keystroke of a search.
+    searchText(t);
     if (t.completed) {
       completed.push(t);
       if (options.keep.has(t.id)) held.push(t);

@@ -47,7 +47,9 @@ export function TaskListView() {
   const list = listId === null ? undefined : lists.find((l) => l.id === listId);
   const readOnly = list?.readOnly === true;
   const title = viewTitle(view, lists, savedSearches);
-  const subtitle = viewSubtitle({ view, savedSearches, count: openRowCount(sections, new Date()), readOnly, now: new Date() });
+  // Counted once per set of sections, not at each keystroke's drawing of the search field.
+  const openCount = useMemo(() => openRowCount(sections, new Date()), [sections]);
+  const subtitle = viewSubtitle({ view, savedSearches, count: openCount, readOnly, now: new Date() });
   const moreOptions = useMemo<MoreOptionsTarget | null>(() => {
     if (list) return { kind: 'list', list };
     const tag = viewPart(view, 'tag:');
