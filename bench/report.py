@@ -166,10 +166,13 @@ def main():
     row("  same with a title changed in every chunk", get("page.snapshot.every_chunk.longest_task_ms"), "{:.1f} ms",
         "< 50 ms", lambda x: x < 50)
     # A keystroke shows within one frame at 60 Hz.
-    row("page: one keystroke in the search filter, longest task", get("page.search.longest_task_ms"), "{:.1f} ms",
-        "< 16 ms", lambda x: x < 16)
-    row("page: one keystroke in the detail pane's title, longest task", get("page.title.longest_task_ms"), "{:.1f} ms",
-        "< 16 ms", lambda x: x < 16)
+    # A word typed a key at a time: the median of the longest task per keystroke, and the most.
+    row("page: a keystroke in the search filter, longest task (median of a word)", get("page.search.longest_task_ms"),
+        "{:.1f} ms", "< 16 ms", lambda x: x < 16)
+    row("  the word's slowest keystroke", get("page.search.longest_task_max_ms"), "{:.1f} ms")
+    row("page: a keystroke in the detail pane's title, longest task (median of a word)", get("page.title.longest_task_ms"),
+        "{:.1f} ms", "< 16 ms", lambda x: x < 16)
+    row("  the word's slowest keystroke", get("page.title.longest_task_max_ms"), "{:.1f} ms")
     row("page: scrolling the whole list (a screen a frame), longest task", get("page.scroll.longest_task_ms"),
         "{:.1f} ms", "< 16 ms", lambda x: x < 16)
     row("  frames / frames later than 25 ms", None if get("page.scroll.frames") is None else

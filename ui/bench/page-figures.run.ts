@@ -1,6 +1,7 @@
 // Figures of the built page at 10,000 tasks in Chromium with the fake bridge: the page's half of
-// the snapshot event, applying a new snapshot, one keystroke in the search filter and in the detail
-// pane's title, and scrolling the whole list. Run by `npm run bench` (scripts/bench.sh), never by the test command.
+// the snapshot event, applying a new snapshot, the keystrokes of a word typed into the search filter
+// and into the detail pane's title, and scrolling the whole list. Run by `npm run bench`
+// (scripts/bench.sh), never by the test command.
 //
 // QUORVEL_BENCH_SNAPSHOT: a snapshot JSON file written by the program's own code (the bench's
 // generator); without it the tasks are generated here. QUORVEL_BENCH_RESULTS: a folder that
@@ -151,6 +152,36 @@ async function tracedLongestTask(
   return mainThreadTasks(trace);
 }
 
+/** The word typed, a key at a time, into the search filter and the detail pane's title. */
+const WORD = 'report';
+
+/**
+ * Types `word` into the focused field a key at a time, each keystroke traced by itself (until its
+ * change is drawn): the median and the most of the longest task per keystroke, and the median CPU
+ * time of that task. The word stays typed.
+ */
+async function typedWord(page: Page, name: string, word: string): Promise<{ median: number; max: number; medianCpu: number }> {
+  const longest: number[] = [];
+  const cpu: number[] = [];
+  for (const [i, key] of [...word].entries()) {
+    const times = await tracedLongestTask(
+      page,
+      `${name}-${i + 1}`,
+      async () => {
+        await page.keyboard.type(key);
+        await framesDrawn(page);
+      },
+      async () => {
+        await page.keyboard.press('Backspace');
+        await framesDrawn(page);
+      },
+    );
+    longest.push(times.longest);
+    cpu.push(times.longestCpu);
+  }
+  return { median: median(longest), max: Math.max(...longest), medianCpu: median(cpu) };
+}
+
 it('measures the page at 10,000 tasks', async () => {
   const { snapshot, calls } = loadSnapshot();
   const backend = new FakeBackend(
@@ -239,47 +270,27 @@ it('measures the page at 10,000 tasks', async () => {
     figure('page.snapshot.every_chunk.longest_task_ms', all.longest);
   }
 
-  // One keystroke in the search filter.
+  // A word typed into the search filter, each keystroke measured by itself.
   const search = page.getByRole('searchbox', { name: 'Search or filter' });
   await search.focus();
-  const typed = await tracedLongestTask(
-    page,
-    'search',
-    async () => {
-      await page.keyboard.press('a');
-      await framesDrawn(page);
-    },
-    async () => {
-      await page.keyboard.press('Backspace');
-      await framesDrawn(page);
-    },
-  );
-  figure('page.search.longest_task_ms', typed.longest);
-  figure('page.search.longest_task_cpu_ms', typed.longestCpu);
+  const typed = await typedWord(page, 'search', WORD);
+  figure('page.search.longest_task_ms', typed.median);
+  figure('page.search.longest_task_max_ms', typed.max);
+  figure('page.search.longest_task_cpu_ms', typed.medianCpu);
   await page.keyboard.press('Escape');
   await framesDrawn(page);
 
-  // One keystroke in the detail pane's title field, the first row's task open beside the list.
+  // The same word typed into the detail pane's title field, the first row's task open beside the list.
   await page.locator('[data-slot="task-listbox"] [role="option"]').first().click();
   const title = page.getByRole('textbox', { name: 'Title' });
   await title.waitFor();
   await title.focus();
   await page.keyboard.press('End');
   await framesDrawn(page);
-  const titled = await tracedLongestTask(
-    page,
-    'title',
-    async () => {
-      await page.keyboard.press('a');
-      await framesDrawn(page);
-    },
-    async () => {
-      await page.keyboard.press('Backspace');
-      await framesDrawn(page);
-    },
-  );
-  figure('page.title.longest_task_ms', titled.longest);
-  figure('page.title.longest_task_cpu_ms', titled.longestCpu);
+  const titled = await typedWord(page, 'title', WORD);
+  figure('page.title.longest_task_ms', titled.median);
+  figure('page.title.longest_task_max_ms', titled.max);
+  figure('page.title.longest_task_cpu_ms', titled.medianCpu);
   // Escape puts back the stored title and leaves the field; the second clears the selection.
   await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');

@@ -110,9 +110,18 @@ function levelTest(level: PriorityLevel): Test {
   return (t) => priorityLevel(t.priority) === level;
 }
 
+// Each task's text, lower-cased once: a search goes through every task at each keystroke, and a
+// task object is never changed (an edit makes a new one).
+const haystacks = new WeakMap<Task, string>();
+
 /** The lower-cased text free words are sought in: summary, description and "#tag" words. */
-function haystack(task: Task): string {
-  return `${task.summary}\n${task.description}\n${task.categories.map((c) => `#${c}`).join(' ')}`.toLowerCase();
+export function searchText(task: Task): string {
+  let text = haystacks.get(task);
+  if (text === undefined) {
+    text = `${task.summary}\n${task.description}\n${task.categories.map((c) => `#${c}`).join(' ')}`.toLowerCase();
+    haystacks.set(task, text);
+  }
+  return text;
 }
 
 /** Reads a query; it never fails, a term that fits no key is sought as free text. */
@@ -181,7 +190,7 @@ export function parseSearch(text: string): SearchQuery {
       }
     }
     const sought = (key !== null ? `${key}:${value}` : value).toLowerCase();
-    add((t) => haystack(t).includes(sought));
+    add((t) => searchText(t).includes(sought));
   }
   query.empty = query.clauses.length === 0;
   return query;

@@ -1,11 +1,17 @@
 // The sections a view is drawn in: which tasks go where, titled and ordered, per kind of view.
+//
+// Built in two steps: `orderView` sorts and groups the view's tasks once per change of the tasks or
+// of the view's preferences; `viewSections` then keeps, for each search typed, the matching tasks of
+// those ordered groups in their order. A keystroke in the search field costs one pass over the
+// view's tasks, never a sort of them (a list view nests its matches again: which task is a root
+// depends on what matches; it compares places read once rather than the tasks themselves).
 import { startOfDay } from 'date-fns';
 import type { Task, TaskList } from '@/bridge/records';
 import { dayHeading } from '@/lib/date-labels';
 import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { type SectionRow, flatRows, nestRows } from './rows';
-import { matchesSearch, parseSearch, searchContext } from './search';
-import { type SortMode, type TaskComparison, compareCompleted, sortComparator, sortTasks } from './sorting';
+import { type SearchContext, type SearchQuery, matchesSearch, parseSearch, searchContext, searchText } from './search';
+import { type SortMode, type TaskComparison, compareCompleted, rankedComparison, sortComparator, sortTasks } from './sorting';
 import { isSnoozed, startsLater } from './taskTiming';
 import { type SavedSearch, type ViewId, taskInView, viewPart, viewQuery } from './views';
 
@@ -17,9 +23,8 @@ export interface ViewSection {
   rows: SectionRow[];
 }
 
-export interface SectionOptions {
-  /** The search field's text. */
-  search: string;
+/** What the order of a view's sections depends on besides its tasks (everything but the search). */
+export interface OrderOptions {
   showCompleted: boolean;
   /** Task uids of collapsed parents. */
   collapsed: Readonly<Record<string, boolean>>;
@@ -31,54 +36,93 @@ export interface SectionOptions {
   now: Date;
 }
 
+export interface SectionOptions extends OrderOptions {
+  /** The search field's text. */
+  search: string;
+}
+
+
 function overdueNotToday(task: Task, now: Date): boolean {
   const due = parseDue(task.due);
   return isOverdue(due, now) && !isDueToday(due, now);
-}
-
-/** The tasks of `all` that are not in `out`. */
-function without(all: readonly Task[], out: readonly Task[]): Task[] {
-  const gone = new Set(out);
-  return all.filter((t) => !gone.has(t));
 }
 
 function time(text: string | null): number {
   return parseDue(text)?.date.getTime() ?? Number.POSITIVE_INFINITY;
 }
 
-/** The sections of a view, from every task and the view's preferences. */
-export function buildSections(view: ViewId, tasks: readonly Task[], options: SectionOptions): ViewSection[] {
-  const { now, collapsed } = options;
+/** A day of Upcoming: its section's id and title, and its tasks in their order. */
+interface UpcomingDay {
+  id: string;
+  title: string;
+  tasks: Task[];
+}
+
+/**
+ * The view's held tasks (open ones not snoozed, and completed ones kept in place) grouped as the
+ * kind of view draws them. `held` orders: "flat" by the sort; "list" as the tasks came (nesting
+ * sorts them, by places read once: `sort`, `byStart` and `byCompleted` order as the view's sort,
+ * the start-then-sort order of waiting tasks and the completed order do).
+ */
+type Groups =
+  | { kind: 'today'; overdue: Task[]; rest: Task[] }
+  | { kind: 'upcoming'; overdue: Task[]; days: UpcomingDay[] }
+  | { kind: 'flat'; held: Task[] }
+  | { kind: 'list'; held: Task[]; completed: Task[]; sort: TaskComparison; byStart: TaskComparison; byCompleted: TaskComparison };
+
+/** A view's tasks sorted and grouped once (by `orderView`), for `viewSections` to filter. */
+export interface OrderedView {
+  readonly view: ViewId;
+  readonly tasks: readonly Task[];
+  readonly options: OrderOptions;
+  readonly ctx: SearchContext;
+  /** The view's own query (a tag or saved-search view), else null. */
+  readonly query: SearchQuery | null;
+  readonly groups: Groups;
+  /** Held tasks that start on a later day (none in Today and Upcoming, which do not set them apart). */
+  readonly later: ReadonlySet<Task>;
+  /** Open tasks snoozed now, by the end of their snooze, ties by the sort. */
+  readonly snoozed: readonly Task[];
+  /** Completed tasks, the most recently completed first (asked for when first shown). */
+  completed(): readonly Task[];
+  /** The sections without a search, kept once made. */
+  unfiltered: ViewSection[] | null;
+}
+
+/** Sorts and groups the view's tasks: what every search in it then filters. */
+export function orderView(view: ViewId, tasks: readonly Task[], options: OrderOptions): OrderedView {
+  const { now } = options;
   const ctx = searchContext(options.lists, now);
-  const q = viewQuery(view, options.savedSearches);
-  const s = options.search.trim() !== '' ? parseSearch(options.search) : null;
-  const c = tasks.filter((t) => taskInView(view, t, now, q, ctx) && (s === null || matchesSearch(t, s, ctx)));
-  const shown = options.showCompleted || q?.wantsDone === true || s?.wantsDone === true;
-  const d = c.filter((t) => !t.completed || (!shown && options.keep.has(t.id)));
-  const snoozed = d.filter((t) => !t.completed && isSnoozed(t, now));
-  const h = without(d, snoozed);
-  const done = shown ? c.filter((t) => t.completed) : [];
+  const query = viewQuery(view, options.savedSearches);
+  const members = tasks.filter((t) => taskInView(view, t, now, query, ctx));
+  const held: Task[] = [];
+  const snoozedOpen: Task[] = [];
+  const completed: Task[] = [];
+  for (const t of members) {
+    // Read here, once per task object, rather than by the first keystroke of a search.
+    searchText(t);
+    if (t.completed) {
+      completed.push(t);
+      if (options.keep.has(t.id)) held.push(t);
+    } else if (isSnoozed(t, now)) snoozedOpen.push(t);
+    else held.push(t);
+  }
   const sort = sortComparator(options.sort);
-  const flat = (list: readonly Task[], compare: TaskComparison = sort) => flatRows(sortTasks(list, compare), tasks);
-  const sections: ViewSection[] = [];
-
-  const snoozedSection = () => {
-    if (snoozed.length === 0) return;
-    const bySnooze: TaskComparison = (a, b) => {
-      const [x, y] = [a.snoozedUntil ?? '', b.snoozedUntil ?? ''];
-      return x < y ? -1 : x > y ? 1 : sort(a, b);
-    };
-    sections.push({ id: 'snoozed', title: 'Snoozed', tone: 'muted', rows: flat(snoozed, bySnooze) });
+  const bySnooze: TaskComparison = (a, b) => {
+    const [x, y] = [a.snoozedUntil ?? '', b.snoozedUntil ?? ''];
+    return x < y ? -1 : x > y ? 1 : sort(a, b);
   };
+  const listView = viewPart(view, 'list:') !== null;
+  // Today and Upcoming do not set waiting tasks apart.
+  const apart = view !== 'today' && view !== 'upcoming';
+  const later = new Set(apart ? held.filter((t) => startsLater(t, now)) : []);
 
-  const listId = viewPart(view, 'list:');
+  let groups: Groups;
   if (view === 'today') {
-    const overdue = h.filter((t) => overdueNotToday(t, now));
-    if (overdue.length > 0) sections.push({ id: 'overdue', title: 'Overdue', tone: 'danger', rows: flat(overdue) });
-    const rest = without(h, overdue);
-    sections.push({ id: 'today', title: overdue.length > 0 ? 'Today' : null, rows: flat(rest) });
+    const sorted = sortTasks(held, sort);
+    groups = { kind: 'today', overdue: sorted.filter((t) => overdueNotToday(t, now)), rest: sorted.filter((t) => !overdueNotToday(t, now)) };
   } else if (view === 'upcoming') {
-    const dated = h
+    const dated = held
       .map((task) => ({ task, at: parseDue(task.due) ?? parseDue(task.start) }))
       .filter((e): e is { task: Task; at: NonNullable<typeof e.at> } => e.at !== null)
       .sort((a, b) => a.at.date.getTime() - b.at.date.getTime() || sort(a.task, b.task));
@@ -94,38 +138,114 @@ export function buildSections(view: ViewId, tasks: readonly Task[], options: Sec
       if (group) group.push(task);
       else days.set(day, [task]);
     }
-    if (overdue.length > 0) {
-      sections.push({ id: 'overdue', title: 'Overdue', tone: 'danger', rows: flatRows(overdue, tasks) });
-    }
-    for (const [day, group] of [...days.entries()].sort((a, b) => a[0] - b[0])) {
-      const midnight = new Date(day);
-      sections.push({ id: midnight.toISOString(), title: dayHeading(midnight, now), rows: flat(group) });
-    }
-    if (sections.length === 0) sections.push({ id: 'empty', title: null, rows: [] });
-  } else if (listId !== null) {
-    const later = s !== null ? [] : h.filter((t) => startsLater(t, now));
-    const open = without(h, later);
+    const upcoming = [...days.entries()]
+      .sort((a, b) => a[0] - b[0])
+      .map(([day, group]) => {
+        const midnight = new Date(day);
+        return { id: midnight.toISOString(), title: dayHeading(midnight, now), tasks: sortTasks(group, sort) };
+      });
+    groups = { kind: 'upcoming', overdue, days: upcoming };
+  } else if (listView) {
+    const byStart: TaskComparison = (a, b) => time(a.start) - time(b.start) || sort(a, b);
+    groups = {
+      kind: 'list',
+      held,
+      completed,
+      sort: rankedComparison(members, sort),
+      byStart: rankedComparison([...later], byStart),
+      byCompleted: rankedComparison(completed, compareCompleted),
+    };
+  } else {
+    groups = { kind: 'flat', held: sortTasks(held, sort) };
+  }
+
+  let completedInOrder: Task[] | null = null;
+  return {
+    view,
+    tasks,
+    options,
+    ctx,
+    query,
+    groups,
+    later,
+    snoozed: apart ? sortTasks(snoozedOpen, bySnooze) : [],
+    completed: () => (completedInOrder ??= sortTasks(completed, compareCompleted)),
+    unfiltered: null,
+  };
+}
+
+/** The sections of an ordered view with the tasks that match the search field's text. */
+export function viewSections(ordered: OrderedView, search: string): ViewSection[] {
+  const searching = search.trim() !== '';
+  if (!searching && ordered.unfiltered !== null) return ordered.unfiltered;
+  const { tasks, ctx, query, groups, later, options } = ordered;
+  const { collapsed } = options;
+  const s = searching ? parseSearch(search) : null;
+  const match = s === null ? () => true : (t: Task) => matchesSearch(t, s, ctx);
+  const shown = options.showCompleted || query?.wantsDone === true || s?.wantsDone === true;
+  // A held task shows when it matches; a completed one held in place only while completed tasks are hidden.
+  const isHeld = (t: Task) => (!t.completed || !shown) && match(t);
+  const flat = (list: readonly Task[]) => flatRows(list, tasks);
+  const sections: ViewSection[] = [];
+
+  const snoozedSection = () => {
+    const snoozed = s === null ? ordered.snoozed : ordered.snoozed.filter(match);
+    if (snoozed.length > 0) sections.push({ id: 'snoozed', title: 'Snoozed', tone: 'muted', rows: flat(snoozed) });
+  };
+
+  if (groups.kind === 'list') {
+    const h = groups.held.filter(isHeld);
+    const laterRows = s !== null ? [] : h.filter((t) => later.has(t));
+    const open = laterRows.length === 0 ? h : h.filter((t) => !later.has(t));
+    const done = shown ? groups.completed.filter(match) : [];
     const parents = new Set(open.map((t) => `${t.listId}\u0000${t.uid}`));
     const joining = done.filter((t) => t.parentUid && parents.has(`${t.listId}\u0000${t.parentUid}`));
-    const openRows = nestRows([...open, ...joining], tasks, collapsed, sort);
+    const openRows = nestRows([...open, ...joining], tasks, collapsed, groups.sort);
     sections.push({ id: 'open', title: null, rows: openRows });
-    if (later.length > 0) {
-      const byStart: TaskComparison = (a, b) => time(a.start) - time(b.start) || sort(a, b);
-      sections.push({ id: 'later', title: 'Starts later', tone: 'muted', rows: nestRows(later, tasks, collapsed, byStart) });
+    if (laterRows.length > 0) {
+      sections.push({ id: 'later', title: 'Starts later', tone: 'muted', rows: nestRows(laterRows, tasks, collapsed, groups.byStart) });
     }
     snoozedSection();
     const placed = new Set(openRows.map((r) => r.task.id));
     const rest = done.filter((t) => !placed.has(t.id));
     if (rest.length > 0) {
-      sections.push({ id: 'done', title: 'Completed', tone: 'muted', rows: nestRows(rest, tasks, collapsed, compareCompleted) });
+      sections.push({ id: 'done', title: 'Completed', tone: 'muted', rows: nestRows(rest, tasks, collapsed, groups.byCompleted) });
     }
-    return sections;
   } else {
-    const later = s !== null || q?.wantsLater === true ? [] : h.filter((t) => startsLater(t, now));
-    sections.push({ id: 'open', title: null, rows: flat(without(h, later)) });
-    if (later.length > 0) sections.push({ id: 'later', title: 'Starts later', tone: 'muted', rows: flat(later) });
-    snoozedSection();
+    if (groups.kind === 'today') {
+      const overdue = groups.overdue.filter(isHeld);
+      if (overdue.length > 0) sections.push({ id: 'overdue', title: 'Overdue', tone: 'danger', rows: flat(overdue) });
+      sections.push({ id: 'today', title: overdue.length > 0 ? 'Today' : null, rows: flat(groups.rest.filter(isHeld)) });
+    } else if (groups.kind === 'upcoming') {
+      const overdue = groups.overdue.filter(isHeld);
+      if (overdue.length > 0) sections.push({ id: 'overdue', title: 'Overdue', tone: 'danger', rows: flat(overdue) });
+      for (const day of groups.days) {
+        const rows = day.tasks.filter(isHeld);
+        if (rows.length > 0) sections.push({ id: day.id, title: day.title, rows: flat(rows) });
+      }
+      if (sections.length === 0) sections.push({ id: 'empty', title: null, rows: [] });
+    } else {
+      // While searching, or in a view that asks for them, waiting tasks are not set apart.
+      const apart = s === null && query?.wantsLater !== true;
+      const open: Task[] = [];
+      const laterRows: Task[] = [];
+      for (const t of groups.held) {
+        if (!isHeld(t)) continue;
+        if (apart && later.has(t)) laterRows.push(t);
+        else open.push(t);
+      }
+      sections.push({ id: 'open', title: null, rows: flat(open) });
+      if (laterRows.length > 0) sections.push({ id: 'later', title: 'Starts later', tone: 'muted', rows: flat(laterRows) });
+      snoozedSection();
+    }
+    const done = shown ? ordered.completed().filter(match) : [];
+    if (done.length > 0) sections.push({ id: 'done', title: 'Completed', tone: 'muted', rows: flat(done) });
   }
-  if (done.length > 0) sections.push({ id: 'done', title: 'Completed', tone: 'muted', rows: flat(done, compareCompleted) });
+  if (!searching) ordered.unfiltered = sections;
   return sections;
+}
+
+/** The sections of a view, from every task and the view's preferences. */
+export function buildSections(view: ViewId, tasks: readonly Task[], options: SectionOptions): ViewSection[] {
+  return viewSections(orderView(view, tasks, options), options.search);
 }

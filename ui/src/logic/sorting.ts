@@ -157,3 +157,24 @@ export function sortComparator(mode: SortMode): TaskComparison {
       return smart;
   }
 }
+
+/**
+ * A comparison that orders as `compare` does, read from each task's place among `tasks` sorted by
+ * it (tasks that `compare` finds equal share a place, so a sort by either gives the same order):
+ * sorting some of them again compares two numbers. Only for tasks among `tasks`.
+ */
+export function rankedComparison(tasks: readonly Task[], compare: TaskComparison): TaskComparison {
+  const ranks = new Map<Task, number>();
+  let rank = 0;
+  let previous: Task | null = null;
+  for (const task of sortTasks(tasks, compare)) {
+    if (previous !== null && compare(previous, task) !== 0) rank += 1;
+    ranks.set(task, rank);
+    previous = task;
+  }
+  const rankOf = (task: Task) => ranks.get(task) ?? Number.POSITIVE_INFINITY;
+  return withLeadingKeys(
+    (a, b) => compareNumbers(rankOf(a), rankOf(b)),
+    (task) => ({ task, first: rankOf(task), second: 0, third: 0, text: '' }),
+  );
+}

@@ -1,7 +1,7 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
 import { useDeferredValue, useMemo } from 'react';
-import { buildSections } from '@/logic/sections';
+import { orderView, viewSections } from '@/logic/sections';
 import { stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
@@ -34,17 +34,22 @@ export function TaskListView() {
   const keep = useJustCompleted(tasks);
 
   const all = taskValues(tasks);
-  const sections = useKeptMemo(
-    () => buildSections(view, all, { search, showCompleted, collapsed, sort, lists, savedSearches, keep, now: new Date() }),
-    // `today` rebuilds the sections when the date changes.
-    [view, all, search, showCompleted, collapsed, sort, lists, savedSearches, keep, today],
+  // Sorted and grouped once per change of the tasks or the view's preferences; a search keystroke
+  // only filters those ordered groups.
+  const ordered = useKeptMemo(
+    () => orderView(view, all, { showCompleted, collapsed, sort, lists, savedSearches, keep, now: new Date() }),
+    // `today` orders the view again when the date changes.
+    [view, all, showCompleted, collapsed, sort, lists, savedSearches, keep, today],
   );
+  const sections = useKeptMemo(() => viewSections(ordered, search), [ordered, search]);
 
   const listId = viewPart(view, 'list:');
   const list = listId === null ? undefined : lists.find((l) => l.id === listId);
   const readOnly = list?.readOnly === true;
   const title = viewTitle(view, lists, savedSearches);
-  const subtitle = viewSubtitle({ view, savedSearches, count: openRowCount(sections, new Date()), readOnly, now: new Date() });
+  // Counted once per set of sections, not at each keystroke's drawing of the search field.
+  const openCount = useMemo(() => openRowCount(sections, new Date()), [sections]);
+  const subtitle = viewSubtitle({ view, savedSearches, count: openCount, readOnly, now: new Date() });
   const moreOptions = useMemo<MoreOptionsTarget | null>(() => {
     if (list) return { kind: 'list', list };
     const tag = viewPart(view, 'tag:');

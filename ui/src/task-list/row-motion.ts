@@ -17,16 +17,28 @@ export interface RowChange {
   animate: boolean;
 }
 
-function rowIds(sections: readonly ViewSection[]): string[] {
-  return sections.flatMap((s) => s.rows.map((r) => r.task.id));
+// Each set of sections is compared twice, with the set before it and the one after: its row ids
+// are gathered once.
+const rowIdSets = new WeakMap<readonly ViewSection[], ReadonlySet<string>>();
+
+function rowIdSet(sections: readonly ViewSection[]): ReadonlySet<string> {
+  let ids = rowIdSets.get(sections);
+  if (!ids) {
+    const gathered = new Set<string>();
+    for (const section of sections) for (const row of section.rows) gathered.add(row.task.id);
+    rowIdSets.set(sections, (ids = gathered));
+  }
+  return ids;
 }
 
 /** What changed between two sets of sections, and whether it is small enough to animate. */
 export function rowChange(before: readonly ViewSection[], after: readonly ViewSection[]): RowChange {
-  const old = new Set(rowIds(before));
-  const now = new Set(rowIds(after));
-  const entering = [...now].filter((id) => !old.has(id)).length;
-  const leaving = [...old].filter((id) => !now.has(id));
+  const old = rowIdSet(before);
+  const now = rowIdSet(after);
+  let entering = 0;
+  for (const id of now) if (!old.has(id)) entering += 1;
+  const leaving: string[] = [];
+  for (const id of old) if (!now.has(id)) leaving.push(id);
   return { entering, leaving, animate: entering + leaving.length <= MAX_ANIMATED_CHANGES };
 }
 
