@@ -17,7 +17,7 @@ import { uiStore, useUi } from '@/store/ui-store';
 const MORNING = '09:00';
 
 function close(): void {
-  uiStore.getState().set({ snoozeDialog: null });
+  uiStore.getState().setSnoozeDialog(null);
 }
 
 /** The day and time the fields start at: the snooze end while snoozed, else tomorrow 09:00. */

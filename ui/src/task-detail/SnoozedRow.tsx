@@ -12,7 +12,7 @@ export function SnoozedRow({ task, disabled }: { task: Task; disabled: boolean }
   if (!isSnoozed(task, now) || task.snoozedUntil === null) return null;
   return (
     <DetailRow icon={AlarmClock}>
-      <Button variant="ghost" size="sm" className="h-8 px-2 font-normal" disabled={disabled} onClick={() => uiStore.getState().set({ snoozeDialog: task.id })}>
+      <Button variant="ghost" size="sm" className="h-8 px-2 font-normal" disabled={disabled} onClick={() => uiStore.getState().setSnoozeDialog(task.id)}>
         {`Snoozed ${snoozeUntilLabel(task.snoozedUntil, now) ?? ''}`}
       </Button>
       <Button variant="ghost" size="icon-xs" aria-label="Bring back now" disabled={disabled} onClick={() => void uiStore.getState().snooze(task.id, null)}>

@@ -52,8 +52,7 @@ const INDENT_PX = 22;
 const CHEVRON = iconShape(chevronRightIcon);
 
 function raiseFocusTitle(): void {
-  const { focusTitle, set } = uiStore.getState();
-  set({ focusTitle: focusTitle + 1 });
+  uiStore.getState().requestFocus('title');
 }
 
 export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
