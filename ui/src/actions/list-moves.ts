@@ -2,7 +2,7 @@
 // selection, move the task within its list (only in a writable list), delete it.
 import { toast } from 'sonner';
 import type { Task } from '@/bridge/records';
-import { applyReorder, moveByKeyboard, type MoveDirection } from '@/logic/keyboardMoves';
+import { applyReorder, moveByKeyboard, type MoveDirection } from '@/logic/keyboard-moves';
 import type { ViewSection } from '@/logic/sections';
 import { selectionAfterDelete, stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';

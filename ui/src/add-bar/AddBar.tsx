@@ -7,7 +7,7 @@ import { Kbd } from '@/components/ui/kbd';
 import { cn } from '@/lib/cn';
 import { inputClass } from '@/components/ui/input';
 import { writePref } from '@/lib/prefs';
-import { parseQuickAdd } from '@/logic/quickAdd';
+import { parseQuickAdd } from '@/logic/quick-add';
 import { viewPart } from '@/logic/views';
 import { uiStore, useUi } from '@/store/ui-store';
 import { addBarTarget, addBarTask, addedElsewhereText, parseFoundMore, shownInView } from './add-bar-rules';

@@ -1,7 +1,7 @@
 // The bar over the task views while tasks were changed on this device and another one.
 import { TriangleAlert } from 'lucide-react';
 import { Button } from '@/components/ui/button';
-import { UNTITLED } from '@/logic/comparedFields';
+import { UNTITLED } from '@/logic/compared-fields';
 import { uiStore, useUi } from '@/store/ui-store';
 
 export function ConflictBanner() {

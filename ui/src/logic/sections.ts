@@ -6,7 +6,7 @@ import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { type SectionRow, flatRows, nestRows } from './rows';
 import { matchesSearch, parseSearch, searchContext } from './search';
 import { type SortMode, type TaskComparison, compareCompleted, sortComparator, sortTasks } from './sorting';
-import { isSnoozed, startsLater } from './taskTiming';
+import { isSnoozed, startsLater } from './task-timing';
 import { type SavedSearch, type ViewId, taskInView, viewPart, viewQuery } from './views';
 
 export interface ViewSection {

@@ -11,7 +11,7 @@ import { Label } from '@/components/ui/label';
 import { TimeField } from '@/components/ui/time-field';
 import { parseDue } from '@/lib/due-dates';
 import { snoozePresets, snoozeUntilLabel } from '@/logic/snooze';
-import { isSnoozed } from '@/logic/taskTiming';
+import { isSnoozed } from '@/logic/task-timing';
 import { uiStore, useUi } from '@/store/ui-store';
 
 const MORNING = '09:00';

@@ -7,7 +7,7 @@ import type { Task } from '@/bridge/records';
 import { ContextMenuItem, ContextMenuShortcut } from '@/components/ui/context-menu';
 import { DropdownMenuItem, DropdownMenuShortcut } from '@/components/ui/dropdown-menu';
 import { snoozePresets } from '@/logic/snooze';
-import { isSnoozed } from '@/logic/taskTiming';
+import { isSnoozed } from '@/logic/task-timing';
 import { uiStore } from '@/store/ui-store';
 
 export interface SnoozeMenuProps {

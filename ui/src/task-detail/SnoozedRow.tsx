@@ -3,7 +3,7 @@ import { AlarmClock, AlarmClockOff } from 'lucide-react';
 import type { Task } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
 import { snoozeUntilLabel } from '@/logic/snooze';
-import { isSnoozed } from '@/logic/taskTiming';
+import { isSnoozed } from '@/logic/task-timing';
 import { uiStore } from '@/store/ui-store';
 import { DetailRow } from './DetailRow';
 

@@ -14,7 +14,7 @@ import { cn } from '@/lib/cn';
 import { priorityLevel } from '@/lib/priority';
 import { NARROW_QUERY } from '@/app/use-narrow-window';
 import { matchesNow } from '@/lib/use-media-query';
-import { startsLater } from '@/logic/taskTiming';
+import { startsLater } from '@/logic/task-timing';
 import { uiStore } from '@/store/ui-store';
 import { endDrag, startDrag, useDrag } from '@/drag/drag-store';
 import { LEAVE_MS } from './row-motion';
