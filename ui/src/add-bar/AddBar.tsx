@@ -7,7 +7,7 @@ import { Kbd } from '@/components/ui/kbd';
 import { cn } from '@/lib/cn';
 import { inputClass } from '@/components/ui/input';
 import { writePref } from '@/lib/prefs';
-import { parseQuickAdd } from '@/logic/quickAdd';
+import { parseQuickAdd } from '@/logic/quick-add';
 import { viewPart } from '@/logic/views';
 import { uiStore, useUi } from '@/store/ui-store';
 import { addBarTarget, addBarTask, addedElsewhereText, parseFoundMore, shownInView } from './add-bar-rules';
@@ -61,7 +61,7 @@ export function AddBar({ dueOn }: AddBarProps) {
       const state = uiStore.getState();
       const now = new Date();
       if (shownInView(created, { view: state.view, lists: state.lists, savedSearches: state.savedSearches, search: state.search, now })) {
-        state.set({ revealId: created.id });
+        state.reveal(created.id);
       } else {
         // The view does not show it: say where it went, with a way there.
         toast(addedElsewhereText(list, created, now), { action: { label: 'Show', onClick: () => uiStore.getState().openTask(created.id) } });

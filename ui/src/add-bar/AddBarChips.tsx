@@ -3,8 +3,8 @@ import { Badge } from '@/components/ui/badge';
 import { dueLabel } from '@/lib/date-labels';
 import { parseDue } from '@/lib/due-dates';
 import { priorityLevel, priorityLevels } from '@/lib/priority';
-import type { QuickAddFields } from '@/logic/quickAdd';
-import { repeatLabel } from '@/logic/repeatText';
+import type { QuickAddFields } from '@/logic/quick-add';
+import { repeatLabel } from '@/logic/repeat-text';
 import type { Target } from './add-bar-rules';
 
 export function AddBarChips({ fields, target, now }: { fields: QuickAddFields; target: Target; now: Date }) {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { TaskList } from '@/bridge/records';
-import type { QuickAddFields } from '@/logic/quickAdd';
-import { task } from '@/logic/testTasks';
-import { local } from '@/logic/testZone';
+import type { QuickAddFields } from '@/logic/quick-add';
+import { task } from '@/logic/test-tasks';
+import { local } from '@/logic/test-zone';
 import { addBarTarget, addBarTask, addedElsewhereText, shownInView, type TargetInput } from './add-bar-rules';
 
 const list = (id: string, name: string, readOnly = false): TaskList => ({ id, name, color: null, order: null, readOnly });

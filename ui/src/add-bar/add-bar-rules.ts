@@ -4,8 +4,8 @@ import { addHours, startOfDay } from 'date-fns';
 import type { NewTask, Task, TaskList } from '@/bridge/records';
 import { dueLabel } from '@/lib/date-labels';
 import { dayText, parseDue } from '@/lib/due-dates';
-import type { QuickAddFields } from '@/logic/quickAdd';
-import { matchList } from '@/logic/matchList';
+import type { QuickAddFields } from '@/logic/quick-add';
+import { matchList } from '@/logic/match-list';
 import { matchesSearch, parseSearch, searchContext } from '@/logic/search';
 import { type SavedSearch, type ViewId, taskInView, viewPart, viewQuery } from '@/logic/views';
 

@@ -11,14 +11,14 @@ export function SidebarToggle() {
   const store = uiStore.getState;
   if (narrow) {
     return (
-      <Button variant="ghost" size="icon-sm" aria-label="Lists" onClick={() => store().set({ drawerOpen: true })}>
+      <Button variant="ghost" size="icon-sm" aria-label="Lists" onClick={() => store().setDrawerOpen(true)}>
         <Menu />
       </Button>
     );
   }
   if (sidebarOpen) return null;
   return (
-    <Button variant="ghost" size="icon-sm" aria-label="Show sidebar" onClick={() => store().set({ sidebarOpen: true })}>
+    <Button variant="ghost" size="icon-sm" aria-label="Show sidebar" onClick={() => store().setSidebarOpen(true)}>
       <PanelLeftOpen />
     </Button>
   );

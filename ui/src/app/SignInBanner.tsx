@@ -10,7 +10,7 @@ export function SignInBanner() {
     <div data-frame="sign-in-banner" role="alert" className="flex items-center gap-3 border-b bg-destructive/10 px-4 py-2 text-sm">
       <CircleAlert className="size-4 shrink-0 text-destructive" aria-hidden />
       <p className="min-w-0 flex-1">{SIGN_IN_BANNER_TEXT}</p>
-      <Button variant="outline" size="sm" onClick={() => uiStore.getState().set({ settingsOpen: true })}>
+      <Button variant="outline" size="sm" onClick={() => uiStore.getState().setSettingsOpen(true)}>
         Sign in
       </Button>
     </div>

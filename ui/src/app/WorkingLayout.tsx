@@ -27,7 +27,7 @@ export function WorkingLayout() {
   const drawerOpen = useUi((s) => s.drawerOpen);
   const authRequired = useUi((s) => s.status.state === 'auth-required');
   const view = useUi((s) => s.view);
-  const swipe = useDrawerSwipe(() => uiStore.getState().set({ drawerOpen: false }));
+  const swipe = useDrawerSwipe(() => uiStore.getState().setDrawerOpen(false));
   useFirstDrawnMark();
 
   return (
@@ -52,7 +52,7 @@ export function WorkingLayout() {
       <AnimatePresence>
         {narrow && drawerOpen && (
           <motion.div key="drawer" data-frame="drawer" className="fixed inset-0 z-40" initial={{ opacity: 0 }} animate={{ opacity: 1 }} exit={{ opacity: 0 }} transition={SLIDE}>
-            <div data-frame="drawer-backdrop" className="absolute inset-0 bg-black/40" onClick={() => uiStore.getState().set({ drawerOpen: false })} />
+            <div data-frame="drawer-backdrop" className="absolute inset-0 bg-black/40" onClick={() => uiStore.getState().setDrawerOpen(false)} />
             <motion.aside
               className="absolute inset-y-0 left-0 w-72 max-w-[85vw] bg-sidebar text-sidebar-foreground shadow-xl"
               initial={{ x: '-100%' }}

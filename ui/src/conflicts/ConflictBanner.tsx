@@ -1,7 +1,7 @@
 // The bar over the task views while tasks were changed on this device and another one.
 import { TriangleAlert } from 'lucide-react';
 import { Button } from '@/components/ui/button';
-import { UNTITLED } from '@/logic/comparedFields';
+import { UNTITLED } from '@/logic/compared-fields';
 import { uiStore, useUi } from '@/store/ui-store';
 
 export function ConflictBanner() {
@@ -17,7 +17,7 @@ export function ConflictBanner() {
     <div data-frame="conflict-banner" role="status" className="flex items-center gap-3 border-b bg-amber-500/10 px-4 py-2 text-sm">
       <TriangleAlert className="size-4 shrink-0 text-amber-500" aria-hidden />
       <p className="min-w-0 flex-1">{text}</p>
-      <Button variant="outline" size="sm" onClick={() => uiStore.getState().set({ conflictsOpen: true })}>
+      <Button variant="outline" size="sm" onClick={() => uiStore.getState().setConflictsOpen(true)}>
         Choose versions
       </Button>
     </div>

@@ -10,7 +10,7 @@ import { ConflictTaskLine } from './ConflictTaskLine';
 import { DeletedConflictBody } from './DeletedConflictBody';
 
 function close(): void {
-  uiStore.getState().set({ conflictsOpen: false });
+  uiStore.getState().setConflictsOpen(false);
 }
 
 function ConflictBody({ conflict }: { conflict: ConflictView }) {

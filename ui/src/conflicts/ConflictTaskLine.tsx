@@ -1,6 +1,6 @@
 // The conflict dialog's first line: the list's colour, the task's title and the list's name.
 import type { ConflictView } from '@/bridge/records';
-import { UNTITLED } from '@/logic/comparedFields';
+import { UNTITLED } from '@/logic/compared-fields';
 import { useUi } from '@/store/ui-store';
 
 export function ConflictTaskLine({ conflict }: { conflict: ConflictView }) {

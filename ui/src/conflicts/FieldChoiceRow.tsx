@@ -1,7 +1,7 @@
 // One differing field of a conflict: its label and the two values, the chosen one marked.
 import { Check } from 'lucide-react';
 import { cn } from '@/lib/cn';
-import type { Side } from '@/logic/conflictChoice';
+import type { Side } from '@/logic/conflict-choice';
 
 export interface FieldChoiceRowProps {
   label: string;

@@ -26,7 +26,7 @@ function ListForm({ list }: { list: TaskList | null }) {
     try {
       if (list === null) await store.createList(trimmed, color);
       else await store.updateList(list.id, trimmed === list.name ? null : trimmed, color === startColor ? null : color);
-      store.set({ listDialog: null });
+      store.setListDialog(null);
     } catch (error) {
       showErrorToast(messageOf(error));
       setBusy(false);
@@ -64,7 +64,7 @@ function ListForm({ list }: { list: TaskList | null }) {
         </div>
       </div>
       <DialogFooter>
-        <Button type="button" variant="outline" onClick={() => uiStore.getState().set({ listDialog: null })}>
+        <Button type="button" variant="outline" onClick={() => uiStore.getState().setListDialog(null)}>
           Cancel
         </Button>
         <Button type="submit" disabled={trimmed === '' || busy}>
@@ -80,7 +80,7 @@ export function ListDialog() {
   const state = useUi((s) => s.listDialog);
   const list = state?.mode === 'edit' ? state.list : null;
   return (
-    <Dialog open={state !== null} onOpenChange={(open) => !open && uiStore.getState().set({ listDialog: null })}>
+    <Dialog open={state !== null} onOpenChange={(open) => !open && uiStore.getState().setListDialog(null)}>
       <DialogContent>
         <DialogHeader>
           <DialogTitle>{list === null ? 'New list' : 'Edit list'}</DialogTitle>

@@ -23,9 +23,9 @@ function SearchForm({ state }: { state: NonNullable<SearchDialogState> }) {
     const store = uiStore.getState();
     if (state.mode === 'create') {
       store.saveSearch(name, query);
-      store.set({ search: '' });
+      store.setSearch('');
     } else store.updateSavedSearch(state.search.id, name, query);
-    store.set({ searchDialog: null });
+    store.setSearchDialog(null);
   };
 
   return (
@@ -59,7 +59,7 @@ function SearchForm({ state }: { state: NonNullable<SearchDialogState> }) {
         </dl>
       </div>
       <DialogFooter>
-        <Button type="button" variant="outline" onClick={() => uiStore.getState().set({ searchDialog: null })}>
+        <Button type="button" variant="outline" onClick={() => uiStore.getState().setSearchDialog(null)}>
           Cancel
         </Button>
         <Button type="submit" disabled={blank}>
@@ -73,7 +73,7 @@ function SearchForm({ state }: { state: NonNullable<SearchDialogState> }) {
 export function SavedSearchDialog() {
   const state = useUi((s) => s.searchDialog);
   return (
-    <Dialog open={state !== null} onOpenChange={(open) => !open && uiStore.getState().set({ searchDialog: null })}>
+    <Dialog open={state !== null} onOpenChange={(open) => !open && uiStore.getState().setSearchDialog(null)}>
       <DialogContent>
         <DialogHeader>
           <DialogTitle>{state?.mode === 'edit' ? 'Edit saved search' : 'Save search'}</DialogTitle>

@@ -17,13 +17,13 @@ function TagForm({ tag }: { tag: string }) {
         e.preventDefault();
         if (disabled) return;
         const store = uiStore.getState();
-        store.set({ tagDialog: null });
+        store.setTagDialog(null);
         void store.renameTag(tag, name);
       }}
     >
       <Input aria-label="New tag name" autoFocus value={text} onChange={(e) => setText(e.target.value)} />
       <DialogFooter>
-        <Button type="button" variant="outline" onClick={() => uiStore.getState().set({ tagDialog: null })}>
+        <Button type="button" variant="outline" onClick={() => uiStore.getState().setTagDialog(null)}>
           Cancel
         </Button>
         <Button type="submit" disabled={disabled}>
@@ -39,7 +39,7 @@ export function TagDialog() {
   const tasks = useUi((s) => s.tasks);
   const description = useMemo(() => (tag === null ? '' : tagDialogDescription(Object.values(tasks), tag)), [tasks, tag]);
   return (
-    <Dialog open={tag !== null} onOpenChange={(open) => !open && uiStore.getState().set({ tagDialog: null })}>
+    <Dialog open={tag !== null} onOpenChange={(open) => !open && uiStore.getState().setTagDialog(null)}>
       <DialogContent>
         <DialogHeader>
           <DialogTitle>{`Rename #${tag ?? ''}`}</DialogTitle>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { TaskList } from '@/bridge/records';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { initialColor, listColors, matchCountText, tagDialogDescription, typedTagName } from './dialog-rules';
 
 const list = (color: string | null): TaskList => ({ id: 'L1', name: 'Inbox', color, order: null, readOnly: false });

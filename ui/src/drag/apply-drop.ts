@@ -1,6 +1,6 @@
 // Carrying out a drop: on a row through the reorder rules, on a sidebar entry through the store.
 import { toast } from 'sonner';
-import { applyReorder } from '@/logic/keyboardMoves';
+import { applyReorder } from '@/logic/keyboard-moves';
 import type { SectionRow } from '@/logic/rows';
 import { uiStore } from '@/store/ui-store';
 import { type DropTarget, dropOnRow, dropOnSidebar } from './drop-rules';

@@ -2,9 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
 import { nestRows } from '@/logic/rows';
 import { sortComparator } from '@/logic/sorting';
-import { isDescendant } from '@/logic/taskTree';
-import { task, utcText } from '@/logic/testTasks';
-import { local } from '@/logic/testZone';
+import { isDescendant } from '@/logic/task-tree';
+import { task, utcText } from '@/logic/test-tasks';
+import { local } from '@/logic/test-zone';
 import { type DropPosition, dropOnRow, dropOnSidebar, emptyAreaTarget, rowDropPosition } from './drop-rules';
 
 describe('rowDropPosition', () => {

@@ -3,9 +3,9 @@
 import { format, startOfDay } from 'date-fns';
 import type { Task, TaskPatch } from '@/bridge/records';
 import { dayText, dueTextOf, parseDue } from '@/lib/due-dates';
-import type { ReorderPlan } from '@/logic/keyboardMoves';
+import type { ReorderPlan } from '@/logic/keyboard-moves';
 import type { SectionRow } from '@/logic/rows';
-import { isDescendant, openChildren, siblingsOfRow } from '@/logic/taskTree';
+import { isDescendant, openChildren, siblingsOfRow } from '@/logic/task-tree';
 
 export type DropPosition = 'before' | 'inside' | 'after';
 

@@ -5,8 +5,8 @@ import type { HistoryEntry, Task, VersionSource } from '@/bridge/records';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { cn } from '@/lib/cn';
-import { differingFields, titleOf, type ShowContext } from '@/logic/comparedFields';
-import { versionTimeLabel } from '@/logic/versionTime';
+import { differingFields, titleOf, type ShowContext } from '@/logic/compared-fields';
+import { versionTimeLabel } from '@/logic/version-time';
 
 const sources: Record<VersionSource, { label: string; Icon: typeof Cloud }> = {
   created: { label: 'Created', Icon: CirclePlus },

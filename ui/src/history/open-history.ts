@@ -2,9 +2,9 @@
 import { uiStore } from '@/store/ui-store';
 
 export function openHistory(taskId: string): void {
-  uiStore.getState().set({ historyFor: taskId });
+  uiStore.getState().setHistoryFor(taskId);
 }
 
 export function closeHistory(): void {
-  uiStore.getState().set({ historyFor: null });
+  uiStore.getState().setHistoryFor(null);
 }

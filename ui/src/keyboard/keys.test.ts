@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { type KeyPress, matchesKeys } from './keys';
+import { keyCaps, type KeyPress, matchesKeys } from './keys';
 
 const press = (key: string, mods: Partial<Omit<KeyPress, 'key'>> = {}): KeyPress => ({
   key,
@@ -47,4 +47,17 @@ describe('matchesKeys', () => {
   ])('%s', (_, event, keys, expected) => {
     expect(matchesKeys(event, keys)).toBe(expected);
   });
+});
+
+describe('keyCaps', () => {
+  it.each<[string, string, string]>([
+    ['mod+h', ' ', 'Ctrl H'],
+    ['mod+b', '+', 'Ctrl+B'],
+    ['shift+z', ' ', '⇧Z'],
+    ['alt+arrowleft', ' ', 'Alt ←'],
+    ['delete', ' ', 'Del'],
+    ['space', ' ', 'Space'],
+    ['f5', ' ', 'F5'],
+    ['mod+,', ' ', 'Ctrl ,'],
+  ])('%s joined by %j is %s', (keys, joiner, caps) => expect(keyCaps(keys, joiner)).toBe(caps));
 });

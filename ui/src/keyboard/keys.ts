@@ -55,3 +55,24 @@ export function matchesKeys(event: KeyPress, keys: string): boolean {
   if (shiftCounts && event.shiftKey !== want.shift) return false;
   return event.key.toLowerCase() === want.key;
 }
+
+const CAP_NAMES: Readonly<Record<string, string>> = {
+  space: 'Space',
+  enter: 'Enter',
+  esc: 'Esc',
+  delete: 'Del',
+  arrowup: '↑',
+  arrowdown: '↓',
+  arrowleft: '←',
+  arrowright: '→',
+};
+
+/**
+ * The keys as shown on key caps: "mod+h" is "Ctrl H" ("Ctrl+H" with "+" as the joiner), "shift+z" is
+ * "⇧Z", "delete" is "Del", "f5" is "F5".
+ */
+export function keyCaps(keys: string, joiner = ' '): string {
+  const { written, mod, shift, alt } = parseKeys(keys);
+  const key = CAP_NAMES[written] ?? written.charAt(0).toUpperCase() + written.slice(1);
+  return `${mod ? `Ctrl${joiner}` : ''}${alt ? `Alt${joiner}` : ''}${shift ? '⇧' : ''}${key}`;
+}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { duplicateOf } from './duplicate';
-import { task } from './testTasks';
+import { task } from './test-tasks';
 
 describe('duplicateOf', () => {
   it('copies the content exactly and leaves status, plan, snooze and order behind', () => {

@@ -11,8 +11,8 @@ import {
   relativeReminder,
   sameReminder,
 } from './reminders';
-import { utcText } from './testTasks';
-import { byZone, local } from './testZone';
+import { utcText } from './test-tasks';
+import { byZone, local } from './test-zone';
 
 type Dated = Pick<Task, 'due' | 'start'>;
 const now = local(2025, 3, 5, 10, 7); // Wednesday

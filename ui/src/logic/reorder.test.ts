@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
 import { reorderUpdates } from './reorder';
-import { task } from './testTasks';
+import { task } from './test-tasks';
 
 const t = (id: string, sortOrder: number | null, more: Partial<Task> = {}) => task({ id, sortOrder, ...more });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { flatRows, nestRows } from './rows';
 import { compareSmart } from './sorting';
-import { task } from './testTasks';
+import { task } from './test-tasks';
 
 describe('child counts', () => {
   const parent = task({ id: 'p', uid: 'P' });

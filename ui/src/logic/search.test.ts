@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
 import { matchesSearch, parseSearch, priorityWord, searchContext, searchExamples } from './search';
-import { task, utcText } from './testTasks';
-import { local } from './testZone';
+import { task, utcText } from './test-tasks';
+import { local } from './test-zone';
 
 const now = local(2027, 1, 7, 9); // Thursday 09:00
 const lists = [

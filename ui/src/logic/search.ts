@@ -6,7 +6,7 @@ import { addDays, format, startOfDay } from 'date-fns';
 import type { Task } from '@/bridge/records';
 import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { type PriorityLevel, priorityLevel } from '@/lib/priority';
-import { startsLater } from './taskTiming';
+import { startsLater } from './task-timing';
 
 export interface SearchContext {
   /** List id to list name. */

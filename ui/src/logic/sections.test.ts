@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Task, TaskList } from '@/bridge/records';
 import { type SectionOptions, buildSections } from './sections';
-import { task, utcText } from './testTasks';
-import { local } from './testZone';
+import { task, utcText } from './test-tasks';
+import { local } from './test-zone';
 
 const now = local(2026, 3, 4, 10); // Wednesday 10:00
 const lists: TaskList[] = [{ id: 'L1', name: 'Work', color: null, order: 1, readOnly: false }];

@@ -12,7 +12,7 @@ import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { type SectionRow, flatRows, nestRows } from './rows';
 import { type SearchContext, type SearchQuery, matchesSearch, parseSearch, searchContext, searchText } from './search';
 import { type SortMode, type TaskComparison, compareCompleted, rankedComparison, sortComparator, sortTasks } from './sorting';
-import { isSnoozed, startsLater } from './taskTiming';
+import { isSnoozed, startsLater } from './task-timing';
 import { type SavedSearch, type ViewId, taskInView, viewPart, viewQuery } from './views';
 
 export interface ViewSection {

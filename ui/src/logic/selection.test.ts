@@ -3,7 +3,7 @@ import type { Task } from '@/bridge/records';
 import { flatRows, nestRows } from './rows';
 import { selectionAfterDelete, stepSelection } from './selection';
 import { sortComparator } from './sorting';
-import { task } from './testTasks';
+import { task } from './test-tasks';
 
 describe('stepSelection', () => {
   const ids = ['a', 'b', 'c'];

@@ -1,7 +1,7 @@
 // Moving the selection over the rows of a view, and which row is selected after a delete.
 import type { Task } from '@/bridge/records';
 import type { SectionRow } from './rows';
-import { isDescendant } from './taskTree';
+import { isDescendant } from './task-tree';
 
 /**
  * The row one step from the selection over all rows (`step` 1 = next, -1 = previous), clamped at the

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { snoozePresets, snoozeUntilLabel } from './snooze';
-import { byZone, local } from './testZone';
+import { byZone, local } from './test-zone';
 
 const presets = (now: Date) => snoozePresets(now).map((p) => `${p.id} ${p.hint}`);
 

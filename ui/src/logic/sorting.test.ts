@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
 import { type SortMode, compareCompleted, manualRank, sortComparator, sortModes, sortTasks } from './sorting';
-import { task, utcText } from './testTasks';
+import { task, utcText } from './test-tasks';
 
 const made = (tasks: Partial<Task>[]) => tasks.map((f, i) => task({ summary: `#${i}`, ...f }));
 const order = (mode: SortMode, tasks: Partial<Task>[]) => made(tasks).sort(sortComparator(mode)).map((t) => t.summary);

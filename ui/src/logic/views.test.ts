@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Task, TaskList } from '@/bridge/records';
 import { searchContext } from './search';
-import { task, utcText } from './testTasks';
-import { local } from './testZone';
+import { task, utcText } from './test-tasks';
+import { local } from './test-zone';
 import { builtInViewCounts, builtInViews, listCount, listCounts, tagCounts, taskInView, viewCount, viewIsValid, viewQuery } from './views';
 
 const now = local(2026, 3, 4, 10); // Wednesday 10:00

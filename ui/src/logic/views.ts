@@ -2,7 +2,7 @@
 import type { Task, TaskList } from '@/bridge/records';
 import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { type SearchContext, type SearchQuery, matchesSearch, parseSearch, searchContext } from './search';
-import { isSnoozed, plannedOn, startsLater } from './taskTiming';
+import { isSnoozed, plannedOn, startsLater } from './task-timing';
 
 /**
  * What the main window shows: "today", "plan", "upcoming", "important", "all", "overview",

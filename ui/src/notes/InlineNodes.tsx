@@ -1,6 +1,6 @@
 // Inline nodes of the notes as React elements (never as markup text).
 import type { MouseEvent, PointerEvent } from 'react';
-import type { InlineNode } from '@/logic/notesInline';
+import type { InlineNode } from '@/logic/notes-inline';
 import { openLink } from './open-link';
 
 const stop = (event: PointerEvent | MouseEvent) => event.stopPropagation();

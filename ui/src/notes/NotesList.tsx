@@ -1,5 +1,5 @@
 // A list of the rendered notes: bullets or numbers, or boxes for a checklist, with nested lists.
-import type { ListBlock } from '@/logic/notesMarkdown';
+import type { ListBlock } from '@/logic/notes-markdown';
 import { cn } from '@/lib/cn';
 import { InlineNodes } from './InlineNodes';
 

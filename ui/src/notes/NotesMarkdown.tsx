@@ -1,6 +1,6 @@
 // The notes rendered from their markdown; parsed again only when the text changes.
 import { Fragment, useMemo } from 'react';
-import { parseNotes } from '@/logic/notesMarkdown';
+import { parseNotes } from '@/logic/notes-markdown';
 import { InlineNodes } from './InlineNodes';
 import { NotesList } from './NotesList';
 

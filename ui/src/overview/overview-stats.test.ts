@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Task, TaskList } from '@/bridge/records';
-import { task, utcText } from '@/logic/testTasks';
-import { local } from '@/logic/testZone';
+import { task, utcText } from '@/logic/test-tasks';
+import { local } from '@/logic/test-zone';
 import { overviewStats } from './overview-stats';
 
 const lists: TaskList[] = [

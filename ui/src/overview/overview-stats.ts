@@ -4,7 +4,7 @@ import { addDays, differenceInCalendarDays, format, startOfDay } from 'date-fns'
 import type { Task, TaskList } from '@/bridge/records';
 import { dayText, isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { searchContext } from '@/logic/search';
-import { isSnoozed, plannedOn, startsLater } from '@/logic/taskTiming';
+import { isSnoozed, plannedOn, startsLater } from '@/logic/task-timing';
 import { taskInView } from '@/logic/views';
 
 export interface DayCount {

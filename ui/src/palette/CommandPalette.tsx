@@ -5,8 +5,6 @@ import { Dialog as DialogPrimitive } from 'radix-ui';
 import { Command, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList, CommandShortcut } from '@/components/ui/command';
 import { modalClass, overlayClass } from '@/components/ui/dialog';
 import { cn } from '@/lib/cn';
-import { isShell } from '@/lib/platform';
-import { quitPage } from '@/app/quit-page';
 import { tagCounts } from '@/logic/views';
 import { uiStore, useUi } from '@/store/ui-store';
 import { useTheme } from '@/theme/use-theme';
@@ -29,8 +27,9 @@ export function CommandPalette() {
   const tasks = useUi((s) => s.tasks);
   const lists = useUi((s) => s.lists);
   const savedSearches = useUi((s) => s.savedSearches);
-  const showCompleted = useUi((s) => s.showCompleted);
-  const { resolved, setTheme } = useTheme();
+  // The commands' labels name these states: the palette is drawn again when they change.
+  useUi((s) => s.showCompleted);
+  const { resolved } = useTheme();
   const [input, setInput] = useState('');
   const store = uiStore.getState;
 
@@ -44,22 +43,11 @@ export function CommandPalette() {
     tags: open ? tagCounts(all, new Date()).map((t) => t.tag) : [],
     setView: (view) => store().setView(view),
   }).filter((e) => labelMatches(e.label, input));
-  const commands = commandEntries({
-    showCompleted,
-    dark: resolved === 'dark',
-    desktop: isShell,
-    newTask: () => store().set({ focusQuickAdd: store().focusQuickAdd + 1 }),
-    newList: () => store().set({ listDialog: { mode: 'create' } }),
-    sync: () => void store().sync(true),
-    toggleCompleted: () => store().set({ showCompleted: !store().showCompleted }),
-    switchTheme: () => setTheme(resolved === 'dark' ? 'light' : 'dark'),
-    settings: () => store().set({ settingsOpen: true }),
-    quit: () => void quitPage(),
-  }).filter((e) => labelMatches(e.label, input));
+  const commands = commandEntries(resolved === 'dark').filter((e) => labelMatches(e.label, input));
 
   const setOpen = (next: boolean) => {
     if (!next) setInput('');
-    store().set({ paletteOpen: next });
+    store().setPaletteOpen(next);
   };
   const choose = (run: () => void) => {
     setOpen(false);

@@ -1,6 +1,8 @@
 // The command palette's "Go to" and "Commands" entries, each with the label its test reads.
 import type { ReactNode } from 'react';
 import { Hash, ListPlus, LogOut, Moon, Plus, RefreshCw, Search, Settings, Sun, Eye } from 'lucide-react';
+import { shownKeys } from '@/actions/action';
+import { windowAction } from '@/actions/page-actions';
 import type { TaskList } from '@/bridge/records';
 import { builtInViews, type SavedSearch } from '@/logic/views';
 import { ListDot } from '@/sidebar/ListDot';
@@ -34,34 +36,25 @@ export function goToEntries({ lists, savedSearches, tags, setView }: GoToInput):
   ];
 }
 
-export interface CommandInput {
-  showCompleted: boolean;
-  dark: boolean;
-  desktop: boolean;
-  newTask(): void;
-  newList(): void;
-  sync(): void;
-  toggleCompleted(): void;
-  switchTheme(): void;
-  settings(): void;
-  quit(): void;
-}
+/** The window's actions the palette offers, in its order, with the palette's own parts. */
+const COMMANDS: readonly { id: string; icon(dark: boolean): ReactNode; showKeys?: true }[] = [
+  { id: 'new-task', icon: () => <Plus />, showKeys: true },
+  { id: 'new-list', icon: () => <ListPlus /> },
+  { id: 'sync', icon: () => <RefreshCw />, showKeys: true },
+  { id: 'show-completed', icon: () => <Eye />, showKeys: true },
+  { id: 'theme', icon: (dark) => (dark ? <Sun /> : <Moon />) },
+  { id: 'settings', icon: () => <Settings /> },
+  { id: 'quit', icon: () => <LogOut /> },
+];
 
-export function commandEntries(c: CommandInput): PaletteEntry[] {
-  const entries: PaletteEntry[] = [
-    { key: 'new-task', label: 'New task', icon: <Plus />, shortcut: 'N', run: c.newTask },
-    { key: 'new-list', label: 'New list', icon: <ListPlus />, run: c.newList },
-    { key: 'sync', label: 'Sync now', icon: <RefreshCw />, shortcut: 'F5', run: c.sync },
-    { key: 'completed', label: c.showCompleted ? 'Hide completed tasks' : 'Show completed tasks', icon: <Eye />, shortcut: 'Ctrl H', run: c.toggleCompleted },
-    {
-      key: 'theme',
-      label: c.dark ? 'Light theme' : 'Dark theme',
-      shown: c.dark ? 'Switch to light theme' : 'Switch to dark theme',
-      icon: c.dark ? <Sun /> : <Moon />,
-      run: c.switchTheme,
-    },
-    { key: 'settings', label: 'Settings', icon: <Settings />, run: c.settings },
-  ];
-  if (c.desktop) entries.push({ key: 'quit', label: 'Quit Quorvel', icon: <LogOut />, run: c.quit });
-  return entries;
+/** The palette's commands that are enabled now; `dark` is the theme shown. */
+export function commandEntries(dark: boolean): PaletteEntry[] {
+  return COMMANDS.flatMap(({ id, icon, showKeys }) => {
+    const action = windowAction(id);
+    if (!action.enabled()) return [];
+    const entry: PaletteEntry = { key: id, label: action.label(), icon: icon(dark), run: () => action.run() };
+    if (showKeys) entry.shortcut = shownKeys(action);
+    if (id === 'theme') entry.shown = dark ? 'Switch to light theme' : 'Switch to dark theme';
+    return [entry];
+  });
 }

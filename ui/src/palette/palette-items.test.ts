@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { labelMatches, paletteTasks } from './palette-items';
 
 describe('paletteTasks', () => {

@@ -47,7 +47,13 @@ export function PlanView() {
   const from = Math.max(WORK_START, nowMinute ?? 0);
   const free = from >= WORK_END ? 0 : WORK_END - from - busyMinutes(day, events.events, planned, from, WORK_END);
 
-  const changeDay = (step: -1 | 0 | 1) => setDay((d) => (step === 0 ? startOfDay(new Date()) : addDays(d, step)));
+  // Back to today keeps the day as it is when it is today already: only a change of day scrolls.
+  const changeDay = (step: -1 | 0 | 1) =>
+    setDay((d) => {
+      if (step !== 0) return addDays(d, step);
+      const today = startOfDay(new Date());
+      return isSameDay(d, today) ? d : today;
+    });
   const dragging = useRef(false);
   dragging.current = drag !== null;
   const bindings = useMemo<KeyBinding[]>(
@@ -66,8 +72,7 @@ export function PlanView() {
   useLayoutEffect(() => {
     const current = new Date();
     if (scroller.current) scroller.current.scrollTop = isSameDay(day, current) ? Math.max(0, minutesIntoDay(day, current) - 90) : WORK_START;
-    // Only a change of day scrolls.
-  }, [dayKey]);
+  }, [day]);
 
   const onTrayPress = (e: React.PointerEvent, task: (typeof tray)[number]) => begin(e, task, 'tray', 'move');
   const label = drag?.active && !drag.over ? drag : null;

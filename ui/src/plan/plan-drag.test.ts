@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { task, utcText } from '@/logic/testTasks';
-import { byZone, local } from '@/logic/testZone';
+import { task, utcText } from '@/logic/test-tasks';
+import { byZone, local } from '@/logic/test-zone';
 import { dragStart, dragTo, dropPatch } from './plan-drag';
 
 const day = local(2025, 3, 5);

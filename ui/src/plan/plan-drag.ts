@@ -2,7 +2,7 @@
 // block, and what its end sends.
 import type { Task, TaskPatch } from '@/bridge/records';
 import { parseDue } from '@/lib/due-dates';
-import { plannedOn } from '@/logic/taskTiming';
+import { plannedOn } from '@/logic/task-timing';
 import { durationOf, instantAt, MIN_BLOCK, minutesIntoDay, snapMinutes } from './plan-logic';
 
 export const NO_PLAN_START = 540;

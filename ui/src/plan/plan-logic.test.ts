@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CalEvent, Task } from '@/bridge/records';
-import { task, utcText } from '@/logic/testTasks';
-import { byZone, local } from '@/logic/testZone';
+import { task, utcText } from '@/logic/test-tasks';
+import { byZone, local } from '@/logic/test-zone';
 import { type Block, busyMinutes, columnLayout, dayRange, instantAt, minutesIntoDay, planCandidates, plannedTasks, snapMinutes, trayTasks } from './plan-logic';
 
 const day = local(2025, 3, 5);

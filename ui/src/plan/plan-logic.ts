@@ -8,7 +8,7 @@ import { isSameDay, startOfDay } from 'date-fns';
 import type { CalEvent, Task } from '@/bridge/records';
 import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { searchContext } from '@/logic/search';
-import { isSnoozed, plannedOn, startsLater } from '@/logic/taskTiming';
+import { isSnoozed, plannedOn, startsLater } from '@/logic/task-timing';
 import { taskInView } from '@/logic/views';
 
 export const DAY_MINUTES = 1440;

@@ -8,8 +8,8 @@ import { cn } from '@/lib/cn';
 import { dueLabel } from '@/lib/date-labels';
 import { parseDue } from '@/lib/due-dates';
 import { priorityLevel, priorityLevels } from '@/lib/priority';
-import type { QuickAddFields } from '@/logic/quickAdd';
-import { repeatLabel } from '@/logic/repeatText';
+import type { QuickAddFields } from '@/logic/quick-add';
+import { repeatLabel } from '@/logic/repeat-text';
 
 function Item({ kind, failed, children }: { kind: string; failed?: boolean; children: ReactNode }) {
   return (

@@ -9,7 +9,7 @@ import type { TaskList } from '@/bridge/records';
 import { signalReady } from '@/bridge/ready';
 import { shellBridge } from '@/bridge/shell';
 import { readPref, writePref } from '@/lib/prefs';
-import { parseQuickAdd } from '@/logic/quickAdd';
+import { parseQuickAdd } from '@/logic/quick-add';
 import { useTheme } from '@/theme/use-theme';
 import { QuickAddBadges } from './QuickAddBadges';
 import { QuickAddFooter } from './QuickAddFooter';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Snapshot, TaskList } from '@/bridge/records';
-import { parseQuickAdd } from '@/logic/quickAdd';
+import { parseQuickAdd } from '@/logic/quick-add';
 import { chooseSelection, quickAddTarget, quickAddTask, writableLists } from './quick-add-rules';
 
 const list = (id: string, order: number | null, readOnly = false): TaskList => ({ id, name: id, color: null, order, readOnly });

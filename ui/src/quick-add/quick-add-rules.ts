@@ -1,8 +1,8 @@
 // The quick-add window's choices: which lists it offers, which one stays selected, where a typed
 // line goes, and the new task it sends.
 import type { NewTask, Snapshot, TaskList } from '@/bridge/records';
-import { matchList } from '@/logic/matchList';
-import type { QuickAddFields } from '@/logic/quickAdd';
+import { matchList } from '@/logic/match-list';
+import type { QuickAddFields } from '@/logic/quick-add';
 
 /** Where a list without an order sorts. */
 const NO_ORDER = 1_000_000_000;

@@ -1,5 +1,7 @@
 // The settings dialog's fixed tables and texts: sync intervals, automatic reminders, the keyboard
 // shortcut help, the install-kind texts, the close-to-tray hint and the sign-out warning.
+import { actionById, type PageAction, shownKeys } from '@/actions/action';
+import { listActions, taskActions, windowAction, windowActions } from '@/actions/page-actions';
 import type { SettingsView } from '@/bridge/records';
 import { shortcutKeycaps } from '@/logic/accelerator';
 
@@ -26,35 +28,53 @@ export function automaticReminderValue(offset: number | null): string {
 }
 
 /**
- * Key caps, then meaning. `quickAddKeys` are the caps of the quick-add shortcut in force (the
- * default when not known); null leaves its row out: none is set, or the desktop did not take it.
+ * The rows of the shortcut help: the actions whose keys a row shows, and what the row says. The
+ * keys of a row's actions share their modifiers ("Alt ↑ ↓"); "…" shows the first and the last.
+ */
+const HELP_ROWS: readonly { actions: readonly string[]; meaning: string; joiner?: ' ' | ' / ' | '…' }[] = [
+  { actions: ['new-task'], meaning: 'New task' },
+  { actions: ['palette'], meaning: 'Command palette / jump to task' },
+  { actions: ['search'], meaning: 'Search' },
+  { actions: ['select-previous', 'select-next'], meaning: 'Move selection' },
+  { actions: ['complete'], meaning: 'Complete / reopen' },
+  { actions: ['in-progress'], meaning: 'In progress' },
+  { actions: ['move-up', 'move-down'], meaning: 'Move up / down' },
+  { actions: ['move-in', 'move-out'], meaning: 'Indent / outdent' },
+  { actions: ['edit'], meaning: 'Edit title' },
+  { actions: ['priority-high', 'priority-medium', 'priority-low', 'priority-none'], meaning: 'Set priority' },
+  { actions: ['due-today', 'due-tomorrow'], meaning: 'Due today / tomorrow', joiner: ' / ' },
+  { actions: ['delete'], meaning: 'Delete' },
+  { actions: ['undo'], meaning: 'Undo delete' },
+  { actions: ['show-completed'], meaning: 'Show / hide completed' },
+  { actions: ['quit'], meaning: 'Quit Quorvel' },
+  { actions: [1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => `go-to-${n}`), meaning: 'Switch list', joiner: '…' },
+  { actions: ['sidebar'], meaning: 'Toggle sidebar' },
+  { actions: ['sync'], meaning: 'Sync now' },
+];
+
+const pageActions: readonly PageAction<never>[] = [...windowActions, ...taskActions, ...listActions];
+
+function rowKeys(ids: readonly string[], joiner: string): string {
+  const caps = ids.map((id) => shownKeys(actionById(pageActions, id)) ?? '');
+  const shown = joiner === '…' ? [caps[0] ?? '', caps[caps.length - 1] ?? ''] : caps;
+  const prefix = (cap: string) => cap.slice(0, cap.lastIndexOf(' ') + 1);
+  const common = prefix(shown[0] ?? '');
+  if (shown.every((cap) => prefix(cap) === common)) return common + shown.map((cap) => cap.slice(common.length)).join(joiner);
+  return shown.join(joiner);
+}
+
+/**
+ * Key caps, then meaning: the page's keys, with the desktop's quick add shortcut second.
+ * `quickAddKeys` are the caps of the quick-add shortcut in force (the default when not known);
+ * null leaves its row out: none is set, or the desktop did not take it.
  */
 export function shortcutHelp(
   superKeyLabel: string,
   quickAddKeys: string | null = `${superKeyLabel} Alt N`,
 ): readonly [string, string][] {
-  const rows: [string, string][] = [
-    ['N', 'New task'],
-    [quickAddKeys ?? '', 'Quick add anywhere'],
-    ['Ctrl K', 'Command palette / jump to task'],
-    ['Ctrl F', 'Search'],
-    ['↑ ↓', 'Move selection'],
-    ['Space', 'Complete / reopen'],
-    ['I', 'In progress'],
-    ['Alt ↑ ↓', 'Move up / down'],
-    ['Alt → ←', 'Indent / outdent'],
-    ['Enter', 'Edit title'],
-    ['1 2 3 0', 'Set priority'],
-    ['T / M', 'Due today / tomorrow'],
-    ['Del', 'Delete'],
-    ['Ctrl Z', 'Undo delete'],
-    ['Ctrl H', 'Show / hide completed'],
-    ['Ctrl Q', 'Quit Quorvel'],
-    ['Ctrl 1…9', 'Switch list'],
-    ['Ctrl B', 'Toggle sidebar'],
-    ['F5', 'Sync now'],
-  ];
-  return quickAddKeys === null ? rows.filter(([, meaning]) => meaning !== 'Quick add anywhere') : rows;
+  const rows = HELP_ROWS.map(({ actions, meaning, joiner }): [string, string] => [rowKeys(actions, joiner ?? ' '), meaning]);
+  if (quickAddKeys === null) return rows;
+  return [rows[0], [quickAddKeys, 'Quick add anywhere'], ...rows.slice(1)];
 }
 
 /** The caps of the quick-add row for these settings: undefined while they are not known. */
@@ -84,5 +104,5 @@ export function signOutText(pending: number): string {
 export function closeToTrayHint(trayShown: boolean): string {
   return trayShown
     ? 'Reminders and quick add keep working. Quit from the Quorvel icon next to the clock.'
-    : 'Reminders and quick add keep working. Start Quorvel again to bring the window back, and quit with Ctrl+Q.';
+    : `Reminders and quick add keep working. Start Quorvel again to bring the window back, and quit with ${shownKeys(windowAction('quit'), '+')}.`;
 }

@@ -2,9 +2,9 @@
 import { uiStore } from '@/store/ui-store';
 
 export function openSettings(): void {
-  uiStore.getState().set({ settingsOpen: true });
+  uiStore.getState().setSettingsOpen(true);
 }
 
 export function closeSettings(): void {
-  uiStore.getState().set({ settingsOpen: false });
+  uiStore.getState().setSettingsOpen(false);
 }

@@ -1,6 +1,8 @@
 // The sidebar (beside the main column on wide windows, a drawer on narrow ones): views, lists,
 // saved searches, tags, and the foot with sync state, update and settings.
 import { PanelLeftClose, X } from 'lucide-react';
+import { shownKeys } from '@/actions/action';
+import { windowAction } from '@/actions/page-actions';
 import { Button } from '@/components/ui/button';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { uiStore, useUi } from '@/store/ui-store';
@@ -14,7 +16,7 @@ function HeadButton({ drawer }: { drawer: boolean }) {
   const store = uiStore.getState;
   if (drawer) {
     return (
-      <Button variant="ghost" size="icon" className="size-8" aria-label="Close" onClick={() => store().set({ drawerOpen: false })}>
+      <Button variant="ghost" size="icon" className="size-8" aria-label="Close" onClick={() => store().setDrawerOpen(false)}>
         <X />
       </Button>
     );
@@ -22,11 +24,11 @@ function HeadButton({ drawer }: { drawer: boolean }) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>
-        <Button variant="ghost" size="icon" className="size-8" aria-label="Hide sidebar" onClick={() => store().set({ sidebarOpen: false })}>
+        <Button variant="ghost" size="icon" className="size-8" aria-label="Hide sidebar" onClick={() => store().setSidebarOpen(false)}>
           <PanelLeftClose />
         </Button>
       </TooltipTrigger>
-      <TooltipContent side="bottom">Hide sidebar (Ctrl+B)</TooltipContent>
+      <TooltipContent side="bottom">Hide sidebar ({shownKeys(windowAction('sidebar'), '+')})</TooltipContent>
     </Tooltip>
   );
 }

@@ -33,7 +33,7 @@ export function SidebarFoot() {
           <Download />
         </IconButton>
       )}
-      <IconButton label="Settings" tooltip={settings} onClick={() => uiStore.getState().set({ settingsOpen: true })}>
+      <IconButton label="Settings" tooltip={settings} onClick={() => uiStore.getState().setSettingsOpen(true)}>
         <Settings />
       </IconButton>
     </div>

@@ -1,5 +1,7 @@
 // The sidebar's task lists: "New list", each list with its dot, count and shortcut, "Rename…".
 import { Plus } from 'lucide-react';
+import { shownKeys } from '@/actions/action';
+import { windowAction } from '@/actions/page-actions';
 import type { TaskList } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
 import { ContextMenuItem } from '@/components/ui/context-menu';
@@ -16,7 +18,7 @@ export function SidebarLists({ view, lists }: { view: string; lists: readonly Ta
     <section aria-label="Lists">
       <SidebarHeading
         action={
-          <Button variant="ghost" size="icon" className="size-6" aria-label="New list" onClick={() => store().set({ listDialog: { mode: 'create' } })}>
+          <Button variant="ghost" size="icon" className="size-6" aria-label="New list" onClick={() => store().setListDialog({ mode: 'create' })}>
             <Plus />
           </Button>
         }
@@ -32,11 +34,11 @@ export function SidebarLists({ view, lists }: { view: string; lists: readonly Ta
             icon={<ListDot color={list.color} />}
             count={counts[list.id]}
             active={view === `list:${list.id}`}
-            tooltip={n < 4 ? `${list.name} (Ctrl+${n + 6})` : undefined}
+            tooltip={n < 4 ? `${list.name} (${shownKeys(windowAction(`go-to-${n + 6}`), '+')})` : undefined}
             dropTarget={list.readOnly ? undefined : { kind: 'list', id: list.id }}
             onSelect={() => store().setView(`list:${list.id}`)}
             menu={
-              <ContextMenuItem disabled={list.readOnly} onSelect={() => store().set({ listDialog: { mode: 'edit', list } })}>
+              <ContextMenuItem disabled={list.readOnly} onSelect={() => store().setListDialog({ mode: 'edit', list })}>
                 Rename…
               </ContextMenuItem>
             }

@@ -25,7 +25,7 @@ export function SidebarSearches({ view, searches }: { view: string; searches: re
             onSelect={() => store().setView(`search:${search.id}`)}
             menu={
               <>
-                <ContextMenuItem onSelect={() => store().set({ searchDialog: { mode: 'edit', search } })}>Edit…</ContextMenuItem>
+                <ContextMenuItem onSelect={() => store().setSearchDialog({ mode: 'edit', search })}>Edit…</ContextMenuItem>
                 <ContextMenuSeparator />
                 <ContextMenuItem onSelect={() => store().deleteSavedSearch(search.id)}>Remove</ContextMenuItem>
               </>

@@ -41,7 +41,7 @@ export function SidebarTags({ view }: { view: string }) {
               onSelect={() => store().setView(`tag:${tag}`)}
               menu={
                 <>
-                  <ContextMenuItem onSelect={() => store().set({ tagDialog: tag })}>Rename tag…</ContextMenuItem>
+                  <ContextMenuItem onSelect={() => store().setTagDialog(tag)}>Rename tag…</ContextMenuItem>
                   <ContextMenuSeparator />
                   <ContextMenuItem onSelect={() => void store().removeTag(tag)}>Remove from all tasks</ContextMenuItem>
                 </>

@@ -37,7 +37,7 @@ export function SyncIndicator() {
           className={cn('flex min-w-0 flex-1 items-center gap-2 rounded-md px-2 py-1.5 text-left text-xs text-muted-foreground hover:bg-sidebar-accent/60 [&_svg]:size-4 [&_svg]:shrink-0')}
           onClick={() => {
             const state = uiStore.getState();
-            if (state.status.state === 'auth-required') state.set({ settingsOpen: true });
+            if (state.status.state === 'auth-required') state.setSettingsOpen(true);
             else void state.sync(true);
           }}
         >

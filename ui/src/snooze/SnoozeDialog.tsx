@@ -11,13 +11,13 @@ import { Label } from '@/components/ui/label';
 import { TimeField } from '@/components/ui/time-field';
 import { parseDue } from '@/lib/due-dates';
 import { snoozePresets, snoozeUntilLabel } from '@/logic/snooze';
-import { isSnoozed } from '@/logic/taskTiming';
+import { isSnoozed } from '@/logic/task-timing';
 import { uiStore, useUi } from '@/store/ui-store';
 
 const MORNING = '09:00';
 
 function close(): void {
-  uiStore.getState().set({ snoozeDialog: null });
+  uiStore.getState().setSnoozeDialog(null);
 }
 
 /** The day and time the fields start at: the snooze end while snoozed, else tomorrow 09:00. */

@@ -1,11 +1,13 @@
 // The snooze choices of a task, drawn as items of a dropdown menu or of a context menu: the ready-made
 // times (computed when the menu is drawn), the dialog for a chosen time, and ending the snooze.
 import { AlarmClockOff, CalendarClock } from 'lucide-react';
+import { shownKeys } from '@/actions/action';
+import { taskAction } from '@/actions/page-actions';
 import type { Task } from '@/bridge/records';
 import { ContextMenuItem, ContextMenuShortcut } from '@/components/ui/context-menu';
 import { DropdownMenuItem, DropdownMenuShortcut } from '@/components/ui/dropdown-menu';
 import { snoozePresets } from '@/logic/snooze';
-import { isSnoozed } from '@/logic/taskTiming';
+import { isSnoozed } from '@/logic/task-timing';
 import { uiStore } from '@/store/ui-store';
 
 export interface SnoozeMenuProps {
@@ -13,6 +15,9 @@ export interface SnoozeMenuProps {
   /** Which menu the items belong to. */
   kind: 'dropdown' | 'context';
 }
+
+const tomorrowKeys = shownKeys(taskAction('snooze-tomorrow'));
+const pick = taskAction('snooze-pick');
 
 export function SnoozeMenu({ task, kind }: SnoozeMenuProps) {
   const Item = kind === 'context' ? ContextMenuItem : DropdownMenuItem;
@@ -24,13 +29,13 @@ export function SnoozeMenu({ task, kind }: SnoozeMenuProps) {
       {snoozePresets(now).map((preset) => (
         <Item key={preset.id} onSelect={() => snooze(preset.at)}>
           {preset.label}
-          <Shortcut className="tracking-normal">{preset.id === 'tomorrow' ? `Z · ${preset.hint}` : preset.hint}</Shortcut>
+          <Shortcut className="tracking-normal">{preset.id === 'tomorrow' ? `${tomorrowKeys} · ${preset.hint}` : preset.hint}</Shortcut>
         </Item>
       ))}
-      <Item onSelect={() => uiStore.getState().set({ snoozeDialog: task.id })}>
+      <Item onSelect={() => pick.run(task)}>
         <CalendarClock />
-        {' Pick a date and time…'}
-        <Shortcut>⇧Z</Shortcut>
+        {` ${pick.label(task)}`}
+        <Shortcut>{shownKeys(pick)}</Shortcut>
       </Item>
       {isSnoozed(task, now) && (
         <Item onSelect={() => snooze(null)}>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { renamedCategories, tagNameOf, withoutTag } from './tags';
 import { list, makeStore, snapshot, started } from './test-support';
 

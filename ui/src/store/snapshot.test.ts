@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ConflictView } from '@/bridge/records';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { conflictToastTitle, sortLists } from './snapshot';
 import { keepUnchangedTasks, tasksLookEqual } from './task-equality';
 import { taskValues } from './task-values';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SettingsView, SyncResult } from '@/bridge/records';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { flush, list, makeStore, snapshot, started, status } from './test-support';
 
 const settings = (over: Partial<SettingsView> = {}): SettingsView => ({

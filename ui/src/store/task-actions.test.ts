@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TaskPatch } from '@/bridge/records';
-import { task } from '@/logic/testTasks';
-import { local } from '@/logic/testZone';
+import { task } from '@/logic/test-tasks';
+import { local } from '@/logic/test-zone';
 import { changeTitle, undoPatchOf } from './change-undo';
 import { applyPatchLocally } from './task-actions';
 import { list, makeStore, snapshot, started } from './test-support';

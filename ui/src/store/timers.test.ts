@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { UpdateInfo } from '@/bridge/shell';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { autoSyncTimer, readSyncInterval, snoozeWakeTimer, updateCheckTimer } from './timers';
 import { createUpdaterStore } from './updater-store';
 import { flush, makeStore, memoryStorage, snapshot, started, status, ToastRecorder, type TestStore } from './test-support';

@@ -2,7 +2,7 @@
 // the automatic synchronisation, the redraw when a snooze ends, and the update check.
 import type { StoreApi } from 'zustand/vanilla';
 import { readPref } from '@/lib/prefs';
-import { nextSnoozeEnd } from '@/logic/taskTiming';
+import { nextSnoozeEnd } from '@/logic/task-timing';
 import { taskValues } from './task-values';
 import type { UiStore } from './ui-state';
 import type { UpdaterStore } from './updater-store';

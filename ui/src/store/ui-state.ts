@@ -22,6 +22,9 @@ import type { SavedSearch, ViewId } from '@/logic/views';
 export type ListDialogState = null | { mode: 'create' } | { mode: 'edit'; list: TaskList };
 export type SearchDialogState = null | { mode: 'create'; query: string } | { mode: 'edit'; search: SavedSearch };
 
+/** The fields a screen can ask to take the focus: the add bar, the search field, the title of the open task. */
+export type FocusField = 'quickAdd' | 'search' | 'title';
+
 export interface LastUndo {
   token: number;
   label: string;
@@ -94,8 +97,28 @@ export interface UiActions {
   setView(view: ViewId): void;
   select(id: string | null): void;
   openDetail(id: string): void;
-  /** Merges the fields; `showCompleted` and `sidebarOpen` are also stored. */
-  set(partial: Partial<UiState>): void;
+  /** The search field's text (not stored). */
+  setSearch(search: string): void;
+  /** Also stored. */
+  setShowCompleted(show: boolean): void;
+  /** Also stored. */
+  setSidebarOpen(open: boolean): void;
+  setDrawerOpen(open: boolean): void;
+  setPaletteOpen(open: boolean): void;
+  setSettingsOpen(open: boolean): void;
+  setConflictsOpen(open: boolean): void;
+  setListDialog(dialog: ListDialogState): void;
+  setSearchDialog(dialog: SearchDialogState): void;
+  /** The tag being renamed, or null. */
+  setTagDialog(tag: string | null): void;
+  /** The task whose snooze time is being picked, or null. */
+  setSnoozeDialog(taskId: string | null): void;
+  /** The task whose history is shown, or null. */
+  setHistoryFor(taskId: string | null): void;
+  /** Asks the field that watches the request to take the focus. */
+  requestFocus(field: FocusField): void;
+  /** A task just added that the list brings into view. */
+  reveal(taskId: string | null): void;
   toggleCollapsed(uid: string): void;
   sync(manual?: boolean): Promise<void>;
   /** A refused sign-in rejects to the caller. */

@@ -7,6 +7,7 @@ import { listenBackend } from '@/bridge/backend';
 import { pageStorage } from '@/lib/prefs';
 import type { StoreContext, StoreDeps } from './context';
 import { listActions } from './list-actions';
+import { panelActions } from './panel-actions';
 import { searchActions } from './search-actions';
 import { applySnapshot } from './snapshot';
 import { syncActions } from './sync-actions';
@@ -26,6 +27,7 @@ export function createUiStore(deps: StoreDeps): UiStoreApi {
       applySnapshot: (snapshot, force = false) => applySnapshot(ctx, snapshot, force),
       ...syncActions(ctx),
       ...viewActions(ctx),
+      ...panelActions(ctx),
       ...taskActions(ctx),
       ...undoActions(ctx),
       ...listActions(ctx),

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { task } from '@/logic/testTasks';
-import { local } from '@/logic/testZone';
+import { task } from '@/logic/test-tasks';
+import { local } from '@/logic/test-zone';
 import { makeStore, snapshot, started } from './test-support';
 
 const NOW = local(2026, 6, 10, 9, 30);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { task } from '@/logic/testTasks';
-import { local } from '@/logic/testZone';
+import { task } from '@/logic/test-tasks';
+import { local } from '@/logic/test-zone';
 import { list, makeStore, snapshot, started } from './test-support';
 
 beforeEach(() => {
@@ -28,9 +28,11 @@ describe('view state', () => {
     expect(t.store.getState()).toMatchObject({ selectedId: null, detailOpen: false });
   });
 
-  it('set stores showCompleted and sidebarOpen, nothing else', () => {
+  it('showCompleted and sidebarOpen are stored, nothing else', () => {
     const t = makeStore();
-    t.store.getState().set({ showCompleted: true, sidebarOpen: false, paletteOpen: true });
+    t.store.getState().setShowCompleted(true);
+    t.store.getState().setSidebarOpen(false);
+    t.store.getState().setPaletteOpen(true);
     expect(t.store.getState()).toMatchObject({ showCompleted: true, sidebarOpen: false, paletteOpen: true });
     expect(t.storage.getItem('quorvel-show-completed')).toBe('true');
     expect(t.storage.getItem('quorvel-sidebar')).toBe('false');

@@ -5,24 +5,39 @@ import { searchContext } from '@/logic/search';
 import { taskInView, viewPart, viewQuery, type ViewId } from '@/logic/views';
 import type { SortMode } from '@/logic/sorting';
 import type { StoreContext } from './context';
-import type { UiActions, UiState } from './ui-state';
+import type { UiActions } from './ui-state';
 
 type ViewActions = Pick<
   UiActions,
-  'setView' | 'select' | 'openDetail' | 'set' | 'toggleCollapsed' | 'sortFor' | 'setSort' | 'openTask' | 'defaultListId'
+  | 'setView'
+  | 'select'
+  | 'openDetail'
+  | 'setSearch'
+  | 'setShowCompleted'
+  | 'setSidebarOpen'
+  | 'toggleCollapsed'
+  | 'sortFor'
+  | 'setSort'
+  | 'openTask'
+  | 'defaultListId'
 >;
 
 export function viewActions(ctx: StoreContext): ViewActions {
   const { storage } = ctx.deps;
 
-  const set = (partial: Partial<UiState>): void => {
-    ctx.set(partial);
-    if (partial.showCompleted !== undefined) writePref('show-completed', partial.showCompleted, storage);
-    if (partial.sidebarOpen !== undefined) writePref('sidebar', partial.sidebarOpen, storage);
+  const setShowCompleted = (showCompleted: boolean): void => {
+    ctx.set({ showCompleted });
+    writePref('show-completed', showCompleted, storage);
   };
 
   return {
-    set,
+    setSearch: (search) => ctx.set({ search }),
+    setShowCompleted,
+
+    setSidebarOpen(sidebarOpen: boolean) {
+      ctx.set({ sidebarOpen });
+      writePref('sidebar', sidebarOpen, storage);
+    },
 
     setView(view: ViewId) {
       writePref('view', view, storage);
@@ -66,7 +81,7 @@ export function viewActions(ctx: StoreContext): ViewActions {
         writePref('view', view, storage);
         ctx.set({ view, search: '' });
       }
-      if (task.completed && !state.showCompleted) set({ showCompleted: true });
+      if (task.completed && !state.showCompleted) setShowCompleted(true);
       ctx.set({ selectedId: id, detailOpen: true, drawerOpen: false });
     },
 

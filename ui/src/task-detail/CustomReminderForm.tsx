@@ -19,7 +19,7 @@ import {
   formedReminder,
   offeredUnits,
   reminderAnchors,
-} from '@/logic/reminderForm';
+} from '@/logic/reminder-form';
 import { reminderFireTime, reminderUnits } from '@/logic/reminders';
 
 const MORNING = '09:00';

@@ -10,7 +10,7 @@ import { dueLabel } from '@/lib/date-labels';
 import { quickDatePresets } from '@/lib/date-presets';
 import { dueTimeText, isOverdue, parseDue } from '@/lib/due-dates';
 import { normalizeTime } from '@/lib/time-text';
-import { dayEdit, timeEdit } from '@/logic/detailRules';
+import { dayEdit, timeEdit } from '@/logic/detail-rules';
 
 export interface DateFieldProps {
   value: string | null;

@@ -1,7 +1,7 @@
 // "On day" a day of the month (or the last day), or "On the" an ordinal weekday (or weekday).
-import type { DayCode } from '@/logic/repeatRule';
-import type { MonthDayChoice } from '@/logic/repeatEditor';
-import { dayNames, ordinalSuffix, ordinalWords } from '@/logic/repeatText';
+import type { DayCode } from '@/logic/repeat-rule';
+import type { MonthDayChoice } from '@/logic/repeat-editor';
+import { dayNames, ordinalSuffix, ordinalWords } from '@/logic/repeat-text';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/components/ui/select';
 
 const DAYS = Array.from({ length: 31 }, (_, i) => i + 1);

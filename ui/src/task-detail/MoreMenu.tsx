@@ -1,5 +1,6 @@
 // The pane's "More" menu: snooze, history, making a subtask top-level, and deleting.
 import { AlarmClock, CornerLeftUp, History, MoreHorizontal, Trash2 } from 'lucide-react';
+import { taskAction } from '@/actions/page-actions';
 import type { Task } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
 import {
@@ -15,6 +16,8 @@ import {
 import { SnoozeMenu } from '@/snooze/SnoozeMenu';
 import { uiStore } from '@/store/ui-store';
 import { useParent, useReadOnly } from './detail-task';
+
+const history = taskAction('history');
 
 export function MoreMenu({ task }: { task: Task }) {
   const readOnly = useReadOnly(task);
@@ -37,9 +40,9 @@ export function MoreMenu({ task }: { task: Task }) {
             <SnoozeMenu task={task} kind="dropdown" />
           </DropdownMenuSubContent>
         </DropdownMenuSub>
-        <DropdownMenuItem onSelect={() => store().set({ historyFor: task.id })}>
+        <DropdownMenuItem onSelect={() => history.run(task)}>
           <History />
-          {' History…'}
+          {` ${history.label(task)}`}
         </DropdownMenuItem>
         {parent && (
           <DropdownMenuItem disabled={readOnly} onSelect={() => void store().updateTask(task.id, { parentUid: null })}>

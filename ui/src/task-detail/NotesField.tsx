@@ -3,8 +3,8 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Task } from '@/bridge/records';
 import { Textarea } from '@/components/ui/textarea';
-import { notesToSend } from '@/logic/detailRules';
-import { toggleChecklistLine } from '@/logic/notesMarkdown';
+import { notesToSend } from '@/logic/detail-rules';
+import { toggleChecklistLine } from '@/logic/notes-markdown';
 import { NotesMarkdown } from '@/notes/NotesMarkdown';
 import { uiStore } from '@/store/ui-store';
 import type { PaneDrafts } from './drafts';

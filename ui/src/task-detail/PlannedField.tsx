@@ -11,7 +11,7 @@ import { TimeField } from '@/components/ui/time-field';
 import { cn } from '@/lib/cn';
 import { dueLabel } from '@/lib/date-labels';
 import { parseDue } from '@/lib/due-dates';
-import { plannedText, proposedPlanTime } from '@/logic/detailRules';
+import { plannedText, proposedPlanTime } from '@/logic/detail-rules';
 import { durationText } from '@/logic/duration';
 import { uiStore } from '@/store/ui-store';
 import { DetailRow } from './DetailRow';

@@ -6,7 +6,7 @@ import type { Reminder, Task } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
 import { Popover, PopoverContent, PopoverTrigger } from '@/components/ui/popover';
 import { Separator } from '@/components/ui/separator';
-import { alreadySet, automaticReminderLabel } from '@/logic/reminderForm';
+import { alreadySet, automaticReminderLabel } from '@/logic/reminder-form';
 import { reminderPresets } from '@/logic/reminders';
 import { parseDue } from '@/lib/due-dates';
 import { useUi } from '@/store/ui-store';

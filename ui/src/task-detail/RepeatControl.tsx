@@ -5,8 +5,8 @@ import { Repeat, SlidersHorizontal } from 'lucide-react';
 import type { Task } from '@/bridge/records';
 import { Select, SelectContent, SelectItem, SelectSeparator, SelectTrigger, SelectValue } from '@/components/ui/select';
 import { parseDue } from '@/lib/due-dates';
-import { repeatAnchorOf } from '@/logic/repeatRule';
-import { describeRepeatRule, repeatPresetOf, repeatPresets } from '@/logic/repeatText';
+import { repeatAnchorOf } from '@/logic/repeat-rule';
+import { describeRepeatRule, repeatPresetOf, repeatPresets } from '@/logic/repeat-text';
 import { DetailRow } from './DetailRow';
 import { RepeatEditor } from './RepeatEditor';
 

@@ -8,9 +8,9 @@ import { Label } from '@/components/ui/label';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/components/ui/select';
 import { Switch } from '@/components/ui/switch';
 import { dayText, parseDue } from '@/lib/due-dates';
-import { type RepeatEditorState, defaultRepeatCount, defaultRepeatUntil, repeatEditorState, repeatEditorText } from '@/logic/repeatEditor';
-import type { Freq, RepeatAnchor, RepeatRule } from '@/logic/repeatRule';
-import { describeRepeatRule, monthNames, unitWords } from '@/logic/repeatText';
+import { type RepeatEditorState, defaultRepeatCount, defaultRepeatUntil, repeatEditorState, repeatEditorText } from '@/logic/repeat-editor';
+import type { Freq, RepeatAnchor, RepeatRule } from '@/logic/repeat-rule';
+import { describeRepeatRule, monthNames, unitWords } from '@/logic/repeat-text';
 import { MonthDayChooser } from './MonthDayChooser';
 import { WeekdayToggles } from './WeekdayToggles';
 

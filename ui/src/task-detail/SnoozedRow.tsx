@@ -3,7 +3,7 @@ import { AlarmClock, AlarmClockOff } from 'lucide-react';
 import type { Task } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
 import { snoozeUntilLabel } from '@/logic/snooze';
-import { isSnoozed } from '@/logic/taskTiming';
+import { isSnoozed } from '@/logic/task-timing';
 import { uiStore } from '@/store/ui-store';
 import { DetailRow } from './DetailRow';
 
@@ -12,7 +12,7 @@ export function SnoozedRow({ task, disabled }: { task: Task; disabled: boolean }
   if (!isSnoozed(task, now) || task.snoozedUntil === null) return null;
   return (
     <DetailRow icon={AlarmClock}>
-      <Button variant="ghost" size="sm" className="h-8 px-2 font-normal" disabled={disabled} onClick={() => uiStore.getState().set({ snoozeDialog: task.id })}>
+      <Button variant="ghost" size="sm" className="h-8 px-2 font-normal" disabled={disabled} onClick={() => uiStore.getState().setSnoozeDialog(task.id)}>
         {`Snoozed ${snoozeUntilLabel(task.snoozedUntil, now) ?? ''}`}
       </Button>
       <Button variant="ghost" size="icon-xs" aria-label="Bring back now" disabled={disabled} onClick={() => void uiStore.getState().snooze(task.id, null)}>

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { Tag, X } from 'lucide-react';
 import { Badge } from '@/components/ui/badge';
-import { addTags } from '@/logic/detailRules';
+import { addTags } from '@/logic/detail-rules';
 import { DetailRow } from './DetailRow';
 
 export function TagField({ tags, disabled, onChange }: { tags: string[]; disabled: boolean; onChange(tags: string[]): void }) {

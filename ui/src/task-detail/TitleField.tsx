@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Task } from '@/bridge/records';
 import { cn } from '@/lib/cn';
-import { titleInput, titleToSend } from '@/logic/detailRules';
+import { titleInput, titleToSend } from '@/logic/detail-rules';
 import { uiStore, useUi } from '@/store/ui-store';
 import type { FieldDraft } from './drafts';
 

@@ -1,6 +1,6 @@
 // The days of a weekly rule: seven round toggles from Monday; the last selected day stays.
-import type { DayCode, RuleDay } from '@/logic/repeatRule';
-import { dayNames } from '@/logic/repeatText';
+import type { DayCode, RuleDay } from '@/logic/repeat-rule';
+import { dayNames } from '@/logic/repeat-text';
 import { cn } from '@/lib/cn';
 
 const CODES: DayCode[] = ['MO', 'TU', 'WE', 'TH', 'FR', 'SA', 'SU'];

@@ -1,7 +1,7 @@
 // The unsent texts of the title and notes fields, kept in refs so that the pane's leaving flush
 // reads their latest values rather than those of a stale render.
 import type { Task } from '@/bridge/records';
-import { leavingPatch } from '@/logic/detailRules';
+import { leavingPatch } from '@/logic/detail-rules';
 import { uiStore } from '@/store/ui-store';
 
 export interface FieldDraft {

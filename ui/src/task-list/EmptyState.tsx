@@ -1,10 +1,12 @@
 // What takes the place of the rows when a view has none.
 import { Plus } from 'lucide-react';
+import { windowAction } from '@/actions/page-actions';
 import { Button } from '@/components/ui/button';
 import { useCoarsePointer } from '@/lib/use-media-query';
 import type { ViewId } from '@/logic/views';
-import { uiStore } from '@/store/ui-store';
 import { emptyStateText } from './empty-state-text';
+
+const newTask = windowAction('new-task');
 
 export function EmptyState({ view, searching }: { view: ViewId; searching: boolean }) {
   const coarse = useCoarsePointer();
@@ -14,17 +16,9 @@ export function EmptyState({ view, searching }: { view: ViewId; searching: boole
       <p className="text-base font-medium">{title}</p>
       <p className="text-sm text-muted-foreground">{body}</p>
       {!searching && (
-        <Button
-          variant="outline"
-          size="sm"
-          className="mt-2"
-          onClick={() => {
-            const { focusQuickAdd, set } = uiStore.getState();
-            set({ focusQuickAdd: focusQuickAdd + 1 });
-          }}
-        >
+        <Button variant="outline" size="sm" className="mt-2" onClick={() => newTask.run()}>
           <Plus />
-          New task
+          {newTask.label()}
         </Button>
       )}
     </div>

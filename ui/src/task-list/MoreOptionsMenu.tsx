@@ -28,7 +28,7 @@ export function MoreOptionsMenu({ target }: { target: MoreOptionsTarget }) {
         <DropdownMenuContent align="end">
           {target.kind === 'list' && (
             <>
-              <DropdownMenuItem disabled={target.list.readOnly} onSelect={() => store().set({ listDialog: { mode: 'edit', list: target.list } })}>
+              <DropdownMenuItem disabled={target.list.readOnly} onSelect={() => store().setListDialog({ mode: 'edit', list: target.list })}>
                 Rename list…
               </DropdownMenuItem>
               <DropdownMenuSeparator />
@@ -39,13 +39,13 @@ export function MoreOptionsMenu({ target }: { target: MoreOptionsTarget }) {
           )}
           {target.kind === 'search' && (
             <>
-              <DropdownMenuItem onSelect={() => store().set({ searchDialog: { mode: 'edit', search: target.search } })}>Edit search…</DropdownMenuItem>
+              <DropdownMenuItem onSelect={() => store().setSearchDialog({ mode: 'edit', search: target.search })}>Edit search…</DropdownMenuItem>
               <DropdownMenuItem onSelect={() => store().deleteSavedSearch(target.search.id)}>Remove from sidebar</DropdownMenuItem>
             </>
           )}
           {target.kind === 'tag' && (
             <>
-              <DropdownMenuItem onSelect={() => store().set({ tagDialog: target.tag })}>Rename tag…</DropdownMenuItem>
+              <DropdownMenuItem onSelect={() => store().setTagDialog(target.tag)}>Rename tag…</DropdownMenuItem>
               <DropdownMenuItem onSelect={() => void store().removeTag(target.tag)}>Remove tag from all tasks</DropdownMenuItem>
             </>
           )}

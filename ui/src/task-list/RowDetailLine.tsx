@@ -41,7 +41,7 @@ function DetailItem({ item }: { item: RowDetail }) {
           onPointerDown={(e) => e.stopPropagation()}
           onClick={(e) => {
             e.stopPropagation();
-            uiStore.getState().set({ conflictsOpen: true });
+            uiStore.getState().setConflictsOpen(true);
           }}
         >
           <PathIcon icon={GIT_MERGE} className="size-3" />

@@ -2,6 +2,8 @@
 // stay enabled; "Snooze" is also disabled for a completed task.
 import { addDays, startOfDay } from 'date-fns';
 import { AlarmClock, ArrowRightLeft, CalendarDays, CircleCheck, Copy, Flag, History, Pencil, Play, Trash2, CircleDot } from 'lucide-react';
+import { shownKeys } from '@/actions/action';
+import { listAction, taskAction } from '@/actions/page-actions';
 import type { Task, TaskList, TaskPatch } from '@/bridge/records';
 import { statusOptions } from '@/components/status-options';
 import {
@@ -19,6 +21,7 @@ import { priorityLevels } from '@/lib/priority';
 import { duplicateOf } from '@/logic/duplicate';
 import { SnoozeMenu } from '@/snooze/SnoozeMenu';
 import { uiStore } from '@/store/ui-store';
+import { TaskActionItem } from './TaskActionItem';
 
 export interface RowMenuProps {
   task: Task;
@@ -27,8 +30,8 @@ export interface RowMenuProps {
   onDelete(): void;
 }
 
-const STATUS_KEYS: Partial<Record<Task['status'], string>> = { 'in-process': 'I' };
-const PRIORITY_KEYS: Record<number, string> = { 1: '1', 5: '2', 9: '3', 0: '0' };
+const STATUS_KEYS: Partial<Record<Task['status'], string>> = { 'in-process': shownKeys(taskAction('in-progress')) };
+const deleteAction = listAction('delete');
 
 /** A change from the menu, told in a toast with "Undo" as the same change by its key is. */
 function update(task: Task, patch: TaskPatch): void {
@@ -40,16 +43,8 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
   const store = uiStore.getState;
   return (
     <>
-      <ContextMenuItem disabled={readOnly} onSelect={() => void store().toggleComplete(task.id, { announce: true })}>
-        <CircleCheck />
-        {task.completed ? 'Mark as not done' : 'Mark as done'}
-        <ContextMenuShortcut>Space</ContextMenuShortcut>
-      </ContextMenuItem>
-      <ContextMenuItem onSelect={() => store().set({ focusTitle: store().focusTitle + 1 })}>
-        <Pencil />
-        Edit
-        <ContextMenuShortcut>Enter</ContextMenuShortcut>
-      </ContextMenuItem>
+      <TaskActionItem action={taskAction('complete')} task={task} icon={<CircleCheck />} />
+      <TaskActionItem action={taskAction('edit')} task={task} icon={<Pencil />} />
       <ContextMenuSub>
         <ContextMenuSubTrigger disabled={readOnly}>
           <CircleDot />
@@ -70,14 +65,8 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
           Due date
         </ContextMenuSubTrigger>
         <ContextMenuSubContent>
-          <ContextMenuItem onSelect={() => update(task, { due: dayText(today) })}>
-            Today
-            <ContextMenuShortcut>T</ContextMenuShortcut>
-          </ContextMenuItem>
-          <ContextMenuItem onSelect={() => update(task, { due: dayText(addDays(today, 1)) })}>
-            Tomorrow
-            <ContextMenuShortcut>M</ContextMenuShortcut>
-          </ContextMenuItem>
+          <TaskActionItem action={taskAction('due-today')} task={task} />
+          <TaskActionItem action={taskAction('due-tomorrow')} task={task} />
           <ContextMenuItem onSelect={() => update(task, { due: dayText(nextMonday(today)) })}>Next week</ContextMenuItem>
           <ContextMenuSeparator />
           <ContextMenuItem disabled={!task.due} onSelect={() => update(task, { due: null })}>
@@ -114,10 +103,7 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
         </ContextMenuSubTrigger>
         <ContextMenuSubContent>
           {priorityLevels.map((level) => (
-            <ContextMenuItem key={level.level} onSelect={() => update(task, { priority: level.value })}>
-              {level.label}
-              <ContextMenuShortcut>{PRIORITY_KEYS[level.value]}</ContextMenuShortcut>
-            </ContextMenuItem>
+            <TaskActionItem key={level.level} action={taskAction(`priority-${level.level}`)} task={task} />
           ))}
         </ContextMenuSubContent>
       </ContextMenuSub>
@@ -141,16 +127,12 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
         <Copy />
         Duplicate
       </ContextMenuItem>
-      <ContextMenuItem onSelect={() => store().set({ historyFor: task.id })}>
-        <History />
-        History…
-        <ContextMenuShortcut>H</ContextMenuShortcut>
-      </ContextMenuItem>
+      <TaskActionItem action={taskAction('history')} task={task} icon={<History />} />
       <ContextMenuSeparator />
       <ContextMenuItem variant="destructive" disabled={readOnly} onSelect={onDelete}>
         <Trash2 />
-        Delete
-        <ContextMenuShortcut>Del</ContextMenuShortcut>
+        {deleteAction.label([])}
+        <ContextMenuShortcut>{shownKeys(deleteAction)}</ContextMenuShortcut>
       </ContextMenuItem>
     </>
   );

@@ -2,6 +2,8 @@
 // on narrow windows), "Save search", the sort menu, the completed toggle and "More options".
 import { useEffect, useRef, useState } from 'react';
 import { BookmarkPlus, Eye, EyeOff, Search } from 'lucide-react';
+import { shownKeys } from '@/actions/action';
+import { windowAction } from '@/actions/page-actions';
 import { Button } from '@/components/ui/button';
 import { Kbd } from '@/components/ui/kbd';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
@@ -39,6 +41,8 @@ function TitleLine({ title }: { title: ViewTitle }) {
   );
 }
 
+const showCompletedAction = windowAction('show-completed');
+
 export function TaskListHeader({ view, title, subtitle, sort, listView, moreOptions, onLeaveSearch }: TaskListHeaderProps) {
   const narrow = useNarrowWindow();
   const search = useUi((s) => s.search);
@@ -57,7 +61,7 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
     requestAnimationFrame(() => field.current?.focus());
   }, [focusSearch]);
 
-  const setSearch = (text: string) => store().set({ search: text });
+  const setSearch = (text: string) => store().setSearch(text);
   const leaveField = () => {
     field.current?.blur();
     document.querySelector<HTMLElement>('[data-slot="task-listbox"]')?.focus();
@@ -119,7 +123,7 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
                 size="icon-sm"
                 aria-label="Save search"
                 className={cn(search.trim() === '' && 'invisible')}
-                onClick={() => store().set({ searchDialog: { mode: 'create', query: search } })}
+                onClick={() => store().setSearchDialog({ mode: 'create', query: search })}
               >
                 <BookmarkPlus />
               </Button>
@@ -136,14 +140,14 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
               aria-label="Show completed tasks"
               aria-pressed={showCompleted}
               className={cn(showCompleted && 'bg-accent')}
-              onClick={() => store().set({ showCompleted: !showCompleted })}
+              onClick={() => showCompletedAction.run()}
             >
               {showCompleted ? <Eye /> : <EyeOff />}
             </Button>
           </TooltipTrigger>
           <TooltipContent className="flex items-center gap-2">
             {showCompleted ? 'Hide completed' : 'Show completed'}
-            <Kbd>Ctrl H</Kbd>
+            <Kbd>{shownKeys(showCompletedAction)}</Kbd>
           </TooltipContent>
         </Tooltip>
         {moreOptions && <MoreOptionsMenu target={moreOptions} />}

@@ -1,17 +1,18 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
 import { useDeferredValue, useMemo } from 'react';
+import { bindingsOf } from '@/actions/action';
+import { selectedTask } from '@/actions/list-moves';
+import { listAction, listActions, taskActions } from '@/actions/page-actions';
 import { orderView, viewSections } from '@/logic/sections';
-import { stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
 import { useKeptMemo } from '@/lib/use-kept-memo';
-import { uiStore, useUi } from '@/store/ui-store';
+import { useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { taskValues } from '@/store/task-values';
 import { AddBar } from '@/add-bar/AddBar';
 import { openRowCount, viewSubtitle, viewTitle } from './header-text';
-import { deleteSelected, listBindings } from './list-shortcuts';
 import type { MoreOptionsTarget } from './MoreOptionsMenu';
 import { TaskListHeader } from './TaskListHeader';
 import { TaskSections } from './TaskSections';
@@ -59,7 +60,8 @@ export function TaskListView() {
     return saved ? { kind: 'search', search: saved } : null;
   }, [list, view, savedSearches]);
 
-  const bindings = useMemo(() => listBindings(sections), [sections]);
+  // The list's keys: its selection's actions, then those of the selected task.
+  const bindings = useMemo(() => [...bindingsOf(listActions, () => sections), ...bindingsOf(taskActions, selectedTask)], [sections]);
   useKeyBindings(bindings);
 
   return (
@@ -71,15 +73,7 @@ export function TaskListView() {
         sort={sort}
         listView={listId !== null}
         moreOptions={moreOptions}
-        onLeaveSearch={() => {
-          const state = uiStore.getState();
-          const id = stepSelection(
-            sections.flatMap((s) => s.rows.map((r) => r.task.id)),
-            state.selectedId,
-            1,
-          );
-          if (id !== null) state.select(id);
-        }}
+        onLeaveSearch={() => listAction('select-next').run(sections)}
       />
       {!readOnly && <AddBar />}
       <TaskSections
@@ -90,7 +84,7 @@ export function TaskListView() {
         keep={keep}
         today={today}
         searching={search.trim() !== ''}
-        onDelete={() => void deleteSelected(sections)}
+        onDelete={() => listAction('delete').run(sections)}
       />
     </section>
   );

@@ -14,7 +14,7 @@ import { cn } from '@/lib/cn';
 import { priorityLevel } from '@/lib/priority';
 import { NARROW_QUERY } from '@/app/use-narrow-window';
 import { matchesNow } from '@/lib/use-media-query';
-import { startsLater } from '@/logic/taskTiming';
+import { startsLater } from '@/logic/task-timing';
 import { uiStore } from '@/store/ui-store';
 import { endDrag, startDrag, useDrag } from '@/drag/drag-store';
 import { LEAVE_MS } from './row-motion';
@@ -52,8 +52,7 @@ const INDENT_PX = 22;
 const CHEVRON = iconShape(chevronRightIcon);
 
 function raiseFocusTitle(): void {
-  const { focusTitle, set } = uiStore.getState();
-  set({ focusTitle: focusTitle + 1 });
+  uiStore.getState().requestFocus('title');
 }
 
 export const TaskRow = memo(function TaskRow(props: TaskRowProps) {

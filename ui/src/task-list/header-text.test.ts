@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { TaskList } from '@/bridge/records';
 import { buildSections } from '@/logic/sections';
-import { task, utcText } from '@/logic/testTasks';
+import { task, utcText } from '@/logic/test-tasks';
 import { emptyStateText } from './empty-state-text';
 import { openRowCount, viewSubtitle, viewTitle } from './header-text';
 

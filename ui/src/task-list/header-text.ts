@@ -2,7 +2,7 @@
 import { format } from 'date-fns';
 import type { TaskList } from '@/bridge/records';
 import type { ViewSection } from '@/logic/sections';
-import { isSnoozed } from '@/logic/taskTiming';
+import { isSnoozed } from '@/logic/task-timing';
 import { builtInViews, type SavedSearch, type ViewId, viewPart } from '@/logic/views';
 
 export type TitleKind = 'list' | 'tag' | 'search' | 'view';

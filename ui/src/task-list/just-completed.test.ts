@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { JustCompleted } from './just-completed';
 
 const map = (...tasks: Task[]) => Object.fromEntries(tasks.map((t) => [t.id, t]));

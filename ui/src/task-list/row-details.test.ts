@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
-import { task, utcText } from '@/logic/testTasks';
+import { task, utcText } from '@/logic/test-tasks';
 import { type RowDetail, rowDetails } from './row-details';
 
 // Wednesday, 5 March 2025, 10:07.

@@ -3,7 +3,7 @@ import type { Task, TaskList } from '@/bridge/records';
 import { dueLabel } from '@/lib/date-labels';
 import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
 import { snoozeUntilLabel } from '@/logic/snooze';
-import { isSnoozed, startsLater } from '@/logic/taskTiming';
+import { isSnoozed, startsLater } from '@/logic/task-timing';
 
 export type RowDetail =
   | { kind: 'list'; name: string; color: string | null }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ViewSection } from '@/logic/sections';
 import { flatRows } from '@/logic/rows';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { glides, rowChange, withLeavingRows } from './row-motion';
 
 const tasks = Array.from({ length: 30 }, (_, i) => task({ id: `t${i}` }));

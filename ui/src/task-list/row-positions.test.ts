@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SectionRow } from '@/logic/rows';
 import type { ViewSection } from '@/logic/sections';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import type { ShownSection } from './row-motion';
 import { rowElementId, rowPositions } from './row-positions';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { flatRows } from '@/logic/rows';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { rowShape } from './row-shape';
 
 describe('rowShape', () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ViewSection } from '@/logic/sections';
 import { flatRows } from '@/logic/rows';
-import { task } from '@/logic/testTasks';
+import { task } from '@/logic/test-tasks';
 import { drawnWithGaps } from './row-gaps';
 import { drawnRows, indexRows, placeRows } from './row-window';
 import type { ShownSection } from './row-motion';

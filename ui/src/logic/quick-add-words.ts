@@ -3,7 +3,7 @@
 //
 // Every pattern here is fixed text of this module; typed text is never turned into a pattern.
 import { addDays, nextDay } from 'date-fns';
-import type { DayCode } from './repeatRule';
+import type { DayCode } from './repeat-rule';
 
 /** A phrase found in the working text: where it starts (its leading space) and its groups. */
 export interface Found {

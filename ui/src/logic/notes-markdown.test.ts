@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { type InlineNode, linkTarget, parseInline } from './notesInline';
-import { type ListBlock, type NotesBlock, parseNotes, toggleChecklistLine } from './notesMarkdown';
+import { type InlineNode, linkTarget, parseInline } from './notes-inline';
+import { type ListBlock, type NotesBlock, parseNotes, toggleChecklistLine } from './notes-markdown';
 
 const t = (text: string): InlineNode => ({ type: 'text', text });
 const p = (...lines: string[]): NotesBlock => ({ type: 'paragraph', lines: lines.map((l) => [t(l)]) });

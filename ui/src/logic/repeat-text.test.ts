@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { describeRepeatRule, ordinalSuffix, repeatLabel, repeatPresetOf, repeatPresets } from './repeatText';
+import { describeRepeatRule, ordinalSuffix, repeatLabel, repeatPresetOf, repeatPresets } from './repeat-text';
 
 describe('describeRepeatRule', () => {
   it.each([

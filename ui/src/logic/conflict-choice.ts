@@ -11,7 +11,7 @@
 // completion time…), the side favoured by the modification times is kept, and the button says so:
 // keeping "theirs" under "Keep this device's version" would throw the local change away.
 import type { HistoryEntry, Resolution, Task } from '@/bridge/records';
-import { type ComparedField, type ComparedKey, differingFields, patchFrom } from './comparedFields';
+import { type ComparedField, type ComparedKey, differingFields, patchFrom } from './compared-fields';
 
 export type Side = 'mine' | 'theirs';
 export type Picks = Partial<Record<ComparedKey, Side>>;

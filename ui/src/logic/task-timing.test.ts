@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
-import { isSnoozed, nextSnoozeEnd, plannedOn, startsLater } from './taskTiming';
-import { task, utcText } from './testTasks';
-import { local } from './testZone';
+import { isSnoozed, nextSnoozeEnd, plannedOn, startsLater } from './task-timing';
+import { task, utcText } from './test-tasks';
+import { local } from './test-zone';
 
 const now = local(2026, 3, 28, 23, 30); // the evening before Berlin's spring change
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { parseDue } from '@/lib/due-dates';
-import { addTags, collapseTitle, dayEdit, leavingPatch, plannedText, proposedPlanTime, timeEdit, titleInput, titleToSend } from './detailRules';
-import { byZone, local } from './testZone';
+import { addTags, collapseTitle, dayEdit, leavingPatch, plannedText, proposedPlanTime, timeEdit, titleInput, titleToSend } from './detail-rules';
+import { byZone, local } from './test-zone';
 
 describe('title', () => {
   it.each<[string, string, string | null]>([

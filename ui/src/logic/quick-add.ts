@@ -5,9 +5,9 @@
 // first day from it), never on today, so a task never falls due before it starts.
 import { startOfDay } from 'date-fns';
 import { dueTextOf } from '@/lib/due-dates';
-import { DATE_PHRASE, type Found, cutPhrase, dateOfPhrase, findPhrase } from './quickAddWords';
-import { firstRepeatDay } from './repeatDays';
-import { readRepeatPhrase } from './repeatPhrase';
+import { DATE_PHRASE, type Found, cutPhrase, dateOfPhrase, findPhrase } from './quick-add-words';
+import { firstRepeatDay } from './repeat-days';
+import { readRepeatPhrase } from './repeat-phrase';
 
 export interface QuickAddFields {
   summary: string;

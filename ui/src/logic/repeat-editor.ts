@@ -11,7 +11,7 @@ import {
   dayCodeOf,
   newRepeatRule,
   parseRepeatRule,
-} from './repeatRule';
+} from './repeat-rule';
 
 /** "On day" (mode "day") or "On the" (mode "weekday") of a monthly or yearly rule. */
 export interface MonthDayChoice {

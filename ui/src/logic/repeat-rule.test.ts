@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildRepeatRule, parseRepeatRule, repeatAnchorOf } from './repeatRule';
+import { buildRepeatRule, parseRepeatRule, repeatAnchorOf } from './repeat-rule';
 
 describe('parseRepeatRule', () => {
   it.each([

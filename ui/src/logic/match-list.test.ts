@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { matchList } from './matchList';
+import { matchList } from './match-list';
 
 const lists = (...names: string[]) => names.map((name) => ({ name }));
 

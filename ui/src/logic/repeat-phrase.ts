@@ -2,8 +2,8 @@
 // 1st", "every mon and thu", "weekdays"): finds the first that fits, cuts it and gives its rule text.
 //
 // A day number needs its suffix ("1st", "15th"): "every 15" and "every 5 minutes" are no rule.
-import { DAY_NAME, cutPhrase, dayCodeOfWord, findPhrase } from './quickAddWords';
-import type { DayCode } from './repeatRule';
+import { DAY_NAME, cutPhrase, dayCodeOfWord, findPhrase } from './quick-add-words';
+import type { DayCode } from './repeat-rule';
 
 const EVERY_N = 'every\\s+(?<n>\\d{1,3}|other)\\s+(?<unit>day|week|month|year)s?';
 const EVERY_ORDINAL = `every\\s+(?<ord>first|1st|second|2nd|third|3rd|fourth|4th|last)\\s+(?<what>weekday|${DAY_NAME})(?:\\s+of\\s+the\\s+month)?`;

@@ -1,7 +1,7 @@
 // The notes' markdown blocks: headings, paragraphs, quotes, code blocks, rules and nested lists
 // with checklist boxes; and flipping one box in the text, leaving every other character as it was.
-import { type InlineNode, parseInline } from './notesInline';
-import { LINE_BREAK, type ItemLine, indentOf, itemLine, splitLines } from './notesLines';
+import { type InlineNode, parseInline } from './notes-inline';
+import { LINE_BREAK, type ItemLine, indentOf, itemLine, splitLines } from './notes-lines';
 
 export interface ListItem {
   children: InlineNode[];

@@ -9,7 +9,7 @@ import { flatRows, nestRows } from './rows';
 import { matchesSearch, parseSearch, searchContext } from './search';
 import type { SectionOptions, ViewSection } from './sections';
 import { type TaskComparison, compareCompleted, sortComparator, sortTasks } from './sorting';
-import { isSnoozed, startsLater } from './taskTiming';
+import { isSnoozed, startsLater } from './task-timing';
 import { type ViewId, taskInView, viewPart, viewQuery } from './views';
 
 function overdueNotToday(task: Task, now: Date): boolean {

@@ -5,7 +5,7 @@ import { dueLabel } from '@/lib/date-labels';
 import { parseDue } from '@/lib/due-dates';
 import { priorityLevel, priorityLevels } from '@/lib/priority';
 import { reminderLabel } from './reminders';
-import { describeRepeatRule } from './repeatText';
+import { describeRepeatRule } from './repeat-text';
 import { snoozeUntilLabel } from './snooze';
 
 export type ComparedKey =

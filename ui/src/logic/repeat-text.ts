@@ -1,6 +1,6 @@
 // Repeat rules in words: the fixed word tables, the ready-made rules and the English description.
 import { format } from 'date-fns';
-import { type DayCode, type Freq, type RepeatRule, isWorkWeek, parseRepeatRule } from './repeatRule';
+import { type DayCode, type Freq, type RepeatRule, isWorkWeek, parseRepeatRule } from './repeat-rule';
 
 export const dayNames: Readonly<Record<DayCode, string>> = {
   MO: 'Monday',

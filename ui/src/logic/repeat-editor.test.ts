@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { type RepeatEditorState, defaultRepeatUntil, repeatEditorState, repeatEditorText } from './repeatEditor';
+import { type RepeatEditorState, defaultRepeatUntil, repeatEditorState, repeatEditorText } from './repeat-editor';
 import { parseDue } from '@/lib/due-dates';
-import { parseRepeatRule, repeatAnchorOf } from './repeatRule';
-import { describeRepeatRule } from './repeatText';
-import { local } from './testZone';
+import { parseRepeatRule, repeatAnchorOf } from './repeat-rule';
+import { describeRepeatRule } from './repeat-text';
+import { local } from './test-zone';
 
 const now = local(2026, 3, 1, 0, 30);
 

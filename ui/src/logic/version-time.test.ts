@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { local } from './testZone';
-import { versionTimeLabel } from './versionTime';
+import { local } from './test-zone';
+import { versionTimeLabel } from './version-time';
 
 const NOW = local(2025, 3, 5, 10, 7);
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { makeSettings } from '../../tests/browser/harness/fixture';
-import { type CustomReminderFields, automaticReminderLabel, effectiveUnit, formedReminder, reminderAnchors } from './reminderForm';
-import { byZone, local } from './testZone';
+import { type CustomReminderFields, automaticReminderLabel, effectiveUnit, formedReminder, reminderAnchors } from './reminder-form';
+import { byZone, local } from './test-zone';
 
 const dayDue = { due: '2025-03-10', start: null };
 const timedDue = { due: '2025-03-10T14:00:00Z', start: null };

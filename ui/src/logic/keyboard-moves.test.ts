@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { Task } from '@/bridge/records';
-import { applyReorder, moveByKeyboard, type MoveDirection, type ReorderDeps, type ReorderPlan } from './keyboardMoves';
+import { applyReorder, moveByKeyboard, type MoveDirection, type ReorderDeps, type ReorderPlan } from './keyboard-moves';
 import { nestRows } from './rows';
 import { type SortMode, sortComparator } from './sorting';
-import { task } from './testTasks';
+import { task } from './test-tasks';
 
 // A (1024) with children A1 (1024) and A2 (2048, its child A21), B (2048) with done child B1, C (3072).
 const a = task({ id: 'A', sortOrder: 1024 });

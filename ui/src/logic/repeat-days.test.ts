@@ -1,8 +1,8 @@
 import { format } from 'date-fns';
 import { describe, expect, it } from 'vitest';
-import { firstRepeatDay, repeatAdmitsDay } from './repeatDays';
-import { parseRepeatRule } from './repeatRule';
-import { local } from './testZone';
+import { firstRepeatDay, repeatAdmitsDay } from './repeat-days';
+import { parseRepeatRule } from './repeat-rule';
+import { local } from './test-zone';
 
 const day = (d: Date) => format(d, 'yyyy-MM-dd');
 

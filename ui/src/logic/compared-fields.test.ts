@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
-import { comparedFields, differingFields, restorePatch } from './comparedFields';
-import { task } from './testTasks';
+import { comparedFields, differingFields, restorePatch } from './compared-fields';
+import { task } from './test-tasks';
 
 const keys = (a: Task, b: Task) => differingFields(a, b).map((f) => f.key);
 

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import type { Task, TaskList } from '@/bridge/records';
 import { type SectionOptions, type ViewSection, orderView, viewSections } from './sections';
-import { referenceSections } from './sectionsReference';
+import { referenceSections } from './sections-reference';
 import type { SortMode } from './sorting';
-import { task, utcText } from './testTasks';
-import { local } from './testZone';
+import { task, utcText } from './test-tasks';
+import { local } from './test-zone';
 
 // Stores drawn from a seeded generator with few distinct values, so that ties of every sort order,
 // subtask trees (loops too), waiting, snoozed, kept and completed tasks all occur.

@@ -5,7 +5,7 @@ import type { Task, TaskUpdate } from '@/bridge/records';
 import { reorderUpdates } from './reorder';
 import type { SectionRow } from './rows';
 import type { SortMode } from './sorting';
-import { openChildren, parentRow, siblingsOfRow } from './taskTree';
+import { openChildren, parentRow, siblingsOfRow } from './task-tree';
 
 export type MoveDirection = 'up' | 'down' | 'in' | 'out';
 

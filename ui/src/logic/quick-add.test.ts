@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { type QuickAddFields, parseQuickAdd } from './quickAdd';
-import { byZone, local } from './testZone';
+import { type QuickAddFields, parseQuickAdd } from './quick-add';
+import { byZone, local } from './test-zone';
 
 const wed = local(2026, 3, 4, 10); // Wednesday
 const fri = local(2026, 3, 6, 10);

@@ -5,7 +5,7 @@
 // date; the form therefore forms none, so the user is told instead of seeing the reminder vanish.
 import type { Related, Reminder, SettingsView, Task } from '@/bridge/records';
 import { dueTextOf, parseDue } from '@/lib/due-dates';
-import { automaticReminderChoices } from './automaticReminders';
+import { automaticReminderChoices } from './automatic-reminders';
 import { type ReminderUnit, reminderAnchorText, relativeReminder, sameReminder } from './reminders';
 
 /** The farthest a relative reminder may be from its date, in seconds (366 days). */

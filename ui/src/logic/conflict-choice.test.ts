@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { HistoryEntry, Task, VersionSource } from '@/bridge/records';
-import { answerLabel, initialPicks, resolutionFor, type Picks } from './conflictChoice';
-import { task } from './testTasks';
+import { answerLabel, initialPicks, resolutionFor, type Picks } from './conflict-choice';
+import { task } from './test-tasks';
 
 const T1 = '2025-03-05T09:00:00Z';
 const T2 = '2025-03-05T10:00:00Z';

@@ -3,7 +3,7 @@
 // Trap: weekday ordinals ("2TU", "-1FR") always count within the month, also for yearly rules,
 // and BYSETPOS is consulted only together with weekdays.
 import { addDays, getDaysInMonth, startOfDay } from 'date-fns';
-import { type RepeatRule, dayCodeOf, parseRepeatRule } from './repeatRule';
+import { type RepeatRule, dayCodeOf, parseRepeatRule } from './repeat-rule';
 
 /** Whether the rule falls on the local day of the given date. */
 export function repeatAdmitsDay(rule: RepeatRule, day: Date): boolean {

@@ -1,0 +1,69 @@
+// What the task list's actions do to the selection and the selected task: step and jump the
+// selection, move the task within its list (only in a writable list), delete it.
+import { toast } from 'sonner';
+import type { Task } from '@/bridge/records';
+import { applyReorder, moveByKeyboard, type MoveDirection } from '@/logic/keyboard-moves';
+import type { ViewSection } from '@/logic/sections';
+import { selectionAfterDelete, stepSelection } from '@/logic/selection';
+import { viewPart } from '@/logic/views';
+import { uiStore } from '@/store/ui-store';
+
+/** The selected task, or null. */
+export function selectedTask(): Task | null {
+  const state = uiStore.getState();
+  return (state.selectedId !== null && state.tasks[state.selectedId]) || null;
+}
+
+function rowIds(sections: readonly ViewSection[]): string[] {
+  return sections.flatMap((s) => s.rows.map((r) => r.task.id));
+}
+
+/** Deletes the selected task, then selects the row below it (or above), unless that goes with it. */
+export async function deleteSelected(sections: readonly ViewSection[]): Promise<void> {
+  const task = selectedTask();
+  if (!task) return;
+  const state = uiStore.getState();
+  const next = selectionAfterDelete(
+    sections.flatMap((s) => s.rows),
+    task,
+    Object.values(state.tasks),
+  );
+  await state.deleteTasks([task.id]);
+  const after = uiStore.getState();
+  if (after.tasks[task.id]) return;
+  if (after.selectedId === null || after.selectedId === task.id) after.select(next !== null && after.tasks[next] ? next : null);
+}
+
+/** Moves the selected task of a list view's open section, when its list is writable. */
+export function moveSelected(direction: MoveDirection, sections: readonly ViewSection[]): void {
+  const task = selectedTask();
+  const state = uiStore.getState();
+  const listId = viewPart(state.view, 'list:');
+  if (!task || listId === null) return;
+  if (state.lists.find((l) => l.id === task.listId)?.readOnly !== false) return;
+  const open = sections.find((s) => s.id === 'open');
+  if (!open) return;
+  const plan = moveByKeyboard(task, direction, open.rows, Object.values(state.tasks));
+  if (!plan) return;
+  void applyReorder(plan, {
+    view: state.view,
+    sort: state.sortFor(state.view),
+    collapsed: state.collapsed,
+    toggleCollapsed: state.toggleCollapsed,
+    setSort: state.setSort,
+    toast: (title, description) => void toast(title, { description }),
+    updateTasks: state.updateTasks,
+  });
+}
+
+export function selectStep(sections: readonly ViewSection[], step: 1 | -1): void {
+  const state = uiStore.getState();
+  const id = stepSelection(rowIds(sections), state.selectedId, step);
+  if (id !== null) state.select(id);
+}
+
+export function selectEnd(sections: readonly ViewSection[], end: 'first' | 'last'): void {
+  const ids = rowIds(sections);
+  const id = end === 'first' ? ids[0] : ids[ids.length - 1];
+  if (id !== undefined) uiStore.getState().select(id);
+}

@@ -1,0 +1,258 @@
+// The main window's user actions, each declared once. The keyboard shortcuts, the command palette,
+// the menus and the shortcut help read them; see action.ts for what an action is.
+//
+// Every change to a task that a key or a menu item makes is told in a toast with "Undo": a key
+// pressed by mistake changes nothing unseen.
+import { addDays, startOfDay } from 'date-fns';
+import type { Task, TaskPatch } from '@/bridge/records';
+import { NARROW_QUERY } from '@/app/use-narrow-window';
+import { quitPage } from '@/app/quit-page';
+import { dayText } from '@/lib/due-dates';
+import { isShell } from '@/lib/platform';
+import { type PriorityLevel, priorityLevels } from '@/lib/priority';
+import { matchesNow } from '@/lib/use-media-query';
+import type { ViewSection } from '@/logic/sections';
+import { snoozePresets } from '@/logic/snooze';
+import { builtInViews } from '@/logic/views';
+import { uiStore } from '@/store/ui-store';
+import { themeStore } from '@/theme/theme-store';
+import { actionById, type PageAction } from './action';
+import { deleteSelected, moveSelected, selectEnd, selectedTask, selectStep } from './list-moves';
+
+const store = uiStore.getState;
+const always = () => true;
+
+/** The views of Ctrl+1 to Ctrl+9: the built-in views, then the lists in sidebar order. */
+export function numberedViews(listIds: readonly string[]): string[] {
+  return [...builtInViews.map((v) => v.id), ...listIds.map((id) => `list:${id}`)];
+}
+
+function goTo(place: number): PageAction<void> {
+  return {
+    id: `go-to-${place}`,
+    label: () => 'Switch list',
+    keys: [{ keys: `mod+${place}`, inInputs: true }],
+    enabled: always,
+    run() {
+      const view = numberedViews(store().lists.map((l) => l.id))[place - 1];
+      if (view !== undefined) store().setView(view);
+    },
+  };
+}
+
+/** Actions on the whole window. */
+export const windowActions: readonly PageAction<void>[] = [
+  {
+    id: 'palette',
+    label: () => 'Command palette',
+    keys: [{ keys: 'mod+k', inInputs: true }],
+    enabled: always,
+    run: () => store().setPaletteOpen(!store().paletteOpen),
+  },
+  {
+    id: 'open-palette',
+    label: () => 'Command palette',
+    keys: [{ keys: 'mod+p', inInputs: true }],
+    enabled: always,
+    run: () => store().setPaletteOpen(true),
+  },
+  {
+    id: 'new-task',
+    label: () => 'New task',
+    keys: [{ keys: 'n' }, { keys: 'mod+n', inInputs: true }],
+    enabled: always,
+    run: () => store().requestFocus('quickAdd'),
+  },
+  {
+    id: 'search',
+    label: () => 'Search',
+    keys: [{ keys: 'mod+f', inInputs: true }, { keys: '/' }],
+    enabled: always,
+    run: () => store().requestFocus('search'),
+  },
+  {
+    id: 'sync',
+    label: () => 'Sync now',
+    keys: [
+      { keys: 'f5', inInputs: true },
+      { keys: 'mod+r', inInputs: true },
+    ],
+    enabled: always,
+    run: () => void store().sync(true),
+  },
+  {
+    id: 'undo',
+    label: () => 'Undo',
+    keys: [{ keys: 'mod+z' }],
+    enabled: always,
+    run: () => void store().undo(),
+  },
+  {
+    id: 'show-completed',
+    label: () => (store().showCompleted ? 'Hide completed tasks' : 'Show completed tasks'),
+    keys: [{ keys: 'mod+h', inInputs: true }],
+    enabled: always,
+    run: () => store().setShowCompleted(!store().showCompleted),
+  },
+  {
+    id: 'sidebar',
+    label: () => 'Toggle sidebar',
+    keys: [{ keys: 'mod+b', inInputs: true }],
+    enabled: always,
+    run() {
+      if (matchesNow(NARROW_QUERY)) store().setDrawerOpen(!store().drawerOpen);
+      else store().setSidebarOpen(!store().sidebarOpen);
+    },
+  },
+  {
+    id: 'settings',
+    label: () => 'Settings',
+    keys: [{ keys: 'mod+,', inInputs: true }],
+    enabled: always,
+    run: () => store().setSettingsOpen(true),
+  },
+  {
+    id: 'quit',
+    label: () => 'Quit Quorvel',
+    keys: [{ keys: 'mod+q', inInputs: true }],
+    // Only the desktop program quits; its key still asks, as everywhere.
+    enabled: () => isShell,
+    run: () => void quitPage(),
+  },
+  ...[1, 2, 3, 4, 5, 6, 7, 8, 9].map(goTo),
+  {
+    id: 'new-list',
+    label: () => 'New list',
+    keys: [],
+    enabled: always,
+    run: () => store().setListDialog({ mode: 'create' }),
+  },
+  {
+    id: 'theme',
+    label: () => (themeStore().resolved === 'dark' ? 'Light theme' : 'Dark theme'),
+    keys: [],
+    enabled: always,
+    run: () => themeStore().setTheme(themeStore().resolved === 'dark' ? 'light' : 'dark'),
+  },
+];
+
+function isReadOnly(task: Task): boolean {
+  return store().lists.find((l) => l.id === task.listId)?.readOnly === true;
+}
+
+const writable = (task: Task) => !isReadOnly(task);
+
+function update(task: Task, patch: TaskPatch): void {
+  void store().updateTask(task.id, patch, { announce: true });
+}
+
+const today = () => startOfDay(new Date());
+
+const PRIORITY_KEYS: Record<PriorityLevel, string> = { high: '1', medium: '2', low: '3', none: '0' };
+
+/** Actions on the selected task (the row menu's task). */
+export const taskActions: readonly PageAction<Task>[] = [
+  {
+    id: 'complete',
+    label: (task) => (task.completed ? 'Mark as not done' : 'Mark as done'),
+    keys: [{ keys: 'space' }, { keys: 'mod+enter' }],
+    enabled: writable,
+    run: (task) => void store().toggleComplete(task.id, { announce: true }),
+  },
+  {
+    id: 'in-progress',
+    label: () => 'In progress',
+    keys: [{ keys: 'i' }],
+    enabled: writable,
+    run(task) {
+      if (!task.completed) update(task, { status: task.status === 'in-process' ? 'needs-action' : 'in-process' });
+    },
+  },
+  {
+    id: 'edit',
+    label: () => 'Edit',
+    keys: [{ keys: 'enter' }, { keys: 'f2' }],
+    enabled: always,
+    run: () => store().requestFocus('title'),
+  },
+  ...priorityLevels.map(
+    (level): PageAction<Task> => ({
+      id: `priority-${level.level}`,
+      label: () => level.label,
+      keys: [{ keys: PRIORITY_KEYS[level.level] }],
+      enabled: writable,
+      run: (task) => update(task, { priority: level.value }),
+    }),
+  ),
+  {
+    id: 'due-today',
+    label: () => 'Today',
+    keys: [{ keys: 't' }],
+    enabled: writable,
+    run: (task) => update(task, { due: dayText(today()) }),
+  },
+  {
+    id: 'due-tomorrow',
+    label: () => 'Tomorrow',
+    keys: [{ keys: 'm' }],
+    enabled: writable,
+    run: (task) => update(task, { due: dayText(addDays(today(), 1)) }),
+  },
+  {
+    id: 'snooze-tomorrow',
+    label: () => 'Tomorrow',
+    keys: [{ keys: 'z' }],
+    enabled: (task) => writable(task) && !task.completed,
+    run(task) {
+      const tomorrow = snoozePresets(new Date()).find((p) => p.id === 'tomorrow');
+      if (tomorrow) void store().snooze(task.id, tomorrow.at);
+    },
+  },
+  {
+    id: 'snooze-pick',
+    label: () => 'Pick a date and time…',
+    keys: [{ keys: 'shift+z' }],
+    enabled: (task) => writable(task) && !task.completed,
+    run: (task) => store().setSnoozeDialog(task.id),
+  },
+  {
+    id: 'history',
+    label: () => 'History…',
+    keys: [{ keys: 'h' }],
+    enabled: always,
+    run: (task) => store().setHistoryFor(task.id),
+  },
+];
+
+/** A task list's selected task is writable (the moves and deleting need that). */
+const selectedWritable = () => {
+  const task = selectedTask();
+  return task !== null && writable(task);
+};
+
+/** Actions on a task list's selection, over its sections as drawn. */
+export const listActions: readonly PageAction<readonly ViewSection[]>[] = [
+  { id: 'select-next', label: () => 'Next task', keys: [{ keys: 'arrowdown' }, { keys: 'j' }], enabled: always, run: (s) => selectStep(s, 1) },
+  { id: 'select-previous', label: () => 'Previous task', keys: [{ keys: 'arrowup' }, { keys: 'k' }], enabled: always, run: (s) => selectStep(s, -1) },
+  { id: 'move-up', label: () => 'Move up', keys: [{ keys: 'alt+arrowup' }], enabled: selectedWritable, run: (s) => moveSelected('up', s) },
+  { id: 'move-down', label: () => 'Move down', keys: [{ keys: 'alt+arrowdown' }], enabled: selectedWritable, run: (s) => moveSelected('down', s) },
+  { id: 'move-in', label: () => 'Indent', keys: [{ keys: 'alt+arrowright' }], enabled: selectedWritable, run: (s) => moveSelected('in', s) },
+  { id: 'move-out', label: () => 'Outdent', keys: [{ keys: 'alt+arrowleft' }], enabled: selectedWritable, run: (s) => moveSelected('out', s) },
+  { id: 'select-first', label: () => 'First task', keys: [{ keys: 'home' }], enabled: always, run: (s) => selectEnd(s, 'first') },
+  { id: 'select-last', label: () => 'Last task', keys: [{ keys: 'end' }], enabled: always, run: (s) => selectEnd(s, 'last') },
+  { id: 'delete', label: () => 'Delete', keys: [{ keys: 'delete' }], enabled: selectedWritable, run: (s) => void deleteSelected(s) },
+  {
+    id: 'clear',
+    label: () => 'Clear the search or the selection',
+    keys: [{ keys: 'esc' }],
+    enabled: always,
+    run() {
+      if (store().search !== '') store().setSearch('');
+      else store().select(null);
+    },
+  },
+];
+
+export const windowAction = (id: string) => actionById(windowActions, id);
+export const taskAction = (id: string) => actionById(taskActions, id);
+export const listAction = (id: string) => actionById(listActions, id);
