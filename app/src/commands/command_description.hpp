@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "commands/command_arguments.hpp"
+#include "commands/argument_types.hpp"
 #include "json/json_strict.hpp"
 
 namespace quorvel {
