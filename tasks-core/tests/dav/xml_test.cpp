@@ -557,12 +557,14 @@ TEST(XmlTest, AnswersOfLargeListsReadWhole) {
     std::string body;
     std::size_t records;
     std::size_t first_member;  // the record of member 0
+    bool typed;                // its members name their content type
+    bool with_data;            // its members hold their tasks
   };
   const Case cases[] = {
-      {"collection listing of 20,000 members", member_listing(20000), 20001, 1},
-      {"multiget of 100 full tasks", objects_answer(100), 100, 0},
-      {"whole-list query of 40,000 full tasks", objects_answer(40000), 40000, 0},
-      {"sync answer of 100,000 members", sync_answer(100000), 100000, 0},
+      {"collection listing of 20,000 members", member_listing(20000), 20001, 1, true, false},
+      {"multiget of 100 full tasks", objects_answer(100), 100, 0, false, true},
+      {"whole-list query of 40,000 full tasks", objects_answer(40000), 40000, 0, false, true},
+      {"sync answer of 100,000 members", sync_answer(100000), 100000, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.body.size()) + " bytes");
@@ -570,6 +572,14 @@ TEST(XmlTest, AnswersOfLargeListsReadWhole) {
     EXPECT_TRUE(records.ok()) << records.error().text;
     if (!records.ok()) continue;
     ASSERT_EQ(records->size(), c.records);
+    if (c.first_member == 1) {  // the collection itself
+      const Element* type = child_element((*records)[0].props, "DAV:", "resourcetype");
+      ASSERT_NE(type, nullptr);
+      ASSERT_EQ(type->children.size(), 2u);
+      EXPECT_TRUE(type->children[1].is(kCal, "calendar"));
+      EXPECT_EQ((*records)[0].propstat_statuses, (std::vector<std::optional<std::uint16_t>>{200, 404}));
+      EXPECT_NE(child_element((*records)[1].props, "DAV:", "resourcetype"), nullptr);
+    }
     for (std::size_t r = c.first_member; r < c.records; ++r) {
       const MultistatusResponse& record = (*records)[r];
       const std::size_t i = r - c.first_member;
@@ -580,24 +590,17 @@ TEST(XmlTest, AnswersOfLargeListsReadWhole) {
         continue;
       }
       ASSERT_EQ(etag, etag_of(i)) << r;
-      const auto type = child_text(record.props, "DAV:", "getcontenttype");
-      const Element* data = child_element(record.props, kCal, "calendar-data");
-      if (type) {
-        ASSERT_EQ(*type, "text/calendar; charset=utf-8; component=vtodo") << r;
+      if (c.typed) {
+        ASSERT_EQ(child_text(record.props, "DAV:", "getcontenttype"), "text/calendar; charset=utf-8; component=vtodo")
+            << r;
       }
-      if (data) {
+      if (c.with_data) {
+        const Element* data = child_element(record.props, kCal, "calendar-data");
+        ASSERT_NE(data, nullptr) << r;
         std::string expected = object_of(i);
-        for (std::size_t at; (at = expected.find('\r')) != std::string::npos;) expected.erase(at, 1);
+        std::erase(expected, '\r');
         ASSERT_EQ(data->text, expected) << r;
       }
     }
   }
-  const auto listing = parse_multistatus(member_listing(20000));
-  ASSERT_TRUE(listing.ok());
-  const Element* type = child_element((*listing)[0].props, "DAV:", "resourcetype");
-  ASSERT_NE(type, nullptr);
-  ASSERT_EQ(type->children.size(), 2u);
-  EXPECT_TRUE(type->children[1].is(kCal, "calendar"));
-  EXPECT_EQ((*listing)[0].propstat_statuses, (std::vector<std::optional<std::uint16_t>>{200, 404}));
-  EXPECT_NE(child_element((*listing)[1].props, "DAV:", "resourcetype"), nullptr);
 }
