@@ -107,7 +107,7 @@ class MultistatusKeeper final : public xml_detail::Keeper {
     }
     // The end of a D:response: its record, when it named its resource.
     if (have_href_) {
-      kept.add(2 * sizeof(MultistatusResponse));
+      recount(kept);
       records_.push_back(std::move(record_));
     } else {
       let_go(record_.props, kept);
@@ -118,9 +118,28 @@ class MultistatusKeeper final : public xml_detail::Keeper {
   }
 
   bool is_multistatus() const { return is_multistatus_; }
+
   std::vector<MultistatusResponse> take_records() { return std::move(records_); }
 
  private:
+  // The record read is complete: what was counted for it while it was read (with room for its
+  // lists to grow) is given back, its lists and texts are trimmed to what they hold, and that is
+  // counted exactly, with its slot in the growing list of records.
+  void recount(KeptBytes& kept) {
+    for (const Element& property : record_.props) kept.remove(xml_detail::subtree_cost(property));
+    kept.remove(xml_detail::text_cost(record_.href));
+    kept.remove(2 * sizeof(std::optional<std::uint16_t>) * record_.propstat_statuses.size());
+    record_.href.shrink_to_fit();
+    record_.props.shrink_to_fit();
+    record_.propstat_statuses.shrink_to_fit();
+    std::size_t cost = 2 * sizeof(MultistatusResponse) + xml_detail::held_text_cost(record_.href) +
+                       xml_detail::block_cost(record_.props.capacity() * sizeof(Element)) +
+                       xml_detail::block_cost(record_.propstat_statuses.capacity() *
+                                              sizeof(std::optional<std::uint16_t>));
+    for (Element& property : record_.props) cost += xml_detail::compact(property);
+    kept.add(cost);
+  }
+
   bool is_multistatus_ = false;
   std::vector<MultistatusResponse> records_;
   MultistatusResponse record_;          // the D:response being read

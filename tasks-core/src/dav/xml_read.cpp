@@ -66,6 +66,29 @@ std::size_t subtree_cost(const Element& element) {
   return cost;
 }
 
+std::size_t compact(Element& element) {
+  std::size_t cost = 0;
+  std::vector<Element*> pending{&element};
+  while (!pending.empty()) {
+    Element* e = pending.back();
+    pending.pop_back();
+    e->name.shrink_to_fit();
+    e->text.shrink_to_fit();
+    e->attributes.shrink_to_fit();
+    e->children.shrink_to_fit();
+    cost += held_text_cost(e->name) + held_text_cost(e->text);
+    cost += block_cost(e->attributes.capacity() * sizeof(std::pair<std::string, std::string>));
+    for (auto& [name, value] : e->attributes) {
+      name.shrink_to_fit();
+      value.shrink_to_fit();
+      cost += held_text_cost(name) + held_text_cost(value);
+    }
+    cost += block_cost(e->children.capacity() * sizeof(Element));
+    for (Element& child : e->children) pending.push_back(&child);
+  }
+  return cost;
+}
+
 CoreError too_much_to_keep(const KeptBytes& kept, std::size_t body_size) {
   return CoreError::unexpected(std::string(kXmlTooMuchToKeepMessage) + " (more than " +
                                std::to_string(kept.allowance()) + " bytes in memory for a body of " +

@@ -43,6 +43,22 @@ std::size_t element_cost(const Element& element);
 // element_cost of the element and of everything inside it.
 std::size_t subtree_cost(const Element& element);
 
+// What the allocator takes for a block of `bytes`: rounded up to 16 with its 8-byte header, and
+// never less than 32.
+inline std::size_t block_cost(std::size_t bytes) {
+  if (bytes == 0) return 0;
+  const std::size_t chunk = (bytes + 8 + 15) / 16 * 16;
+  return chunk < 32 ? 32 : chunk;
+}
+// What a text holds beyond its own object, exactly.
+inline std::size_t held_text_cost(const std::string& text) {
+  return text.capacity() > 15 ? block_cost(text.capacity() + 1) : 0;
+}
+// Gives back the spare room of the element's texts and lists and of everything inside it, and
+// says what it then holds beyond its own object, exactly. For an element that is kept to the end:
+// element_cost counts the room a list may still grow into, which a finished element no longer has.
+std::size_t compact(Element& element);
+
 class Keeper {
  public:
   virtual ~Keeper() = default;

@@ -459,3 +459,148 @@ TEST(XmlTest, RealServerAnswers) {
   ASSERT_FALSE(as_multistatus.ok());
   EXPECT_EQ(as_multistatus.error().text, "expected multistatus, got <error>");
 }
+
+namespace {
+
+// Answers the size of real lists, written the way the Baikal-like server writes them.
+const std::string kBaikalHead =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:multistatus xmlns:d=\"DAV:\" xmlns:s=\"http://sabredav.org/ns\" "
+    "xmlns:cal=\"urn:ietf:params:xml:ns:caldav\" xmlns:cs=\"http://calendarserver.org/ns/\">";
+const std::string kCollection = "/dav.php/calendars/user/default/";
+
+std::string uuid_of(std::size_t i) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08zx-%04zx-4%03zx-a%03zx-%012zx", i * 2654435761u % 0xFFFFFFFFu, i % 0xFFFF,
+                i % 0xFFF, (i * 7) % 0xFFF, i * 40503u);
+  return text;
+}
+std::string href_of(std::size_t i) { return kCollection + uuid_of(i) + ".ics"; }
+std::string etag_of(std::size_t i) {
+  char text[40];
+  std::snprintf(text, sizeof text, "\"%016zx%016zx\"", i * 11400714819323198485u, i + 1);
+  return text;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
+  }
+  return out;
+}
+
+// A full task as the server stores it (CR LF line ends), the i-th of its list.
+std::string object_of(std::size_t i) {
+  static const std::string kTask = [] {
+    std::ifstream in(std::string(QUORVEL_TEST_DATA) + "/task-full.ics", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  std::string ics = kTask;
+  ics.replace(ics.find("6C2A0E4E-1111-4222-8333-944455556666"), 36, uuid_of(i));
+  return ics;
+}
+
+std::string ok_propstat(const std::string& props) {
+  return "<d:propstat><d:prop>" + props + "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>";
+}
+
+// A PROPFIND Depth 1 of a collection: the collection, then its members.
+std::string member_listing(std::size_t members) {
+  std::string body = kBaikalHead + "<d:response><d:href>" + kCollection + "</d:href>" +
+                     ok_propstat("<d:resourcetype><d:collection/><cal:calendar/></d:resourcetype>") +
+                     "<d:propstat><d:prop><d:getetag/><d:getcontenttype/></d:prop>"
+                     "<d:status>HTTP/1.1 404 Not Found</d:status></d:propstat></d:response>";
+  for (std::size_t i = 0; i < members; ++i) {
+    body += "<d:response><d:href>" + href_of(i) + "</d:href>" +
+            ok_propstat("<d:resourcetype/><d:getetag>" + escaped(etag_of(i)) +
+                        "</d:getetag><d:getcontenttype>text/calendar; charset=utf-8; component=vtodo"
+                        "</d:getcontenttype>") +
+            "</d:response>";
+  }
+  return body + "</d:multistatus>\n";
+}
+
+// A calendar-multiget or whole-list calendar-query: every object with its data.
+std::string objects_answer(std::size_t objects) {
+  std::string body = kBaikalHead;
+  for (std::size_t i = 0; i < objects; ++i) {
+    body += "<d:response><d:href>" + href_of(i) + "</d:href>" +
+            ok_propstat("<cal:calendar-data>" + escaped(object_of(i)) + "</cal:calendar-data><d:getetag>" +
+                        escaped(etag_of(i)) + "</d:getetag>") +
+            "</d:response>";
+  }
+  return body + "</d:multistatus>\n";
+}
+
+// A sync-collection answer from the start: every member, every tenth one gone.
+std::string sync_answer(std::size_t members) {
+  std::string body = kBaikalHead;
+  for (std::size_t i = 0; i < members; ++i) {
+    body += "<d:response><d:href>" + href_of(i) + "</d:href>";
+    body += i % 10 == 9 ? "<d:status>HTTP/1.1 404 Not Found</d:status>"
+                        : ok_propstat("<d:getetag>" + escaped(etag_of(i)) + "</d:getetag>");
+    body += "</d:response>";
+  }
+  return body + "<d:sync-token>http://sabre.io/ns/sync/" + std::to_string(members) + "</d:sync-token></d:multistatus>\n";
+}
+
+}  // namespace
+
+// The answers of lists of tens of thousands of tasks are read whole: what is kept of them is what
+// the records hold, well within what a body may make the reader keep.
+TEST(XmlTest, AnswersOfLargeListsReadWhole) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::size_t records;
+    std::size_t first_member;  // the record of member 0
+    bool typed;                // its members name their content type
+    bool with_data;            // its members hold their tasks
+  };
+  const Case cases[] = {
+      {"collection listing of 20,000 members", member_listing(20000), 20001, 1, true, false},
+      {"multiget of 100 full tasks", objects_answer(100), 100, 0, false, true},
+      {"whole-list query of 40,000 full tasks", objects_answer(40000), 40000, 0, false, true},
+      {"sync answer of 100,000 members", sync_answer(100000), 100000, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.body.size()) + " bytes");
+    auto records = parse_multistatus(c.body);
+    EXPECT_TRUE(records.ok()) << records.error().text;
+    if (!records.ok()) continue;
+    ASSERT_EQ(records->size(), c.records);
+    if (c.first_member == 1) {  // the collection itself
+      const Element* type = child_element((*records)[0].props, "DAV:", "resourcetype");
+      ASSERT_NE(type, nullptr);
+      ASSERT_EQ(type->children.size(), 2u);
+      EXPECT_TRUE(type->children[1].is(kCal, "calendar"));
+      EXPECT_EQ((*records)[0].propstat_statuses, (std::vector<std::optional<std::uint16_t>>{200, 404}));
+      EXPECT_NE(child_element((*records)[1].props, "DAV:", "resourcetype"), nullptr);
+    }
+    for (std::size_t r = c.first_member; r < c.records; ++r) {
+      const MultistatusResponse& record = (*records)[r];
+      const std::size_t i = r - c.first_member;
+      ASSERT_EQ(record.href, href_of(i)) << r;
+      const auto etag = child_text(record.props, "DAV:", "getetag");
+      if (record.status == 404) {
+        EXPECT_TRUE(record.props.empty()) << r;
+        continue;
+      }
+      ASSERT_EQ(etag, etag_of(i)) << r;
+      if (c.typed) {
+        ASSERT_EQ(child_text(record.props, "DAV:", "getcontenttype"), "text/calendar; charset=utf-8; component=vtodo")
+            << r;
+      }
+      if (c.with_data) {
+        const Element* data = child_element(record.props, kCal, "calendar-data");
+        ASSERT_NE(data, nullptr) << r;
+        std::string expected = object_of(i);
+        std::erase(expected, '\r');
+        ASSERT_EQ(data->text, expected) << r;
+      }
+    }
+  }
+}
