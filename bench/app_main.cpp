@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "credentials/memory_credential_store.hpp"
-#include "process_stats.hpp"
 #include "platform/memory.hpp"
+#include "process_stats.hpp"
 #include "session/connection.hpp"
 #include "settings/settings.hpp"
 #include "snapshot_event_measure.hpp"
@@ -45,7 +45,6 @@ class DroppingEventSink : public quorvel::EventSink {
   Status emit_to(quorvel::EventTarget, const std::string&, const nlohmann::ordered_json&) override { return {}; }
   Status emit_json_to(quorvel::EventTarget, const std::string&, std::string_view) override { return {}; }
 };
-
 
 // The program's synchronisation run (run_sync on an application state holding the connection):
 // a first run into an empty store, the cache save it schedules, then a run with nothing changed

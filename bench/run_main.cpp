@@ -32,9 +32,10 @@ namespace {
 using namespace quorvel::bench;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: quorvel-bench-run idle | touch | cache-write|cache-load|cache-serialize FILE realistic|simple [N]\n"
-               "       | bodies DIR | core-sync SERVER_ENV\n");
+  std::fprintf(
+      stderr,
+      "usage: quorvel-bench-run idle | touch | cache-write|cache-load|cache-serialize FILE realistic|simple [N]\n"
+      "       | bodies DIR | core-sync SERVER_ENV\n");
   return 2;
 }
 

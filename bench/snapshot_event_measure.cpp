@@ -65,8 +65,8 @@ void build_deliver_arguments(const std::string& payload) {
   for (std::string& array : chunks->arrays) texts.push_back(std::move(array));
   for (std::string& chunk : texts) {
     auto* held = new std::string(std::move(chunk));
-    GBytes* bytes = g_bytes_new_with_free_func(held->c_str(), held->size() + 1,
-                                               [](gpointer data) { delete static_cast<std::string*>(data); }, held);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        held->c_str(), held->size() + 1, [](gpointer data) { delete static_cast<std::string*>(data); }, held);
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "event", g_variant_new_string("snapshot"));
@@ -147,7 +147,8 @@ int measure_snapshot_event(const std::string& cache_path, const std::string& sna
         delivered.set_value(Clock::now());
       });
     });
-    while (arrived.wait_for(std::chrono::seconds(0)) != std::future_status::ready) g_main_context_iteration(context, TRUE);
+    while (arrived.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      g_main_context_iteration(context, TRUE);
     worker.join();
     handoff_ms.push_back(ms_between(emitted, arrived.get()));
   }

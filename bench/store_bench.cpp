@@ -17,8 +17,9 @@ std::vector<TaskPatch> edit_mix() {
   std::vector<TaskPatch> patches(6);
   patches[0].summary = "Renamed: Überprüfung der Angebote";
   patches[1].priority = 3;
-  patches[2].description = Patch<std::string>::set("New notes for this task, long enough to need folding when written: "
-                                                   "Bitte bis Freitag erledigen, danach an das Team schicken.");
+  patches[2].description = Patch<std::string>::set(
+      "New notes for this task, long enough to need folding when written: "
+      "Bitte bis Freitag erledigen, danach an das Team schicken.");
   patches[3].categories = std::vector<std::string>{"Work", "Café", "urgent"};
   patches[4].status = TaskStatus::Completed;  // repeating tasks move on to their next occurrence
   patches[5].due = Patch<std::string>::set("2026-04-15");

@@ -31,7 +31,8 @@ long accepted_connections(const std::string& log_file) {
 }
 
 void report_failure(std::string_view what, const CoreError& error) {
-  std::fprintf(stderr, "%.*s failed: %s\n", static_cast<int>(what.size()), what.data(), core_error_message(error).c_str());
+  std::fprintf(stderr, "%.*s failed: %s\n", static_cast<int>(what.size()), what.data(),
+               core_error_message(error).c_str());
 }
 
 std::optional<ServerClient> client_for(const ServerDetails& server) {
@@ -105,8 +106,8 @@ bool read_server_details(const std::string& env_file, ServerDetails& out) {
     const std::size_t equals = line.find('=');
     if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
   }
-  const char* keys[] = {"DAV_BASE_URL", "DAV_USER", "DAV_PASSWORD", "DAV_CALENDAR_HOME_URL", "DAV_TASKS_URL",
-                        "DAV_DATA_DIR"};
+  const char* keys[] = {"DAV_BASE_URL",          "DAV_USER",      "DAV_PASSWORD",
+                        "DAV_CALENDAR_HOME_URL", "DAV_TASKS_URL", "DAV_DATA_DIR"};
   for (const char* key : keys) {
     if (values[key].empty()) {
       std::fprintf(stderr, "%s names no %s\n", env_file.c_str(), key);

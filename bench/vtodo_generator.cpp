@@ -70,12 +70,8 @@ constexpr std::array<std::string_view, 10> kCategories = {
 };
 
 constexpr std::array<std::string_view, 6> kRules = {
-    "FREQ=WEEKLY;BYDAY=MO,WE,FR",
-    "FREQ=DAILY;INTERVAL=2;COUNT=20",
-    "FREQ=MONTHLY;BYMONTHDAY=1",
-    "FREQ=YEARLY;UNTIL=20301231T230000Z",
-    "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU",
-    "FREQ=MONTHLY;BYDAY=-1FR",
+    "FREQ=WEEKLY;BYDAY=MO,WE,FR",         "FREQ=DAILY;INTERVAL=2;COUNT=20",  "FREQ=MONTHLY;BYMONTHDAY=1",
+    "FREQ=YEARLY;UNTIL=20301231T230000Z", "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU", "FREQ=MONTHLY;BYDAY=-1FR",
 };
 
 constexpr std::array<std::string_view, 5> kTriggers = {
@@ -289,7 +285,8 @@ std::vector<CalendarObject> generate_simple_objects(std::size_t count) {
     ics.append("BEGIN:VTODO\r\nUID:").append(uid);
     ics.append("\r\nDTSTAMP:20260101T090000Z\r\nCREATED:20260101T090000Z\r\nLAST-MODIFIED:20260101T090000Z\r\n");
     ics.append("SUMMARY:Simple task ").append(std::to_string(n)).append("\r\n");
-    if (n % 3 == 0) ics.append("DUE;VALUE=DATE:202601").append(two_digits(1 + static_cast<unsigned>(n % 28))).append("\r\n");
+    if (n % 3 == 0)
+      ics.append("DUE;VALUE=DATE:202601").append(two_digits(1 + static_cast<unsigned>(n % 28))).append("\r\n");
     if (n % 4 == 1) ics.append("PRIORITY:").append(std::to_string(1 + 4 * (n / 4 % 3))).append("\r\n");
     if (n % 7 == 0) ics.append("DESCRIPTION:Notes for task ").append(std::to_string(n)).append(": Grüße\\, café ✓\r\n");
     if (n % 11 == 0) ics.append("CATEGORIES:home,errands\r\n");

@@ -71,10 +71,13 @@ void on_drawn(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data)
   auto* run = static_cast<Run*>(data);
   if (++run->drawn != run->views) return;
   run->first_frame_ms = wall_ms() - run->launched_ms;
-  g_timeout_add(kSettleMs, [](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add(
+      kSettleMs,
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 }  // namespace
@@ -104,10 +107,13 @@ int main(int argc, char** argv) {
     gtk_widget_show_all(window);
   }
   // A page that never draws ends the run without figures.
-  g_timeout_add(kGiveUpMs, [](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add(
+      kGiveUpMs,
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   gtk_main();
   if (run.drawn < run.views) {
     std::fprintf(stderr, "quorvel-bench-webkit-floor: the pages were not drawn within %u ms\n", kGiveUpMs);

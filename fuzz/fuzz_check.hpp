@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#define FUZZ_CHECK(condition, what)                                                             \
-  do {                                                                                         \
-    if (!(condition)) {                                                                        \
-      std::fprintf(stderr, "fuzz check failed at %s:%d: %s (%s)\n", __FILE__, __LINE__, what, \
-                   #condition);                                                                \
-      std::abort();                                                                            \
-    }                                                                                          \
+#define FUZZ_CHECK(condition, what)                                                                        \
+  do {                                                                                                     \
+    if (!(condition)) {                                                                                    \
+      std::fprintf(stderr, "fuzz check failed at %s:%d: %s (%s)\n", __FILE__, __LINE__, what, #condition); \
+      std::abort();                                                                                        \
+    }                                                                                                      \
   } while (false)

@@ -25,9 +25,9 @@ namespace chr = std::chrono;
 namespace {
 
 constexpr std::size_t kHeader = 10;
-constexpr std::array<const char*, 8> kZones = {"UTC",          "Europe/Berlin",  "America/New_York",
-                                               "Australia/Lord_Howe", "Pacific/Apia", "Pacific/Kiritimati",
-                                               "America/St_Johns",    "Asia/Kathmandu"};
+constexpr std::array<const char*, 8> kZones = {
+    "UTC",          "Europe/Berlin",      "America/New_York", "Australia/Lord_Howe",
+    "Pacific/Apia", "Pacific/Kiritimati", "America/St_Johns", "Asia/Kathmandu"};
 
 std::int64_t day_number(chr::year_month_day ymd) { return chr::sys_days{ymd}.time_since_epoch().count(); }
 
@@ -47,9 +47,9 @@ void check_iso_round_trip(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::array<std::uint8_t, kHeader> header{};
   std::memcpy(header.data(), data, std::min(size, kHeader));
-  const std::string_view text = size > kHeader ? std::string_view(reinterpret_cast<const char*>(data) + kHeader,
-                                                                   size - kHeader)
-                                               : std::string_view();
+  const std::string_view text = size > kHeader
+                                    ? std::string_view(reinterpret_cast<const char*>(data) + kHeader, size - kHeader)
+                                    : std::string_view();
 
   ScopedLocalZone zone(kZones[(header[0] >> 2) & 7]);
   std::int32_t raw_day = 0;

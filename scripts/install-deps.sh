@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ca-certificates curl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   # core libraries
   nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libssl-dev
   libhowardhinnant-date-dev tzdata libasio-dev libspdlog-dev libfmt-dev

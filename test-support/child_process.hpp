@@ -99,8 +99,10 @@ class ChildProcess {
       }
       char chunk[4096];
       const ssize_t got = ::read(stdout_, chunk, sizeof chunk);
-      if (got <= 0) ended_ = true;
-      else buffer_.append(chunk, static_cast<std::size_t>(got));
+      if (got <= 0)
+        ended_ = true;
+      else
+        buffer_.append(chunk, static_cast<std::size_t>(got));
     }
   }
 
@@ -121,8 +123,10 @@ class ChildProcess {
       }
       char chunk[4096];
       const ssize_t got = ::read(stdout_, chunk, sizeof chunk);
-      if (got <= 0) ended_ = true;
-      else buffer_.append(chunk, static_cast<std::size_t>(got));
+      if (got <= 0)
+        ended_ = true;
+      else
+        buffer_.append(chunk, static_cast<std::size_t>(got));
     }
     return std::exchange(buffer_, {});
   }

@@ -55,9 +55,8 @@ inline ScriptedReply calendars_reply(const std::string& home, const std::string&
 inline ScriptedReply objects_reply(const std::string& href, const std::string& uid, const std::string& summary) {
   const std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + uid +
                           "\r\nSUMMARY:" + summary + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
-  return multistatus_reply(
-      multistatus_xml(response_xml(href, "<d:getetag>\"1\"</d:getetag><cal:calendar-data>" + ics +
-                                             "</cal:calendar-data>")));
+  return multistatus_reply(multistatus_xml(
+      response_xml(href, "<d:getetag>\"1\"</d:getetag><cal:calendar-data>" + ics + "</cal:calendar-data>")));
 }
 
 // Answers by request path (without the query); every other path answers 404. Thread safe.

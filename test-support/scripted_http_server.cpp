@@ -1,17 +1,17 @@
 #include "scripted_http_server.hpp"
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/ssl.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <stdexcept>
 
@@ -130,7 +130,7 @@ void ScriptedHttpServer::setup_tls() {
   X509V3_set_ctx_nodb(&context);
   X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
   const std::pair<const char*, const char*> extensions[] = {{"subjectAltName", "IP:127.0.0.1"},
-                                                             {"basicConstraints", "critical,CA:TRUE"}};
+                                                            {"basicConstraints", "critical,CA:TRUE"}};
   for (const auto& [extension, value] : extensions) {
     if (X509_EXTENSION* made = X509V3_EXT_nconf(nullptr, &context, extension, value)) {
       X509_add_ext(cert, made, -1);

@@ -41,12 +41,12 @@ struct ServedRequest {
 
 struct ScriptedReply {
   enum class Action : std::uint8_t {
-    Answer,    // status line, headers, Content-Length and body
-    Close,     // close the connection without answering
-    Stall,     // never answer (until the server stops)
-    Truncate,  // announce more body bytes than are sent, then close
-    Raw,       // send `body` as it is, then close
-    Trickle,   // answer like Answer, the body in four pieces with `pause` before each
+    Answer,          // status line, headers, Content-Length and body
+    Close,           // close the connection without answering
+    Stall,           // never answer (until the server stops)
+    Truncate,        // announce more body bytes than are sent, then close
+    Raw,             // send `body` as it is, then close
+    Trickle,         // answer like Answer, the body in four pieces with `pause` before each
     StallAfterBody,  // announce more body bytes than are sent, send `body`, then stall like Stall
   };
 
@@ -95,7 +95,9 @@ class ScriptedHttpServer {
   void set_refusing(bool refusing);
 
   std::uint16_t port() const { return port_; }
-  std::string origin() const { return std::string(ssl_ctx_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_); }
+  std::string origin() const {
+    return std::string(ssl_ctx_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+  }
   std::string url(std::string_view path) const { return origin() + std::string(path); }
   // The TLS server's certificate (PEM), its own authority; empty for a plain server.
   const std::string& certificate_pem() const { return certificate_pem_; }

@@ -17,8 +17,8 @@ std::string env_or_empty(const char* name) {
 
 std::string how_to_start(std::string_view name) {
   return "Run the server tests through ctest (its fixtures start the servers), or start one with "
-         "scripts/test-servers/start-" + std::string(name) + ".sh and set QUORVEL_" + ascii_upper(name) +
-         "_ENV to its server.env.";
+         "scripts/test-servers/start-" +
+         std::string(name) + ".sh and set QUORVEL_" + ascii_upper(name) + "_ENV to its server.env.";
 }
 
 }  // namespace

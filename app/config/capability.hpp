@@ -17,10 +17,10 @@ inline constexpr std::string_view kListenCall = "event:listen";
 inline constexpr std::string_view kUnlistenCall = "event:unlisten";
 
 enum class CallKind : std::uint8_t {
-  Program,   // a command of the command table: handed to the dispatcher with the window's label
-  Version,   // the program's version
-  Listen,    // subscribe the window to an event
-  Unlisten,  // end a subscription
+  Program,          // a command of the command table: handed to the dispatcher with the window's label
+  Version,          // the program's version
+  Listen,           // subscribe the window to an event
+  Unlisten,         // end a subscription
   UpdaterCheck,     // ask the release manifest for a newer version
   UpdaterDownload,  // download and verify the offered update, its progress to the calling window
   UpdaterInstall,   // hand the verified update to the package installer

@@ -71,7 +71,8 @@ tasks_core::Status App::emit(std::string_view name, const nlohmann::ordered_json
   return emit_to(EventTarget::All, name, payload);
 }
 
-tasks_core::Status App::emit_to(EventTarget target, std::string_view name, const nlohmann::ordered_json& payload) const {
+tasks_core::Status App::emit_to(EventTarget target, std::string_view name,
+                                const nlohmann::ordered_json& payload) const {
   try {
     return services_->events->emit_to(target, std::string(name), payload);
   } catch (const std::exception& e) {

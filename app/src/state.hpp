@@ -64,9 +64,7 @@ struct Timings {
   // The monotonic clock; steady_clock::now when empty.
   std::function<SteadyClock::time_point()> monotonic_clock;
 
-  SteadyClock::time_point monotonic_now() const {
-    return monotonic_clock ? monotonic_clock() : SteadyClock::now();
-  }
+  SteadyClock::time_point monotonic_now() const { return monotonic_clock ? monotonic_clock() : SteadyClock::now(); }
 };
 
 // Writes one file of the data folder in a single step; the debounced cache save goes through it.

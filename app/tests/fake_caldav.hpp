@@ -57,7 +57,8 @@ class FakeCalDav {
   FakeCalDav() : server_([this](const ServedRequest& request) { return handle(request); }) {}
 
   // A connection to this server's calendar home (no credentials are asked for).
-  std::shared_ptr<const Connection> connection(std::chrono::milliseconds time_limit = std::chrono::milliseconds(10000)) {
+  std::shared_ptr<const Connection> connection(
+      std::chrono::milliseconds time_limit = std::chrono::milliseconds(10000)) {
     auto home = tasks_core::Url::parse(server_.url(kHome));
     tasks_core::HttpSettings settings;
     settings.connect_timeout = std::chrono::milliseconds(2000);
@@ -190,10 +191,11 @@ class FakeCalDav {
   }
 
   static ScriptedReply multistatus(const std::string& responses) {
-    return ScriptedReply::answer(207, {{"Content-Type", "application/xml; charset=utf-8"}},
-                                 "<?xml version=\"1.0\"?>\n<d:multistatus xmlns:d=\"DAV:\" "
-                                 "xmlns:c=\"urn:ietf:params:xml:ns:caldav\" xmlns:cs=\"http://calendarserver.org/ns/\">" +
-                                     responses + "</d:multistatus>");
+    return ScriptedReply::answer(
+        207, {{"Content-Type", "application/xml; charset=utf-8"}},
+        "<?xml version=\"1.0\"?>\n<d:multistatus xmlns:d=\"DAV:\" "
+        "xmlns:c=\"urn:ietf:params:xml:ns:caldav\" xmlns:cs=\"http://calendarserver.org/ns/\">" +
+            responses + "</d:multistatus>");
   }
 
   static std::string object_response(const std::string& path, const Object& object, bool with_data) {
@@ -222,8 +224,8 @@ class FakeCalDav {
         const Calendar& calendar = calendars_[calendar_path];
         responses += "<d:response><d:href>" + calendar_path +
                      "</d:href><d:propstat><d:prop><d:resourcetype><d:collection/><c:calendar/></d:resourcetype>"
-                     "<d:displayname>" + calendar.name + "</d:displayname><cs:getctag>" +
-                     std::to_string(calendar.ctag) +
+                     "<d:displayname>" +
+                     calendar.name + "</d:displayname><cs:getctag>" + std::to_string(calendar.ctag) +
                      "</cs:getctag><c:supported-calendar-component-set><c:comp name=\"VTODO\"/>"
                      "</c:supported-calendar-component-set></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
                      "</d:propstat></d:response>";
@@ -238,8 +240,10 @@ class FakeCalDav {
       for (const auto& [object_path, object] : calendars_[path].objects) {
         std::string type = "text/calendar; charset=utf-8";
         if (name_components_) type += is_task(object.ics) ? "; component=vtodo" : "; component=vevent";
-        responses += "<d:response><d:href>" + object_path + "</d:href><d:propstat><d:prop><d:resourcetype/>"
-                     "<d:getetag>" + escape(object.etag) + "</d:getetag><d:getcontenttype>" + type +
+        responses += "<d:response><d:href>" + object_path +
+                     "</d:href><d:propstat><d:prop><d:resourcetype/>"
+                     "<d:getetag>" +
+                     escape(object.etag) + "</d:getetag><d:getcontenttype>" + type +
                      "</d:getcontenttype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
       }
       return multistatus(responses);
@@ -252,7 +256,8 @@ class FakeCalDav {
         for (const std::string& href : multiget_hrefs(request.body)) {
           auto object = it->second.objects.find(href);
           if (object == it->second.objects.end()) {
-            responses += "<d:response><d:href>" + href + "</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>";
+            responses +=
+                "<d:response><d:href>" + href + "</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>";
           } else {
             responses += object_response(href, object->second, true);
           }

@@ -65,8 +65,10 @@ bool asks_help_or_version(int argc, char** argv) {
   gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   gchar* folder = self ? g_path_get_dirname(self) : nullptr;
   gchar* path = folder ? g_build_filename(folder, kFullProgram, nullptr) : g_strdup(kFullProgram);
-  if (folder) ::execv(path, argv);
-  else ::execvp(path, argv);
+  if (folder)
+    ::execv(path, argv);
+  else
+    ::execvp(path, argv);
   std::fprintf(stderr, "quorvel: cannot start %s: %s\n", path, std::strerror(errno));
   std::_Exit(1);
 }
@@ -99,8 +101,8 @@ int run(int argc, char** argv) {
   // (The bus connection closes as the process image is replaced.)
   if (!bus || !name_has_owner(bus, id)) become_full_program(argv);
 
-  auto* application = G_APPLICATION(
-      g_object_new(door_application_get_type(), "application-id", id, "flags", G_APPLICATION_HANDLES_COMMAND_LINE, nullptr));
+  auto* application = G_APPLICATION(g_object_new(door_application_get_type(), "application-id", id, "flags",
+                                                 G_APPLICATION_HANDLES_COMMAND_LINE, nullptr));
   if (!g_application_register(application, nullptr, nullptr)) become_full_program(argv);
   if (!g_application_get_is_remote(application)) {
     // The running instance ended in the meantime and the name came to us: give it back before the

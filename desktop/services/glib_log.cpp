@@ -20,8 +20,10 @@ GLogWriterOutput write_to_facade(GLogLevelFlags level, const GLogField* fields, 
     if (field.value == nullptr) continue;
     const char* value = static_cast<const char*>(field.value);
     const std::string_view text = field.length < 0 ? std::string_view(value) : std::string_view(value, field.length);
-    if (std::string_view(field.key) == "GLIB_DOMAIN") domain = text;
-    else if (std::string_view(field.key) == "MESSAGE") message = text;
+    if (std::string_view(field.key) == "GLIB_DOMAIN")
+      domain = text;
+    else if (std::string_view(field.key) == "MESSAGE")
+      message = text;
   }
   tasks_core::log_message(glib_log_target(domain, message), glib_log_level(level), message);
   return G_LOG_WRITER_HANDLED;

@@ -118,8 +118,9 @@ tasks_core::Status LibnotifyNotifier::show_toast(const Toast& toast) {
     notify_notification_add_action(notification, action.key.c_str(), action.label.c_str(), on_action,
                                    new ActionData{shared_, number, content}, free_action);
   }
-  g_signal_connect_data(notification, "closed", G_CALLBACK(on_closed), new Release{shared_, number},
-                        [](gpointer data, GClosure*) { delete static_cast<Release*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      notification, "closed", G_CALLBACK(on_closed), new Release{shared_, number},
+      [](gpointer data, GClosure*) { delete static_cast<Release*>(data); }, GConnectFlags(0));
 
   GError* error = nullptr;
   if (!notify_notification_show(notification, &error)) {

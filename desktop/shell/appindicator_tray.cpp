@@ -40,14 +40,17 @@ tasks_core::Status AppIndicatorTray::build(const TrayModel& model) {
   GtkWidget* menu = gtk_menu_new();
   GtkWidget* first = nullptr;
   for (const TrayMenuItem& entry : model.menu) {
-    GtkWidget* item = entry.is_separator() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.label.c_str());
+    GtkWidget* item =
+        entry.is_separator() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.label.c_str());
     if (!entry.is_separator()) {
       if (!first) first = item;
-      g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-        auto* click = static_cast<ItemClick*>(data);
-        if (*click->on_item) (*click->on_item)(click->id);
-      }), new ItemClick{&on_item_, entry.id}, +[](gpointer data, GClosure*) { delete static_cast<ItemClick*>(data); },
-                            GConnectFlags(0));
+      g_signal_connect_data(
+          item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+            auto* click = static_cast<ItemClick*>(data);
+            if (*click->on_item) (*click->on_item)(click->id);
+          }),
+          new ItemClick{&on_item_, entry.id}, +[](gpointer data, GClosure*) { delete static_cast<ItemClick*>(data); },
+          GConnectFlags(0));
     }
     gtk_widget_show(item);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);

@@ -76,14 +76,17 @@ class GtkExit final : public ExitService {
   void request_exit(int code) override {
     code_.store(code);
     g_object_ref(application_);
-    g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer data) -> gboolean {
-      auto* application = G_APPLICATION(data);
-      if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
-        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-      }
-      g_application_quit(application);
-      return G_SOURCE_REMOVE;
-    }, application_, g_object_unref);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+          auto* application = G_APPLICATION(data);
+          if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+          }
+          g_application_quit(application);
+          return G_SOURCE_REMOVE;
+        },
+        application_, g_object_unref);
   }
 
   int code() const { return code_.load(); }
@@ -144,34 +147,39 @@ struct Program {
       bool focused = false;
     };
     auto* watch = new Watch{this, std::string(label)};
-    g_object_set_data_full(G_OBJECT(window), "quorvel-window-events", watch, +[](gpointer data) { delete static_cast<Watch*>(data); });
+    g_object_set_data_full(
+        G_OBJECT(window), "quorvel-window-events", watch, +[](gpointer data) { delete static_cast<Watch*>(data); });
     g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-      auto* watch = static_cast<Watch*>(data);
-      return watch->program->window_event(watch->label, WindowEvent::Kind::CloseRequested);
-    }), watch);
-    g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-      static_cast<Watch*>(data)->focused = false;
-    }), watch);
+                       auto* watch = static_cast<Watch*>(data);
+                       return watch->program->window_event(watch->label, WindowEvent::Kind::CloseRequested);
+                     }),
+                     watch);
+    g_signal_connect(window, "map",
+                     G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Watch*>(data)->focused = false; }), watch);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-      static_cast<Watch*>(data)->focused = true;
-      return FALSE;
-    }), watch);
-    g_signal_connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
-      auto* watch = static_cast<Watch*>(data);
-      // A window shown again before the window manager has moved the focus away from its last
-      // showing gets that late move: it has not held the focus yet, so it has lost nothing.
-      if (!watch->focused) return FALSE;
-      // A key grab (the global shortcut's press among them) is no loss of the focus.
-      if (x11_has_input_focus(GTK_WINDOW(widget)).value_or(false)) return FALSE;
-      watch->focused = false;
-      watch->program->window_event(watch->label, WindowEvent::Kind::FocusLost);
-      return FALSE;
-    }), watch);
+                       static_cast<Watch*>(data)->focused = true;
+                       return FALSE;
+                     }),
+                     watch);
+    g_signal_connect(window, "focus-out-event",
+                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
+                       auto* watch = static_cast<Watch*>(data);
+                       // A window shown again before the window manager has moved the focus away from its last
+                       // showing gets that late move: it has not held the focus yet, so it has lost nothing.
+                       if (!watch->focused) return FALSE;
+                       // A key grab (the global shortcut's press among them) is no loss of the focus.
+                       if (x11_has_input_focus(GTK_WINDOW(widget)).value_or(false)) return FALSE;
+                       watch->focused = false;
+                       watch->program->window_event(watch->label, WindowEvent::Kind::FocusLost);
+                       return FALSE;
+                     }),
+                     watch);
     g_signal_connect(window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-      auto* watch = static_cast<Watch*>(data);
-      watch->program->window_event(watch->label, WindowEvent::Kind::Other);
-      return FALSE;
-    }), watch);
+                       auto* watch = static_cast<Watch*>(data);
+                       watch->program->window_event(watch->label, WindowEvent::Kind::Other);
+                       return FALSE;
+                     }),
+                     watch);
   }
 
   // True when the hook cancelled a close request. A window that closes keeps its state first.
@@ -191,10 +199,13 @@ struct Program {
   // windows): the desktop portal serves the shortcut there. Elsewhere keybinder grabs them on X11.
   std::shared_ptr<ShortcutService> make_shortcut(bool wayland) {
     if (wayland) {
-      return std::make_shared<PortalShortcut>([this] { if (shell) on_quick_add_shortcut(*shell, true); },
-                                              [this](const std::string& reason) {
-                                                if (shell) on_quick_add_shortcut_refused(*shell, reason);
-                                              });
+      return std::make_shared<PortalShortcut>(
+          [this] {
+            if (shell) on_quick_add_shortcut(*shell, true);
+          },
+          [this](const std::string& reason) {
+            if (shell) on_quick_add_shortcut_refused(*shell, reason);
+          });
     }
     return std::make_shared<KeybinderShortcut>([this](guint32 time) {
       windows->note_user_time(time);
@@ -217,23 +228,27 @@ struct Program {
     auto data_dir = application_data_dir(*environment);
     if (!data_dir.ok()) fatal_stop(tasks_core::core_error_message(data_dir.error()));
     StorePreload store_preload(*data_dir / tasks_core::kCacheFileName);
-    const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / kIdentity.identifier / "webview";
+    const std::filesystem::path cache =
+        std::filesystem::path(g_get_user_cache_dir()) / kIdentity.identifier / "webview";
     session = std::make_unique<WebSession>(WebSessionFolders{*data_dir / "webview", cache}, embedded_asset_table(),
                                            config.security_policy);
     // Test-only: a WebDriver may drive the main window's view.
     if (environment->variable(kAutomationVariable) == kAutomationOn) {
-      session->allow_automation(std::string(kMainWindow),
-                                AutomationInfo{std::string(config.identity.product_name), std::string(config.identity.version)},
-                                [this]() -> WebKitWebView* {
-                                  GtkWindow* main = windows ? windows->window(kMainWindow) : nullptr;
-                                  GtkWidget* child = main ? gtk_bin_get_child(GTK_BIN(main)) : nullptr;
-                                  return child ? WEBKIT_WEB_VIEW(child) : nullptr;
-                                });
+      session->allow_automation(
+          std::string(kMainWindow),
+          AutomationInfo{std::string(config.identity.product_name), std::string(config.identity.version)},
+          [this]() -> WebKitWebView* {
+            GtkWindow* main = windows ? windows->window(kMainWindow) : nullptr;
+            GtkWidget* child = main ? gtk_bin_get_child(GTK_BIN(main)) : nullptr;
+            return child ? WEBKIT_WEB_VIEW(child) : nullptr;
+          });
     }
-    const PostToMain post = [main = main_thread](std::function<void()> task) { return main->post(std::move(task)).ok(); };
-    bridge = std::make_unique<Bridge>(BridgeOptions{
-        std::string(config.identity.version), [this](BridgeCall call) { commands(std::move(call)); }, post,
-        [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); }});
+    const PostToMain post = [main = main_thread](std::function<void()> task) {
+      return main->post(std::move(task)).ok();
+    };
+    bridge = std::make_unique<Bridge>(
+        BridgeOptions{std::string(config.identity.version), [this](BridgeCall call) { commands(std::move(call)); },
+                      post, [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); }});
     events = std::make_shared<BridgeEventSink>(*bridge);
     updater = make_program_updater(*environment);
     update_calls = update_call_handler(updater.get(), restart, *exit, *events, runtime);
@@ -244,8 +259,13 @@ struct Program {
     window_state = std::make_shared<GtkWindowState>(*data_dir / std::string(kWindowStateFileName),
                                                     [this](std::string_view label) { return windows->window(label); });
     tray = std::make_shared<AppIndicatorTray>(
-        *data_dir, [this](std::string_view id) { if (shell) on_tray_menu_event(*shell, id); },
-        [this](bool shown) { if (shell) on_tray_shown_changed(*shell, shown); });
+        *data_dir,
+        [this](std::string_view id) {
+          if (shell) on_tray_menu_event(*shell, id);
+        },
+        [this](bool shown) {
+          if (shell) on_tray_shown_changed(*shell, shown);
+        });
     notifier = std::make_shared<LibnotifyNotifier>();
     auto autostart = std::make_shared<XdgAutostart>(environment, "--hidden");
     // GtkWindows serves as both the window and the pointer service; the shortcut follows below.
@@ -272,7 +292,8 @@ struct Program {
     size_hidden_view(main, seen && seen->fullscreen  ? ShownArea::Monitor
                            : seen && seen->maximized ? ShownArea::WorkArea
                                                      : ShownArea::Window);
-    if (auto set_up = setup(*shell, flags, &store_preload); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
+    if (auto set_up = setup(*shell, flags, &store_preload); !set_up.ok())
+      fatal_stop(tasks_core::core_error_message(set_up.error()));
   }
 
   // The loop has ended: nothing reaches the main thread any more, requests still waiting for a
@@ -298,10 +319,10 @@ struct Program {
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application));
     if (!bus) return;
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-        g_variant_new("(s)", std::string(kIdentity.identifier).c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-        1000, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "ReleaseName", g_variant_new("(s)", std::string(kIdentity.identifier).c_str()),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
     if (reply) g_variant_unref(reply);
     if (error) {
       tasks_core::log_warn(kLog, "giving up the bus name failed: {}", error->message);
@@ -323,10 +344,13 @@ void on_startup(GApplication* application, gpointer data) {
   // Every window may be hidden; only an exit request ends the program.
   g_application_hold(application);
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
-      static_cast<Program*>(data)->exit->request_exit(0);
-      return G_SOURCE_CONTINUE;
-    }, program);
+    g_unix_signal_add(
+        signal,
+        +[](gpointer data) -> gboolean {
+          static_cast<Program*>(data)->exit->request_exit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        program);
   }
 }
 
@@ -362,7 +386,8 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
   ProcessEnvironment process;
   RestartPlan restart(process.executable_path().value_or(std::filesystem::path(argv[0])));
   Program program(config, flags, restart);
-  program.application = gtk_application_new(std::string(kIdentity.identifier).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  program.application =
+      gtk_application_new(std::string(kIdentity.identifier).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   GApplication* application = G_APPLICATION(program.application);
   program.exit = std::make_shared<GtkExit>(application);
   g_signal_connect(application, "startup", G_CALLBACK(on_startup), &program);
@@ -372,9 +397,11 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
   // Without a session bus there is no one instance to be: the program runs on its own.
   GError* error = nullptr;
   if (!g_application_register(application, nullptr, &error)) {
-    std::fprintf(stderr, "quorvel: %s; running without the single-instance hand-off\n", error ? error->message : "no session bus");
+    std::fprintf(stderr, "quorvel: %s; running without the single-instance hand-off\n",
+                 error ? error->message : "no session bus");
     if (error) g_error_free(error);
-    g_application_set_flags(application, GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
+    g_application_set_flags(application,
+                            GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
   }
   const int status = g_application_run(application, argc, argv);
   const int code = program.started ? program.exit->code() : status;

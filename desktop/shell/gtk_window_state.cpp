@@ -70,16 +70,21 @@ void GtkWindowState::watch(std::string_view label, GtkWindow* window) {
       Watch* watch;
       GtkWidget* widget;
     };
-    g_idle_add_full(G_PRIORITY_HIGH_IDLE, +[](gpointer data) -> gboolean {
-      auto* look = static_cast<Look*>(data);
-      look->watch->queued = false;
-      if (!gtk_widget_in_destruction(look->widget)) look->watch->memory->look_at(look->watch->label, GTK_WINDOW(look->widget));
-      return G_SOURCE_REMOVE;
-    }, new Look{w, widget}, +[](gpointer data) {
-      auto* look = static_cast<Look*>(data);
-      g_object_unref(look->widget);
-      delete look;
-    });
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
+        +[](gpointer data) -> gboolean {
+          auto* look = static_cast<Look*>(data);
+          look->watch->queued = false;
+          if (!gtk_widget_in_destruction(look->widget))
+            look->watch->memory->look_at(look->watch->label, GTK_WINDOW(look->widget));
+          return G_SOURCE_REMOVE;
+        },
+        new Look{w, widget},
+        +[](gpointer data) {
+          auto* look = static_cast<Look*>(data);
+          g_object_unref(look->widget);
+          delete look;
+        });
     return FALSE;
   };
   g_signal_connect(window, "configure-event", G_CALLBACK(follow), watch);

@@ -1,7 +1,7 @@
 #include "gtk_windows.hpp"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <gdk/gdkwayland.h>
@@ -48,8 +48,9 @@ void GtkWindows::add(std::string_view label, GtkWindow* window) {
     labels_.insert(std::string(label));
   }
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
-    static_cast<GtkWindows*>(self)->forget(GTK_WINDOW(widget));
-  }), this);
+                     static_cast<GtkWindows*>(self)->forget(GTK_WINDOW(widget));
+                   }),
+                   this);
 }
 
 void GtkWindows::forget(GtkWindow* window) {
@@ -131,7 +132,8 @@ tasks_core::Result<bool> GtkWindows::is_focused(std::string_view label) {
   auto window = find(label);
   if (!window.ok()) return std::move(window).error();
   // GTK counts a key grab (the global shortcut's own press) as lost focus; the X server does not.
-  if (std::optional<bool> x11 = x11_has_input_focus(*window)) return *x11 && gtk_widget_get_visible(GTK_WIDGET(*window));
+  if (std::optional<bool> x11 = x11_has_input_focus(*window))
+    return *x11 && gtk_widget_get_visible(GTK_WIDGET(*window));
   return static_cast<bool>(gtk_window_is_active(*window));
 }
 

@@ -60,7 +60,8 @@ KeybinderShortcut::KeybinderShortcut(OnPress on_press) : on_press_(std::move(on_
 KeybinderShortcut::~KeybinderShortcut() {
   (void)unregister_all();
   GdkDisplay* display = gdk_display_get_default();
-  if (keys_changed_handler_ != 0 && display) g_signal_handler_disconnect(gdk_keymap_get_for_display(display), keys_changed_handler_);
+  if (keys_changed_handler_ != 0 && display)
+    g_signal_handler_disconnect(gdk_keymap_get_for_display(display), keys_changed_handler_);
 }
 
 bool KeybinderShortcut::ready() {
@@ -114,7 +115,8 @@ void KeybinderShortcut::on_keys_changed(KeybinderShortcut* self) {
       tasks_core::log_info(tasks_core::log_target::app, "the keyboard changed: {} is grabbed where its key is now",
                            bound.keystring);
     } else {
-      tasks_core::log_warn(tasks_core::log_target::app, "the keyboard changed: grabbing {} again failed", bound.keystring);
+      tasks_core::log_warn(tasks_core::log_target::app, "the keyboard changed: grabbing {} again failed",
+                           bound.keystring);
     }
   }
 }

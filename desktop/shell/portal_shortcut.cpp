@@ -56,7 +56,8 @@ PortalShortcut::PortalShortcut(OnPress on_press, OnRefused on_refused)
   cancellable_ = g_cancellable_new();
   activated_ = g_dbus_connection_signal_subscribe(
       bus_, kPortal, kShortcuts, "Activated", kPortalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters, gpointer data) {
+      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+          gpointer data) {
         auto* self = static_cast<PortalShortcut*>(data);
         if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})"))) return;
         const gchar* session = nullptr;
@@ -95,14 +96,17 @@ tasks_core::Status PortalShortcut::register_shortcut(const Accelerator& accelera
   if (!bus_) return tasks_core::CoreError::internal("there is no session bus");
   (void)unregister_all();
   trigger_ = portal_trigger(accelerator);
-  request("CreateSession", +[](PortalShortcut& self, const std::string& token) -> GVariant* {
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    const std::string session_token = "quorvel_session" + std::to_string(++self.tokens_);
-    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(session_token.c_str()));
-    return g_variant_new("(a{sv})", &options);
-  }, &PortalShortcut::session_created);
+  request(
+      "CreateSession",
+      +[](PortalShortcut& self, const std::string& token) -> GVariant* {
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        const std::string session_token = "quorvel_session" + std::to_string(++self.tokens_);
+        g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(session_token.c_str()));
+        return g_variant_new("(a{sv})", &options);
+      },
+      &PortalShortcut::session_created);
   return {};
 }
 
@@ -120,7 +124,8 @@ void PortalShortcut::request(const char* method, GVariant* (*arguments)(PortalSh
   (*step)->subscription = g_dbus_connection_signal_subscribe(
       bus_, kPortal, "org.freedesktop.portal.Request", "Response", request_path(bus_, token).c_str(), nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE,
-      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters, gpointer data) {
+      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+          gpointer data) {
         std::shared_ptr<Step> step = *static_cast<std::shared_ptr<Step>*>(data);
         if (step->answered) return;
         step->answered = true;
@@ -172,19 +177,22 @@ void PortalShortcut::session_created(std::uint64_t round, guint32 response, GVar
     return;
   }
   session_ = session;
-  request("BindShortcuts", +[](PortalShortcut& self, const std::string& token) -> GVariant* {
-    GVariantBuilder shortcut;
-    g_variant_builder_init(&shortcut, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&shortcut, "{sv}", "description", g_variant_new_string("Open Quorvel's quick add box"));
-    g_variant_builder_add(&shortcut, "{sv}", "preferred_trigger", g_variant_new_string(self.trigger_.c_str()));
-    GVariantBuilder shortcuts;
-    g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-    g_variant_builder_add(&shortcuts, "(s@a{sv})", kShortcutId, g_variant_builder_end(&shortcut));
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    return g_variant_new("(oa(sa{sv})sa{sv})", self.session_.c_str(), &shortcuts, "", &options);
-  }, &PortalShortcut::shortcuts_bound);
+  request(
+      "BindShortcuts",
+      +[](PortalShortcut& self, const std::string& token) -> GVariant* {
+        GVariantBuilder shortcut;
+        g_variant_builder_init(&shortcut, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&shortcut, "{sv}", "description", g_variant_new_string("Open Quorvel's quick add box"));
+        g_variant_builder_add(&shortcut, "{sv}", "preferred_trigger", g_variant_new_string(self.trigger_.c_str()));
+        GVariantBuilder shortcuts;
+        g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+        g_variant_builder_add(&shortcuts, "(s@a{sv})", kShortcutId, g_variant_builder_end(&shortcut));
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        return g_variant_new("(oa(sa{sv})sa{sv})", self.session_.c_str(), &shortcuts, "", &options);
+      },
+      &PortalShortcut::shortcuts_bound);
 }
 
 void PortalShortcut::shortcuts_bound(std::uint64_t round, guint32 response, GVariant* results) {

@@ -35,15 +35,17 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(OnChange on_change) : on_change
   if (!bus_) return;
   cancellable_ = g_cancellable_new();
   // A watcher is never started for this question: only one that runs counts.
-  if (GVariant* reply = g_dbus_connection_call_sync(bus_, kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-                                                    host_property_arguments(), G_VARIANT_TYPE("(v)"),
+  if (GVariant* reply = g_dbus_connection_call_sync(bus_, kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties",
+                                                    "Get", host_property_arguments(), G_VARIANT_TYPE("(v)"),
                                                     G_DBUS_CALL_FLAGS_NO_AUTO_START, kAskTimeoutMs, nullptr, nullptr)) {
     present_ = host_registered(reply);
     g_variant_unref(reply);
   }
   name_watch_ = g_bus_watch_name_on_connection(
       bus_, kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
-      +[](GDBusConnection*, const gchar*, const gchar*, gpointer self) { static_cast<StatusNotifierHostWatch*>(self)->ask(); },
+      +[](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+        static_cast<StatusNotifierHostWatch*>(self)->ask();
+      },
       +[](GDBusConnection*, const gchar*, gpointer self) {
         auto* watch = static_cast<StatusNotifierHostWatch*>(self);
         ++watch->asked_;  // an answer still on its way is from the watcher that went
@@ -58,8 +60,8 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(OnChange on_change) : on_change
       +[](GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar* member, GVariant*,
           gpointer self) {
         const std::string_view name(member);
-        if (std::string_view(interface) == "org.freedesktop.DBus.Properties" || name == "StatusNotifierHostRegistered" ||
-            name == "StatusNotifierHostUnregistered") {
+        if (std::string_view(interface) == "org.freedesktop.DBus.Properties" ||
+            name == "StatusNotifierHostRegistered" || name == "StatusNotifierHostUnregistered") {
           static_cast<StatusNotifierHostWatch*>(self)->ask();
         }
       },

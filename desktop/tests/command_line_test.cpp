@@ -30,17 +30,17 @@ struct Row {
 
 TEST(ProgramCommandLineTest, HelpAndVersionPrintExactlyAndTouchNothing) {
   const Row rows[] = {
-      {{"--help"}, kUsage},        {{"-h", "-V"}, kUsage}, {{"--sync", "--help"}, kUsage},
-      {{"-V"}, kVersion},          {{"-V", "-h"}, kVersion}, {{"--version", "--quit"}, kVersion},
+      {{"--help"}, kUsage}, {{"-h", "-V"}, kUsage},   {{"--sync", "--help"}, kUsage},
+      {{"-V"}, kVersion},   {{"-V", "-h"}, kVersion}, {{"--version", "--quit"}, kVersion},
   };
   for (const Row& row : rows) {
     tasks_core::TempFolder home;
     // No DISPLAY, no WAYLAND_DISPLAY, no DBUS_SESSION_BUS_ADDRESS: nothing to reach.
-    test::ChildProcess program(QUORVEL_PROGRAM, row.arguments,
-                               {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home / "data").string(),
-                                "XDG_STATE_HOME=" + (home / "state").string(),
-                                "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                "XDG_RUNTIME_DIR=" + (home / "run").string()});
+    test::ChildProcess program(
+        QUORVEL_PROGRAM, row.arguments,
+        {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home / "data").string(),
+         "XDG_STATE_HOME=" + (home / "state").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+         "XDG_RUNTIME_DIR=" + (home / "run").string()});
     EXPECT_EQ(program.read_all(), row.output) << ::testing::PrintToString(row.arguments);
     EXPECT_EQ(program.wait(), 0) << ::testing::PrintToString(row.arguments);
     EXPECT_TRUE(std::filesystem::is_empty(home.path())) << ::testing::PrintToString(row.arguments);

@@ -46,8 +46,7 @@ template <class T>
 struct Argument {
   using value_type = T;
   ArgumentDecl decl;
-  tasks_core::Result<T> (*read)(std::string_view command, const tasks_core::JsonValue& arguments,
-                                std::string_view key);
+  tasks_core::Result<T> (*read)(std::string_view command, const tasks_core::JsonValue& arguments, std::string_view key);
 };
 
 namespace arg {

@@ -28,8 +28,7 @@ std::string unanswered_message(std::string_view command) {
   return fmt::format("Command {} ended without an answer", command);
 }
 
-Responder::Responder(std::string command, Deliver deliver)
-    : shared_(std::make_shared<Shared>()) {
+Responder::Responder(std::string command, Deliver deliver) : shared_(std::make_shared<Shared>()) {
   shared_->command = std::move(command);
   shared_->deliver = std::move(deliver);
 }

@@ -14,10 +14,18 @@ using tasks_core::CoreError;
 using tasks_core::JsonValue;
 
 constexpr std::array kArgumentTypes{
-    ArgumentType::Text,      ArgumentType::NullableText, ArgumentType::Boolean,
-    ArgumentType::Unsigned64, ArgumentType::NullableUnsigned32, ArgumentType::TextList,
-    ArgumentType::ConnectArgs, ArgumentType::NewTask,   ArgumentType::TaskPatch,
-    ArgumentType::TaskUpdates, ArgumentType::Resolution, ArgumentType::SettingsPatch,
+    ArgumentType::Text,
+    ArgumentType::NullableText,
+    ArgumentType::Boolean,
+    ArgumentType::Unsigned64,
+    ArgumentType::NullableUnsigned32,
+    ArgumentType::TextList,
+    ArgumentType::ConnectArgs,
+    ArgumentType::NewTask,
+    ArgumentType::TaskPatch,
+    ArgumentType::TaskUpdates,
+    ArgumentType::Resolution,
+    ArgumentType::SettingsPatch,
 };
 
 // Runs the reader of `argument` on an empty call and on values of the wrong type.

@@ -52,7 +52,7 @@ CommandRow command_row(std::string_view name, Runs runs, std::string_view answer
                        CommandAnswer (*body)(const CommandContext&, const T&...), Argument<T>... arguments) {
   CommandRow row{name, runs, answer, {arguments.decl...}, {}};
   row.run = [name, body, declared = std::make_tuple(arguments...)](const CommandContext& context,
-                                                                    const tasks_core::JsonValue& json) -> CommandAnswer {
+                                                                   const tasks_core::JsonValue& json) -> CommandAnswer {
     std::tuple<std::optional<T>...> values;
     std::optional<tasks_core::CoreError> failure;
     auto read_one = [&](auto& slot, const auto& argument) {
@@ -64,9 +64,8 @@ CommandRow command_row(std::string_view name, Runs runs, std::string_view answer
         failure = std::move(value).error();
       }
     };
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (read_one(std::get<I>(values), std::get<I>(declared)), ...);
-    }(std::index_sequence_for<T...>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (read_one(std::get<I>(values), std::get<I>(declared)), ...); }
+    (std::index_sequence_for<T...>{});
     if (failure) return std::move(*failure);
     return std::apply([&](auto&... value) { return body(context, *value...); }, values);
   };

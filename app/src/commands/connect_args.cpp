@@ -34,7 +34,8 @@ std::string_view json_kind(const JsonValue& value) {
 }
 
 Result<std::string> read_password(const JsonValue& value) {
-  if (!value.is_string()) return CoreError::invalid("invalid type: " + std::string(json_kind(value)) + ", expected a string");
+  if (!value.is_string())
+    return CoreError::invalid("invalid type: " + std::string(json_kind(value)) + ", expected a string");
   return value.get_ref<const std::string&>();
 }
 

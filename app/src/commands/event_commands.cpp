@@ -9,9 +9,9 @@
 #include <date/date.h>
 
 #include "base/log.hpp"
+#include "dates/dates.hpp"
 #include "dav/calendar_records.hpp"
 #include "dav/requests.hpp"
-#include "dates/dates.hpp"
 #include "ical/ical.hpp"
 #include "json/json_strict.hpp"
 #include "model/model_json.hpp"
@@ -54,10 +54,14 @@ std::string event_query(Instant from, Instant to) {
   const std::string range = "start=\"" + stamp(from) + "\" end=\"" + stamp(to) + "\"";
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
          "<c:calendar-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">\n"
-         "  <d:prop><c:calendar-data><c:expand " + range + "/></c:calendar-data></d:prop>\n"
+         "  <d:prop><c:calendar-data><c:expand " +
+         range +
+         "/></c:calendar-data></d:prop>\n"
          "  <c:filter>\n"
          "    <c:comp-filter name=\"VCALENDAR\">\n"
-         "      <c:comp-filter name=\"VEVENT\"><c:time-range " + range + "/></c:comp-filter>\n"
+         "      <c:comp-filter name=\"VEVENT\"><c:time-range " +
+         range +
+         "/></c:comp-filter>\n"
          "    </c:comp-filter>\n"
          "  </c:filter>\n"
          "</c:calendar-query>";

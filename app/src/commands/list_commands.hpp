@@ -27,7 +27,8 @@ inline constexpr std::string_view kListGoneMessage = "This list no longer exists
 // error's own display text for every other kind.
 std::string list_error_message(const tasks_core::CoreError& error);
 
-CommandAnswer create_list(const CommandContext& context, const std::string& name, const std::optional<std::string>& color);
+CommandAnswer create_list(const CommandContext& context, const std::string& name,
+                          const std::optional<std::string>& color);
 CommandAnswer update_list(const CommandContext& context, const std::string& id, const std::optional<std::string>& name,
                           const std::optional<std::string>& color);
 CommandAnswer delete_list(const CommandContext& context, const std::string& id);

@@ -1,8 +1,8 @@
 // How the "resolve_conflict" command reads its `resolution` argument: an object tagged by "keep".
 #pragma once
 
-#include "json/json_strict.hpp"
 #include "base/result.hpp"
+#include "json/json_strict.hpp"
 #include "store/conflicts.hpp"
 
 namespace quorvel {

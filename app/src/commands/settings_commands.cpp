@@ -39,8 +39,10 @@ nlohmann::ordered_json optional_json(const std::optional<T>& value) {
 void apply(const SettingsPatch& patch, tasks_core::Settings& settings) {
   if (patch.close_to_tray) settings.close_to_tray = *patch.close_to_tray;
   if (patch.reminders) settings.reminders = *patch.reminders;
-  if (patch.default_reminder.is_clear()) settings.default_reminder = std::nullopt;
-  else if (patch.default_reminder.is_set()) settings.default_reminder = patch.default_reminder.value();
+  if (patch.default_reminder.is_clear())
+    settings.default_reminder = std::nullopt;
+  else if (patch.default_reminder.is_set())
+    settings.default_reminder = patch.default_reminder.value();
   if (patch.quick_add_shortcut.is_clear()) {
     settings.quick_add_shortcut = std::nullopt;
   } else if (patch.quick_add_shortcut.is_set()) {

@@ -77,12 +77,12 @@ bool is_identifier(const std::string& text) {
   static const std::regex identifier("[A-Za-z_$][A-Za-z0-9_$]*");
   // Words a parameter may not be named.
   static const std::set<std::string> reserved{
-      "arguments", "await",  "break",   "case",      "catch",   "class",      "const",  "continue", "debugger",
-      "default",   "delete", "do",      "else",      "enum",    "eval",       "export", "extends",  "false",
-      "finally",   "for",    "function", "if",       "implements", "import",  "in",     "instanceof", "interface",
-      "let",       "new",    "null",    "package",   "private", "protected",  "public", "return",   "static",
-      "super",     "switch", "this",    "throw",     "true",    "try",        "typeof", "var",      "void",
-      "while",     "with",   "yield",
+      "arguments", "await",      "break",     "case",   "catch",    "class",  "const",      "continue",
+      "debugger",  "default",    "delete",    "do",     "else",     "enum",   "eval",       "export",
+      "extends",   "false",      "finally",   "for",    "function", "if",     "implements", "import",
+      "in",        "instanceof", "interface", "let",    "new",      "null",   "package",    "private",
+      "protected", "public",     "return",    "static", "super",    "switch", "this",       "throw",
+      "true",      "try",        "typeof",    "var",    "void",     "while",  "with",       "yield",
   };
   return std::regex_match(text, identifier) && !reserved.contains(text);
 }
@@ -137,8 +137,8 @@ std::string template_literal(std::string_view message) {
 
 struct Parameter {
   std::string key;
-  std::string type;   // the page's type, with "| null" when it may be null
-  bool omittable;     // in the run of nullable arguments at the end
+  std::string type;  // the page's type, with "| null" when it may be null
+  bool omittable;    // in the run of nullable arguments at the end
 };
 
 struct Binding {
@@ -160,7 +160,8 @@ Result<Binding> binding(const JsonValue& command, std::set<std::string>& records
   for (const JsonValue& argument : command.at("arguments")) {
     Parameter parameter;
     parameter.key = argument.at("key").get<std::string>();
-    if (!is_identifier(parameter.key)) return CoreError::invalid("the argument key " + parameter.key + " of " + out.name + " is no plain name");
+    if (!is_identifier(parameter.key))
+      return CoreError::invalid("the argument key " + parameter.key + " of " + out.name + " is no plain name");
     auto type = typescript_type(argument.at("type").get<std::string>());
     if (!type.ok()) return std::move(type).error();
     add_records(*type, records);
@@ -218,8 +219,9 @@ std::string command_data(const JsonValue& command) {
     if (!windows.empty()) windows += ", ";
     windows += single_quoted(window.get<std::string>());
   }
-  const std::string head = fmt::format("  {}: {{ runs: {}, windows: [{}], arguments: [", command.at("name").get<std::string>(),
-                                       single_quoted(command.at("runs").get<std::string>()), windows);
+  const std::string head =
+      fmt::format("  {}: {{ runs: {}, windows: [{}], arguments: [", command.at("name").get<std::string>(),
+                  single_quoted(command.at("runs").get<std::string>()), windows);
   const JsonValue& arguments = command.at("arguments");
   if (arguments.empty()) return head + "] },\n";
   std::string out = head + "\n";
@@ -280,7 +282,8 @@ Result<std::string> typescript_bindings(const JsonValue& description) {
 
   out += "\n/** Every command, in the table's order. */\nexport const commands = {\n";
   for (const JsonValue& command : description.at("commands")) out += command_data(command);
-  out += "} as const satisfies Record<string, CommandDescription>;\n\nexport type CommandName = keyof typeof commands;\n";
+  out +=
+      "} as const satisfies Record<string, CommandDescription>;\n\nexport type CommandName = keyof typeof commands;\n";
 
   out += "\n/** Sends a command with its arguments; resolves with its answer. */\n";
   out += "export type CommandCaller = <T>(command: string, args: Record<string, unknown>) => Promise<T>;\n";

@@ -32,8 +32,8 @@ PasswordFile read_password_file(const fs::path& path) {
   PasswordFile file;
   auto bytes = tasks_core::read_file(path);
   if (!bytes.ok()) {
-    file.state = bytes.error().is(CoreError::Kind::NotFound) ? PasswordFile::State::Missing
-                                                             : PasswordFile::State::Unreadable;
+    file.state =
+        bytes.error().is(CoreError::Kind::NotFound) ? PasswordFile::State::Missing : PasswordFile::State::Unreadable;
     return file;
   }
   file.state = PasswordFile::State::Unreadable;
@@ -74,8 +74,8 @@ void remove_quietly(const fs::path& path) {
 
 }  // namespace
 
-void forget_credentials(tasks_core::CredentialStore& credentials, const fs::path& data_dir,
-                        std::string_view home_url, std::string_view username) {
+void forget_credentials(tasks_core::CredentialStore& credentials, const fs::path& data_dir, std::string_view home_url,
+                        std::string_view username) {
   const std::string account = tasks_core::account_text(username, home_url);
   (void)credentials.remove(tasks_core::kCredentialService, account);
 

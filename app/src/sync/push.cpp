@@ -64,7 +64,8 @@ void push_task(const App& app) {
   const tasks_core::Status outcome =
       push_changes(state.store, *connection->client, connection->home, notices, state.push_memory);
   if (!outcome.ok()) {
-    tasks_core::log_info(tasks_core::log_target::app, "push failed: {}", tasks_core::core_error_message(outcome.error()));
+    tasks_core::log_info(tasks_core::log_target::app, "push failed: {}",
+                         tasks_core::core_error_message(outcome.error()));
   }
   set_sync_status(app, status_for_outcome(outcome));
   emit_notices(app, notices);

@@ -139,8 +139,8 @@ std::optional<CoreError> settle_unknown_outcome(PushRun& run, const PendingChang
 // the server's copy; a failure to fetch it ends the push with the change still pending.
 std::optional<CoreError> merge_answer(PushRun& run, const PendingChange& change, const tasks_core::Url& url,
                                       const PutOutcome& answer) {
-  const bool tagless_write = answer.kind == PutOutcome::Kind::Stored && change.state != EntryState::Deleted &&
-                             !answer.etag;
+  const bool tagless_write =
+      answer.kind == PutOutcome::Kind::Stored && change.state != EntryState::Deleted && !answer.etag;
   if (answer.kind == PutOutcome::Kind::PreconditionFailed || tagless_write) {
     auto copy = tasks_core::get_object(run.client, url);
     if (!copy.ok()) {
@@ -187,8 +187,8 @@ std::set<std::string> deletion_uids(const std::vector<PendingChange>& changes) {
 
 }  // namespace
 
-tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClient& client,
-                                const tasks_core::Url& home, std::vector<std::string>& notices, PushMemory& memory) {
+tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClient& client, const tasks_core::Url& home,
+                                std::vector<std::string>& notices, PushMemory& memory) {
   PushRun run{store, client, home, notices, memory};
   // Creations kept pending after a refusal, by key and version: not sent again by this push.
   std::set<std::pair<std::string, std::uint64_t>> held;

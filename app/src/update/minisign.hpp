@@ -21,7 +21,7 @@ struct MinisignSignature {
   bool prehashed = false;  // "ED": the signature covers the file's BLAKE2b-512 hash
   std::array<std::uint8_t, 8> key_id{};
   std::array<std::uint8_t, 64> signature{};
-  std::string trusted_comment;  // the text after "trusted comment: "
+  std::string trusted_comment;                      // the text after "trusted comment: "
   std::array<std::uint8_t, 64> global_signature{};  // over the signature and the trusted comment
 };
 

@@ -7,7 +7,9 @@ namespace {
 
 using tasks_core::CoreError;
 
-CoreError unreadable(const std::string& why) { return CoreError::invalid("the release manifest does not read: " + why); }
+CoreError unreadable(const std::string& why) {
+  return CoreError::invalid("the release manifest does not read: " + why);
+}
 
 const std::string* string_field(const nlohmann::json& object, const char* name) {
   const auto found = object.find(name);
@@ -65,7 +67,8 @@ tasks_core::Result<ReleaseManifest> read_release_manifest(std::string_view text,
   if (!url || !signature) return unreadable("the package has no url or signature");
   if (url->rfind("https://", 0) != 0) return unreadable("the package's address is not https");
   const auto size = entry->find("size");
-  if (size != entry->end() && !size->is_number_unsigned()) return unreadable("the package's size is not a number of bytes");
+  if (size != entry->end() && !size->is_number_unsigned())
+    return unreadable("the package's size is not a number of bytes");
 
   ReleaseManifest manifest;
   manifest.version = *version;

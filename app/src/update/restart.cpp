@@ -12,9 +12,9 @@ namespace {
 // Whether someone owns the name; none when the bus could not be asked.
 std::optional<bool> name_has_owner(GDBusConnection* bus, const std::string& name) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   if (!reply) {
     g_clear_error(&error);
     return std::nullopt;
@@ -38,7 +38,8 @@ tasks_core::Status RestartPlan::start_again() const {
   gchar* argv[] = {const_cast<gchar*>(executable_.c_str()), nullptr};
   GError* error = nullptr;
   // Without G_SPAWN_DO_NOT_REAP_CHILD the new copy is detached: nothing of ours waits for it.
-  const gboolean started = g_spawn_async(nullptr, argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  const gboolean started =
+      g_spawn_async(nullptr, argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
   g_strfreev(environment);
   if (started) return {};
   std::string message = error && error->message ? error->message : "unknown error";

@@ -24,7 +24,8 @@ tasks_core::Result<nlohmann::ordered_json> updater_download_call(Updater* update
   if (!updater) return unavailable();
   const EventTarget target = window == kQuickAddWindow ? EventTarget::QuickAdd : EventTarget::Main;
   const std::string name(kUpdaterDownloadEvent);
-  auto done = updater->download([&](const nlohmann::ordered_json& event) { (void)events.emit_to(target, name, event); });
+  auto done =
+      updater->download([&](const nlohmann::ordered_json& event) { (void)events.emit_to(target, name, event); });
   if (!done.ok()) return std::move(done).error();
   return nlohmann::ordered_json(nullptr);
 }

@@ -191,10 +191,10 @@ tasks_core::Status Updater::download(const DownloadEventHandler& on_event) {
   out.close();
   if (too_large) {
     remove_quietly(partial);
-    return CoreError::invalid(release.size ? "The update is larger than its release says (" + std::to_string(limit) +
-                                                 " bytes); it was not kept"
-                                           : "The update is larger than " + std::to_string(limit >> 20) +
-                                                 " MiB; it was not kept");
+    return CoreError::invalid(
+        release.size
+            ? "The update is larger than its release says (" + std::to_string(limit) + " bytes); it was not kept"
+            : "The update is larger than " + std::to_string(limit >> 20) + " MiB; it was not kept");
   }
   if (write_failed || (answer.ok() && !out)) {
     remove_quietly(partial);

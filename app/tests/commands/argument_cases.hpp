@@ -97,7 +97,8 @@ inline std::pair<std::string, std::string> fraction(ArgumentType type) {
       return {R"({"keep":"merge","patch":{"sortOrder":2.0}})",
               "invalid type: floating point `2.0`, expected i64 for key `sortOrder`"};
     case ArgumentType::SettingsPatch:
-      return {R"({"defaultReminder":2.0})", "invalid type: floating point `2.0`, expected i64 for key `defaultReminder`"};
+      return {R"({"defaultReminder":2.0})",
+              "invalid type: floating point `2.0`, expected i64 for key `defaultReminder`"};
     default:
       return {};
   }
@@ -134,12 +135,15 @@ inline std::vector<RefusedCall> refused_calls() {
         cases.push_back({command, arguments_with(row, decl.key, ""), missing_key_message(command, decl.key)});
       }
       const auto [bad, message] = wrong_type(decl.type);
-      cases.push_back({command, arguments_with(row, decl.key, ":" + bad), invalid_args_message(command, decl.key, message)});
+      cases.push_back(
+          {command, arguments_with(row, decl.key, ":" + bad), invalid_args_message(command, decl.key, message)});
       const std::string valid = valid_argument(decl.type);
-      cases.push_back({command, arguments_with(row, decl.key, ":" + valid + fmt::format(R"(,"{}":{})", decl.key, valid)),
+      cases.push_back({command,
+                       arguments_with(row, decl.key, ":" + valid + fmt::format(R"(,"{}":{})", decl.key, valid)),
                        invalid_args_message(command, decl.key, fmt::format("duplicate field `{}`", decl.key))});
       if (const auto [whole, why] = fraction(decl.type); !whole.empty()) {
-        cases.push_back({command, arguments_with(row, decl.key, ":" + whole), invalid_args_message(command, decl.key, why)});
+        cases.push_back(
+            {command, arguments_with(row, decl.key, ":" + whole), invalid_args_message(command, decl.key, why)});
       }
     }
   }

@@ -55,17 +55,20 @@ TEST(CommandDescriptionTest, HoldsTheBridgesRefusalsAndEveryRowOfTheTable) {
   ASSERT_TRUE(description.ok());
   const JsonValue& messages = description->at("messages");
   const Argument<std::string> text = arg::text("id");
-  EXPECT_EQ(filled(messages.at("commandNotFound").get<std::string>(), {{"{name}", "pair_start"}}), command_not_found_message("pair_start"));
+  EXPECT_EQ(filled(messages.at("commandNotFound").get<std::string>(), {{"{name}", "pair_start"}}),
+            command_not_found_message("pair_start"));
   EXPECT_EQ(filled(messages.at("missingArgument").get<std::string>(), {{"{command}", "move_task"}, {"{key}", "id"}}),
             tasks_core::core_error_message(text.read("move_task", JsonValue::object(), "id").error()));
-  EXPECT_EQ(filled(messages.at("invalidArgument").get<std::string>(), {{"{command}", "move_task"},
-                                                     {"{key}", "id"},
-                                                     {"{description}", "invalid type: integer `5`, expected a string"}}),
+  EXPECT_EQ(filled(messages.at("invalidArgument").get<std::string>(),
+                   {{"{command}", "move_task"},
+                    {"{key}", "id"},
+                    {"{description}", "invalid type: integer `5`, expected a string"}}),
             tasks_core::core_error_message(text.read("move_task", JsonValue{{"id", 5}}, "id").error()));
 
   const JsonValue& commands = description->at("commands");
   ASSERT_EQ(commands.size(), command_table().size());
-  const JsonValue& reminder = commands.at(static_cast<std::size_t>(find_command("reminder_action") - command_table().data()));
+  const JsonValue& reminder =
+      commands.at(static_cast<std::size_t>(find_command("reminder_action") - command_table().data()));
   EXPECT_EQ(reminder, JsonValue::parse(R"({"name":"reminder_action","runs":"call","windows":["main","quick-add"],
     "answer":"null","arguments":[{"key":"uid","type":"text","required":true},
     {"key":"action","type":"text","required":true},{"key":"minutes","type":"nullableUnsigned32","required":false}]})"));
@@ -85,9 +88,10 @@ TEST(TypeScriptBindingsTest, LeavesOutOnlyTheNullableArgumentsAtTheEnd) {
   EXPECT_NE(bindings->find("import type {\n  Snapshot,\n} from './records';\n"), std::string::npos);
   EXPECT_NE(bindings->find("  renameIt(id: string, name?: string | null, color?: string | null): Promise<Snapshot>;\n"),
             std::string::npos);
-  EXPECT_NE(bindings->find("    renameIt: (id, name, color) =>\n      call('rename_it', { id, ...(name === undefined ? {} "
-                           ": { name }), ...(color === undefined ? {} : { color }) }),\n"),
-            std::string::npos);
+  EXPECT_NE(
+      bindings->find("    renameIt: (id, name, color) =>\n      call('rename_it', { id, ...(name === undefined ? {} "
+                     ": { name }), ...(color === undefined ? {} : { color }) }),\n"),
+      std::string::npos);
   EXPECT_NE(bindings->find("  setIt(name: string | null, id: string): Promise<void>;\n"), std::string::npos);
   EXPECT_NE(bindings->find("    setIt: (name, id) => call('set_it', { name, id }),\n"), std::string::npos);
 }

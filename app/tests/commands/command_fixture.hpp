@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_fixture.hpp"
 #include "commands/command_call.hpp"
 #include "commands/dispatcher.hpp"
+#include "shell/shell_fixture.hpp"
 
 namespace quorvel {
 

@@ -62,10 +62,12 @@ TEST(CommandThreadsTest, CommandsThatNeedNoServerAnswerWhileAStalledServerHoldsT
   ASSERT_TRUE(eventually([&] { return t.server.request_count() > 0; }));
   ASSERT_FALSE(t.sync_lock_free());
 
-  const auto created = t.call("create_task", nlohmann::json({{"listId", list}, {"task", {{"summary", "Buy milk"}}}}).dump());
+  const auto created =
+      t.call("create_task", nlohmann::json({{"listId", list}, {"task", {{"summary", "Buy milk"}}}}).dump());
   ASSERT_TRUE(created && created->ok) << (created ? created->body : "");
   const std::string id = nlohmann::json::parse(created->body)["task"]["id"];
-  const auto updated = t.call("update_task", nlohmann::json({{"id", id}, {"patch", {{"summary", "Buy oat milk"}}}}).dump());
+  const auto updated =
+      t.call("update_task", nlohmann::json({{"id", id}, {"patch", {{"summary", "Buy oat milk"}}}}).dump());
   EXPECT_TRUE(updated && updated->ok) << (updated ? updated->body : "");
   const auto snapshot = t.call("get_snapshot");
   ASSERT_TRUE(snapshot && snapshot->ok);

@@ -18,7 +18,8 @@ namespace {
 class ConflictCommandTest : public TaskCommandTest {
  protected:
   // A conflict under the href: the refused local text (none for a refused deletion).
-  void add_conflict(const std::string& href, const char* list, std::optional<std::string> local, bool awaiting = false) {
+  void add_conflict(const std::string& href, const char* list, std::optional<std::string> local,
+                    bool awaiting = false) {
     edit([&](tasks_core::Store& store) {
       tasks_core::Conflict conflict;
       conflict.href = href;
@@ -55,7 +56,8 @@ TEST_F(ConflictCommandTest, KeepingTheirsDropsTheConflictOnlyOnce) {
 TEST_F(ConflictCommandTest, KeepingMineOverTheServersChangeSendsOursUnderItsTag) {
   const std::string a = seed(kWork, "a", "Theirs");
   add_conflict(a, kWork, todo_text("a", "Mine"));
-  const auto snapshot = ok("resolve_conflict", {{"id", a}, {"resolution", {{"keep", "mine"}, {"patch", {{"summary", "not read"}}}}}});
+  const auto snapshot =
+      ok("resolve_conflict", {{"id", a}, {"resolution", {{"keep", "mine"}, {"patch", {{"summary", "not read"}}}}}});
   EXPECT_EQ(snapshot["revision"], 2);
   EXPECT_EQ(task(a)->summary, "Mine");
   EXPECT_EQ(entry(a)->state, EntryState::Modified);
@@ -96,7 +98,8 @@ TEST_F(ConflictCommandTest, AMergeEditsTheServersCopy) {
   const std::string a = seed(kWork, "a", "Theirs", "DESCRIPTION:Their notes\r\nPRIORITY:5\r\n");
   add_conflict(a, kWork, todo_text("a", "Mine"), true);  // awaiting conflicts can be settled too
   const auto snapshot =
-      ok("resolve_conflict", {{"id", a}, {"resolution", {{"keep", "merge"}, {"patch", {{"description", nullptr}, {"summary", "Both"}}}}}});
+      ok("resolve_conflict",
+         {{"id", a}, {"resolution", {{"keep", "merge"}, {"patch", {{"description", nullptr}, {"summary", "Both"}}}}}});
   EXPECT_EQ(snapshot["revision"], 3);  // the edit and the settlement
   EXPECT_EQ(task(a)->summary, "Both");
   EXPECT_EQ(task(a)->description, "");

@@ -29,16 +29,19 @@ TEST(ConnectArgsTest, RefusesWhatTheBridgeCannotRead) {
   };
   const Case cases[] = {
       {R"({"args":{"serverUrl":"x","username":"u","password":"p","acceptInvalidCerts":null}})",
-       "Invalid argument \"args\" for command connect: invalid type: null, expected a boolean for key `acceptInvalidCerts`"},
+       "Invalid argument \"args\" for command connect: invalid type: null, expected a boolean for key "
+       "`acceptInvalidCerts`"},
       {R"({"args":{"serverUrl":"x","username":"u","username":"v","password":"p"}})",
        "Invalid argument \"args\" for command connect: duplicate field `username`"},
       {R"({"args":{"serverUrl":"x","password":"p"}})",
        "Invalid argument \"args\" for command connect: missing field `username`"},
       {R"({"args":{"serverUrl":"x","username":7,"password":"p"}})",
-       "Invalid argument \"args\" for command connect: invalid type: integer `7`, expected a string for key `username`"},
+       "Invalid argument \"args\" for command connect: invalid type: integer `7`, expected a string for key "
+       "`username`"},
       {R"({"args":{"serverUrl":"x","username":"u","password":1234}})",
        "Invalid argument \"args\" for command connect: invalid type: integer, expected a string for key `password`"},
-      {R"({"args":null})", "Invalid argument \"args\" for command connect: invalid type: null, expected struct ConnectArgs"},
+      {R"({"args":null})",
+       "Invalid argument \"args\" for command connect: invalid type: null, expected struct ConnectArgs"},
       {R"({"args":{"serverUrl":"x","username":"u","password":"p"},"args":{}})",
        "Invalid argument \"args\" for command connect: duplicate field `args`"},
       {R"({"args":{"serverUrl":"x","username":"u","password":"p",}})",

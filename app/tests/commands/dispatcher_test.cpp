@@ -17,7 +17,8 @@ TEST(DispatcherTest, ANameOutsideTheTableIsLeftToTheShellUntouched) {
   CommandFixture t;
   Answers answers;
   std::size_t refused = 0;
-  for (const char* name : {"pair_start", "list_devices", "unlink_device", "login_start", "login_poll", "Get_Snapshot"}) {
+  for (const char* name :
+       {"pair_start", "list_devices", "unlink_device", "login_start", "login_poll", "Get_Snapshot"}) {
     CommandCall call{name, R"({"a":1})", "main", answers.responder(name)};
     EXPECT_FALSE(dispatch_command(t.app, call));
     EXPECT_EQ(call.name, name);
@@ -47,9 +48,10 @@ TEST(DispatcherTest, BeforeTheStateIsRegisteredEveryCommandAnswersAnErrorNamingI
 
 TEST(DispatcherTest, AFreshStoreAnswersItsSnapshotAndStatus) {
   CommandFixture t;
-  EXPECT_EQ(t.call("get_snapshot"),
-            (CommandReply{true,
-                          R"({"revision":1,"account":null,"lists":[],"tasks":[],"lastSync":null,"pending":0,"conflicts":[]})"}));
+  EXPECT_EQ(
+      t.call("get_snapshot"),
+      (CommandReply{
+          true, R"({"revision":1,"account":null,"lists":[],"tasks":[],"lastSync":null,"pending":0,"conflicts":[]})"}));
   EXPECT_EQ(t.call("get_status"),
             (CommandReply{true, R"({"state":"signed-out","message":null,"lastSync":null,"pending":0})"}));
 }
@@ -94,7 +96,8 @@ TEST(DispatcherTest, TwentyOverlappingTaskCallsAreEachAnsweredOnce) {
   ASSERT_EQ(replies.size(), 20u);
   const auto snapshot = t.call("get_snapshot");
   for (const auto& reply : replies) {
-    EXPECT_EQ(reply, (CommandReply{true, R"({"snapshot":)" + snapshot->body + R"(,"notices":[],"error":"Not signed in"})"}));
+    EXPECT_EQ(reply,
+              (CommandReply{true, R"({"snapshot":)" + snapshot->body + R"(,"notices":[],"error":"Not signed in"})"}));
   }
 }
 
@@ -102,9 +105,8 @@ TEST(DispatcherTest, ABodyThatThrowsAnswersAnErrorNamingTheCommand) {
   CommandFixture t;
   const App app = *t.app.app();
   const CommandRow row = command_row(
-      "boom", Runs::Call, +[](const CommandContext&, const std::string&) -> CommandAnswer {
-        throw std::runtime_error("kaboom");
-      },
+      "boom", Runs::Call,
+      +[](const CommandContext&, const std::string&) -> CommandAnswer { throw std::runtime_error("kaboom"); },
       arg::text("id"));
   const CommandCall call{"boom", R"({"id":"x"})", "main", {}};
   EXPECT_EQ(run_command(row, t.app, app, call), (CommandReply{false, "Command boom failed: kaboom"}));

@@ -39,7 +39,8 @@ std::string calendar_response(const std::string& href, const std::string& compon
 
 std::string multistatus(const std::string& responses) {
   return "<?xml version=\"1.0\"?>\n<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\" "
-         "xmlns:ic=\"http://apple.com/ns/ical/\">" + responses + "</d:multistatus>";
+         "xmlns:ic=\"http://apple.com/ns/ical/\">" +
+         responses + "</d:multistatus>";
 }
 
 std::string vevent(const std::string& summary, const std::string& start, const std::string& extra = "") {
@@ -81,20 +82,20 @@ struct Home {
 // object, "b" one more event, "broken" answers 500.
 Home sample_home() {
   Home home;
-  home.listing = "<d:response><d:href>" + kHome + "</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+  home.listing = "<d:response><d:href>" + kHome +
+                 "</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
                  "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>" +
                  calendar_response(kHome + "a/", "E", "#ef4444ff") + calendar_response(kHome + "tasks/", "T", "") +
                  calendar_response(kHome + "broken/", "TE", "") + calendar_response(kHome + "b/", "", "");
-  home.calendars[kHome + "a/"] = xml(
-      207, multistatus(object_response(kHome + "a/zeta.ics", vcalendar(vevent("Zeta", "20240315T090000Z"))) +
-                       object_response(kHome + "a/late.ics", vcalendar(vevent("Late all-day", "20240316"))) +
-                       object_response(kHome + "a/bad.ics", "not a calendar") +
-                       object_response(kHome + "a/alpha.ics", vcalendar(vevent("Alpha", "20240315T090000Z"))) +
-                       object_response(kHome + "a/weekly.ics",
-                                       vcalendar(vevent("Alpha", "20240315T090000Z",
-                                                        "RECURRENCE-ID:20240315T090000Z\r\n") +
-                                                 vevent("Alpha", "20240322T090000Z",
-                                                        "RECURRENCE-ID:20240322T090000Z\r\n")))));
+  home.calendars[kHome + "a/"] =
+      xml(207, multistatus(object_response(kHome + "a/zeta.ics", vcalendar(vevent("Zeta", "20240315T090000Z"))) +
+                           object_response(kHome + "a/late.ics", vcalendar(vevent("Late all-day", "20240316"))) +
+                           object_response(kHome + "a/bad.ics", "not a calendar") +
+                           object_response(kHome + "a/alpha.ics", vcalendar(vevent("Alpha", "20240315T090000Z"))) +
+                           object_response(
+                               kHome + "a/weekly.ics",
+                               vcalendar(vevent("Alpha", "20240315T090000Z", "RECURRENCE-ID:20240315T090000Z\r\n") +
+                                         vevent("Alpha", "20240322T090000Z", "RECURRENCE-ID:20240322T090000Z\r\n")))));
   home.calendars[kHome + "broken/"] = xml(500, "");
   home.calendars[kHome + "b/"] =
       xml(207, multistatus(object_response(kHome + "b/alpha.ics", vcalendar(vevent("Alpha", "20240315T090000Z")))));
@@ -138,10 +139,12 @@ TEST_F(EventCommandsTest, EveryEventCalendarIsAskedOnceInListingOrderWithTheExpa
   const std::string body =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<c:calendar-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">\n"
-      "  <d:prop><c:calendar-data><c:expand start=\"20240229T230000Z\" end=\"20240331T120000Z\"/></c:calendar-data></d:prop>\n"
+      "  <d:prop><c:calendar-data><c:expand start=\"20240229T230000Z\" "
+      "end=\"20240331T120000Z\"/></c:calendar-data></d:prop>\n"
       "  <c:filter>\n"
       "    <c:comp-filter name=\"VCALENDAR\">\n"
-      "      <c:comp-filter name=\"VEVENT\"><c:time-range start=\"20240229T230000Z\" end=\"20240331T120000Z\"/></c:comp-filter>\n"
+      "      <c:comp-filter name=\"VEVENT\"><c:time-range start=\"20240229T230000Z\" "
+      "end=\"20240331T120000Z\"/></c:comp-filter>\n"
       "    </c:comp-filter>\n"
       "  </c:filter>\n"
       "</c:calendar-query>";
@@ -161,12 +164,13 @@ TEST_F(EventCommandsTest, EveryEventCalendarIsAskedOnceInListingOrderWithTheExpa
             1);
 
   // All-day first; equal starts by title; equal titles in the order collected.
-  EXPECT_EQ(ids_of(result), (std::vector<std::string>{
-                                kHome + "a/late.ics", kHome + "a/alpha.ics", kHome + "a/weekly.ics#20240315T090000Z",
-                                kHome + "b/alpha.ics", kHome + "a/zeta.ics", kHome + "a/weekly.ics#20240322T090000Z"}));
-  EXPECT_EQ(result["events"][0].dump(),
-            R"({"id":")" + kHome + R"(a/late.ics","calendarId":")" + kHome +
-                R"(a/","title":"Late all-day","start":"2024-03-16","end":"2024-03-17","allDay":true,"location":null,"color":"#EF4444"})");
+  EXPECT_EQ(ids_of(result), (std::vector<std::string>{kHome + "a/late.ics", kHome + "a/alpha.ics",
+                                                      kHome + "a/weekly.ics#20240315T090000Z", kHome + "b/alpha.ics",
+                                                      kHome + "a/zeta.ics", kHome + "a/weekly.ics#20240322T090000Z"}));
+  EXPECT_EQ(
+      result["events"][0].dump(),
+      R"({"id":")" + kHome + R"(a/late.ics","calendarId":")" + kHome +
+          R"(a/","title":"Late all-day","start":"2024-03-16","end":"2024-03-17","allDay":true,"location":null,"color":"#EF4444"})");
   EXPECT_EQ(result["fetchedAt"], "2026-05-01T10:00:00Z");
   EXPECT_EQ(result["error"], nullptr);
   std::vector<std::string> keys;
@@ -238,8 +242,7 @@ TEST_F(EventCommandsTest, FailuresThatEndTheFetchAnswerTheCachedRangeWithTheirTe
          h.calendars[kHome + "broken/"] = ScriptedReply::answer(401, {{"WWW-Authenticate", "Basic realm=\"x\""}});
        },
        "The server rejected the username or password"},
-      {"an href that does not resolve",
-       [](Home& h) { h.listing += calendar_response("http://[bad/", "E", ""); },
+      {"an href that does not resolve", [](Home& h) { h.listing += calendar_response("http://[bad/", "E", ""); },
        "Unexpected server response: invalid href http://[bad/: "},
   };
   for (const Case& c : cases) {

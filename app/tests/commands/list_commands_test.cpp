@@ -57,7 +57,8 @@ void seed(ScriptedDavFixture& t) {
     put(s, kHomeList, "other", EntryState::Synced);
     s.conflicts[tasks_core::task_key(kWork + "edited.ics")] =
         tasks_core::Conflict{kWork + "edited.ics", kWork, "2026-01-01T00:00:00Z", vtodo("edited"), false, false};
-    s.history[tasks_core::task_key(kWork + "edited.ics")] = {{"2026-01-01T00:00:00Z", tasks_core::VersionSource::Here, vtodo("edited")}};
+    s.history[tasks_core::task_key(kWork + "edited.ics")] = {
+        {"2026-01-01T00:00:00Z", tasks_core::VersionSource::Here, vtodo("edited")}};
   });
 }
 
@@ -75,10 +76,12 @@ StoreView view_of(ScriptedDavFixture& t) {
 }
 
 std::string multistatus(const std::vector<std::string>& statuses) {
-  std::string body = "<?xml version=\"1.0\"?>\n<d:multistatus xmlns:d=\"DAV:\" xmlns:ic=\"http://apple.com/ns/ical/\">"
-                     "<d:response><d:href>/dav/calendars/alice/work/</d:href>";
+  std::string body =
+      "<?xml version=\"1.0\"?>\n<d:multistatus xmlns:d=\"DAV:\" xmlns:ic=\"http://apple.com/ns/ical/\">"
+      "<d:response><d:href>/dav/calendars/alice/work/</d:href>";
   for (const std::string& status : statuses) {
-    body += "<d:propstat><d:prop><ic:calendar-color/></d:prop><d:status>HTTP/1.1 " + status + "</d:status></d:propstat>";
+    body +=
+        "<d:propstat><d:prop><ic:calendar-color/></d:prop><d:status>HTTP/1.1 " + status + "</d:status></d:propstat>";
   }
   return body + "</d:response></d:multistatus>";
 }
@@ -216,7 +219,8 @@ TEST(ListCommandsTest, TheNameIsTestedBeforeTheSignIn) {
       {true, R"({"name":"a\u0000b"})", "A list name cannot contain control characters"},
       {true, R"({"id":"/dav/calendars/alice/work/","name":")" + std::string(257, 'n') + R"("})",
        "A list name can have at most 256 characters"},
-      {true, R"({"id":"/dav/calendars/alice/work/","name":"tab\tin"})", "A list name cannot contain control characters"},
+      {true, R"({"id":"/dav/calendars/alice/work/","name":"tab\tin"})",
+       "A list name cannot contain control characters"},
   };
   for (const Case& c : cases) {
     ScriptedDavFixture t;
@@ -224,9 +228,9 @@ TEST(ListCommandsTest, TheNameIsTestedBeforeTheSignIn) {
     t.answer_with([](const ServedRequest&) { return reply(201); });
     if (c.signed_in) t.sign_in();
     const StoreView before = view_of(t);
-    const std::string command = c.arguments.find("\"id\"") == std::string::npos ? "create_list"
+    const std::string command = c.arguments.find("\"id\"") == std::string::npos     ? "create_list"
                                 : c.arguments.find("\"name\"") == std::string::npos ? "delete_list"
-                                                                                  : "update_list";
+                                                                                    : "update_list";
     EXPECT_EQ(t.call(command, c.arguments), (CommandReply{false, c.text})) << c.arguments.substr(0, 100);
     EXPECT_EQ(t.server.request_count(), 0u);
     EXPECT_EQ(view_of(t), before);
@@ -243,7 +247,8 @@ TEST(ListCommandsTest, UpdateListRenamesAndRecoloursOnceTheServerAgrees) {
     t.sign_in();
     const std::uint64_t revision = view_of(t).revision;
 
-    const auto answer = t.call("update_list", R"({"id":")" + kWork + R"(","name":"  Office & <b> ","color":"#10b981"})");
+    const auto answer =
+        t.call("update_list", R"({"id":")" + kWork + R"(","name":"  Office & <b> ","color":"#10b981"})");
     ASSERT_TRUE(answer && answer->ok) << status << ": " << answer->body;
     const auto requests = t.server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -264,9 +269,8 @@ TEST(ListCommandsTest, UpdateListRenamesAndRecoloursOnceTheServerAgrees) {
 }
 
 TEST(ListCommandsTest, UpdateListWithNothingToSendStillShowsTheList) {
-  for (const std::string& arguments :
-       {R"({"id":")" + kWork + R"(","name":null,"color":null})", R"({"id":")" + kWork + R"(","name":"  "})",
-        R"({"id":")" + kWork + R"("})"}) {
+  for (const std::string& arguments : {R"({"id":")" + kWork + R"(","name":null,"color":null})",
+                                       R"({"id":")" + kWork + R"(","name":"  "})", R"({"id":")" + kWork + R"("})"}) {
     ScriptedDavFixture t;
     seed(t);
     t.sign_in();
@@ -308,8 +312,16 @@ TEST(ListCommandsTest, UpdateListRefusalsChangeNothing) {
 }
 
 TEST(ListCommandsTest, AnIdThatNamesNoStoredListIsRefusedBeforeAnyRequest) {
-  const std::string ids[] = {"", ".", "./", "..", "../", "/dav/calendars/alice/", "/dav/calendars/alice/events/",
-                             "/dav/calendars/alice/worx/", "/dav/calendars/alice/work", "https://elsewhere.example/x/"};
+  const std::string ids[] = {"",
+                             ".",
+                             "./",
+                             "..",
+                             "../",
+                             "/dav/calendars/alice/",
+                             "/dav/calendars/alice/events/",
+                             "/dav/calendars/alice/worx/",
+                             "/dav/calendars/alice/work",
+                             "https://elsewhere.example/x/"};
   for (const std::string& id : ids) {
     for (const std::string command : {"update_list", "delete_list"}) {
       ScriptedDavFixture t;
@@ -317,10 +329,11 @@ TEST(ListCommandsTest, AnIdThatNamesNoStoredListIsRefusedBeforeAnyRequest) {
       t.answer_with([](const ServedRequest&) { return reply(204); });
       t.sign_in();
       const StoreView before = view_of(t);
-      const std::string arguments =
-          command == "update_list" ? R"({"id":)" + nlohmann::json(id).dump() + R"(,"name":"X","color":"#000000"})"
-                                   : R"({"id":)" + nlohmann::json(id).dump() + "}";
-      EXPECT_EQ(t.call(command, arguments), (CommandReply{false, "This list no longer exists"})) << command << " " << id;
+      const std::string arguments = command == "update_list"
+                                        ? R"({"id":)" + nlohmann::json(id).dump() + R"(,"name":"X","color":"#000000"})"
+                                        : R"({"id":)" + nlohmann::json(id).dump() + "}";
+      EXPECT_EQ(t.call(command, arguments), (CommandReply{false, "This list no longer exists"}))
+          << command << " " << id;
       EXPECT_EQ(t.server.request_count(), 0u) << command << " " << id;
       EXPECT_EQ(view_of(t), before);
       EXPECT_TRUE(t.events_named("snapshot").empty());
@@ -389,7 +402,8 @@ TEST(ListCommandsTest, ListErrorMessages) {
   using tasks_core::CoreError;
   EXPECT_EQ(commands::list_error_message(CoreError::network("timed out")), kOffline);
   EXPECT_EQ(commands::list_error_message(CoreError::auth()), "The server rejected the username or password");
-  EXPECT_EQ(commands::list_error_message(CoreError::http(409, "Conflict")), "The server returned an error (409): Conflict");
+  EXPECT_EQ(commands::list_error_message(CoreError::http(409, "Conflict")),
+            "The server returned an error (409): Conflict");
 }
 
 }  // namespace

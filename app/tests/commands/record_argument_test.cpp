@@ -52,7 +52,8 @@ TEST(ResolutionArgsTest, RefusesWhatIsNotAChoice) {
       {R"({"keep":"Theirs"})", "unknown variant `Theirs`, expected one of `theirs`, `mine`, `merge`"},
       {R"({"keep":"merge"})", "missing field `patch` of struct variant Resolution::Merge"},
       {R"({"keep":"merge","patch":null})", "invalid type: null, expected struct TaskPatch"},
-      {R"({"keep":"merge","patch":{"priority":"high"}})", R"(invalid type: string "high", expected u8 for key `priority`)"},
+      {R"({"keep":"merge","patch":{"priority":"high"}})",
+       R"(invalid type: string "high", expected u8 for key `priority`)"},
       {R"({"keep":"theirs","keep":"mine"})", "json: duplicate field `keep`"},
       {R"({"keep":"merge","patch":{},"patch":{}})", "json: duplicate field `patch`"},
   };
@@ -63,7 +64,8 @@ TEST(SettingsPatchTest, ReadsEachMemberInItsThreeStates) {
   auto full = read_settings_patch(JsonValue::parse(
       R"({"closeToTray":false,"reminders":true,"defaultReminder":-900,"quickAddShortcut":"  Ctrl+Space ","launchAtLogin":true,"trayHintShown":true})"));
   ASSERT_TRUE(full.ok());
-  EXPECT_EQ(*full, (SettingsPatch{false, true, Patch<std::int64_t>::set(-900), Patch<std::string>::set("  Ctrl+Space "), true}));
+  EXPECT_EQ(*full, (SettingsPatch{false, true, Patch<std::int64_t>::set(-900), Patch<std::string>::set("  Ctrl+Space "),
+                                  true}));
 
   auto nulls = read_settings_patch(JsonValue::parse(
       R"({"closeToTray":null,"reminders":null,"defaultReminder":null,"quickAddShortcut":null,"launchAtLogin":null})"));

@@ -28,7 +28,9 @@ namespace {
 class SettingsFixture {
  public:
   explicit SettingsFixture(tasks_core::Settings settings = {}, StartValues start = {}, tasks_core::Store store = {})
-      : fake(FakeShell::make()), keyring(std::make_shared<tasks_core::MemoryCredentialStore>()), app(port(), runtime, keyring) {
+      : fake(FakeShell::make()),
+        keyring(std::make_shared<tasks_core::MemoryCredentialStore>()),
+        app(port(), runtime, keyring) {
     fake->set_variable("XDG_DATA_HOME", (home / "data").string());
     fake->set_variable("XDG_CONFIG_HOME", (home / "config").string());
     fake->set_variable("HOME", home.path().string());
@@ -77,7 +79,8 @@ class SettingsFixture {
 
 std::string view(const std::string& settings, bool launch, const std::string& shortcut_error, bool tray) {
   return "{" + settings + R"(,"launchAtLogin":)" + (launch ? "true" : "false") + R"(,"shortcutError":)" +
-         shortcut_error + R"(,"nativeNotifications":true,"platform":{"os":"linux","installKind":"linux","wayland":false,"tray":)" +
+         shortcut_error +
+         R"(,"nativeNotifications":true,"platform":{"os":"linux","installKind":"linux","wayland":false,"tray":)" +
          (tray ? "true" : "false") + R"(,"notificationActions":true,"autostartError":null}})";
 }
 
@@ -155,11 +158,19 @@ TEST(SettingsCommandsTest, ShortcutChangesRegisterOnlyWhenTheTextChanges) {
       // the stored text again: nothing registered, the stored error stays
       {R"({"quickAddShortcut":"Super+Alt+N"})", "old", false, {}, "Super+Alt+N", "old"},
       // surrounding spaces make another text: registered (trimmed), stored exactly as sent
-      {R"({"quickAddShortcut":" Ctrl+K "})", std::nullopt, false,
-       {"shortcut.unregister-all", "shortcut.register Ctrl+K"}, " Ctrl+K ", std::nullopt},
+      {R"({"quickAddShortcut":" Ctrl+K "})",
+       std::nullopt,
+       false,
+       {"shortcut.unregister-all", "shortcut.register Ctrl+K"},
+       " Ctrl+K ",
+       std::nullopt},
       // a refused shortcut stores the user's sentence and the command succeeds
-      {R"({"quickAddShortcut":"Ctrl+J"})", std::nullopt, true, {"shortcut.unregister-all", "shortcut.register Ctrl+J"},
-       "Ctrl+J", "Ctrl+J is already used by the desktop or another app. Pick a different shortcut."},
+      {R"({"quickAddShortcut":"Ctrl+J"})",
+       std::nullopt,
+       true,
+       {"shortcut.unregister-all", "shortcut.register Ctrl+J"},
+       "Ctrl+J",
+       "Ctrl+J is already used by the desktop or another app. Pick a different shortcut."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.patch);
@@ -341,7 +352,8 @@ TEST(SettingsCommandsTest, OverlappingUpdatesLeaveTheFileEqualToTheAnswer) {
   for (const CommandReply& reply : replies) EXPECT_TRUE(reply.ok) << reply.body;
   const tasks_core::Settings on_disk = tasks_core::load_settings(t.data_dir() / "settings.json");
   EXPECT_EQ(on_disk, current_settings(t.state()));
-  EXPECT_EQ(tasks_core::read_file_text(t.data_dir() / "settings.json"), tasks_core::settings_to_json(current_settings(t.state())));
+  EXPECT_EQ(tasks_core::read_file_text(t.data_dir() / "settings.json"),
+            tasks_core::settings_to_json(current_settings(t.state())));
 }
 
 TEST(SettingsCommandsTest, PrepareForUpdateWritesOnlyUnsavedChanges) {

@@ -37,8 +37,8 @@ TEST(ShellCommandsTest, OpenLinkHandsTheOpenerTheSerialisedLinkOnly) {
   EXPECT_EQ(t.call("open_link", R"({"url":"mailto:a@b.c"})"), kNull);
   EXPECT_EQ(t.call("open_link", R"({"url":"ftp://x/"})"), error("Only web and e-mail links can be opened"));
   EXPECT_EQ(t.call("open_link", R"({"url":"hello"})"), error("That isn't a valid link"));
-  EXPECT_EQ(t.fake->actions(), (std::vector<std::string>{"link.open https://example.com/a", "link.open https://example.com/",
-                                                         "link.open mailto:a@b.c"}));
+  EXPECT_EQ(t.fake->actions(), (std::vector<std::string>{"link.open https://example.com/a",
+                                                         "link.open https://example.com/", "link.open mailto:a@b.c"}));
 
   t.fake->fail("link.open", "no application is registered as handling this file");
   EXPECT_EQ(t.call("open_link", R"({"url":"http://example.com/"})"),
@@ -99,5 +99,6 @@ TEST(ShellCommandsTest, TheWindowsCallsReachTheQuickAddBoxAndTheCallingWindow) {
   EXPECT_EQ(t.call("hide_quick_add"), kNull);
   EXPECT_EQ(t.fake->actions(), std::vector<std::string>{"hide quick-add"});
   EXPECT_EQ(t.call("window_ready", "{}", "main"), kNull);
-  EXPECT_EQ(t.fake->actions(), (std::vector<std::string>{"hide quick-add", "unminimize main", "show main", "focus main"}));
+  EXPECT_EQ(t.fake->actions(),
+            (std::vector<std::string>{"hide quick-add", "unminimize main", "show main", "focus main"}));
 }

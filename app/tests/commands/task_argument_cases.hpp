@@ -34,7 +34,8 @@ inline const std::vector<TaskArgumentRefusal>& task_argument_refusals() {
       {"update_task", R"({"id":"/t.ics","patch":{"reminders":[{"offset":0,"related":"later"}]}})",
        R"(Invalid argument "patch" for command update_task: data did not match any variant of untagged enum Reminder for key `reminders`)"},
       {"update_task", R"({"id":"/t.ics","patch":{"status":"Completed"}})",
-       "Invalid argument \"patch\" for command update_task: unknown variant `Completed`, expected one of `needs-action`, "
+       "Invalid argument \"patch\" for command update_task: unknown variant `Completed`, expected one of "
+       "`needs-action`, "
        "`in-process`, `completed`, `cancelled` for key `status`"},
       {"update_task", R"({"id":"/t.ics","patch":{"summary":"a","summary":"b"}})",
        R"(Invalid argument "patch" for command update_task: duplicate field `summary`)"},

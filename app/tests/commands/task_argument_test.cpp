@@ -14,8 +14,8 @@ using namespace quorvel;
 using namespace quorvel::test;
 using tasks_core::JsonValue;
 using tasks_core::Patch;
-using tasks_core::Reminder;
 using tasks_core::Related;
+using tasks_core::Reminder;
 using tasks_core::TaskPatch;
 
 namespace {
@@ -32,7 +32,9 @@ std::optional<T> read_argument(const Argument<T>& argument, const char* argument
   return std::move(value).value();
 }
 
-TaskPatch patch_of(const char* arguments) { return read_argument(arg::task_patch("patch"), arguments).value_or(TaskPatch{}); }
+TaskPatch patch_of(const char* arguments) {
+  return read_argument(arg::task_patch("patch"), arguments).value_or(TaskPatch{});
+}
 
 }  // namespace
 
@@ -61,7 +63,8 @@ TEST(TaskArgumentTest, PatchesReadTheirEdgeValues) {
   const Case cases[] = {
       {R"({"patch":{"description":null}})", with([](TaskPatch& p) { p.description = Patch<std::string>::clear(); })},
       {R"({"patch":{"description":""}})", with([](TaskPatch& p) { p.description = Patch<std::string>::set(""); })},
-      {R"({"patch":{"plannedMinutes":null}})", with([](TaskPatch& p) { p.planned_minutes = Patch<std::uint32_t>::clear(); })},
+      {R"({"patch":{"plannedMinutes":null}})",
+       with([](TaskPatch& p) { p.planned_minutes = Patch<std::uint32_t>::clear(); })},
       {R"({"patch":{"plannedMinutes":4294967295}})",
        with([](TaskPatch& p) { p.planned_minutes = Patch<std::uint32_t>::set(4294967295u); })},
       {R"({"patch":{"priority":255}})", with([](TaskPatch& p) { p.priority = 255; })},
@@ -70,10 +73,12 @@ TEST(TaskArgumentTest, PatchesReadTheirEdgeValues) {
       {R"({"patch":{"reminders":[]}})", with([](TaskPatch& p) { p.reminders = std::vector<Reminder>{}; })},
       {R"({"patch":{"reminders":[{"offset":-600},{"offset":0,"related":"start"},{"at":"2024-05-01T07:00:00Z","offset":5}]}})",
        with([](TaskPatch& p) {
-         p.reminders = std::vector<Reminder>{Reminder::relative(-600, Related::Due), Reminder::relative(0, Related::Start),
-                                             Reminder::absolute("2024-05-01T07:00:00Z")};
+         p.reminders =
+             std::vector<Reminder>{Reminder::relative(-600, Related::Due), Reminder::relative(0, Related::Start),
+                                   Reminder::absolute("2024-05-01T07:00:00Z")};
        })},
-      {R"({"patch":{"status":{"in-process":null}}})", with([](TaskPatch& p) { p.status = tasks_core::TaskStatus::InProcess; })},
+      {R"({"patch":{"status":{"in-process":null}}})",
+       with([](TaskPatch& p) { p.status = tasks_core::TaskStatus::InProcess; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -90,14 +95,16 @@ TEST(TaskArgumentTest, NewTasksAndUpdateListsRead) {
 
 TEST(TaskArgumentTest, ANullableArgumentLeftOutCountsAsNull) {
   const auto color = arg::nullable_text("color");
-  EXPECT_EQ(read_argument(color, R"({"id":"/l/","name":null})"), std::optional<std::optional<std::string>>(std::in_place, std::nullopt));
+  EXPECT_EQ(read_argument(color, R"({"id":"/l/","name":null})"),
+            std::optional<std::optional<std::string>>(std::in_place, std::nullopt));
   EXPECT_EQ(read_argument(color, R"({"id":"/l/","name":null,"color":null})"),
             std::optional<std::optional<std::string>>(std::in_place, std::nullopt));
   EXPECT_EQ(read_argument(color, R"({"color":"#fff"})"), std::optional<std::optional<std::string>>("#fff"));
 
   const auto minutes = arg::nullable_unsigned32("minutes");
   EXPECT_EQ(read_argument(minutes, R"({})"), std::optional<std::optional<std::uint32_t>>(std::in_place, std::nullopt));
-  EXPECT_EQ(read_argument(minutes, R"({"minutes":4294967295})"), std::optional<std::optional<std::uint32_t>>(4294967295u));
+  EXPECT_EQ(read_argument(minutes, R"({"minutes":4294967295})"),
+            std::optional<std::optional<std::uint32_t>>(4294967295u));
   EXPECT_EQ(read_argument(arg::unsigned64("token"), R"({"token":18446744073709551615})"),
             std::optional<std::uint64_t>(std::numeric_limits<std::uint64_t>::max()));
 }

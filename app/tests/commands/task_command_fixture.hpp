@@ -64,7 +64,8 @@ class TaskCommandTest : public ::testing::Test {
     return reply ? *reply : CommandReply{false, "<not a command>"};
   }
   // The answer's JSON; a failed call fails the test.
-  nlohmann::ordered_json ok(const std::string& name, const nlohmann::json& arguments, const std::string& window = "main") {
+  nlohmann::ordered_json ok(const std::string& name, const nlohmann::json& arguments,
+                            const std::string& window = "main") {
     const CommandReply reply = call(name, arguments, window);
     EXPECT_TRUE(reply.ok) << name << ": " << reply.body;
     return reply.ok ? nlohmann::ordered_json::parse(reply.body) : nlohmann::ordered_json();
@@ -76,8 +77,8 @@ class TaskCommandTest : public ::testing::Test {
     const std::string href = std::string(list) + uid + ".ics";
     edit([&](tasks_core::Store& store) {
       const std::string key = tasks_core::task_key(href);
-      store.entries[key] = tasks_core::Entry{href, list, std::string("\"e-") + uid + "\"", todo_text(uid, summary, extra),
-                                             state, 0};
+      store.entries[key] =
+          tasks_core::Entry{href, list, std::string("\"e-") + uid + "\"", todo_text(uid, summary, extra), state, 0};
       tasks_core::reindex_entry(store, key);
     });
     return href;

@@ -23,21 +23,23 @@ class TaskEditCommandTest : public TaskCommandTest {};
 
 TEST_F(TaskEditCommandTest, CreateAnswersTheNewTaskWithItsRevision) {
   const CommandReply reply = call("create_task", {{"listId", kWork}, {"task", {{"summary", "  Buy milk \t"}}}});
-  EXPECT_EQ(reply, (CommandReply{true, std::string(R"({"task":{"id":"/dav.php/calendars/alice/work/)") + kUid +
-                                           R"(.ics","uid":")" + kUid +
-                                           R"(","listId":"/dav.php/calendars/alice/work/","summary":"Buy milk",)"
-                                           R"("description":"","status":"needs-action","completed":false,)"
-                                           R"("completedAt":null,"priority":0,"due":null,"start":null,"categories":[],)"
-                                           R"("parentUid":null,"rrule":null,"created":"2025-03-01T08:15:00Z",)"
-                                           R"("modified":"2025-03-01T08:15:00Z","sortOrder":null,"reminders":[],)"
-                                           R"("planned":null,"plannedMinutes":null,"snoozedUntil":null,"pending":true},)"
-                                           R"("revision":2,"advancedTo":null})"}));
+  EXPECT_EQ(reply,
+            (CommandReply{true, std::string(R"({"task":{"id":"/dav.php/calendars/alice/work/)") + kUid +
+                                    R"(.ics","uid":")" + kUid +
+                                    R"(","listId":"/dav.php/calendars/alice/work/","summary":"Buy milk",)"
+                                    R"("description":"","status":"needs-action","completed":false,)"
+                                    R"("completedAt":null,"priority":0,"due":null,"start":null,"categories":[],)"
+                                    R"("parentUid":null,"rrule":null,"created":"2025-03-01T08:15:00Z",)"
+                                    R"("modified":"2025-03-01T08:15:00Z","sortOrder":null,"reminders":[],)"
+                                    R"("planned":null,"plannedMinutes":null,"snoozedUntil":null,"pending":true},)"
+                                    R"("revision":2,"advancedTo":null})"}));
   EXPECT_EQ(revision(), 2u);
   EXPECT_EQ(entry(std::string(kWork) + kUid + ".ics")->state, tasks_core::EntryState::Created);
 }
 
 TEST_F(TaskEditCommandTest, CreateTrimsEveryUnicodeBlankFromBothEnds) {
-  const auto answer = ok("create_task", {{"listId", kHome}, {"task", {{"summary", "\u00a0\u3000\u2028Buy \u2003 milk\u0085 \u2029"}}}});
+  const auto answer =
+      ok("create_task", {{"listId", kHome}, {"task", {{"summary", "\u00a0\u3000\u2028Buy \u2003 milk\u0085 \u2029"}}}});
   EXPECT_EQ(answer["task"]["summary"], "Buy \u2003 milk");
 }
 
@@ -164,7 +166,8 @@ TEST_F(TaskEditCommandTest, UpdatesApplyAllOrNothing) {
       {"the second with an unreadable due",
        {update(a, {{"summary", "A1"}}), update(b, {{"due", "x"}}), update(c, {{"summary", "C1"}})},
        "invalid date 'x'"},
-      {"a read-only list", {update(a, {{"summary", "A1"}}), update(seed(kArchive, "r", "R"), json::object())},
+      {"a read-only list",
+       {update(a, {{"summary", "A1"}}), update(seed(kArchive, "r", "R"), json::object())},
        "\u201CArchive\u201D is read-only"},
   };
   const tasks_core::Store before = store_copy();
@@ -178,8 +181,10 @@ TEST_F(TaskEditCommandTest, UpdatesApplyAllOrNothing) {
   EXPECT_TRUE(events().empty());
 
   // The same id twice: each patch sees the one before; n updates raise the revision by n.
-  const auto snapshot = ok("update_tasks", {{"updates", {update(a, {{"summary", "A1"}}), update(b, {{"priority", 3}}),
-                                                         update(a, {{"due", "2025-03-05"}})}}});
+  const auto snapshot =
+      ok("update_tasks",
+         {{"updates",
+           {update(a, {{"summary", "A1"}}), update(b, {{"priority", 3}}), update(a, {{"due", "2025-03-05"}})}}});
   EXPECT_EQ(snapshot["revision"], before.revision + 3);
   EXPECT_EQ(task(a)->summary, "A1");
   EXPECT_EQ(task(a)->due, "2025-03-05");
@@ -207,14 +212,15 @@ TEST_F(TaskEditCommandTest, AnEditOutsideTheMergeWindowAddsAVersion) {
   const std::string task_tail = R"(","listId":"/dav.php/calendars/alice/work/",)";
   const std::string ident = std::string(R"({"id":"/dav.php/calendars/alice/work/)") + kUid + R"(.ics","uid":")" + kUid;
   EXPECT_EQ(call("task_history", {{"id", id}}),
-            (CommandReply{true, std::string("[") +
-                                    R"({"at":"2025-03-01T08:18:20Z","source":"here","task":)" + ident + task_tail +
+            (CommandReply{true, std::string("[") + R"({"at":"2025-03-01T08:18:20Z","source":"here","task":)" + ident +
+                                    task_tail +
                                     R"("summary":"Final","description":"","status":"needs-action","completed":false,)"
                                     R"("completedAt":null,"priority":1,"due":null,"start":null,"categories":[],)"
                                     R"("parentUid":null,"rrule":null,"created":"2025-03-01T08:15:00Z",)"
                                     R"("modified":"2025-03-01T08:18:20Z","sortOrder":null,"reminders":[],)"
                                     R"("planned":null,"plannedMinutes":null,"snoozedUntil":null,"pending":false}},)"
-                                    R"({"at":"2025-03-01T08:15:00Z","source":"created","task":)" + ident + task_tail +
+                                    R"({"at":"2025-03-01T08:15:00Z","source":"created","task":)" +
+                                    ident + task_tail +
                                     R"("summary":"Draft","description":"","status":"needs-action","completed":false,)"
                                     R"("completedAt":null,"priority":0,"due":null,"start":null,"categories":[],)"
                                     R"("parentUid":null,"rrule":null,"created":"2025-03-01T08:15:00Z",)"

@@ -113,17 +113,20 @@ TEST_F(TaskPlacementCommandTest, ARefusedMoveChangesNothingAndAnnouncesNothing) 
 TEST_F(TaskPlacementCommandTest, DeleteAnswersItsTokenBeforeTheSnapshot) {
   const std::string a = seed(kWork, "a", "Keep me");
   const std::string b = seed(kWork, "b", "Delete me");
-  EXPECT_EQ(call("delete_tasks", {{"ids", {b}}}),
-            (CommandReply{true, R"({"token":1,"snapshot":{"revision":2,"account":null,"lists":[)"
-                                R"({"id":"/dav.php/calendars/alice/work/","name":"Work","color":null,"order":null,"readOnly":false},)"
-                                R"({"id":"/dav.php/calendars/alice/home/","name":"Home","color":null,"order":null,"readOnly":false},)"
-                                R"({"id":"/dav.php/calendars/alice/archive/","name":"Archive","color":null,"order":null,"readOnly":true}],)"
-                                R"("tasks":[{"id":"/dav.php/calendars/alice/work/a.ics","uid":"a",)"
-                                R"("listId":"/dav.php/calendars/alice/work/","summary":"Keep me","description":"",)"
-                                R"("status":"needs-action","completed":false,"completedAt":null,"priority":0,"due":null,)"
-                                R"("start":null,"categories":[],"parentUid":null,"rrule":null,"created":null,)"
-                                R"("modified":null,"sortOrder":null,"reminders":[],"planned":null,"plannedMinutes":null,)"
-                                R"("snoozedUntil":null,"pending":false}],"lastSync":null,"pending":1,"conflicts":[]}})"}));
+  EXPECT_EQ(
+      call("delete_tasks", {{"ids", {b}}}),
+      (CommandReply{
+          true,
+          R"({"token":1,"snapshot":{"revision":2,"account":null,"lists":[)"
+          R"({"id":"/dav.php/calendars/alice/work/","name":"Work","color":null,"order":null,"readOnly":false},)"
+          R"({"id":"/dav.php/calendars/alice/home/","name":"Home","color":null,"order":null,"readOnly":false},)"
+          R"({"id":"/dav.php/calendars/alice/archive/","name":"Archive","color":null,"order":null,"readOnly":true}],)"
+          R"("tasks":[{"id":"/dav.php/calendars/alice/work/a.ics","uid":"a",)"
+          R"("listId":"/dav.php/calendars/alice/work/","summary":"Keep me","description":"",)"
+          R"("status":"needs-action","completed":false,"completedAt":null,"priority":0,"due":null,)"
+          R"("start":null,"categories":[],"parentUid":null,"rrule":null,"created":null,)"
+          R"("modified":null,"sortOrder":null,"reminders":[],"planned":null,"plannedMinutes":null,)"
+          R"("snoozedUntil":null,"pending":false}],"lastSync":null,"pending":1,"conflicts":[]}})"}));
 }
 
 TEST_F(TaskPlacementCommandTest, DeletingAParentWithItsChildMakesOneBatchThatUndoRestoresOnce) {

@@ -46,7 +46,9 @@ TEST(UpdateSupportTest, AProgramFolderVariableIsAPlainCaseFreePrefix) {
     bool supported;
   } cases[] = {
       {"C:\\PROGRAM FILES\\Quorvel\\quorvel.exe", {{"ProgramFiles", "c:\\Program Files"}}, true},
-      {"C:\\Program Files (x86)\\Q\\q.exe", {{"ProgramW6432", "D:\\x"}, {"ProgramFiles(x86)", "C:\\Program Files (x86)"}}, true},
+      {"C:\\Program Files (x86)\\Q\\q.exe",
+       {{"ProgramW6432", "D:\\x"}, {"ProgramFiles(x86)", "C:\\Program Files (x86)"}},
+       true},
       // A prefix with no separator boundary still counts.
       {"/opt/appsXYZ/quorvel", {{"ProgramFiles", "/opt/apps"}}, true},
       {"/ÄPPS/quorvel", {{"ProgramFiles", "/äpps"}}, true},

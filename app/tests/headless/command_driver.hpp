@@ -19,8 +19,8 @@ class CommandDriver {
   // Sends {"id":N,"call":name,"args":<arguments as written>,"window":window}; answers N.
   int send(const std::string& name, const std::string& arguments = "{}", const std::string& window = "main") {
     const int id = ++last_id_;
-    headless_.send_text(R"({"id":)" + std::to_string(id) + R"(,"call":)" + nlohmann::json(name).dump() +
-                        R"(,"args":)" + arguments + R"(,"window":)" + nlohmann::json(window).dump() + "}");
+    headless_.send_text(R"({"id":)" + std::to_string(id) + R"(,"call":)" + nlohmann::json(name).dump() + R"(,"args":)" +
+                        arguments + R"(,"window":)" + nlohmann::json(window).dump() + "}");
     return id;
   }
 
@@ -42,7 +42,8 @@ class CommandDriver {
 
   // True when the line is the answer of call `id`.
   static bool answers(const nlohmann::json& line, int id) {
-    return line.is_object() && line.contains("id") && line["id"] == id && (line.contains("ok") || line.contains("error"));
+    return line.is_object() && line.contains("id") && line["id"] == id &&
+           (line.contains("ok") || line.contains("error"));
   }
 
  private:

@@ -13,7 +13,8 @@ class Scanner {
   explicit Scanner(std::string_view text) : text_(text) {}
 
   void skip_space() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' || text_[pos_] == '\n')) {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' || text_[pos_] == '\n')) {
       ++pos_;
     }
   }
@@ -101,7 +102,8 @@ std::optional<std::string> raw_member(std::string_view object, std::string_view 
     scan.skip_space();
     const std::size_t value_start = scan.position();
     if (!scan.skip_value()) return std::nullopt;
-    if (name.is_string() && name.get<std::string>() == key) return std::string(scan.slice(value_start, scan.position()));
+    if (name.is_string() && name.get<std::string>() == key)
+      return std::string(scan.slice(value_start, scan.position()));
   } while (scan.take(','));
   return std::nullopt;
 }

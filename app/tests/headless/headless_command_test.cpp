@@ -100,7 +100,8 @@ TEST(HeadlessCommandTest, AFreshStoreAnswersItsSnapshotAndStatusExactly) {
   headless.start({});
   CommandDriver driver(headless);
   EXPECT_EQ(driver.call("get_snapshot"), ok_line(1, kFreshSnapshot));
-  EXPECT_EQ(driver.call("get_status"), ok_line(2, R"({"state":"signed-out","message":null,"lastSync":null,"pending":0})"));
+  EXPECT_EQ(driver.call("get_status"),
+            ok_line(2, R"({"state":"signed-out","message":null,"lastSync":null,"pending":0})"));
 }
 
 TEST(HeadlessCommandTest, OpenLinkHandsTheDesktopsHandlerTheSerialisedLink) {
@@ -110,16 +111,18 @@ TEST(HeadlessCommandTest, OpenLinkHandsTheDesktopsHandlerTheSerialisedLink) {
   const fs::path handler = headless.home() / "record-link";
   write_file(handler, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.string() + "'\n");
   fs::permissions(handler, fs::perms::owner_all);
-  write_file(headless.home() / "data" / "applications" / "quorvel-test-links.desktop",
-             "[Desktop Entry]\nType=Application\nName=Link recorder\nExec=" + handler.string() +
-                 " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\nNoDisplay=true\n");
+  write_file(
+      headless.home() / "data" / "applications" / "quorvel-test-links.desktop",
+      "[Desktop Entry]\nType=Application\nName=Link recorder\nExec=" + handler.string() +
+          " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\nNoDisplay=true\n");
   write_file(headless.home() / "config" / "mimeapps.list",
              "[Default Applications]\nx-scheme-handler/http=quorvel-test-links.desktop\n"
              "x-scheme-handler/https=quorvel-test-links.desktop\nx-scheme-handler/mailto=quorvel-test-links.desktop\n");
 
   headless.start({});
   CommandDriver driver(headless);
-  EXPECT_EQ(driver.call("open_link", R"({"url":"ftp://x/"})"), error_line(1, "Only web and e-mail links can be opened"));
+  EXPECT_EQ(driver.call("open_link", R"({"url":"ftp://x/"})"),
+            error_line(1, "Only web and e-mail links can be opened"));
   EXPECT_EQ(driver.call("open_link", R"({"url":"hello"})"), error_line(2, "That isn't a valid link"));
 
   const std::vector<std::pair<std::string, std::string>> opened = {

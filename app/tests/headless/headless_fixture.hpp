@@ -34,9 +34,11 @@ class Headless {
 
   // Starts the driver with the arguments and reads its lines up to {"ready":true}; answers them.
   std::vector<nlohmann::json> start(const std::vector<std::string>& arguments, const HeadlessOptions& options = {}) {
-    std::vector<std::string> environment{"HOME=" + home_.path().string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
+    std::vector<std::string> environment{"HOME=" + home_.path().string(),
+                                         "XDG_DATA_HOME=" + (home_ / "data").string(),
                                          "XDG_STATE_HOME=" + (home_ / "state").string(),
-                                         "XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_SESSION_TYPE=x11",
+                                         "XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                                         "XDG_SESSION_TYPE=x11",
                                          "XDG_CURRENT_DESKTOP=Headless"};
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     process_ = std::make_unique<ChildProcess>(options.program, arguments, environment);

@@ -34,16 +34,15 @@ const std::vector<std::string> kPath{"PATH=/usr/bin:/bin"};
 class NotificationBus {
  public:
   explicit NotificationBus(std::optional<std::string> capabilities) {
-    bus_ = std::make_unique<ChildProcess>("/usr/bin/dbus-daemon",
-                                          std::vector<std::string>{"--session", "--nofork", "--print-address=1"}, kPath);
+    bus_ = std::make_unique<ChildProcess>(
+        "/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--print-address=1"}, kPath);
     address_ = bus_->read_line().value_or("");
     EXPECT_FALSE(address_.empty()) << "no bus";
     if (!capabilities) return;
     std::vector<std::string> environment = kPath;
     environment.push_back(variable());
-    server_ = std::make_unique<ChildProcess>("/usr/bin/python3",
-                                             std::vector<std::string>{QUORVEL_NOTIFICATION_SERVER, *capabilities},
-                                             environment);
+    server_ = std::make_unique<ChildProcess>(
+        "/usr/bin/python3", std::vector<std::string>{QUORVEL_NOTIFICATION_SERVER, *capabilities}, environment);
     EXPECT_EQ(server_->read_line(), R"({"ready": true})");
   }
 
@@ -163,8 +162,10 @@ TEST_F(HeadlessNotificationTest, SnoozeWaitsTenMinutesAndAClickOpensTheTask) {
   json snoozed;
   for (int i = 0; i < 500 && snoozed.is_null(); ++i) {
     const json state = reminder_state();
-    if (state["snoozed"].contains(tasks[0].uid)) snoozed = state["snoozed"][tasks[0].uid];
-    else std::this_thread::sleep_for(10ms);
+    if (state["snoozed"].contains(tasks[0].uid))
+      snoozed = state["snoozed"][tasks[0].uid];
+    else
+      std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(snoozed.is_string());
   const std::int64_t at = tasks_core::parse_rfc3339(snoozed.get<std::string>()).value().seconds;
@@ -207,7 +208,8 @@ TEST_F(HeadlessNotificationTest, TheSampleShowsAndItsActionsOnlyShowTheMainWindo
   std::vector<std::string> actions;
   for (const json& line : headless.read_until([](const json& line) { return line.value("action", "") == "focus"; })) {
     EXPECT_FALSE(line.contains("event")) << line.dump();
-    if (line.contains("action") && line.value("window", "") == "main") actions.push_back(line["action"].get<std::string>() + " " + line["window"].get<std::string>());
+    if (line.contains("action") && line.value("window", "") == "main")
+      actions.push_back(line["action"].get<std::string>() + " " + line["window"].get<std::string>());
   }
   EXPECT_EQ(actions, (std::vector<std::string>{"unminimize main", "show main", "focus main"}));
 }

@@ -44,14 +44,16 @@ TEST(HeadlessSettingsTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   EXPECT_EQ(driver.call("update_settings", R"({"patch":{"launchAtLogin":true}})", "main", &others),
             ok_line(1, defaults_view(true, true)));
   EXPECT_EQ(others, std::vector<std::string>{R"({"action":"launch-at-login-add"})"});
-  EXPECT_EQ(tasks_core::read_file_text(entry), autostart_entry_text(fs::canonical(QUORVEL_HEADLESS_PROGRAM), "--hidden"));
+  EXPECT_EQ(tasks_core::read_file_text(entry),
+            autostart_entry_text(fs::canonical(QUORVEL_HEADLESS_PROGRAM), "--hidden"));
 
   others.clear();
   EXPECT_EQ(driver.call("update_settings", R"({"patch":{"launchAtLogin":true}})", "main", &others),
             ok_line(2, defaults_view(true, true)));
   EXPECT_TRUE(others.empty());
 
-  EXPECT_EQ(driver.call("update_settings", R"({"patch":{"launchAtLogin":false}})"), ok_line(3, defaults_view(false, true)));
+  EXPECT_EQ(driver.call("update_settings", R"({"patch":{"launchAtLogin":false}})"),
+            ok_line(3, defaults_view(false, true)));
   EXPECT_FALSE(fs::exists(entry));
 }
 
@@ -65,7 +67,8 @@ TEST(HeadlessSettingsTest, AnUnwritableAutostartFolderFailsTheChangeButKeepsTheR
   const nlohmann::json line = nlohmann::json::parse(answer);
   ASSERT_TRUE(line.contains("error")) << answer;
   EXPECT_EQ(line["error"].get<std::string>().rfind("Couldn't change the start-up setting: ", 0), 0u) << answer;
-  EXPECT_NE(tasks_core::read_file_text(headless.data_dir() / "settings.json").find(R"("closeToTray": false)"), std::string::npos);
+  EXPECT_NE(tasks_core::read_file_text(headless.data_dir() / "settings.json").find(R"("closeToTray": false)"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -36,9 +36,11 @@ TEST(HeadlessSetupTest, FirstStartRegistersTheShortcutShowsNothingAndWritesOnlyT
   EXPECT_EQ(read_file_text(headless.data_dir() / "notification-icon.png"), read_file_text(QUORVEL_ICON_PNG));
   // The tray as the program builds it.
   const nlohmann::json tray = lines[1];
-  EXPECT_EQ(tray, nlohmann::json::parse(R"({"action":"tray","id":"main","tooltip":"Quorvel","menu":[{"id":"open","label":"Open Quorvel"},)"
-                         R"({"id":"quick-add","label":"New task\u2026"},{"id":"sync","label":"Sync now"},)"
-                         R"({"separator":true},{"id":"quit","label":"Quit Quorvel"}]})"));
+  EXPECT_EQ(tray,
+            nlohmann::json::parse(
+                R"({"action":"tray","id":"main","tooltip":"Quorvel","menu":[{"id":"open","label":"Open Quorvel"},)"
+                R"({"id":"quick-add","label":"New task\u2026"},{"id":"sync","label":"Sync now"},)"
+                R"({"separator":true},{"id":"quit","label":"Quit Quorvel"}]})"));
 }
 
 TEST(HeadlessSetupTest, AnIconOfTheCarriedLengthIsKeptAndAnyOtherReplaced) {

@@ -19,8 +19,8 @@ tasks_core::CoreError switched_off(const std::string& service) {
 }  // namespace
 
 bool is_failable_service(const std::string& name) {
-  static const std::set<std::string> services{"tray", "shortcut", "notifier", "quick-add-window", "link",
-                                              "launch-at-login"};
+  static const std::set<std::string> services{"tray", "shortcut",       "notifier", "quick-add-window",
+                                              "link", "launch-at-login"};
   return services.count(name) > 0;
 }
 
@@ -47,7 +47,8 @@ tasks_core::Status HeadlessShell::delegate(nlohmann::ordered_json line, tasks_co
   return outcome;
 }
 
-tasks_core::Status HeadlessShell::window_action(const char* action, std::string_view label, nlohmann::ordered_json extra) {
+tasks_core::Status HeadlessShell::window_action(const char* action, std::string_view label,
+                                                nlohmann::ordered_json extra) {
   nlohmann::ordered_json line{{"action", action}, {"window", label}};
   for (auto& [key, value] : extra.items()) line[key] = value;
   tasks_core::Status outcome;
@@ -146,7 +147,8 @@ tasks_core::Status HeadlessShell::unregister_all() {
 
 tasks_core::Status HeadlessShell::register_identity(std::string_view app_name, const std::filesystem::path& icon) {
   nlohmann::ordered_json line{{"action", "notifier-identity"}, {"name", app_name}, {"icon", icon.string()}};
-  if (notifier_ && !failing_.count("notifier")) return delegate(std::move(line), notifier_->register_identity(app_name, icon));
+  if (notifier_ && !failing_.count("notifier"))
+    return delegate(std::move(line), notifier_->register_identity(app_name, icon));
   return act(std::move(line), "notifier");
 }
 
@@ -161,8 +163,10 @@ tasks_core::Status HeadlessShell::show_toast(const Toast& toast) {
 tasks_core::Status HeadlessShell::build(const TrayModel& model) {
   nlohmann::ordered_json menu = nlohmann::ordered_json::array();
   for (const TrayMenuItem& item : model.menu) {
-    if (item.is_separator()) menu.push_back({{"separator", true}});
-    else menu.push_back({{"id", item.id}, {"label", item.label}});
+    if (item.is_separator())
+      menu.push_back({{"separator", true}});
+    else
+      menu.push_back({{"id", item.id}, {"label", item.label}});
   }
   return act({{"action", "tray"}, {"id", model.id}, {"tooltip", model.tooltip}, {"menu", menu}}, "tray");
 }
@@ -174,13 +178,17 @@ tasks_core::Result<bool> HeadlessShell::exists() {
 
 tasks_core::Status HeadlessShell::add() { return autostart_action("launch-at-login-add", &LaunchAtLogin::add); }
 
-tasks_core::Status HeadlessShell::remove() { return autostart_action("launch-at-login-remove", &LaunchAtLogin::remove); }
+tasks_core::Status HeadlessShell::remove() {
+  return autostart_action("launch-at-login-remove", &LaunchAtLogin::remove);
+}
 
 tasks_core::Status HeadlessShell::autostart_action(const char* action, tasks_core::Status (LaunchAtLogin::*change)()) {
   nlohmann::ordered_json line{{"action", action}};
   tasks_core::Status outcome;
-  if (failing_.count("launch-at-login")) outcome = switched_off("launch-at-login");
-  else if (autostart_) outcome = ((*autostart_).*change)();
+  if (failing_.count("launch-at-login"))
+    outcome = switched_off("launch-at-login");
+  else if (autostart_)
+    outcome = ((*autostart_).*change)();
   if (!outcome.ok()) line["error"] = tasks_core::core_error_message(outcome.error());
   printer_->print(line);
   return outcome;

@@ -64,7 +64,8 @@ class HeadlessShell final : public WindowService,
   std::optional<Monitor> monitor_at(ScreenPoint point) override;
   std::optional<Monitor> primary_monitor() override;
 
-  tasks_core::Status emit_to(EventTarget target, const std::string& name, const nlohmann::ordered_json& payload) override;
+  tasks_core::Status emit_to(EventTarget target, const std::string& name,
+                             const nlohmann::ordered_json& payload) override;
 
   void request_exit(int code) override;
 

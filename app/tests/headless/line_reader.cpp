@@ -17,13 +17,13 @@ LineReader::~LineReader() {
 }
 
 void LineReader::on(std::string key, Handler handler) {
-  handlers_.emplace_back(std::move(key),
-                         [handler = std::move(handler)](const nlohmann::json& line, const std::string&) { handler(line); });
+  handlers_.emplace_back(std::move(key), [handler = std::move(handler)](const nlohmann::json& line,
+                                                                        const std::string&) { handler(line); });
 }
 
 void LineReader::on_text(std::string key, TextHandler handler) {
-  handlers_.emplace_back(std::move(key),
-                         [handler = std::move(handler)](const nlohmann::json&, const std::string& text) { handler(text); });
+  handlers_.emplace_back(std::move(key), [handler = std::move(handler)](const nlohmann::json&,
+                                                                        const std::string& text) { handler(text); });
 }
 
 void LineReader::start() {

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -98,10 +98,9 @@ void handle_call(const std::string& text, const ShellApp& app, const std::shared
     printer->print(answer_line(nullptr, {false, line.error().text}));
     return;
   }
-  CommandCall call{line->name, line->arguments, line->window,
-                   Responder(line->name, [printer, id = line->id](CommandReply reply) {
-                     printer->print(answer_line(id, reply));
-                   })};
+  CommandCall call{
+      line->name, line->arguments, line->window,
+      Responder(line->name, [printer, id = line->id](CommandReply reply) { printer->print(answer_line(id, reply)); })};
   // A name outside the command table: the shell refuses it in its own words.
   if (!dispatch_command(app, call)) call.responder.answer_error("Command " + line->name + " not found");
 }
@@ -125,7 +124,8 @@ int run(int argc, char** argv) {
   auto environment = std::make_shared<ProcessEnvironment>();
   route_glib_logs();
   if (auto logging = start_logging(*environment, false); !logging.ok()) {
-    std::fprintf(stderr, "quorvel-headless: no log file: %s\n", tasks_core::core_error_message(logging.error()).c_str());
+    std::fprintf(stderr, "quorvel-headless: no log file: %s\n",
+                 tasks_core::core_error_message(logging.error()).c_str());
   }
   make_program_files_private(*environment);
 
@@ -162,14 +162,18 @@ int run(int argc, char** argv) {
                  runtime, tasks_core::make_system_credential_store(), options);
     if (notifier) route_notifier_activations(app, *notifier);
 
-    LineReader reader([&printer](const std::string& text) { printer.print({{"error", text}}); },
-                      [loop] { g_main_loop_quit(loop); });
+    LineReader reader(
+        [&printer](const std::string& text) {
+          printer.print({{"error", text}});
+        },
+        [loop] { g_main_loop_quit(loop); });
     reader.on("control", [&](const nlohmann::json& control) { handle_control(control, app, printer, loop); });
     reader.on_text("call", [&](const std::string& text) { handle_call(text, app, printer_handle); });
 
     // The setup step runs once the loop is ready; control lines are read from then on.
     (void)main_thread->post([&] {
-      if (auto set_up = setup(app, line.flags); !set_up.ok()) fatal_stop(tasks_core::core_error_message(set_up.error()));
+      if (auto set_up = setup(app, line.flags); !set_up.ok())
+        fatal_stop(tasks_core::core_error_message(set_up.error()));
       printer.print({{"ready", true}});
       reader.start();
     });

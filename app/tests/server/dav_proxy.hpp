@@ -13,8 +13,8 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 

@@ -30,7 +30,8 @@ std::vector<std::string> keys_of(const Json& object) {
   return keys;
 }
 
-const std::vector<std::string> kSnapshotKeys{"revision", "account", "lists", "tasks", "lastSync", "pending", "conflicts"};
+const std::vector<std::string> kSnapshotKeys{"revision", "account", "lists",    "tasks",
+                                             "lastSync", "pending", "conflicts"};
 const std::vector<std::string> kSyncResultKeys{"snapshot", "notices", "error"};
 
 // The result of a call's answer line; a failed call fails the test.
@@ -77,9 +78,11 @@ TEST(HeadlessAccountTest, SignInSynchroniseAndSignOutAnswerTheirRecordsInOrder) 
   headless.start({}, options);
   CommandDriver driver(headless);
 
-  const Json signed_in = result_of(driver.call(
-      "connect", Json{{"args", {{"serverUrl", proxy->url(path_of(server.base_url))}, {"username", server.user}, {"password", server.password}}}}
-                     .dump()));
+  const Json signed_in = result_of(driver.call("connect", Json{{"args",
+                                                                {{"serverUrl", proxy->url(path_of(server.base_url))},
+                                                                 {"username", server.user},
+                                                                 {"password", server.password}}}}
+                                                              .dump()));
   EXPECT_EQ(keys_of(signed_in), kSyncResultKeys);
   EXPECT_EQ(keys_of(signed_in["snapshot"]), kSnapshotKeys);
   EXPECT_TRUE(signed_in["error"].is_null()) << signed_in.dump();
@@ -99,7 +102,8 @@ TEST(HeadlessAccountTest, SignInSynchroniseAndSignOutAnswerTheirRecordsInOrder) 
   EXPECT_EQ(signed_out["tasks"], Json::array());
   EXPECT_EQ(signed_out["conflicts"], Json::array());
 
-  EXPECT_EQ(driver.call("get_status"), ok_line(4, R"({"state":"signed-out","message":null,"lastSync":null,"pending":0})"));
+  EXPECT_EQ(driver.call("get_status"),
+            ok_line(4, R"({"state":"signed-out","message":null,"lastSync":null,"pending":0})"));
   int code = 0;
   headless.stop(&code);
   proxy.reset();

@@ -28,9 +28,7 @@ std::string vevent(const std::string& uid, const std::string& summary, const std
                    "END:VEVENT\r\n");
 }
 
-std::string query(const std::string& from, const std::string& to) {
-  return Json{{"from", from}, {"to", to}}.dump();
-}
+std::string query(const std::string& from, const std::string& to) { return Json{{"from", from}, {"to", to}}.dump(); }
 
 std::vector<std::string> titles(const Json& result) {
   std::vector<std::string> out;
@@ -61,9 +59,10 @@ class HeadlessEventsServerTest : public HeadlessServerTest {
     };
     for (const auto& [name, ics] : objects) ASSERT_EQ(other->put(event_calendar + name, ics).status, 201) << name;
     // A task in the task list, which the command must not ask for.
-    ASSERT_EQ(other->put(task_list + "task.ics",
-                         vcalendar("BEGIN:VTODO\r\nUID:task" + uid + "\r\nDTSTAMP:20240101T000000Z\r\n"
-                                   "SUMMARY:Task\r\nDUE:20240315T090000Z\r\nEND:VTODO\r\n"))
+    ASSERT_EQ(other
+                  ->put(task_list + "task.ics", vcalendar("BEGIN:VTODO\r\nUID:task" + uid +
+                                                          "\r\nDTSTAMP:20240101T000000Z\r\n"
+                                                          "SUMMARY:Task\r\nDUE:20240315T090000Z\r\nEND:VTODO\r\n"))
                   .status,
               201);
   }
@@ -74,9 +73,11 @@ class HeadlessEventsServerTest : public HeadlessServerTest {
     const auto reply = other->send(
         "REPORT", event_calendar,
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<c:calendar-query xmlns:d=\"DAV:\" "
-        "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:prop><c:calendar-data><c:expand " + range +
+        "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:prop><c:calendar-data><c:expand " +
+            range +
             "/></c:calendar-data></d:prop><c:filter><c:comp-filter name=\"VCALENDAR\"><c:comp-filter name=\"VEVENT\">"
-            "<c:time-range " + range + "/></c:comp-filter></c:comp-filter></c:filter></c:calendar-query>",
+            "<c:time-range " +
+            range + "/></c:comp-filter></c:comp-filter></c:filter></c:calendar-query>",
         {"Depth: 1", "Content-Type: application/xml; charset=utf-8"});
     std::vector<std::string> hrefs;
     auto responses = tasks_core::parse_multistatus(reply.body);
@@ -109,25 +110,29 @@ TEST_P(HeadlessEventsServerTest, EventsOfARangeComeFromEachEventCalendarInOrder)
   }
   // The all-day event of the 16th before the timed one of the 15th; equal starts by title; equal
   // titles as the server answered them.
-  EXPECT_EQ(titles(result),
-            GetParam() == "baikal"
-                ? (std::vector<std::string>{"Fair", "Standup", "Dentist", "Standup", "Alpha", "Beta", "Same", "Same",
-                                            "Standup"})
-                : (std::vector<std::string>{"Fair", "Dentist", "Alpha", "Beta", "Same", "Same"}));
+  EXPECT_EQ(titles(result), GetParam() == "baikal"
+                                ? (std::vector<std::string>{"Fair", "Standup", "Dentist", "Standup", "Alpha", "Beta",
+                                                            "Same", "Same", "Standup"})
+                                : (std::vector<std::string>{"Fair", "Dentist", "Alpha", "Beta", "Same", "Same"}));
   std::vector<std::string> same_order;
   for (const std::string& href : server_order("20240310T000000Z", "20240331T000000Z")) {
     if (href.find("same-") != std::string::npos) same_order.push_back(href);
   }
   EXPECT_EQ(ids_titled(result, "Same"), same_order);
-  EXPECT_EQ(result["events"][0].dump(),
-            Json({{"id", event_calendar + "fair.ics"}, {"calendarId", event_calendar}, {"title", "Fair"},
-                  {"start", "2024-03-16"}, {"end", "2024-03-17"}, {"allDay", true}, {"location", nullptr},
-                  {"color", nullptr}})
-                .dump());
+  EXPECT_EQ(result["events"][0].dump(), Json({{"id", event_calendar + "fair.ics"},
+                                              {"calendarId", event_calendar},
+                                              {"title", "Fair"},
+                                              {"start", "2024-03-16"},
+                                              {"end", "2024-03-17"},
+                                              {"allDay", true},
+                                              {"location", nullptr},
+                                              {"color", nullptr}})
+                                            .dump());
 
   if (GetParam() == "radicale") {
     // A range holding the series' start shows that one occurrence, as a plain event.
-    const Json first_week = result_of(driver->call("get_events", query("2024-03-04T00:00:00Z", "2024-03-10T00:00:00Z")));
+    const Json first_week =
+        result_of(driver->call("get_events", query("2024-03-04T00:00:00Z", "2024-03-10T00:00:00Z")));
     EXPECT_EQ(ids_titled(first_week, "Standup"), std::vector<std::string>{event_calendar + "weekly.ics"});
   }
 
@@ -166,7 +171,8 @@ TEST_P(HeadlessEventsServerTest, TheCacheAnswersWithoutAConnectionAndWhenTheServ
   stop_headless();
   const Json cache = Json::parse(tasks_core::read_file_text(headless->data_dir() / "tasks-cache.json"));
   std::vector<std::string> ranges;
-  for (const Json& entry : cache["events"]) ranges.push_back(entry["from"].get<std::string>() + ".." + entry["to"].get<std::string>());
+  for (const Json& entry : cache["events"])
+    ranges.push_back(entry["from"].get<std::string>() + ".." + entry["to"].get<std::string>());
   ASSERT_EQ(ranges.size(), 31u);
   EXPECT_EQ(ranges.front(), "2025-01-02..2025-02-01");
   EXPECT_EQ(ranges[28], "2024-03-10T00:00:00Z..2024-03-31T00:00:00Z");

@@ -25,11 +25,12 @@ struct Collection {
 };
 
 Collection read_back(const OtherClient& other, const std::string& path) {
-  const auto reply = other.send("PROPFIND", path,
-                                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propfind xmlns:d=\"DAV:\" "
-                                "xmlns:c=\"urn:ietf:params:xml:ns:caldav\" xmlns:ic=\"http://apple.com/ns/ical/\"><d:prop>"
-                                "<d:displayname/><ic:calendar-color/><c:supported-calendar-component-set/></d:prop></d:propfind>",
-                                {"Depth: 0", "Content-Type: application/xml; charset=utf-8"});
+  const auto reply =
+      other.send("PROPFIND", path,
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propfind xmlns:d=\"DAV:\" "
+                 "xmlns:c=\"urn:ietf:params:xml:ns:caldav\" xmlns:ic=\"http://apple.com/ns/ical/\"><d:prop>"
+                 "<d:displayname/><ic:calendar-color/><c:supported-calendar-component-set/></d:prop></d:propfind>",
+                 {"Depth: 0", "Content-Type: application/xml; charset=utf-8"});
   Collection out;
   out.status = reply.status;
   if (reply.status != 207) return out;
@@ -39,7 +40,8 @@ Collection read_back(const OtherClient& other, const std::string& path) {
   const auto& props = responses->front().props;
   out.name = tasks_core::child_text(props, tasks_core::kDavNamespace, "displayname");
   out.color = tasks_core::child_text(props, tasks_core::kAppleIcalNamespace, "calendar-color");
-  if (const auto* set = tasks_core::child_element(props, tasks_core::kCalDavNamespace, "supported-calendar-component-set")) {
+  if (const auto* set =
+          tasks_core::child_element(props, tasks_core::kCalDavNamespace, "supported-calendar-component-set")) {
     for (const auto& comp : set->children) {
       for (const auto& [name, value] : comp.attributes) {
         if (name == "name") out.components.push_back(value);
@@ -62,7 +64,8 @@ std::size_t tasks_in(const Json& snapshot, const std::string& list_id) {
 }
 
 std::string vtodo(const std::string& uid, const std::string& summary) {
-  return vcalendar("BEGIN:VTODO\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + summary + "\r\nEND:VTODO\r\n");
+  return vcalendar("BEGIN:VTODO\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + summary +
+                   "\r\nEND:VTODO\r\n");
 }
 
 // Turns the stored object of `href` in the cache file into an edit made here and not yet pushed.
@@ -87,13 +90,14 @@ class HeadlessListsServerTest : public HeadlessServerTest {};
 TEST_P(HeadlessListsServerTest, ListsChangeOnTheServerFirstAndTheStoreFollows) {
   // Create: the collection as the server stores it, the list as the page sees it.
   std::vector<std::string> before;
-  const Json created = result_of(
-      driver->call("create_list", R"({"name":"  Groceries & <x> ","color":"#3b82f6"})", "main", &before));
+  const Json created =
+      result_of(driver->call("create_list", R"({"name":"  Groceries & <x> ","color":"#3b82f6"})", "main", &before));
   const Json* list = list_named(created, "Groceries & <x>");
   ASSERT_NE(list, nullptr) << created.dump();
   const std::string id = (*list)["id"];
   EXPECT_EQ((*list)["color"], "#3b82f6");
-  EXPECT_TRUE(std::regex_match(id, std::regex(home + "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}/")))
+  EXPECT_TRUE(
+      std::regex_match(id, std::regex(home + "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}/")))
       << id;
   EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const std::string& text) {
     const Json line = Json::parse(text);
@@ -158,8 +162,9 @@ TEST_P(HeadlessListsServerTest, IdsThatNameNoListAreRefusedBeforeAnyRequest) {
   ASSERT_EQ(before["lists"].size(), 1u) << before.dump();
   proxy->clear_exchanges();
   for (const std::string& id : {std::string(""), std::string("."), std::string("../"), event_calendar, changed}) {
-    EXPECT_EQ(error_of(driver->call("update_list", Json{{"id", id}, {"name", "Taken over"}, {"color", "#000000"}}.dump())),
-              "This list no longer exists")
+    EXPECT_EQ(
+        error_of(driver->call("update_list", Json{{"id", id}, {"name", "Taken over"}, {"color", "#000000"}}.dump())),
+        "This list no longer exists")
         << id;
     EXPECT_EQ(error_of(driver->call("delete_list", Json{{"id", id}}.dump())), "This list no longer exists") << id;
   }

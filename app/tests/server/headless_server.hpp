@@ -60,8 +60,9 @@ inline Json result_of(const std::string& line) {
 inline std::string error_of(const std::string& line) {
   const Json answer = Json::parse(line, nullptr, false);
   EXPECT_TRUE(answer.is_object() && answer.contains("error")) << line;
-  return answer.is_object() && answer.contains("error") && answer["error"].is_string() ? answer["error"].get<std::string>()
-                                                                                      : std::string();
+  return answer.is_object() && answer.contains("error") && answer["error"].is_string()
+             ? answer["error"].get<std::string>()
+             : std::string();
 }
 
 inline std::string vcalendar(const std::string& component) {
@@ -97,12 +98,11 @@ class HeadlessServerTest : public tasks_core::test::EachServerTest {
 
     proxy = std::make_unique<ListingProxy>(other->root(), home, std::vector<std::string>{task_list, event_calendar});
     start_headless(true);
-    const Json signed_in = result_of(driver->call(
-        "connect", Json{{"args",
-                         {{"serverUrl", proxy->url(path_of(server.base_url))},
-                          {"username", server.user},
-                          {"password", server.password}}}}
-                       .dump()));
+    const Json signed_in = result_of(driver->call("connect", Json{{"args",
+                                                                   {{"serverUrl", proxy->url(path_of(server.base_url))},
+                                                                    {"username", server.user},
+                                                                    {"password", server.password}}}}
+                                                                 .dump()));
     ASSERT_TRUE(signed_in.is_object() && signed_in["error"].is_null()) << signed_in.dump();
   }
 

@@ -71,7 +71,8 @@ class OtherClient {
   OtherReply make_calendar(const std::string& path, const std::string& name) const {
     return send("MKCALENDAR", path,
                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<c:mkcalendar xmlns:d=\"DAV:\" "
-                "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop><d:displayname>" + name +
+                "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop><d:displayname>" +
+                    name +
                     "</d:displayname><c:supported-calendar-component-set><c:comp name=\"VTODO\"/>"
                     "</c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>",
                 {"Content-Type: application/xml; charset=utf-8"});

@@ -23,11 +23,11 @@ namespace quorvel::test {
 inline constexpr std::chrono::milliseconds kSlowForward{1500};
 
 enum class FaultKind : std::uint8_t {
-  Dropped,       // forwarded and applied, then the connection closed before any answer byte
-  Refused412,    // answered 412 by the proxy; never reaches the server
-  Slow,          // forwarded after kSlowForward
-  Unavailable,   // answered 503 by the proxy; never reaches the server
-  Truncated,     // forwarded and applied, then the answer cut short and the connection closed
+  Dropped,      // forwarded and applied, then the connection closed before any answer byte
+  Refused412,   // answered 412 by the proxy; never reaches the server
+  Slow,         // forwarded after kSlowForward
+  Unavailable,  // answered 503 by the proxy; never reaches the server
+  Truncated,    // forwarded and applied, then the answer cut short and the connection closed
 };
 
 // What the proxy does with one request: wait, run `while_held` (the test's own action while the
@@ -58,7 +58,8 @@ inline std::string answer_text(const tasks_core::test::ScriptedReply& reply) {
 inline tasks_core::test::ScriptedReply truncated(const tasks_core::test::ScriptedReply& reply) {
   using tasks_core::test::ScriptedReply;
   const std::string whole = answer_text(reply);
-  const std::size_t cut = reply.body.size() >= 2 ? whole.size() - reply.body.size() / 2 - 1 : whole.find("\r\n\r\n") / 2;
+  const std::size_t cut =
+      reply.body.size() >= 2 ? whole.size() - reply.body.size() / 2 - 1 : whole.find("\r\n\r\n") / 2;
   return ScriptedReply::with(ScriptedReply::Action::Raw, whole.substr(0, cut));
 }
 
@@ -104,11 +105,11 @@ class RandomFaults {
     const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
     const bool write = request.method == "PUT" || request.method == "DELETE";
     double edge = 0;
-    for (auto [rate, kind] : {std::pair{rates_.unavailable, FaultKind::Unavailable},
-                              std::pair{rates_.dropped, FaultKind::Dropped},
-                              std::pair{rates_.truncated, FaultKind::Truncated},
-                              std::pair{write ? rates_.refused_412 : 0.0, FaultKind::Refused412},
-                              std::pair{rates_.slow, FaultKind::Slow}}) {
+    for (auto [rate, kind] :
+         {std::pair{rates_.unavailable, FaultKind::Unavailable}, std::pair{rates_.dropped, FaultKind::Dropped},
+          std::pair{rates_.truncated, FaultKind::Truncated},
+          std::pair{write ? rates_.refused_412 : 0.0, FaultKind::Refused412},
+          std::pair{rates_.slow, FaultKind::Slow}}) {
       edge += rate;
       if (draw < edge) {
         ++counts_[static_cast<std::size_t>(kind)];

@@ -108,7 +108,8 @@ class SignInEachServerTest : public tasks_core::test::EachServerTest {};
 
 TEST_P(SignInEachServerTest, AWrongPasswordIsRefusedAndNothingIsStored) {
   TestApp app;
-  const auto answer = connect(app.app, app.state(), ConnectArgs{server.root_url, server.user, server.password + "x", false});
+  const auto answer =
+      connect(app.app, app.state(), ConnectArgs{server.root_url, server.user, server.password + "x", false});
   EXPECT_EQ(error_text(answer), "The server rejected the username or password");
   EXPECT_FALSE(app.state().store.lock()->account.has_value());
   EXPECT_FALSE(current_connection(app.state()));

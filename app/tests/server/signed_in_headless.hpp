@@ -26,8 +26,8 @@ namespace quorvel::test {
 // One answer line read back: the result, or the error text.
 struct HeadlessAnswer {
   bool ok = false;
-  nlohmann::ordered_json result;  // when ok
-  std::string error;              // when not
+  nlohmann::ordered_json result;               // when ok
+  std::string error;                           // when not
   std::vector<nlohmann::ordered_json> before;  // the lines printed before the answer
 };
 
@@ -111,7 +111,8 @@ class SignedInHeadlessTest : public ::testing::Test {
     return answer;
   }
   // The result of a call that must succeed.
-  nlohmann::ordered_json ok(const std::string& name, const nlohmann::json& arguments, const std::string& window = "main") {
+  nlohmann::ordered_json ok(const std::string& name, const nlohmann::json& arguments,
+                            const std::string& window = "main") {
     const HeadlessAnswer answer = call(name, arguments, window);
     EXPECT_TRUE(answer.ok) << name << " " << arguments.dump() << ": " << answer.error;
     return answer.result;

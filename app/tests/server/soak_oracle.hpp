@@ -84,7 +84,8 @@ class SoakOracle {
     note(uid, "user undid its deletion");
     Record& record = records_[uid];
     record.user = static_cast<WishKind>(wish.kind);
-    record.summary = record.user == WishKind::Text && !record.latest_summary.empty() ? record.latest_summary : wish.summary;
+    record.summary =
+        record.user == WishKind::Text && !record.latest_summary.empty() ? record.latest_summary : wish.summary;
     record.list = wish.list;
     if (record.user == WishKind::Deleted) {
       record.user = WishKind::Text;

@@ -49,7 +49,21 @@ std::vector<std::uint64_t> soak_seeds() {
   return seeds.empty() ? std::vector<std::uint64_t>{1} : seeds;
 }
 
-enum class Action { Create, Subtask, Edit, Complete, Delete, Undo, Move, Settle, Push, Sync, OtherEdit, OtherDelete, OtherCreate };
+enum class Action {
+  Create,
+  Subtask,
+  Edit,
+  Complete,
+  Delete,
+  Undo,
+  Move,
+  Settle,
+  Push,
+  Sync,
+  OtherEdit,
+  OtherDelete,
+  OtherCreate
+};
 
 // The weights of the actions, in the order of Action.
 constexpr int kWeights[] = {14, 4, 16, 5, 7, 4, 7, 6, 14, 7, 10, 3, 3};
@@ -110,8 +124,8 @@ class SoakServerTest : public ServerSyncTest {
 
     std::ostringstream line;
     line << "soak " << GetParam() << " " << profile << " seed " << seed << ": " << actions << " actions, faults";
-    for (FaultKind kind : {FaultKind::Unavailable, FaultKind::Dropped, FaultKind::Truncated, FaultKind::Refused412,
-                           FaultKind::Slow}) {
+    for (FaultKind kind :
+         {FaultKind::Unavailable, FaultKind::Dropped, FaultKind::Truncated, FaultKind::Refused412, FaultKind::Slow}) {
       line << " " << fault_name(kind) << "=" << faults->count(kind);
     }
     line << "; lost edits " << figures.lost_edits << ", silent overwrites " << figures.silent_overwrites
@@ -127,7 +141,8 @@ class SoakServerTest : public ServerSyncTest {
     for (const std::string& problem : check.problems) {
       ADD_FAILURE() << problem << story(problem, *faults);
     }
-    if (const char* report = std::getenv("QUORVEL_SOAK_REPORT")) std::ofstream(report, std::ios::app) << line.str() << "\n";
+    if (const char* report = std::getenv("QUORVEL_SOAK_REPORT"))
+      std::ofstream(report, std::ios::app) << line.str() << "\n";
 
     EXPECT_TRUE(check.ok()) << check;
     for (const std::string& uid : false_conflicts_) {
@@ -211,7 +226,8 @@ class SoakServerTest : public ServerSyncTest {
     wait_for_push();
     proxy->set_offline(true);
     ++offline_stretches_;
-    offline_until_ = action + static_cast<std::size_t>(std::uniform_int_distribution<int>(5, kMaxOfflineActions)(random_));
+    offline_until_ =
+        action + static_cast<std::size_t>(std::uniform_int_distribution<int>(5, kMaxOfflineActions)(random_));
   }
 
   Action pick() {
@@ -383,7 +399,8 @@ class SoakServerTest : public ServerSyncTest {
     user_act([&](Store& s) {
       auto views = tasks_core::sort_conflict_views(tasks_core::conflict_views(s));
       if (views.empty()) return;
-      const tasks_core::ConflictView view = views[std::uniform_int_distribution<std::size_t>(0, views.size() - 1)(random_)];
+      const tasks_core::ConflictView view =
+          views[std::uniform_int_distribution<std::size_t>(0, views.size() - 1)(random_)];
       const std::string uid = view.mine ? view.mine->uid : view.theirs->uid;
       const int choice = std::uniform_int_distribution<int>(0, 2)(random_);
       tasks_core::Resolution resolution{tasks_core::Resolution::Theirs{}};
@@ -455,7 +472,8 @@ class SoakServerTest : public ServerSyncTest {
     if (remove) {
       const auto answer = other->send("DELETE", object.href, "", {"If-Match: " + object.etag});
       if (answer.status / 100 == 2) {
-        oracle_.other_deleted(object.uid, summary, object.href + " " + object.etag + " " + std::to_string(answer.status));
+        oracle_.other_deleted(object.uid, summary,
+                              object.href + " " + object.etag + " " + std::to_string(answer.status));
       }
       return;
     }
@@ -464,11 +482,12 @@ class SoakServerTest : public ServerSyncTest {
     std::string text = std::regex_replace(object.ics, std::regex("\r?\n"), "\r\n");
     text = std::regex_replace(text, std::regex("DESCRIPTION[;:][^\r\n]*(\r\n[ \t][^\r\n]*)*\r\n"), "");
     text = std::regex_replace(text, std::regex("END:VTODO"), "DESCRIPTION:" + described + "\r\nEND:VTODO");
-    const auto answer =
-        other->send("PUT", object.href, text, {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + object.etag});
+    const auto answer = other->send("PUT", object.href, text,
+                                    {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + object.etag});
     if (answer.status / 100 == 2) {
-      oracle_.other_described(object.uid, described,
-                              object.href + " " + object.etag + " " + std::to_string(answer.status) + " " + answer.etag);
+      oracle_.other_described(
+          object.uid, described,
+          object.href + " " + object.etag + " " + std::to_string(answer.status) + " " + answer.etag);
     }
   }
 
@@ -524,7 +543,7 @@ class SoakServerTest : public ServerSyncTest {
   SoakOracle oracle_;
   std::vector<std::uint64_t> tokens_;
   std::map<std::uint64_t, std::map<std::string, SoakOracle::Wish>> undo_wishes_;  // by undo token
-  std::set<std::string> restored_;  // UIDs an undo just brought back
+  std::set<std::string> restored_;                                                // UIDs an undo just brought back
   std::vector<std::string> run_notices_;
   std::size_t push_target_ = 0;
   std::vector<std::size_t> request_marks_;  // the proxy's request count when each action began

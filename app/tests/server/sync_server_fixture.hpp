@@ -51,12 +51,12 @@ struct ServerObject {
 
 // What a settled account looks like, as counts of what is wrong; each problem also described.
 struct SettledCheck {
-  std::size_t pending = 0;                // local changes not sent
-  std::size_t unshown_conflicts = 0;      // stored conflicts the snapshot does not show
-  std::size_t store_differs = 0;          // objects where the store and the server disagree
-  std::size_t duplicate_uids = 0;         // UIDs held by more than one object of the account
-  std::size_t unconditional_writes = 0;   // PUT/DELETE of an existing object without If-Match
-  bool cache_reloads_same = true;         // the cache file reads back to the same store
+  std::size_t pending = 0;               // local changes not sent
+  std::size_t unshown_conflicts = 0;     // stored conflicts the snapshot does not show
+  std::size_t store_differs = 0;         // objects where the store and the server disagree
+  std::size_t duplicate_uids = 0;        // UIDs held by more than one object of the account
+  std::size_t unconditional_writes = 0;  // PUT/DELETE of an existing object without If-Match
+  bool cache_reloads_same = true;        // the cache file reads back to the same store
   std::vector<std::string> problems;
 
   bool ok() const {
@@ -209,7 +209,8 @@ class ServerSyncTest : public tasks_core::test::EachServerTest {
     const auto got = other->get(href);
     ASSERT_EQ(got.status, 200) << href;
     const std::string text = std::regex_replace(got.body, std::regex("SUMMARY:[^\r\n]*"), "SUMMARY:" + summary);
-    const auto put = other->send("PUT", href, text, {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + got.etag});
+    const auto put =
+        other->send("PUT", href, text, {"Content-Type: text/calendar; charset=utf-8", "If-Match: " + got.etag});
     ASSERT_EQ(put.status / 100, 2) << put.status << put.body;
   }
 
@@ -282,7 +283,8 @@ class ServerSyncTest : public tasks_core::test::EachServerTest {
     for (const auto& [key, entry] : copy.entries) {
       if (tasks_core::is_pending(entry)) {
         ++walked;
-        check.problems.push_back("pending " + std::string(tasks_core::entry_state_name(entry.state)) + " " + entry.href);
+        check.problems.push_back("pending " + std::string(tasks_core::entry_state_name(entry.state)) + " " +
+                                 entry.href);
       }
     }
     // The count the store keeps must be the one a walk finds.

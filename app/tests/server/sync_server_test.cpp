@@ -201,8 +201,9 @@ TEST_P(SyncServerTest, AMoveWhoseNewObjectIsNotTakenKeepsTheTask) {
   EXPECT_TRUE(app->events->named("notices").empty());
 
   set_answer(403);
-  const std::string held = "\u201CMoving\u201D could not be saved in its new list: The server returned an error (403): "
-                           "Forbidden. It stays there and will be sent again.";
+  const std::string held =
+      "\u201CMoving\u201D could not be saved in its new list: The server returned an error (403): "
+      "Forbidden. It stays there and will be sent again.";
   push_now();
   EXPECT_EQ(status_state(), "idle");
   ASSERT_EQ(app->events->named("notices").size(), 1u);
@@ -301,22 +302,25 @@ TEST_P(SyncServerTest, ANoChangeRunOverFiveHundredTasksListsTheCollectionsOnly) 
 // stored, and downloaded at most once under each tag; a changed task costs one small download.
 TEST_P(SyncServerTest, AListHoldingEventsIsListedByItsMembersAndItsEventsStayOut) {
   other->remove(list_a);
-  const auto made = other->send(
-      "MKCALENDAR", list_a,
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<c:mkcalendar xmlns:d=\"DAV:\" "
-      "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop><d:displayname>Mixed</d:displayname>"
-      "<c:supported-calendar-component-set><c:comp name=\"VTODO\"/><c:comp name=\"VEVENT\"/>"
-      "</c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>",
-      {"Content-Type: application/xml; charset=utf-8"});
+  const auto made =
+      other->send("MKCALENDAR", list_a,
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<c:mkcalendar xmlns:d=\"DAV:\" "
+                  "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop><d:displayname>Mixed</d:displayname>"
+                  "<c:supported-calendar-component-set><c:comp name=\"VTODO\"/><c:comp name=\"VEVENT\"/>"
+                  "</c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>",
+                  {"Content-Type: application/xml; charset=utf-8"});
   ASSERT_EQ(made.status, 201) << made.body;
   const std::string task = seeded(list_a, "mixed-task", "A task");
   seeded(list_a, "mixed-other", "Another task");
   const auto put_event = [&](const std::string& uid, const std::string& summary) {
     const std::string href = list_a + uid + ".ics";
-    const auto put = other->put(href, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quorvel//Tests//EN\r\n"
-                                      "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\n"
-                                      "DTSTART:20260105T090000Z\r\nDTEND:20260105T100000Z\r\nSUMMARY:" +
-                                          summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const auto put = other->put(href,
+                                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quorvel//Tests//EN\r\n"
+                                "BEGIN:VEVENT\r\nUID:" +
+                                    uid +
+                                    "\r\nDTSTAMP:20260101T000000Z\r\n"
+                                    "DTSTART:20260105T090000Z\r\nDTEND:20260105T100000Z\r\nSUMMARY:" +
+                                    summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     EXPECT_EQ(put.status / 100, 2) << put.status << put.body;
     return href;
   };

@@ -59,9 +59,9 @@ class TaskCommandTablesTest : public SignedInHeadlessTest {
   std::string from_server(const std::string& list, const std::string& name, const std::string& uid,
                           const std::string& summary) {
     const std::string href = list + name + ".ics";
-    const auto put = other->put(href, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:" +
-                                          uid + "\r\nDTSTAMP:20250301T090000Z\r\nSUMMARY:" + summary +
-                                          "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    const auto put = other->put(
+        href, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:" + uid +
+                  "\r\nDTSTAMP:20250301T090000Z\r\nSUMMARY:" + summary + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
     EXPECT_EQ(put.status, 201) << put.body;
     EXPECT_TRUE(ok("sync_now", json::object())["error"].is_null());
     return href;
@@ -78,7 +78,10 @@ bool is_upper_uuid(const std::string& text) {
 
 TEST_F(TaskCommandTablesTest, CreateTask) {
   run_table({
-      {"blanks trimmed", "create_task", {{"listId", list_a}, {"task", {{"summary", "  Buy milk \t"}}}}, "",
+      {"blanks trimmed",
+       "create_task",
+       {{"listId", list_a}, {"task", {{"summary", "  Buy milk \t"}}}},
+       "",
        [&](const ordered_json& r, std::uint64_t rev) {
          const std::string id = r["task"]["id"];
          EXPECT_EQ(r["task"]["summary"], "Buy milk");
@@ -90,12 +93,18 @@ TEST_F(TaskCommandTablesTest, CreateTask) {
          EXPECT_TRUE(r["advancedTo"].is_null());
          EXPECT_EQ(r["revision"], rev + 1);
        }},
-      {"blank title, unknown list", "create_task", {{"listId", "/nowhere/"}, {"task", {{"summary", " \t\n"}}}},
+      {"blank title, unknown list",
+       "create_task",
+       {{"listId", "/nowhere/"}, {"task", {{"summary", " \t\n"}}}},
        "A task needs a title"},
       {"no title", "create_task", {{"listId", list_a}, {"task", json::object()}}, "A task needs a title"},
-      {"unknown list", "create_task", {{"listId", "/nowhere/"}, {"task", {{"summary", "x"}}}},
+      {"unknown list",
+       "create_task",
+       {{"listId", "/nowhere/"}, {"task", {{"summary", "x"}}}},
        "This list no longer exists"},
-      {"unreadable due", "create_task", {{"listId", list_a}, {"task", {{"summary", "x"}, {"due", "2024-02-30"}}}},
+      {"unreadable due",
+       "create_task",
+       {{"listId", list_a}, {"task", {{"summary", "x"}, {"due", "2024-02-30"}}}},
        "invalid date '2024-02-30'"},
   });
 }
@@ -106,22 +115,33 @@ TEST_F(TaskCommandTablesTest, UpdateTask) {
   const std::string gone = deleted_task(list_a);
   wait_for_push();
   run_table({
-      {"a daily task completed", "update_task", {{"id", daily}, {"patch", {{"status", "completed"}}}}, "",
+      {"a daily task completed",
+       "update_task",
+       {{"id", daily}, {"patch", {{"status", "completed"}}}},
+       "",
        [](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["advancedTo"], "2030-01-11");
          EXPECT_EQ(r["task"]["due"], "2030-01-11");
          EXPECT_EQ(r["task"]["status"], "needs-action");
          EXPECT_EQ(r["revision"], rev + 1);
        }},
-      {"a task without a rule completed", "update_task", {{"id", once}, {"patch", {{"status", "completed"}}}}, "",
+      {"a task without a rule completed",
+       "update_task",
+       {{"id", once}, {"patch", {{"status", "completed"}}}},
+       "",
        [](const ordered_json& r, std::uint64_t) {
          EXPECT_TRUE(r["advancedTo"].is_null());
          EXPECT_EQ(r["task"]["status"], "completed");
        }},
       {"a deleted task", "update_task", {{"id", gone}, {"patch", {{"summary", "x"}}}}, "This task no longer exists"},
-      {"an unreadable start", "update_task", {{"id", once}, {"patch", {{"start", "tomorrow"}}}},
+      {"an unreadable start",
+       "update_task",
+       {{"id", once}, {"patch", {{"start", "tomorrow"}}}},
        "invalid date 'tomorrow'"},
-      {"an empty patch on a synced task", "update_task", {{"id", daily}, {"patch", json::object()}}, "",
+      {"an empty patch on a synced task",
+       "update_task",
+       {{"id", daily}, {"patch", json::object()}},
+       "",
        [](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["revision"], rev + 1);
          EXPECT_EQ(r["task"]["pending"], true);
@@ -137,19 +157,27 @@ TEST_F(TaskCommandTablesTest, UpdateTasks) {
   wait_for_push();
   auto update = [](const std::string& id, json patch) { return json{{"id", id}, {"patch", std::move(patch)}}; };
   run_table({
-      {"the third deleted", "update_tasks",
-       {{"updates", {update(a, {{"summary", "A1"}}), update(b, {{"summary", "B1"}}), update(gone, {{"summary", "x"}})}}},
+      {"the third deleted",
+       "update_tasks",
+       {{"updates",
+         {update(a, {{"summary", "A1"}}), update(b, {{"summary", "B1"}}), update(gone, {{"summary", "x"}})}}},
        "This task no longer exists"},
-      {"the second with an unreadable due: none applied", "update_tasks",
+      {"the second with an unreadable due: none applied",
+       "update_tasks",
        {{"updates", {update(a, {{"summary", "A1"}}), update(b, {{"due", "x"}}), update(c, {{"summary", "C1"}})}}},
        "invalid date 'x'"},
-      {"none", "update_tasks", {{"updates", json::array()}}, "",
+      {"none",
+       "update_tasks",
+       {{"updates", json::array()}},
+       "",
        [&](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["revision"], rev);
          EXPECT_EQ(r.dump(), snapshot_text());
        }},
-      {"three, one task twice", "update_tasks",
-       {{"updates", {update(a, {{"summary", "A1"}}), update(c, {{"priority", 2}}), update(a, {{"due", "2030-02-01"}})}}},
+      {"three, one task twice",
+       "update_tasks",
+       {{"updates",
+         {update(a, {{"summary", "A1"}}), update(c, {{"priority", 2}}), update(a, {{"due", "2030-02-01"}})}}},
        "",
        [&](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["revision"], rev + 3);
@@ -165,13 +193,19 @@ TEST_F(TaskCommandTablesTest, TaskHistory) {
   ok("update_task", {{"id", a}, {"patch", {{"summary", "Final"}}}});
   wait_for_push();
   run_table({
-      {"an edit right after the creation", "task_history", {{"id", a}}, "",
+      {"an edit right after the creation",
+       "task_history",
+       {{"id", a}},
+       "",
        [](const ordered_json& r, std::uint64_t) {
          ASSERT_EQ(r.size(), 1u);
          EXPECT_EQ(r[0]["source"], "created");
          EXPECT_EQ(r[0]["task"]["summary"], "Final");
        }},
-      {"an unknown id", "task_history", {{"id", list_a + "nothing.ics"}}, "",
+      {"an unknown id",
+       "task_history",
+       {{"id", list_a + "nothing.ics"}},
+       "",
        [](const ordered_json& r, std::uint64_t) { EXPECT_EQ(r, ordered_json::array()); }},
   });
 }
@@ -184,9 +218,15 @@ TEST_F(TaskCommandTablesTest, MoveTask) {
   const std::string gone = deleted_task(list_a);
   wait_for_push();
   run_table({
-      {"into its own list", "move_task", {{"id", parent}, {"listId", list_a}}, "",
+      {"into its own list",
+       "move_task",
+       {{"id", parent}, {"listId", list_a}},
+       "",
        [](const ordered_json& r, std::uint64_t rev) { EXPECT_EQ(r["revision"], rev); }},
-      {"a subtask without its parent", "move_task", {{"id", child}, {"listId", list_b}}, "",
+      {"a subtask without its parent",
+       "move_task",
+       {{"id", child}, {"listId", list_b}},
+       "",
        [&](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["revision"], rev + 2);
          const std::string uid = task(parent)["uid"];
@@ -201,11 +241,17 @@ TEST_F(TaskCommandTablesTest, MoveTask) {
          }
          EXPECT_TRUE(found);
        }},
-      {"a UID fit for a name", "move_task", {{"id", safe}, {"listId", list_b}}, "",
+      {"a UID fit for a name",
+       "move_task",
+       {{"id", safe}, {"listId", list_b}},
+       "",
        [&](const ordered_json& r, std::uint64_t) {
          EXPECT_EQ(task_in(r, list_b + "abc-1_x.y@z.ics")["uid"], "abc-1_x.y@z");
        }},
-      {"a UID with a blank", "move_task", {{"id", blank}, {"listId", list_b}}, "",
+      {"a UID with a blank",
+       "move_task",
+       {{"id", blank}, {"listId", list_b}},
+       "",
        [&](const ordered_json& r, std::uint64_t) {
          for (const auto& t : r["tasks"]) {
            if (t["uid"] != "a b") continue;
@@ -214,7 +260,9 @@ TEST_F(TaskCommandTablesTest, MoveTask) {
            EXPECT_TRUE(is_upper_uuid(id.substr(list_b.size(), 36))) << id;
          }
        }},
-      {"into a list that is not there", "move_task", {{"id", parent}, {"listId", "/nowhere/"}},
+      {"into a list that is not there",
+       "move_task",
+       {{"id", parent}, {"listId", "/nowhere/"}},
        "This list no longer exists"},
       {"a deleted task", "move_task", {{"id", gone}, {"listId", list_b}}, "This task no longer exists"},
   });
@@ -227,19 +275,28 @@ TEST_F(TaskCommandTablesTest, DeleteAndUndo) {
   wait_for_push();
   run_table({
       {"a deleted task among others", "delete_tasks", {{"ids", {parent, gone}}}, "This task no longer exists"},
-      {"a parent and its child", "delete_tasks", {{"ids", {parent, child}}}, "",
+      {"a parent and its child",
+       "delete_tasks",
+       {{"ids", {parent, child}}},
+       "",
        [](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["token"], 2);
          EXPECT_EQ(r["snapshot"]["revision"], rev + 1);
          EXPECT_EQ(r["snapshot"]["pending"], 2);
          EXPECT_TRUE(r["snapshot"]["tasks"].empty());
        }},
-      {"nothing", "delete_tasks", {{"ids", json::array()}}, "",
+      {"nothing",
+       "delete_tasks",
+       {{"ids", json::array()}},
+       "",
        [](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["token"], 3);
          EXPECT_EQ(r["snapshot"]["revision"], rev + 1);
        }},
-      {"undo", "undo_delete", {{"token", 2}}, "",
+      {"undo",
+       "undo_delete",
+       {{"token", 2}},
+       "",
        [&](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["revision"], rev + 1);
          EXPECT_EQ(task_in(r, parent)["summary"], "Parent");
@@ -254,7 +311,9 @@ TEST_F(TaskCommandTablesTest, ResolveConflict) {
   const std::string a = created(list_a, {{"summary", "A"}});
   wait_for_push();
   run_table({
-      {"no conflict", "resolve_conflict", {{"id", a}, {"resolution", {{"keep", "theirs"}}}},
+      {"no conflict",
+       "resolve_conflict",
+       {{"id", a}, {"resolution", {{"keep", "theirs"}}}},
        "This conflict was already settled"},
   });
   // Refused by the argument reader, before the store is reached.
@@ -268,7 +327,8 @@ TEST_F(TaskCommandTablesTest, ResolveConflict) {
   };
   const std::string before = snapshot_text();
   for (const auto& [resolution, message] : unreadable) {
-    const std::string line = driver->call("resolve_conflict", R"({"id":)" + json(a).dump() + R"(,"resolution":)" + resolution + "}");
+    const std::string line =
+        driver->call("resolve_conflict", R"({"id":)" + json(a).dump() + R"(,"resolution":)" + resolution + "}");
     const ordered_json answer = ordered_json::parse(line);
     ASSERT_TRUE(answer.contains("error")) << line;
     EXPECT_NE(answer["error"].get<std::string>().find(message), std::string::npos) << line;

@@ -36,7 +36,8 @@ TEST_F(TaskCommandsHeadlessTest, OnlyATaskCreatedOutsideTheMainWindowIsAnnounced
   ASSERT_TRUE(quick.ok) << quick.error;
   std::vector<std::string> events;
   for (const auto& line : quick.before) {
-    if (line.contains("event")) events.push_back(line["event"].get<std::string>() + " -> " + line["target"].get<std::string>());
+    if (line.contains("event"))
+      events.push_back(line["event"].get<std::string>() + " -> " + line["target"].get<std::string>());
   }
   EXPECT_EQ(events, (std::vector<std::string>{"sync-status -> all", "snapshot -> all"}));
   EXPECT_EQ(quick.before.back()["payload"]["revision"], quick.result["revision"]);
@@ -61,7 +62,8 @@ TEST_F(TaskCommandsHeadlessTest, EveryChangeReachesTheServerWithItsPush) {
   EXPECT_EQ(property(objects[milk], "PRIORITY"), "1");
 
   // Complete a daily task: it moves on to the next day.
-  const std::string daily = created(list_a, {{"summary", "Water plants"}, {"due", "2030-01-10"}, {"rrule", "FREQ=DAILY"}});
+  const std::string daily =
+      created(list_a, {{"summary", "Water plants"}, {"due", "2030-01-10"}, {"rrule", "FREQ=DAILY"}});
   wait_for_push();
   const auto completed = ok("update_task", {{"id", daily}, {"patch", {{"status", "completed"}}}});
   EXPECT_EQ(completed["advancedTo"], "2030-01-11");

@@ -146,7 +146,9 @@ TEST_P(UnsureWriteServerTest, AMoveDuringARefusedCompletionLeavesOneCopyInTheTar
   });
   FaultDecision decision = fault(FaultKind::Slow);
   decision.kind = FaultKind::Refused412;
-  decision.while_held = [&] { with_store([&](Store& s) { ASSERT_TRUE(tasks_core::move_subtree(s, href, list_b).ok()); }); };
+  decision.while_held = [&] {
+    with_store([&](Store& s) { ASSERT_TRUE(tasks_core::move_subtree(s, href, list_b).ok()); });
+  };
   fault_once("PUT", href, decision);
   push_now();
   push_now();

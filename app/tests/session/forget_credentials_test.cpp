@@ -45,8 +45,8 @@ TEST(ForgetCredentialsTest, PasswordFiles) {
     const char* name;
     std::optional<std::string> credentials;  // file contents before; none: no file
     std::optional<std::string> dev_secrets;
-    std::optional<Pairs> credentials_after;   // none: no file
-    bool dev_secrets_after;                   // still there, unchanged
+    std::optional<Pairs> credentials_after;                       // none: no file
+    bool dev_secrets_after;                                       // still there, unchanged
     std::optional<std::string> credentials_aside = std::nullopt;  // the unreadable file kept aside
     std::optional<std::string> dev_secrets_aside = std::nullopt;
   };

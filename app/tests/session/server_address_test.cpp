@@ -26,13 +26,13 @@ TEST(ServerAddressTest, UserInformationIsRemovedWhereTheParserFindsIt) {
       {"bob:secret@dav.example", "dav.example"},
       {"bob@dav.example:8443/baikal/", "dav.example:8443/baikal/"},
       {"HTTPS://u:p@H/x?q#f", "HTTPS://H/x?q#f"},
-      {"https://a@b:c@host/", "https://host/"},           // the last "@" ends the user information
+      {"https://a@b:c@host/", "https://host/"},  // the last "@" ends the user information
       {"https://u:p%40x@host", "https://host"},
-      {"https:///u:p@host/", "https:///host/"},           // further slashes are skipped
+      {"https:///u:p@host/", "https:///host/"},  // further slashes are skipped
       // No "://": read as "https://https:\\u:p@host/", whose authority "https:" ends at the
       // backslash and holds no user information.
       {"https:\\\\u:p@host/", "https:\\\\u:p@host/"},
-      {"https:u:p@host/x", "host/x"},                     // gains "https://", so "https:u:p" is the user
+      {"https:u:p@host/x", "host/x"},  // gains "https://", so "https:u:p" is the user
       {"https://u:p@ho\tst/", "https://host/"},
       {"ftp://u:p@host/", "ftp://host/"},
       // Nothing to remove: an "@" after the authority, or none at all.

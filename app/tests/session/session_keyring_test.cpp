@@ -64,7 +64,8 @@ std::string env_text(const char* name) {
 struct ProgramRun {
   explicit ProgramRun(const std::filesystem::path& data_dir)
       : events(std::make_shared<RecordingEventSink>()),
-        app(load_app_state(data_dir, SteadyClock::now()), runtime, events, tasks_core::make_system_credential_store()) {}
+        app(load_app_state(data_dir, SteadyClock::now()), runtime, events, tasks_core::make_system_credential_store()) {
+  }
   ~ProgramRun() { runtime.shutdown(); }
 
   std::shared_ptr<const Connection> connection() { return current_connection(app.state()); }
@@ -188,10 +189,9 @@ TEST(SessionKeyringTest, StoreRestartInANewProcessAndSignOut) {
   tasks_core::write_file_text(credentials_path, "{\"" + account_key + "\":\"legacy pw\"}");
 
   // A restart in a new process, which signs out in the end.
-  const ChildResult child =
-      run_this_program(kThisTest, {std::string(kChildDataDir) + "=" + data.path().string(),
-                                   std::string(kChildUser) + "=" + user, std::string(kChildHome) + "=" + home,
-                                   std::string(kChildPassword) + "=" + password});
+  const ChildResult child = run_this_program(
+      kThisTest, {std::string(kChildDataDir) + "=" + data.path().string(), std::string(kChildUser) + "=" + user,
+                  std::string(kChildHome) + "=" + home, std::string(kChildPassword) + "=" + password});
   EXPECT_EQ(child.exit_code, 0) << child.output;
   EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 

@@ -63,9 +63,10 @@ TEST(SessionLogTest, NoSecretEverReachesTheLog) {
   TestApp t;
 
   // Sign-in as the window sends it.
-  const std::string typed = "http://alice:" + std::string(kTypedPassword) + "@" + server.origin().substr(7) + "/dav.php";
-  const auto signed_in = connect_command(t.app, R"({"args":{"serverUrl":")" + typed +
-                                                    R"(","username":"alice","password":")" + kPassword + R"("}})");
+  const std::string typed =
+      "http://alice:" + std::string(kTypedPassword) + "@" + server.origin().substr(7) + "/dav.php";
+  const auto signed_in = connect_command(
+      t.app, R"({"args":{"serverUrl":")" + typed + R"(","username":"alice","password":")" + kPassword + R"("}})");
   ASSERT_TRUE(signed_in.ok()) << tasks_core::core_error_message(signed_in.error());
   EXPECT_EQ(signed_in->find(kTypedPassword), std::string::npos);
   EXPECT_EQ(signed_in->find(kPassword), std::string::npos);
@@ -92,8 +93,8 @@ TEST(SessionLogTest, NoSecretEverReachesTheLog) {
 
   // Sign-out, with legacy password files (one unreadable) to forget from.
   const std::string account_key = tasks_core::account_text("alice", home);
-  tasks_core::write_file_text(t.folder / "credentials.json", "{\"" + account_key + "\":\"" + kPassword +
-                                                                 "\",\"x@h\":\"" + kFilePassword + "\"}");
+  tasks_core::write_file_text(t.folder / "credentials.json",
+                              "{\"" + account_key + "\":\"" + kPassword + "\",\"x@h\":\"" + kFilePassword + "\"}");
   tasks_core::write_file_text(t.folder / "dev-secrets.json", std::string("{\"y@h\":\"") + kDevPassword + "\"");
   (void)sign_out(t.app, t.state());
   EXPECT_FALSE(t.keyring->read("Quorvel", account_key).ok());
@@ -106,9 +107,9 @@ TEST(SessionLogTest, NoSecretEverReachesTheLog) {
   EXPECT_FALSE(lines.empty()) << "the debug lines were written";
   const std::string authorization = tasks_core::base64_encode(std::string("alice:") + kPassword);
   for (const auto& line : lines) {
-    for (const std::string& secret : {std::string(kPassword), std::string(kTypedPassword), std::string(kFilePassword),
-                                      std::string(kDevPassword), authorization, std::string("Authorization"),
-                                      std::string("Basic ")}) {
+    for (const std::string& secret :
+         {std::string(kPassword), std::string(kTypedPassword), std::string(kFilePassword), std::string(kDevPassword),
+          authorization, std::string("Authorization"), std::string("Basic ")}) {
       EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in: " << line;
     }
   }

@@ -109,7 +109,7 @@ TEST(SessionTest, ClientFromAccountOutcomes) {
   struct Case {
     const char* name;
     std::optional<Account> account;
-    std::optional<std::string> password;        // stored under the account's text
+    std::optional<std::string> password;  // stored under the account's text
     std::optional<CoreError> read_failure;
     SyncState state;
     std::optional<std::string> message;
@@ -118,8 +118,8 @@ TEST(SessionTest, ClientFromAccountOutcomes) {
   Account unparsable = account_of("alice", "not a url");
   const Case cases[] = {
       {"no account", std::nullopt, std::nullopt, std::nullopt, SyncState::SignedOut, std::nullopt, false},
-      {"no password", account_of("alice"), std::nullopt, std::nullopt, SyncState::AuthRequired,
-       "Please sign in again", false},
+      {"no password", account_of("alice"), std::nullopt, std::nullopt, SyncState::AuthRequired, "Please sign in again",
+       false},
       {"keyring unusable", account_of("alice"), "pw", CoreError::internal("no keyring"), SyncState::AuthRequired,
        "Please sign in again", false},
       {"home does not parse", unparsable, "pw", std::nullopt, SyncState::AuthRequired, "Please sign in again", false},

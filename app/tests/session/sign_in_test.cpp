@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,8 +236,8 @@ TEST(SignInTest, AMistypedPathOnAServerWithoutCalDavAtItsRootFindsNoService) {
   EXPECT_EQ(error_text(plan_sign_in(args_for(site.url("/baikla")))),
             "No CalDAV service was found at this address. Try the full URL of Baikal's dav.php, e.g. "
             "https://baikal.example.com/dav.php");
-  EXPECT_EQ(site.paths(), (std::vector<std::string>{"/baikla/", "/baikla/dav.php/", "/.well-known/caldav",
-                                                    "/dav.php/", "/baikal/html/dav.php/"}));
+  EXPECT_EQ(site.paths(), (std::vector<std::string>{"/baikla/", "/baikla/dav.php/", "/.well-known/caldav", "/dav.php/",
+                                                    "/baikal/html/dav.php/"}));
 
   auto plan = plan_sign_in(args_for(site.url("/baikal")));
   ASSERT_TRUE(plan.ok()) << error_text(plan);
@@ -247,9 +247,11 @@ TEST(SignInTest, AMistypedPathOnAServerWithoutCalDavAtItsRootFindsNoService) {
 TEST(SignInTest, AHostileAddressCannotMakeSignInHoldMuchMemory) {
   // 48 MiB answers of the costliest shape for the XML reader: empty elements in one property,
   // under a long default namespace. Asked at every candidate, or only for the calendar home.
-  std::string hostile = "<multistatus xmlns=\"DAV:\"><response><href>/principals/alice/</href><propstat>"
-                        "<status>HTTP/1.1 200 OK</status><prop><current-user-principal><href>/principals/alice/</href>"
-                        "</current-user-principal><x xmlns=\"urn:" + std::string(60000, 'n') + "\">";
+  std::string hostile =
+      "<multistatus xmlns=\"DAV:\"><response><href>/principals/alice/</href><propstat>"
+      "<status>HTTP/1.1 200 OK</status><prop><current-user-principal><href>/principals/alice/</href>"
+      "</current-user-principal><x xmlns=\"urn:" +
+      std::string(60000, 'n') + "\">";
   while (hostile.size() < 48 * 1024 * 1024) hostile += "<a/>";
   hostile += "</x></prop></propstat></response></multistatus>";
   const ScriptedReply reply =
@@ -271,8 +273,9 @@ TEST(SignInTest, AHostileAddressCannotMakeSignInHoldMuchMemory) {
       auto plan = plan_sign_in(args_for(site.url("/")));
       // Refused with a clear text, never "std::bad_alloc".
       const std::string text = error_text(plan);
-      return !plan.ok() && (c.only_home ? text == "Unexpected server response: the answer's body is larger than "
-                                                   "4194304 bytes"
+      return !plan.ok() && (c.only_home ? text ==
+                                              "Unexpected server response: the answer's body is larger than "
+                                              "4194304 bytes"
                                         : text.rfind("No CalDAV service was found", 0) == 0);
     });
     ASSERT_TRUE(peak.has_value()) << c.name << ": the sign-in did not fail as expected";

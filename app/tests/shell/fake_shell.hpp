@@ -85,8 +85,10 @@ class FakeShell final : public WindowService,
   }
   void set_variable(const std::string& name, std::optional<std::string> value) {
     std::lock_guard lock(mutex_);
-    if (value) variables_[name] = *value;
-    else variables_.erase(name);
+    if (value)
+      variables_[name] = *value;
+    else
+      variables_.erase(name);
   }
   void set_executable(std::optional<std::filesystem::path> path) {
     std::lock_guard lock(mutex_);
@@ -128,8 +130,8 @@ class FakeShell final : public WindowService,
   // The calls that change something: without the queries (exists, is-visible, is-focused,
   // pointer, monitor-at, primary-monitor, env, executable) and the posts.
   std::vector<std::string> actions() const {
-    static const std::set<std::string> queries{"exists", "is-visible", "is-focused", "pointer", "monitor-at",
-                                               "primary-monitor", "env", "executable", "post"};
+    static const std::set<std::string> queries{"exists",          "is-visible", "is-focused", "pointer", "monitor-at",
+                                               "primary-monitor", "env",        "executable", "post"};
     std::vector<std::string> out;
     for (const std::string& call : calls()) {
       if (!queries.count(call.substr(0, call.find(' ')))) out.push_back(call);
@@ -202,8 +204,9 @@ class FakeShell final : public WindowService,
     return flag_query("is-focused", label, &WindowFlags::focused);
   }
   tasks_core::Status set_position(std::string_view label, ScreenPoint point) override {
-    return window_op("position", std::string(label) + " " + std::to_string(point.x) + "," + std::to_string(point.y),
-                     [](WindowFlags&) {}, label);
+    return window_op(
+        "position", std::string(label) + " " + std::to_string(point.x) + "," + std::to_string(point.y),
+        [](WindowFlags&) {}, label);
   }
   tasks_core::Status center(std::string_view label) override {
     return window_op("center", label, [](WindowFlags&) {});
@@ -264,9 +267,12 @@ class FakeShell final : public WindowService,
     {
       std::lock_guard lock(mutex_);
       record("post", "");
-      if (auto failure = failure_of("post")) status = tasks_core::CoreError::internal(*failure);
-      else if (closed_) status = tasks_core::CoreError::internal("the main thread is no longer running");
-      else posted_.push_back(std::move(task));
+      if (auto failure = failure_of("post"))
+        status = tasks_core::CoreError::internal(*failure);
+      else if (closed_)
+        status = tasks_core::CoreError::internal("the main thread is no longer running");
+      else
+        posted_.push_back(std::move(task));
     }
     notify();
     return status;
@@ -336,7 +342,9 @@ class FakeShell final : public WindowService,
   tasks_core::Status open(std::string_view uri) override { return simple("link.open", std::string(uri)); }
 
   // --- WindowStateMemory ---
-  tasks_core::Status restore(std::string_view label) override { return simple("window-state.restore", std::string(label)); }
+  tasks_core::Status restore(std::string_view label) override {
+    return simple("window-state.restore", std::string(label));
+  }
   tasks_core::Status save(std::string_view label) override { return simple("window-state.save", std::string(label)); }
 
   // --- Environment ---
@@ -406,9 +414,12 @@ class FakeShell final : public WindowService,
       std::lock_guard lock(mutex_);
       record(name, label);
       auto it = windows_.find(std::string(label));
-      if (auto failure = failure_of(name)) result = tasks_core::CoreError::internal(*failure);
-      else if (it == windows_.end()) result = tasks_core::CoreError::internal("no window " + std::string(label));
-      else result = it->second.*flag;
+      if (auto failure = failure_of(name))
+        result = tasks_core::CoreError::internal(*failure);
+      else if (it == windows_.end())
+        result = tasks_core::CoreError::internal("no window " + std::string(label));
+      else
+        result = it->second.*flag;
     }
     notify();
     return result;
@@ -421,9 +432,12 @@ class FakeShell final : public WindowService,
       std::lock_guard lock(mutex_);
       record(name, argument);
       auto it = windows_.find(std::string(label.value_or(argument)));
-      if (auto failure = failure_of(name)) status = tasks_core::CoreError::internal(*failure);
-      else if (it == windows_.end()) status = tasks_core::CoreError::internal("no window " + std::string(argument));
-      else change(it->second);
+      if (auto failure = failure_of(name))
+        status = tasks_core::CoreError::internal(*failure);
+      else if (it == windows_.end())
+        status = tasks_core::CoreError::internal("no window " + std::string(argument));
+      else
+        change(it->second);
     }
     notify();
     return status;

@@ -25,7 +25,8 @@ std::size_t entries_in(const std::string& bytes) {
 }
 
 void add_task(TestApp& t, int n) {
-  t.edit([n](tasks_core::Store& store) { put_entry(store, "/task-" + std::to_string(n) + ".ics", EntryState::Created); });
+  t.edit(
+      [n](tasks_core::Store& store) { put_entry(store, "/task-" + std::to_string(n) + ".ics", EntryState::Created); });
 }
 
 // Waits until the one save task in flight has finished: it clears the flag once it holds the save
@@ -143,8 +144,7 @@ TEST(CacheSaveTest, FailedWriteIsLoggedAndRetriedByTheNextSave) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].level, tasks_core::LogLevel::Error);
   EXPECT_EQ(records[0].target, "quorvel_lib");
-  EXPECT_EQ(records[0].message.rfind("saving cache failed: Could not save local data: ", 0), 0u)
-      << records[0].message;
+  EXPECT_EQ(records[0].message.rfind("saving cache failed: Could not save local data: ", 0), 0u) << records[0].message;
   EXPECT_TRUE(t.state().store.lock()->dirty);
 
   std::filesystem::remove(blocker);

@@ -282,17 +282,17 @@ TEST_P(PushCopyFetchFailureTest, KeepsTheRefusedChangePendingUntilTheServersCopy
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, PushCopyFetchFailureTest,
-    ::testing::Values(
-        CopyFetchFailure{"Unavailable", ScriptedReply::answer(503), CoreError::Kind::Http},
-        CopyFetchFailure{"InternalError", ScriptedReply::answer(500), CoreError::Kind::Http},
-        CopyFetchFailure{"TooManyRequests", ScriptedReply::answer(429), CoreError::Kind::Http},
-        CopyFetchFailure{"ConnectionDropped", ScriptedReply::with(ScriptedReply::Action::Close),
-                         CoreError::Kind::Network},
-        CopyFetchFailure{"BodyCutShort", ScriptedReply::with(ScriptedReply::Action::Truncate, "x"),
-                         CoreError::Kind::Unexpected},
-        CopyFetchFailure{"CredentialsRefused", ScriptedReply::answer(401, {{"WWW-Authenticate", "Basic realm=\"x\""}}),
-                         CoreError::Kind::Auth},
-        CopyFetchFailure{"ListGone", ScriptedReply::answer(404), std::nullopt}),
+    ::testing::Values(CopyFetchFailure{"Unavailable", ScriptedReply::answer(503), CoreError::Kind::Http},
+                      CopyFetchFailure{"InternalError", ScriptedReply::answer(500), CoreError::Kind::Http},
+                      CopyFetchFailure{"TooManyRequests", ScriptedReply::answer(429), CoreError::Kind::Http},
+                      CopyFetchFailure{"ConnectionDropped", ScriptedReply::with(ScriptedReply::Action::Close),
+                                       CoreError::Kind::Network},
+                      CopyFetchFailure{"BodyCutShort", ScriptedReply::with(ScriptedReply::Action::Truncate, "x"),
+                                       CoreError::Kind::Unexpected},
+                      CopyFetchFailure{"CredentialsRefused",
+                                       ScriptedReply::answer(401, {{"WWW-Authenticate", "Basic realm=\"x\""}}),
+                                       CoreError::Kind::Auth},
+                      CopyFetchFailure{"ListGone", ScriptedReply::answer(404), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TemporaryFailure {
@@ -460,8 +460,9 @@ TEST_F(PushChangesTest, ARefusedCreationOfAMovedTaskStaysPending) {
     if (request.method == "PUT" && request.target.rfind(home, 0) == 0) return ScriptedReply::answer(403);
     return std::nullopt;
   });
-  const std::string held = "\u201CMoved\u201D could not be saved in its new list: The server returned an error "
-                           "(403): Forbidden. It stays there and will be sent again.";
+  const std::string held =
+      "\u201CMoved\u201D could not be saved in its new list: The server returned an error "
+      "(403): Forbidden. It stays there and will be sent again.";
 
   ASSERT_TRUE(push().ok());
   // The old copy is looked at before its deletion, and before the new object is created, its list
@@ -488,14 +489,14 @@ TEST_F(PushChangesTest, ARefusedCreationOfAMovedTaskStaysPending) {
 }
 
 TEST_F(PushChangesTest, AnHrefThatCannotBeResolvedEndsThePush) {
-  with_store([&](Store& s) {
-    tasks_core::put_local_entry(s, "http://[broken/x.ics", work, vtodo_text("x", "X"));
-  });
+  with_store([&](Store& s) { tasks_core::put_local_entry(s, "http://[broken/x.ics", work, vtodo_text("x", "X")); });
   const auto outcome = push();
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().kind, CoreError::Kind::Unexpected);
-  EXPECT_EQ(tasks_core::core_error_message(outcome.error()).rfind("Unexpected server response: invalid href "
-                                                                  "http://[broken/x.ics: ", 0),
+  EXPECT_EQ(tasks_core::core_error_message(outcome.error())
+                .rfind("Unexpected server response: invalid href "
+                       "http://[broken/x.ics: ",
+                       0),
             0u);
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(pending(), 1u);

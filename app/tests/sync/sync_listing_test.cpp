@@ -91,8 +91,8 @@ TEST_P(SyncListingEventsTest, EventsAmongTheTasksAreDownloadedAtMostOncePerTag) 
   EXPECT_EQ(run_ok(), (std::vector<std::string>{"PROPFIND " + home, "REPORT all " + work}));
 
   server.put(e2, vevent_text("e2", "Lunch"));
-  const auto unnamed_first = std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work,
-                                                      "REPORT multiget " + work + " " + e1 + " " + e2};
+  const auto unnamed_first =
+      std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work, "REPORT multiget " + work + " " + e1 + " " + e2};
   const auto listed_only = std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work};
   EXPECT_EQ(run_ok(), named ? listed_only : unnamed_first);
 
@@ -227,13 +227,13 @@ TEST_P(SyncListingWholeTest, ANewListTheServerCannotAnswerWholeArrivesInParts) {
   with_store([&](Store& s) { EXPECT_EQ(summary_of(s, hrefs[7]), "Changed"); });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, SyncListingWholeTest,
-    ::testing::Values(WholeFailureRow{"ServerError", ScriptedReply::answer(500), true},
-                      WholeFailureRow{"Unavailable", ScriptedReply::answer(503), true},
-                      WholeFailureRow{"TimedOut", ScriptedReply::with(ScriptedReply::Action::Stall), true},
-                      WholeFailureRow{"Forbidden", ScriptedReply::answer(403), false},
-                      WholeFailureRow{"NotFound", ScriptedReply::answer(404), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, SyncListingWholeTest,
+                         ::testing::Values(WholeFailureRow{"ServerError", ScriptedReply::answer(500), true},
+                                           WholeFailureRow{"Unavailable", ScriptedReply::answer(503), true},
+                                           WholeFailureRow{"TimedOut",
+                                                           ScriptedReply::with(ScriptedReply::Action::Stall), true},
+                                           WholeFailureRow{"Forbidden", ScriptedReply::answer(403), false},
+                                           WholeFailureRow{"NotFound", ScriptedReply::answer(404), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -196,8 +196,8 @@ TEST_F(SyncRunTest, PushesFirstAndAgainWhenChangesArrivedDuringTheRun) {
 
   ASSERT_TRUE(run_sync(app.app).ok());
 
-  EXPECT_EQ(sent(), (std::vector<std::string>{"PUT " + first, "PROPFIND " + home, "PROPFIND " + work,
-                                              "PUT " + second}));
+  EXPECT_EQ(sent(),
+            (std::vector<std::string>{"PUT " + first, "PROPFIND " + home, "PROPFIND " + work, "PUT " + second}));
   with_store([&](Store& s) { EXPECT_EQ(tasks_core::pending_count(s), 0u); });
 }
 
@@ -217,7 +217,8 @@ TEST_F(SyncRunTest, AFailureAtTheThirdListKeepsTheFirstTwoAndReportsTheErrorOnly
     add_local(s, one, "Refused");
   });
   server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
-    if (request.method == "PROPFIND" && request.target == home) with_store([&](Store& s) { add_local(s, gone, "Unsaved"); });
+    if (request.method == "PROPFIND" && request.target == home)
+      with_store([&](Store& s) { add_local(s, gone, "Unsaved"); });
     if (request.method == "PUT") return ScriptedReply::answer(403);
     if (request.target == three) return ScriptedReply::answer(500);
     return std::nullopt;
@@ -232,9 +233,10 @@ TEST_F(SyncRunTest, AFailureAtTheThirdListKeepsTheFirstTwoAndReportsTheErrorOnly
   EXPECT_EQ(json["notices"], nlohmann::ordered_json::array());
   EXPECT_EQ(json["error"], "The server returned an error (500): Internal Server Error");
   ASSERT_EQ(app.events->named("notices").size(), 1u);
-  EXPECT_EQ(last("notices"),
-            (nlohmann::ordered_json{"\u201CRefused\u201D could not be saved: The server returned an error (403): Forbidden",
-                                    "\u201CUnsaved\u201D could not be saved because its list no longer exists."}));
+  EXPECT_EQ(
+      last("notices"),
+      (nlohmann::ordered_json{"\u201CRefused\u201D could not be saved: The server returned an error (403): Forbidden",
+                              "\u201CUnsaved\u201D could not be saved because its list no longer exists."}));
   EXPECT_EQ(last("sync-status")["state"], "error");
   EXPECT_EQ(last("sync-status")["message"], "The server returned an error (500): Internal Server Error");
   with_store([&](Store& s) {
@@ -380,8 +382,8 @@ TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheSnapshotTheCacheAndItsNo
   sync_on_launch(app.app);
   ASSERT_TRUE(eventually([&] { return app.events->named("snapshot").size() == 2; }));
   ASSERT_TRUE(eventually([&] { return app.events->named("notices").size() == 1; }));
-  EXPECT_EQ(last("notices"),
-            nlohmann::ordered_json::array({"\u201CLeft behind\u201D could not be saved because its list no longer exists."}));
+  EXPECT_EQ(last("notices"), nlohmann::ordered_json::array(
+                                 {"\u201CLeft behind\u201D could not be saved because its list no longer exists."}));
 }
 
 struct ReloadRow {

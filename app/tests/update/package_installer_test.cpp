@@ -42,15 +42,17 @@ TEST(GioPackageInstallerTest, HandsTheFileUriToTheDesktopsHandler) {
   tasks_core::write_file_text(folder / "data/applications/quorvel-test-recorder.desktop",
                               "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.string() +
                                   " %u\nMimeType=application/vnd.debian.binary-package;\nNoDisplay=true\n");
-  tasks_core::write_file_text(folder / "config/mimeapps.list",
-                              "[Default Applications]\napplication/vnd.debian.binary-package=quorvel-test-recorder.desktop\n");
+  tasks_core::write_file_text(
+      folder / "config/mimeapps.list",
+      "[Default Applications]\napplication/vnd.debian.binary-package=quorvel-test-recorder.desktop\n");
 
   const std::string program = fs::read_symlink("/proc/self/exe").string();
-  test::ChildProcess child(program, {"--gtest_filter=PackageInstallerChild.*"},
-                           {"HOME=" + folder.path().string(), "XDG_DATA_HOME=" + (folder / "data").string(),
-                            "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_DIRS=/usr/local/share:/usr/share",
-                            "XDG_CONFIG_DIRS=/etc/xdg", "PATH=/usr/bin:/bin", "GIO_USE_VFS=local",
-                            "DBUS_SESSION_BUS_ADDRESS=disabled:", std::string(kChildPackage) + "=" + package.string()});
+  test::ChildProcess child(
+      program, {"--gtest_filter=PackageInstallerChild.*"},
+      {"HOME=" + folder.path().string(), "XDG_DATA_HOME=" + (folder / "data").string(),
+       "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_DATA_DIRS=/usr/local/share:/usr/share",
+       "XDG_CONFIG_DIRS=/etc/xdg", "PATH=/usr/bin:/bin", "GIO_USE_VFS=local",
+       "DBUS_SESSION_BUS_ADDRESS=disabled:", std::string(kChildPackage) + "=" + package.string()});
   child.read_all();
   ASSERT_EQ(child.wait(), 0);
   for (int i = 0; i < 400 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -8,9 +8,9 @@ namespace {
 
 TEST(ReleaseVersionTest, ReadsOnlyThreeDecimalNumbers) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1.0.0", "1.0.0"}, {"10.20.300", "10.20.300"}, {"0.0.1", "0.0.1"}, {"1.0", nullptr},   {"1.0.0.0", nullptr},
-      {"1.0.x", nullptr}, {"01.0.0", nullptr},        {"1..0", nullptr},  {"-1.0.0", nullptr}, {"1.0.0-rc1", nullptr},
-      {"", nullptr},      {"1234567890.0.0", nullptr}};
+      {"1.0.0", "1.0.0"},   {"10.20.300", "10.20.300"}, {"0.0.1", "0.0.1"},  {"1.0", nullptr},
+      {"1.0.0.0", nullptr}, {"1.0.x", nullptr},         {"01.0.0", nullptr}, {"1..0", nullptr},
+      {"-1.0.0", nullptr},  {"1.0.0-rc1", nullptr},     {"", nullptr},       {"1234567890.0.0", nullptr}};
   for (const auto& [text, expected] : cases) {
     const auto version = read_release_version(text);
     if (expected) {

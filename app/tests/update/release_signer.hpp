@@ -19,9 +19,7 @@ class ReleaseSigner {
   }
 
   // The public key as the configuration stores it: the Base64 text of the public-key file.
-  std::string pubkey_base64() const {
-    return base64(tasks_core::read_file_text(folder_ / "key.pub"));
-  }
+  std::string pubkey_base64() const { return base64(tasks_core::read_file_text(folder_ / "key.pub")); }
 
   // The signature file's text for `file`: "ED" (prehashed, minisign's default) or with `legacy`
   // "Ed"; `trusted_comment` as given.
@@ -55,9 +53,7 @@ class ReleaseSigner {
   }
 
  private:
-  static void run(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  static void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
   tasks_core::TempFolder folder_;
 };

@@ -63,14 +63,15 @@ class NameOwner {
   explicit NameOwner(const char* name) {
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     connection_ = g_dbus_connection_new_for_address_sync(
-        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
     g_free(address);
     if (!connection_) return;
-    GVariant* reply = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", name, 4u),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", name, 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (reply) {
       guint32 result = 0;
       g_variant_get(reply, "(u)", &result);
@@ -105,7 +106,8 @@ TEST(RestartTest, ARestartedCopyWaitsForTheBusNameToBeReleased) {
   EXPECT_EQ(std::getenv(kRestartedVariable), nullptr);
 
   ::setenv(kRestartedVariable, "1", 1);
-  auto waited = std::async(std::launch::async, [&] { return wait_for_previous_instance(name, std::chrono::seconds(60)); });
+  auto waited =
+      std::async(std::launch::async, [&] { return wait_for_previous_instance(name, std::chrono::seconds(60)); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ending_copy.release();
   EXPECT_TRUE(waited.get());

@@ -14,8 +14,8 @@ class RecordingExit final : public ExitService {
 
 TEST(UpdateCallsTest, WithoutAnUpdaterEveryCallFails) {
   RecordingEventSink events;
-  for (const auto& answer : {updater_check_call(nullptr), updater_download_call(nullptr, events, "main"),
-                             updater_install_call(nullptr)}) {
+  for (const auto& answer :
+       {updater_check_call(nullptr), updater_download_call(nullptr, events, "main"), updater_install_call(nullptr)}) {
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error().text, "Updates are not available");
   }

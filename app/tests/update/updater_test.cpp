@@ -9,8 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 #include "release_signer.hpp"
 #include "scripted_http_server.hpp"
@@ -93,7 +93,8 @@ class UpdaterTest : public ::testing::Test {
 
   std::unique_ptr<Updater> make(std::vector<std::string> endpoints = {},
                                 const std::function<void(UpdaterOptions&)>& adjust = {}) {
-    if (endpoints.empty()) endpoints = {first_.server().url("/dl/latest.json"), second_.server().url("/page/latest.json")};
+    if (endpoints.empty())
+      endpoints = {first_.server().url("/dl/latest.json"), second_.server().url("/page/latest.json")};
     UpdaterOptions options;
     options.config = UpdaterConfig{std::move(endpoints), signer_.pubkey_base64()};
     options.current_version = "1.0.0";
@@ -229,7 +230,8 @@ TEST_F(UpdaterTest, RefusesAPackageThatFailsItsCheckAndDeletesIt) {
       {"changed byte", signer_.sign(package_file_, "version:1.2.0"), changed,
        "the update's signature does not match the downloaded file"},
       {"another key", other.sign(package_file_, "version:1.2.0"), package_, "the update was signed with another key"},
-      {"changed trusted comment", altered_comment, package_, "the update's trusted comment does not match its signature"},
+      {"changed trusted comment", altered_comment, package_,
+       "the update's trusted comment does not match its signature"},
       {"other version", signer_.sign(package_file_, "version:1.3.0"), package_,
        "the update's signature is for version 1.3.0, not 1.2.0"},
       {"older version", signer_.sign(package_file_, "version:1.0.0"), package_,
@@ -297,8 +299,7 @@ TEST_F(UpdaterTest, AManifestPastOneMebibyteIsRefusedWithoutReadingOn) {
       {unannounced(past_limit), false},
       {unannounced(huge), false},
       // The announced length alone is enough to refuse.
-      {ScriptedReply::with(ScriptedReply::Action::Raw,
-                           "HTTP/1.1 200 OK\r\nContent-Length: 600000000\r\n\r\n" + valid),
+      {ScriptedReply::with(ScriptedReply::Action::Raw, "HTTP/1.1 200 OK\r\nContent-Length: 600000000\r\n\r\n" + valid),
        false},
   };
   int index = 0;

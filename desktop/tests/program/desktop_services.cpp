@@ -27,7 +27,8 @@ std::string quoted(const std::string& text) {
 }
 
 bool name_has_owner(const std::string& name) {
-  auto answer = gdbus_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", {name});
+  auto answer =
+      gdbus_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", {name});
   return answer && answer->find("true") != std::string::npos;
 }
 
@@ -43,8 +44,8 @@ std::optional<std::string> command_output(const std::string& command) {
   return output;
 }
 
-std::optional<std::string> gdbus_call(const std::string& destination, const std::string& path, const std::string& method,
-                                      const std::vector<std::string>& arguments) {
+std::optional<std::string> gdbus_call(const std::string& destination, const std::string& path,
+                                      const std::string& method, const std::vector<std::string>& arguments) {
   std::string command = "gdbus call --session --dest " + quoted(destination) + " --object-path " + quoted(path) +
                         " --method " + quoted(method);
   for (const std::string& argument : arguments) command += " " + quoted(argument);
@@ -108,14 +109,14 @@ MockService MockService::status_notifier_watcher(bool host_registered) {
   const std::string name = "org.kde.StatusNotifierWatcher";
   const std::string path = "/StatusNotifierWatcher";
   MockService watcher(name, path, {"-m", "dbusmock", name, path, name});
-  EXPECT_TRUE(gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddMethod",
-                         {name, "RegisterStatusNotifierItem", "s", "", ""}));
-  EXPECT_TRUE(gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddMethod",
-                         {name, "RegisterStatusNotifierHost", "s", "", ""}));
-  EXPECT_TRUE(gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddProperties",
-                         {name, std::string("{'IsStatusNotifierHostRegistered': <") +
-                                    (host_registered ? "true" : "false") +
-                                    ">, 'ProtocolVersion': <0>, 'RegisteredStatusNotifierItems': <@as []>}"}));
+  EXPECT_TRUE(
+      gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddMethod", {name, "RegisterStatusNotifierItem", "s", "", ""}));
+  EXPECT_TRUE(
+      gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddMethod", {name, "RegisterStatusNotifierHost", "s", "", ""}));
+  EXPECT_TRUE(
+      gdbus_call(name, path, "org.freedesktop.DBus.Mock.AddProperties",
+                 {name, std::string("{'IsStatusNotifierHostRegistered': <") + (host_registered ? "true" : "false") +
+                            ">, 'ProtocolVersion': <0>, 'RegisteredStatusNotifierItems': <@as []>}"}));
   return watcher;
 }
 
@@ -161,8 +162,10 @@ std::vector<MenuEntry> menu_layout(const std::string& destination, const std::st
     const std::string properties = (*it)[2];
     MenuEntry entry{std::stoi((*it)[1]), ""};
     std::smatch found;
-    if (properties.find("'separator'") != std::string::npos) entry.label = "-";
-    else if (std::regex_search(properties, found, label)) entry.label = found[1];
+    if (properties.find("'separator'") != std::string::npos)
+      entry.label = "-";
+    else if (std::regex_search(properties, found, label))
+      entry.label = found[1];
     entries.push_back(entry);
   }
   return entries;

@@ -57,8 +57,8 @@ class KeyringDaemon {
 };
 
 // Runs `gdbus call` on the session bus; answers what it prints, none when it fails.
-std::optional<std::string> gdbus_call(const std::string& destination, const std::string& path, const std::string& method,
-                                      const std::vector<std::string>& arguments = {});
+std::optional<std::string> gdbus_call(const std::string& destination, const std::string& path,
+                                      const std::string& method, const std::vector<std::string>& arguments = {});
 
 // One entry of an exported menu (com.canonical.dbusmenu): its id, and its label or, for a
 // separator, "-".

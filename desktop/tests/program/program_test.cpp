@@ -50,7 +50,8 @@ TEST_F(ProgramWindow, TheMainWindowShowsWhenItsPageIsReadyCentredAndNoSmallerTha
 TEST_F(ProgramWindow, HiddenStartsStayHiddenAndSecondStartsHandTheirArgumentsOver) {
   Program program(home_, {"--hidden"});
   // Its log starts once it holds its place on the session bus.
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home_.log_dir()) && !std::filesystem::is_empty(home_.log_dir()); }));
+  ASSERT_TRUE(eventually(
+      [&] { return std::filesystem::exists(home_.log_dir()) && !std::filesystem::is_empty(home_.log_dir()); }));
   EXPECT_EQ(second_start({"--hidden"}), 0);
   EXPECT_FALSE(visible_window(program.pid()));
 
@@ -120,7 +121,8 @@ TEST_F(ProgramWindow, TheCommandHandsItsStartToTheRunningProgramAndOtherwiseBeco
   for (const Row& row : alone) start(row);
 
   Program program(home_, {"--hidden"});
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home_.log_dir()) && !std::filesystem::is_empty(home_.log_dir()); }));
+  ASSERT_TRUE(eventually(
+      [&] { return std::filesystem::exists(home_.log_dir()) && !std::filesystem::is_empty(home_.log_dir()); }));
   // The running program gets the start's command line; the full program is not needed for it.
   {
     Program second(home_, {"--show"}, {}, command);

@@ -19,7 +19,8 @@ namespace {
 const std::string kTitle = "Quick add \u00b7 Quorvel";
 // A Wayland session as the program sees it; the program itself stays on the test's X display
 // (GDK_BACKEND=x11), as it does through XWayland.
-const std::vector<std::string> kWaylandSession{"WAYLAND_DISPLAY=quorvel-test-no-compositor", "XDG_SESSION_TYPE=wayland"};
+const std::vector<std::string> kWaylandSession{"WAYLAND_DISPLAY=quorvel-test-no-compositor",
+                                               "XDG_SESSION_TYPE=wayland"};
 
 class QuickAdd : public WithWindowManager {
  protected:
@@ -44,9 +45,12 @@ class QuickAdd : public WithWindowManager {
     }
     const auto shown = box(program);
     return ::testing::AssertionFailure() << "the box is " << (shown ? "mapped as " + *shown : std::string("not mapped"))
-                                         << ", the active window is " << xdotool({"getactivewindow"}).value_or("unknown\n");
+                                         << ", the active window is "
+                                         << xdotool({"getactivewindow"}).value_or("unknown\n");
   }
-  bool box_hidden(const Program& program) const { return eventually([&] { return !box(program); }); }
+  bool box_hidden(const Program& program) const {
+    return eventually([&] { return !box(program); });
+  }
   bool logged(const std::string& text) const {
     return eventually([&] { return log_text(home_.log_dir()).find(text) != std::string::npos; });
   }

@@ -45,9 +45,10 @@ TEST_F(Quit, AQuitDuringARequestThatIsNeverAnsweredEndsTheProgramAtOnce) {
   EXPECT_EQ(second_start({"--quit"}), 0);
   // Far less than the request's minute of patience: the program did not wait for the answer.
   EXPECT_EQ(program.wait(std::chrono::seconds(30)), 0) << log_text(home_.log_dir());
-  std::printf("the program ended %lld ms after the quit was asked\n",
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count()));
+  std::printf(
+      "the program ended %lld ms after the quit was asked\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count()));
   // The next start becomes the running program and finds the account.
   Program next(home_, {"--hidden"});
   ASSERT_TRUE(eventually([&] { return server.request_count() > 1; })) << log_text(home_.log_dir());

@@ -126,16 +126,16 @@ TEST_F(Tray, TheIndicatorRegistersAndItsMenuItemsOpenQuickAddAndQuit) {
   ASSERT_TRUE(eventually([&] { return !(registered = watcher.calls("RegisterStatusNotifierItem")).empty(); }));
 
   // The item lives on the program's connection, at the path it registered (or the default one).
-  const std::string owner = std::regex_replace(
-      gdbus_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.GetNameOwner",
-                 {"app.quorvel.desktop"})
-          .value_or(""),
-      std::regex(R"(^\('([^']*)',\)\s*$)"), "$1");
+  const std::string owner = std::regex_replace(gdbus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                          "org.freedesktop.DBus.GetNameOwner", {"app.quorvel.desktop"})
+                                                   .value_or(""),
+                                               std::regex(R"(^\('([^']*)',\)\s*$)"), "$1");
   std::smatch found;
   std::string item = "/StatusNotifierItem";
   if (std::regex_search(registered[0], found, std::regex(R"(<'(/[^']*)'>)"))) item = found[1];
   const std::string menu_property =
-      gdbus_call(owner, item, "org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", "Menu"}).value_or("");
+      gdbus_call(owner, item, "org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", "Menu"})
+          .value_or("");
   ASSERT_TRUE(std::regex_search(menu_property, found, std::regex(R"(objectpath '([^']*)')"))) << menu_property;
   const std::string menu = found[1];
   EXPECT_NE(gdbus_call(owner, item, "org.freedesktop.DBus.Properties.Get", {"org.kde.StatusNotifierItem", "Title"})

@@ -27,7 +27,8 @@ class WithWindowManager : public ::testing::Test {
     }
     ASSERT_GT(manager_pid_, 0);
     // openbox names its check window on the root window once it manages the screen.
-    ASSERT_TRUE(eventually([] { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0; }));
+    ASSERT_TRUE(eventually(
+        [] { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0; }));
   }
   void TearDown() override {
     if (manager_pid_ > 0) {

@@ -38,9 +38,9 @@ TEST(GlibLogTest, MessagesReachTheFacadeAtTheirLevels) {
   g_log("GLib-GIO", G_LOG_LEVEL_WARNING, "%s", "GDBus connection lost");
   g_log("WebKit", G_LOG_LEVEL_DEBUG, "%s", "debug noise");
   g_log("WebKit", G_LOG_LEVEL_CRITICAL, "%s", "assertion failed");
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"[warn][gtk] no theme", "[info][gtk] a message",
-                                                       "[warn][dbus] GDBus connection lost",
-                                                       "[error][webkit] assertion failed"}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"[warn][gtk] no theme", "[info][gtk] a message",
+                                      "[warn][dbus] GDBus connection lost", "[error][webkit] assertion failed"}));
 }
 
 }  // namespace

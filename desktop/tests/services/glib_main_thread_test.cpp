@@ -50,9 +50,8 @@ TEST_F(GlibMainThreadTest, QueryRunsAtOnceOnTheMainThreadAndIsAwaitedElsewhere) 
   EXPECT_EQ(*query_on_main(*main_, [] { return 7; }), 7);
 
   const std::thread::id main_id = std::this_thread::get_id();
-  auto asked = std::async(std::launch::async, [&] {
-    return query_on_main(*main_, [&] { return std::this_thread::get_id() == main_id; });
-  });
+  auto asked = std::async(std::launch::async,
+                          [&] { return query_on_main(*main_, [&] { return std::this_thread::get_id() == main_id; }); });
   // The worker waits until the main context runs its task.
   while (asked.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) iterate();
   auto answer = asked.get();

@@ -31,7 +31,9 @@ TEST_F(BridgeCalls, CommandsReachTheDispatcherWithTheWindowsLabelAndTheirAnswers
 
   commands_.answer("create_task", {true, R"({"task":{"summary":"Milk"},"revision":8,"advancedTo":null})"});
   WebKitWebView* quick_add = open_view("quick-add");
-  EXPECT_EQ(outcome_of(quick_add, "window.__QUORVEL__.invoke('create_task', {listId: 'l1', task: {summary: 'Milk', due: undefined, priority: null}})"),
+  EXPECT_EQ(outcome_of(quick_add,
+                       "window.__QUORVEL__.invoke('create_task', {listId: 'l1', task: {summary: 'Milk', due: "
+                       "undefined, priority: null}})"),
             json(R"({"ok":{"task":{"summary":"Milk"},"revision":8,"advancedTo":null}})"));
   const auto created = commands_.calls_of("create_task");
   ASSERT_EQ(created.size(), 1u);
@@ -42,9 +44,11 @@ TEST_F(BridgeCalls, CommandsReachTheDispatcherWithTheWindowsLabelAndTheirAnswers
 }
 
 TEST_F(BridgeCalls, ALargeAnswerComesInChunksAheadOfItsReplyAndResolvesEqual) {
-  nlohmann::ordered_json snapshot = {{"revision", 3}, {"account", nullptr}, {"tasks", nlohmann::ordered_json::array()}, {"pending", 0}};
+  nlohmann::ordered_json snapshot = {
+      {"revision", 3}, {"account", nullptr}, {"tasks", nlohmann::ordered_json::array()}, {"pending", 0}};
   for (int n = 0; n < 8000; ++n) {
-    snapshot["tasks"].push_back({{"id", std::to_string(n)}, {"summary", "T\u00e2che \"" + std::to_string(n) + "\" ]},[ \\ \U0001F600"}});
+    snapshot["tasks"].push_back(
+        {{"id", std::to_string(n)}, {"summary", "T\u00e2che \"" + std::to_string(n) + "\" ]},[ \\ \U0001F600"}});
   }
   commands_.answer("get_snapshot", {true, snapshot.dump()});
   commands_.answer("get_status", {true, R"({"state":"idle"})"});
@@ -122,8 +126,9 @@ TEST_F(BridgeCalls, TheUpdaterAndTheRestartAreShellCallsAndADownloadHandsOnItsPr
   EXPECT_TRUE(held[0].answer({true, "null"}));
   ASSERT_TRUE(run_until([&] { return script_value(main, "return downloaded !== null;") == "true"; }));
   EXPECT_EQ(json(script_value(main, "return downloaded;")), json(R"({"ok":true})"));
-  EXPECT_EQ(json(script_value(main, "return progress;")),
-            json(R"([{"kind":"started","contentLength":null},{"kind":"progress","chunkLength":512},{"kind":"finished"}])"));
+  EXPECT_EQ(
+      json(script_value(main, "return progress;")),
+      json(R"([{"kind":"started","contentLength":null},{"kind":"progress","chunkLength":512},{"kind":"finished"}])"));
 }
 
 TEST_F(BridgeCalls, TheVersionQueryAnswersWhatTheProgramAndThePagesPackageSay) {
@@ -170,8 +175,10 @@ TEST_F(BridgeCalls, AnswersFromOtherThreadsArriveOnceAndAnUnansweredCallIsReject
   worker.join();
   held.pop_back();  // the third call's route goes away unanswered
   ASSERT_TRUE(run_until([&] { return script_value(view, "return settled.length;") == "3"; }));
-  EXPECT_EQ(json(script_value(view, "return settled.sort((a, b) => a.i - b.i);")),
-            json(R"([{"i":0,"error":"offline"},{"i":1,"ok":{"error":null}},{"i":2,"error":"Command sync_now ended without an answer"}])"));
+  EXPECT_EQ(
+      json(script_value(view, "return settled.sort((a, b) => a.i - b.i);")),
+      json(
+          R"([{"i":0,"error":"offline"},{"i":1,"ok":{"error":null}},{"i":2,"error":"Command sync_now ended without an answer"}])"));
 }
 
 TEST_F(BridgeCalls, AnAnswerForAViewThatHasGoneIsDropped) {

@@ -20,7 +20,9 @@ void record_events(WebKitWebView* view, const std::vector<std::string>& events) 
       window.received = [];
       window.addEventListener('quorvel-event', (e) => received.push([e.detail.event, e.detail.payload]));
       window.subscriptions = {};
-      for (const name of )" + nlohmann::json(events).dump() + R"() subscriptions[name] = await window.__QUORVEL__.listen(name);)");
+      for (const name of )" +
+                         nlohmann::json(events).dump() +
+                         R"() subscriptions[name] = await window.__QUORVEL__.listen(name);)");
 }
 
 nlohmann::json received(WebKitWebView* view) { return nlohmann::json::parse(script_value(view, "return received;")); }
@@ -102,7 +104,8 @@ TEST_F(Events, ALargePayloadArrivesInChunksThatJoinToIt) {
       window.addEventListener('quorvel-event', (e) => { if (e.detail.chunk) chunks.push(e.detail.chunk); });)");
   nlohmann::ordered_json payload = {{"revision", 9}, {"tasks", nlohmann::ordered_json::array()}, {"pending", 0}};
   for (int n = 0; n < 8000; ++n) {
-    payload["tasks"].push_back({{"id", std::to_string(n)}, {"summary", "T\u00e2che \"" + std::to_string(n) + "\" ]},[ \\"}});
+    payload["tasks"].push_back(
+        {{"id", std::to_string(n)}, {"summary", "T\u00e2che \"" + std::to_string(n) + "\" ]},[ \\"}});
   }
   bridge_->emit("snapshot", payload.dump());
   bridge_->emit("snapshot", R"({"revision":10,"tasks":[]})");
@@ -126,7 +129,8 @@ TEST_F(Events, DeliveringLargeEventsKeepsNoCopyOfThemInTheProgram) {
   // A name no page acts on: only the delivery is measured.
   record_events(main, {"bulk", "sync-status"});
   nlohmann::ordered_json payload = {{"revision", 1}, {"tasks", nlohmann::ordered_json::array()}};
-  for (int n = 0; n < 4000; ++n) payload["tasks"].push_back({{"id", std::to_string(n)}, {"summary", std::string(200, 'x')}});
+  for (int n = 0; n < 4000; ++n)
+    payload["tasks"].push_back({{"id", std::to_string(n)}, {"summary", std::string(200, 'x')}});
   const std::string text = payload.dump();
   ASSERT_GT(text.size(), std::size_t{800'000});
   // Each round's marker comes after its event's chunks (a page that puts chunks together may hand
@@ -144,7 +148,8 @@ TEST_F(Events, DeliveringLargeEventsKeepsNoCopyOfThemInTheProgram) {
   const std::size_t before = mallinfo2().uordblks;
   for (int round = 1; round <= 10; ++round) ASSERT_TRUE(deliver(round));
   const std::size_t after = mallinfo2().uordblks;
-  EXPECT_LT(after, before + 3 * text.size()) << "kept " << (after - before) << " bytes after delivering " << 10 * text.size();
+  EXPECT_LT(after, before + 3 * text.size())
+      << "kept " << (after - before) << " bytes after delivering " << 10 * text.size();
 }
 
 }  // namespace

@@ -11,9 +11,7 @@ namespace {
 
 using HiddenViewSize = WebHarness;
 
-std::string page_size(WebKitWebView* view) {
-  return run_script(view, "return innerWidth + 'x' + innerHeight;").value;
-}
+std::string page_size(WebKitWebView* view) { return run_script(view, "return innerWidth + 'x' + innerHeight;").value; }
 
 TEST_F(HiddenViewSize, TheHiddenPageHasTheSizeItWillBeShownAt) {
   WebKitWebView* view = open_view("main");

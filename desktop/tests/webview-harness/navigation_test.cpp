@@ -79,13 +79,17 @@ class Navigation : public WebHarness {
 
 // Puts a link over the whole page, so that a click anywhere hits it.
 std::string link_script(const std::string& href, const std::string& target = "") {
-  return "document.querySelector('#cover')?.remove(); const a = document.createElement('a'); a.id = 'cover'; a.href = " +
+  return "document.querySelector('#cover')?.remove(); const a = document.createElement('a'); a.id = 'cover'; a.href "
+         "= " +
          nlohmann::json(href).dump() + "; a.target = " + nlohmann::json(target).dump() +
-         "; a.textContent = 'link'; a.style.cssText = 'position:fixed;inset:0;display:block'; document.body.append(a); return null;";
+         "; a.textContent = 'link'; a.style.cssText = 'position:fixed;inset:0;display:block'; document.body.append(a); "
+         "return null;";
 }
 
 TEST_F(Navigation, LeavingForAnotherSiteIsRefusedAndTheServerSeesNothing) {
-  ScriptedHttpServer server([](const ServedRequest&) { return ScriptedReply::answer(200, {{"Content-Type", "text/html"}}, "<p>elsewhere</p>"); });
+  ScriptedHttpServer server([](const ServedRequest&) {
+    return ScriptedReply::answer(200, {{"Content-Type", "text/html"}}, "<p>elsewhere</p>");
+  });
   WebKitWebView* view = open_view("main");
   script_value(view, "window.marker = 'kept';");
   const std::string url = server.url("/page");
@@ -142,15 +146,18 @@ class FileSource {
     gtk_drag_source_set(handle, GDK_BUTTON1_MASK, &entry, 1, GDK_ACTION_COPY);
     g_signal_connect(handle, "drag-data-get", G_CALLBACK(offer_uri), uri_.data());
     g_signal_connect_after(handle, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) -> gboolean {
-      static_cast<FileSource*>(self)->drawn_ = true;
-      return FALSE;
-    }), this);
+                             static_cast<FileSource*>(self)->drawn_ = true;
+                             return FALSE;
+                           }),
+                           this);
     g_signal_connect(handle, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gpointer self) {
-      static_cast<FileSource*>(self)->drag_ = context;
-    }), this);
+                       static_cast<FileSource*>(self)->drag_ = context;
+                     }),
+                     this);
     g_signal_connect(handle, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer self) {
-      static_cast<FileSource*>(self)->drag_ = nullptr;
-    }), this);
+                       static_cast<FileSource*>(self)->drag_ = nullptr;
+                     }),
+                     this);
     gtk_widget_show_all(window_);
     EXPECT_TRUE(run_until([&] { return drawn_; }));
   }

@@ -33,21 +33,28 @@ struct Load {
 // page); the policy keeps the page's own fetches from reading the program's files.
 Load load_response(WebKitWebView* view, const std::string& uri) {
   Load load;
-  const gulong policy = g_signal_connect(view, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) -> gboolean {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* out = static_cast<Load*>(data);
-    WebKitURIResponse* response = webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
-    out->mime_type = webkit_uri_response_get_mime_type(response);
-    out->length = static_cast<gint64>(webkit_uri_response_get_content_length(response));
-    out->answered = true;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }), &load);
-  const gulong failed = g_signal_connect(view, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) -> gboolean {
-    auto* out = static_cast<Load*>(data);
-    if (!out->answered) out->failed = true;
-    return TRUE;
-  }), &load);
+  const gulong policy =
+      g_signal_connect(view, "decide-policy",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer data) -> gboolean {
+                         if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                         auto* out = static_cast<Load*>(data);
+                         WebKitURIResponse* response =
+                             webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+                         out->mime_type = webkit_uri_response_get_mime_type(response);
+                         out->length = static_cast<gint64>(webkit_uri_response_get_content_length(response));
+                         out->answered = true;
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                       }),
+                       &load);
+  const gulong failed = g_signal_connect(
+      view, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) -> gboolean {
+        auto* out = static_cast<Load*>(data);
+        if (!out->answered) out->failed = true;
+        return TRUE;
+      }),
+      &load);
   webkit_web_view_load_uri(view, uri.c_str());
   EXPECT_TRUE(run_until([&] { return load.answered || load.failed; })) << uri;
   run_until([&] { return !webkit_web_view_is_loading(view); });

@@ -47,8 +47,8 @@ class ProgramCommands : public WebHarness {
 };
 
 nlohmann::json outcome_of(WebKitWebView* view, const std::string& promise) {
-  return nlohmann::json::parse(script_value(
-      view, "return await (" + promise + ").then((ok) => ({ok}), (error) => ({error}));"));
+  return nlohmann::json::parse(
+      script_value(view, "return await (" + promise + ").then((ok) => ({ok}), (error) => ({error}));"));
 }
 
 TEST_F(ProgramCommands, PagesGetTheDispatchersAnswersAndItsEvents) {
@@ -65,8 +65,9 @@ TEST_F(ProgramCommands, PagesGetTheDispatchersAnswersAndItsEvents) {
       window.snapshots = [];
       window.addEventListener('quorvel-event', (e) => { if (e.detail.event === 'snapshot') snapshots.push(e.detail.payload); });
       await window.__QUORVEL__.listen('snapshot');)");
-  const nlohmann::json created = outcome_of(
-      quick_add, std::string("window.__QUORVEL__.invoke('create_task', {listId: '") + kList + "', task: {summary: 'Milk'}})");
+  const nlohmann::json created =
+      outcome_of(quick_add, std::string("window.__QUORVEL__.invoke('create_task', {listId: '") + kList +
+                                "', task: {summary: 'Milk'}})");
   ASSERT_TRUE(created.contains("ok")) << created;
   EXPECT_EQ(created["ok"]["task"]["summary"], "Milk");
   ASSERT_TRUE(run_until([&] { return script_value(main, "return snapshots.length > 0;") == "true"; }));

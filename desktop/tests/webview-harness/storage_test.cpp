@@ -29,7 +29,8 @@ TEST_F(Storage, BothWindowsShareLocalStorageAndANewProcessReadsIt) {
   gchar* out = nullptr;
   gint status = 0;
   GError* error = nullptr;
-  ASSERT_TRUE(g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &out, nullptr, &status, &error))
+  ASSERT_TRUE(g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &out, nullptr, &status,
+                           &error))
       << error->message;
   EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr));
   EXPECT_STREQ(out, "\"\\\"list-1\\\"\"\n");

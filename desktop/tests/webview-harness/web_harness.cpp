@@ -11,7 +11,8 @@ namespace quorvel::test {
 bool run_until(const std::function<bool()>& done) {
   // A guard against a hang, not a measured time: every wait here ends on an event.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint tick = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool held = done();
   while (!held && std::chrono::steady_clock::now() < give_up) {
     g_main_context_iteration(nullptr, TRUE);
@@ -37,12 +38,15 @@ bool xdotool(const std::vector<std::string>& arguments) {
     bool done = false;
     int status = 0;
   } exit;
-  g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
-    auto* out = static_cast<Exit*>(data);
-    out->status = status;
-    out->done = true;
-    g_spawn_close_pid(child);
-  }, &exit);
+  g_child_watch_add(
+      pid,
+      [](GPid child, gint status, gpointer data) {
+        auto* out = static_cast<Exit*>(data);
+        out->status = status;
+        out->done = true;
+        g_spawn_close_pid(child);
+      },
+      &exit);
   return run_until([&] { return exit.done; }) && g_spawn_check_wait_status(exit.status, nullptr);
 }
 
@@ -56,7 +60,8 @@ ScriptResult run_script(WebKitWebView* view, const std::string& body) {
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* out = static_cast<Outcome*>(data);
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value) {
           gchar* json = jsc_value_to_json(value, 0);
           out->result = {true, json ? json : "undefined"};

@@ -44,7 +44,10 @@ int main(int argc, char** argv) {
   using namespace quorvel;
   GlibMainThread main_thread;
   WebSession session({argv[1], argv[2]}, embedded_asset_table(), app_context().security_policy);
-  Bridge bridge({std::string(kIdentity.version), [](BridgeCall call) { call.answer.answer({true, "null"}); },
+  Bridge bridge({std::string(kIdentity.version),
+                 [](BridgeCall call) {
+                   call.answer.answer({true, "null"});
+                 },
                  [&](std::function<void()> task) { return main_thread.post(std::move(task)).ok(); }});
   WebKitWebView* view = create_webview(session, bridge, "main");
   g_object_ref_sink(view);

@@ -53,8 +53,8 @@ TEST(AssetTable, ACutStreamOrAnotherSizeFailsToDecode) {
 
 TEST(MimeTypes, ByExtensionInAnyCase) {
   const std::pair<const char*, const char*> known[] = {
-      {"/index.html", "text/html"},   {"/assets/a-1.js", "text/javascript"}, {"/assets/a.CSS", "text/css"},
-      {"/f/inter.woff2", "font/woff2"}, {"/icon.svg", "image/svg+xml"},       {"/x.png", "image/png"},
+      {"/index.html", "text/html"},     {"/assets/a-1.js", "text/javascript"}, {"/assets/a.CSS", "text/css"},
+      {"/f/inter.woff2", "font/woff2"}, {"/icon.svg", "image/svg+xml"},        {"/x.png", "image/png"},
   };
   for (const auto& [path, type] : known) EXPECT_EQ(mime_type_for(path), type) << path;
   for (const char* path : {"/README", "/.html", "/data.json", "/x.map", "/x.html/", "/x.woff"}) {

@@ -109,7 +109,8 @@ TEST_F(CommandBridge, AnswersAsTheDispatcherDoesAndRefusesWhatItDoesNotKnow) {
 
 TEST_F(CommandBridge, WithoutAnUpdaterItsCallsFailAndTheRestartEndsTheProgramWithZero) {
   RestartPlan plan("/nonexistent/quorvel");
-  handler_ = [handler = update_call_handler(nullptr, plan, *shell_.fake, *shell_.fake, shell_.runtime)](BridgeCall call) {
+  handler_ = [handler =
+                  update_call_handler(nullptr, plan, *shell_.fake, *shell_.fake, shell_.runtime)](BridgeCall call) {
     const CallKind kind = check_capability(call.name, call.window).value();
     handler(kind, std::move(call));
   };

@@ -26,7 +26,8 @@ TEST(CrashGuardTest, ReloadsUntilTooManyCrashesComeWithinTheSpanThenStaysGivenUp
       {"the oldest leaves the span just in time",
        {seconds(0), seconds(60), seconds(120)},
        {Next::Reload, Next::Reload, Next::Reload}},
-      {"given up stays given up", {seconds(0), seconds(1), seconds(2), seconds(1000)},
+      {"given up stays given up",
+       {seconds(0), seconds(1), seconds(2), seconds(1000)},
        {Next::Reload, Next::Reload, Next::GiveUp, Next::GiveUp}},
   };
   const auto start = CrashGuard::Clock::time_point{} + std::chrono::hours(1);

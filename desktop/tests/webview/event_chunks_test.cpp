@@ -26,8 +26,8 @@ TEST(EventChunks, ElementsHoldingBracketsQuotesAndEscapesComeBackWhole) {
   const std::string elements = R"( "x]\"},[",
     {"s":"\\\\","t":"\\\"]}","u":"\u005d"}, [1,[2,{"v":"{"}]], null, -3.5e2, true, {} , [] )";
   // A short list before the long one stays in the head.
-  const std::string json = R"({ "revision" : 7, "lists":[{"name":"[a]"}], "tasks" : [)" + elements +
-                           R"(], "notes":"}]\\", "n":[1]})";
+  const std::string json =
+      R"({ "revision" : 7, "lists":[{"name":"[a]"}], "tasks" : [)" + elements + R"(], "notes":"}]\\", "n":[1]})";
   for (std::size_t size : {20, 40, 80}) {
     const auto chunks = cut_event_payload(json, size);
     ASSERT_TRUE(chunks.has_value()) << size;
@@ -42,8 +42,10 @@ TEST(EventChunks, ElementsHoldingBracketsQuotesAndEscapesComeBackWhole) {
 }
 
 TEST(EventChunks, ALongListIsCutIntoSeveralChunksOfAboutTheSize) {
-  ordered_json payload = {{"revision", 3}, {"lists", ordered_json::array()}, {"tasks", ordered_json::array()}, {"pending", 0}};
-  for (int n = 0; n < 2000; ++n) payload["tasks"].push_back({{"id", std::to_string(n)}, {"summary", "Task \"" + std::to_string(n) + "\" [x]"}});
+  ordered_json payload = {
+      {"revision", 3}, {"lists", ordered_json::array()}, {"tasks", ordered_json::array()}, {"pending", 0}};
+  for (int n = 0; n < 2000; ++n)
+    payload["tasks"].push_back({{"id", std::to_string(n)}, {"summary", "Task \"" + std::to_string(n) + "\" [x]"}});
   const std::string json = payload.dump();
   const auto chunks = cut_event_payload(json, 4096);
   ASSERT_TRUE(chunks.has_value());
@@ -56,13 +58,13 @@ TEST(EventChunks, ALongListIsCutIntoSeveralChunksOfAboutTheSize) {
 TEST(EventChunks, WhatCannotOrNeedNotBeCutTravelsWhole) {
   const std::string long_array = R"({"tasks":[)" + std::string(50, '1') + "," + std::string(50, '2') + "]}";
   const std::string cases[] = {
-      long_array,                                                    // no longer than a chunk
-      R"([)" + std::string(300, '1') + "]",                        // not an object
-      R"({"tasks":")" + std::string(300, '[') + R"("})",            // no array member
-      R"({"a":[1,2],"b":[3],"c":")" + std::string(300, 'x') + R"("})",  // no array long enough
-      R"({"ta\"sks":[)" + std::string(150, '1') + "," + std::string(150, '2') + "]}",  // key written with an escape
+      long_array,                                                                         // no longer than a chunk
+      R"([)" + std::string(300, '1') + "]",                                               // not an object
+      R"({"tasks":")" + std::string(300, '[') + R"("})",                                  // no array member
+      R"({"a":[1,2],"b":[3],"c":")" + std::string(300, 'x') + R"("})",                    // no array long enough
+      R"({"ta\"sks":[)" + std::string(150, '1') + "," + std::string(150, '2') + "]}",     // key written with an escape
       R"({"tasks":[")" + std::string(150, '1') + "\",\"" + std::string(150, '2') + "\"",  // cut short
-      R"({"tasks":[)" + std::string(150, '1') + " " + std::string(150, '2') + "]}",     // no comma
+      R"({"tasks":[)" + std::string(150, '1') + " " + std::string(150, '2') + "]}",       // no comma
   };
   for (const std::string& json : cases) {
     EXPECT_EQ(cut_event_payload(json, json == long_array ? json.size() : 100), std::nullopt) << json;

@@ -35,13 +35,13 @@ TEST(LinkRule, OpensOnlyPrimaryClicksOnWebMailAndPhoneLinksWithCtrlShiftOrANewWi
 
 TEST(AppPages, OnlyTheAppSchemeWithItsHostIsTheProgramsOwn) {
   EXPECT_EQ(app_page_uri("/index.html"), "quorvel://app/index.html");
-  for (const char* uri : {"quorvel://app", "quorvel://app/", "quorvel://app/index.html", "quorvel://app/?x#y",
-                          "quorvel://app#top"}) {
+  for (const char* uri :
+       {"quorvel://app", "quorvel://app/", "quorvel://app/index.html", "quorvel://app/?x#y", "quorvel://app#top"}) {
     EXPECT_TRUE(is_app_uri(uri)) << uri;
   }
-  for (const char* uri : {"", "about:blank", "quorvel://apple/", "quorvel://app.example.org/", "quorvel://app@evil/",
-                          "quorvel://app:80/", "quorvel:app/index.html", "http://app/index.html",
-                          "file:///quorvel://app/", "data:text/html,quorvel://app/"}) {
+  for (const char* uri :
+       {"", "about:blank", "quorvel://apple/", "quorvel://app.example.org/", "quorvel://app@evil/", "quorvel://app:80/",
+        "quorvel:app/index.html", "http://app/index.html", "file:///quorvel://app/", "data:text/html,quorvel://app/"}) {
     EXPECT_FALSE(is_app_uri(uri)) << uri;
   }
 }

@@ -19,10 +19,10 @@ TEST(AsciiJson, EachCharacterOutsideAsciiBecomesItsEscapeAndMeansTheSame) {
     std::string ascii;
   };
   const Case cases[] = {
-      {"\"caf\xC3\xA9\"", R"("caf\u00e9")"},                              // two bytes
+      {"\"caf\xC3\xA9\"", R"("caf\u00e9")"},                                  // two bytes
       {"{\"\xE2\x82\xAC\":\"x\xE2\x80\xA8y\"}", R"({"\u20ac":"x\u2028y"})"},  // three bytes, in a key too
-      {"[\"\xF0\x9F\x98\x80!\"]", R"(["\ud83d\ude00!"])"},               // four bytes: a surrogate pair
-      {"\"a\\n\xC3\xBC\\\"\"", R"("a\n\u00fc\"")"},                       // beside escapes already there
+      {"[\"\xF0\x9F\x98\x80!\"]", R"(["\ud83d\ude00!"])"},                    // four bytes: a surrogate pair
+      {"\"a\\n\xC3\xBC\\\"\"", R"("a\n\u00fc\"")"},                           // beside escapes already there
   };
   for (const Case& c : cases) {
     const auto ascii = ascii_json(c.json);
@@ -33,7 +33,9 @@ TEST(AsciiJson, EachCharacterOutsideAsciiBecomesItsEscapeAndMeansTheSame) {
 }
 
 TEST(AsciiJson, BytesThatAreNotUtf8BecomeTheReplacementCharacter) {
-  EXPECT_EQ(ascii_json("\"a\xFF" "b\xC3\""), R"("a\ufffdb\ufffd")");
+  EXPECT_EQ(ascii_json("\"a\xFF"
+                       "b\xC3\""),
+            R"("a\ufffdb\ufffd")");
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 namespace quorvel {
 
 struct BridgeOptions {
-  std::string version;       // answered to the pages' version query
-  CommandHandler commands;   // runs on the main thread, as the call arrives
-  PostToMain post;           // reaches the main thread from any thread
+  std::string version;      // answered to the pages' version query
+  CommandHandler commands;  // runs on the main thread, as the call arrives
+  PostToMain post;          // reaches the main thread from any thread
   // Takes the updater's and the restart's calls (their kind given), on the main thread as they
   // arrive; without one they are refused with "Updates are not available".
   std::function<void(CallKind kind, BridgeCall call)> shell_calls = {};

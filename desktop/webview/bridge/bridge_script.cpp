@@ -165,7 +165,8 @@ constexpr std::string_view kTemplate = R"JS((() => {
 
 void fill(std::string& text, std::string_view placeholder, std::string_view value) {
   const std::string literal = nlohmann::json(std::string(value)).dump();
-  for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + literal.size())) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + literal.size())) {
     text.replace(at, placeholder.size(), literal);
   }
 }

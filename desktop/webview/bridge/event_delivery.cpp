@@ -45,8 +45,8 @@ ChunkTexts::ChunkTexts(EventChunks chunks) : key_(std::move(chunks.key)) {
   const auto hold = [this](std::string text) {
     auto* held = new std::string(std::move(text));
     // With its closing NUL: the serialised form of a GVariant string.
-    texts_.push_back(g_bytes_new_with_free_func(held->c_str(), held->size() + 1,
-                                                [](gpointer data) { delete static_cast<std::string*>(data); }, held));
+    texts_.push_back(g_bytes_new_with_free_func(
+        held->c_str(), held->size() + 1, [](gpointer data) { delete static_cast<std::string*>(data); }, held));
   };
   texts_.reserve(chunks.arrays.size() + 1);
   hold(std::move(chunks.head));

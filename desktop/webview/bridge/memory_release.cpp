@@ -14,11 +14,14 @@ guint timer = 0;
 
 void release_memory_soon() {
   if (timer != 0) g_source_remove(timer);
-  timer = g_timeout_add(kQuietMs, +[](gpointer) -> gboolean {
-    timer = 0;
-    tasks_core::platform::release_free_memory();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  timer = g_timeout_add(
+      kQuietMs,
+      +[](gpointer) -> gboolean {
+        timer = 0;
+        tasks_core::platform::release_free_memory();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 }  // namespace quorvel

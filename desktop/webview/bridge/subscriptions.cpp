@@ -21,12 +21,12 @@ void Subscriptions::clear(std::string_view window) {
 }
 
 bool Subscriptions::subscribed(std::string_view window, std::string_view event) const {
-  return std::any_of(by_id_.begin(), by_id_.end(), [&](const auto& entry) {
-    return entry.second.window == window && entry.second.event == event;
-  });
+  return std::any_of(by_id_.begin(), by_id_.end(),
+                     [&](const auto& entry) { return entry.second.window == window && entry.second.event == event; });
 }
 
-std::vector<std::string> Subscriptions::recipients(std::string_view event, std::optional<std::string_view> target) const {
+std::vector<std::string> Subscriptions::recipients(std::string_view event,
+                                                   std::optional<std::string_view> target) const {
   std::vector<std::string> windows;
   for (const auto& [id, subscription] : by_id_) {
     if (subscription.event != event) continue;

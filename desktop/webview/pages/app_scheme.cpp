@@ -40,7 +40,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
   const std::size_t size = bytes->size();
   auto* owned = new std::string(std::move(bytes).value());
-  GBytes* body = g_bytes_new_with_free_func(owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* body = g_bytes_new_with_free_func(
+      owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   g_bytes_unref(body);
 

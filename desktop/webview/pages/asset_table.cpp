@@ -17,9 +17,8 @@ const EmbeddedAsset* find_asset(const AssetTable& table, std::string_view path) 
 tasks_core::Result<std::string> decode_asset(const EmbeddedAsset& asset) {
   std::string bytes(asset.size, '\0');
   std::size_t decoded = bytes.size();
-  const BrotliDecoderResult result =
-      BrotliDecoderDecompress(asset.compressed.size(), asset.compressed.data(), &decoded,
-                              reinterpret_cast<std::uint8_t*>(bytes.data()));
+  const BrotliDecoderResult result = BrotliDecoderDecompress(asset.compressed.size(), asset.compressed.data(), &decoded,
+                                                             reinterpret_cast<std::uint8_t*>(bytes.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != asset.size) {
     return tasks_core::CoreError::internal("the embedded file " + std::string(asset.path) + " is damaged");
   }

@@ -12,7 +12,7 @@
 namespace quorvel {
 
 struct EmbeddedAsset {
-  std::string_view path;   // "/index.html", "/assets/index-abc123.js", ...
+  std::string_view path;  // "/index.html", "/assets/index-abc123.js", ...
   std::string_view mime_type;
   std::span<const std::uint8_t> compressed;  // brotli stream
   std::size_t size = 0;                      // bytes once decoded

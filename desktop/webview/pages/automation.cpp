@@ -47,8 +47,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 void allow_automation(WebKitWebContext* context, const AutomationInfo& info, AutomationView view) {
   auto* hook = new AutomationHook{info, std::move(view)};
   webkit_web_context_set_automation_allowed(context, TRUE);
-  g_signal_connect_data(context, "automation-started", G_CALLBACK(on_automation_started), hook,
-                        +[](gpointer data, GClosure*) { delete static_cast<AutomationHook*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      context, "automation-started", G_CALLBACK(on_automation_started), hook,
+      +[](gpointer data, GClosure*) { delete static_cast<AutomationHook*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace quorvel

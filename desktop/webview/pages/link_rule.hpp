@@ -12,8 +12,8 @@ struct LinkClick {
   bool ctrl = false;
   bool shift = false;
   bool alt = false;
-  bool meta = false;          // Meta or Super
-  bool new_window = false;    // the link targets a new window
+  bool meta = false;        // Meta or Super
+  bool new_window = false;  // the link targets a new window
 };
 
 // True for a click with the primary button, without Meta or Alt, on an http, https, mailto or tel

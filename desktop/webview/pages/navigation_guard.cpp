@@ -10,7 +10,8 @@
 namespace quorvel {
 namespace {
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -46,11 +47,13 @@ void guard_navigation(WebKitWebView* view, OpenLink open) {
   if (!open) {
     open = [](const std::string& uri) {
       auto opened = open_in_default_handler(uri);
-      if (!opened.ok()) tasks_core::log_warn(kWebviewLog, "opening {} failed: {}", uri, tasks_core::core_error_message(opened.error()));
+      if (!opened.ok())
+        tasks_core::log_warn(kWebviewLog, "opening {} failed: {}", uri, tasks_core::core_error_message(opened.error()));
     };
   }
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), new OpenLink(std::move(open)),
-                        [](gpointer data, GClosure*) { delete static_cast<OpenLink*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(on_decide_policy), new OpenLink(std::move(open)),
+      [](gpointer data, GClosure*) { delete static_cast<OpenLink*>(data); }, GConnectFlags(0));
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
 }
 

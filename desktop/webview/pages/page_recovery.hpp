@@ -19,6 +19,7 @@ inline constexpr std::string_view kPageGivenUpText =
 // changes waiting to be sent, the settings) lives outside the page and stays; the reloaded page
 // asks for it afresh. `page_lost` runs on each such end, before the page is loaded again or given
 // up. Each end is logged. Main thread only.
-void recover_crashed_pages(WebKitWebView* view, const std::string& label, std::function<void(const std::string&)> page_lost);
+void recover_crashed_pages(WebKitWebView* view, const std::string& label,
+                           std::function<void(const std::string&)> page_lost);
 
 }  // namespace quorvel

@@ -15,11 +15,10 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
       "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(),
-                                            "user-content-manager", manager, "settings", settings,
-                                            "default-content-security-policy", session.security_policy().c_str(),
-                                            "is-controlled-by-automation",
-                                            static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(), "user-content-manager", manager, "settings", settings,
+      "default-content-security-policy", session.security_policy().c_str(), "is-controlled-by-automation",
+      static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
   g_object_unref(settings);
 
   guard_navigation(view, std::move(open));

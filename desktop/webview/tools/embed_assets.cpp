@@ -48,7 +48,7 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 std::string compress(const std::string& bytes, const std::string& mime_type) {
-  const BrotliEncoderMode mode = mime_type == "font/woff2"             ? BROTLI_MODE_FONT
+  const BrotliEncoderMode mode = mime_type == "font/woff2"                                        ? BROTLI_MODE_FONT
                                  : mime_type.starts_with("text/") || mime_type == "image/svg+xml" ? BROTLI_MODE_TEXT
                                                                                                   : BROTLI_MODE_GENERIC;
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');

@@ -16,8 +16,8 @@ namespace tasks_core {
 namespace {
 
 std::mutex g_seam_mutex;
-std::function<std::chrono::system_clock::time_point()> g_clock;           // guarded by g_seam_mutex
-std::function<bool(std::uint8_t*, std::size_t)> g_random;                // guarded by g_seam_mutex
+std::function<std::chrono::system_clock::time_point()> g_clock;  // guarded by g_seam_mutex
+std::function<bool(std::uint8_t*, std::size_t)> g_random;        // guarded by g_seam_mutex
 std::atomic<const date::time_zone*> g_zone_override{nullptr};
 
 bool os_random(std::uint8_t* out, std::size_t count) {

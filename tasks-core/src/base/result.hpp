@@ -20,25 +20,40 @@ class [[nodiscard]] Result {
   Result(const CoreError& error) : state_(std::in_place_index<1>, error) {}
   Result(CoreError&& error) : state_(std::in_place_index<1>, std::move(error)) {}
   template <class U>
-    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
-             !std::is_same_v<std::remove_cvref_t<U>, CoreError> &&
-             !std::is_same_v<std::remove_cvref_t<U>, Result>)
-  Result(U&& value) : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+           !std::is_same_v<std::remove_cvref_t<U>, CoreError> && !std::is_same_v<std::remove_cvref_t<U>, Result>)
+      Result(U&& value)
+      : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  T& value() & { assert(ok()); return std::get<0>(state_); }
-  const T& value() const& { assert(ok()); return std::get<0>(state_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
+  T& value() & {
+    assert(ok());
+    return std::get<0>(state_);
+  }
+  const T& value() const& {
+    assert(ok());
+    return std::get<0>(state_);
+  }
+  T&& value() && {
+    assert(ok());
+    return std::get<0>(std::move(state_));
+  }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const CoreError& error() const& { assert(!ok()); return std::get<1>(state_); }
-  CoreError&& error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
+  const CoreError& error() const& {
+    assert(!ok());
+    return std::get<1>(state_);
+  }
+  CoreError&& error() && {
+    assert(!ok());
+    return std::get<1>(std::move(state_));
+  }
 
   template <class U>
   T value_or(U&& fallback) const& {
@@ -58,8 +73,14 @@ class [[nodiscard]] Result<void> {
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  const CoreError& error() const& { assert(failed_); return error_; }
-  CoreError&& error() && { assert(failed_); return std::move(error_); }
+  const CoreError& error() const& {
+    assert(failed_);
+    return error_;
+  }
+  CoreError&& error() && {
+    assert(failed_);
+    return std::move(error_);
+  }
 
  private:
   CoreError error_{};

@@ -8,9 +8,7 @@ namespace {
 
 // Keyrings keep names as NUL-terminated UTF-8: anything else would be cut short or refused, and a
 // cut-short name could reach another account's entry.
-bool is_entry_text(std::string_view text) {
-  return is_valid_utf8(text) && text.find('\0') == std::string_view::npos;
-}
+bool is_entry_text(std::string_view text) { return is_valid_utf8(text) && text.find('\0') == std::string_view::npos; }
 
 Status check_key(std::string_view service, std::string_view account) {
   if (!is_entry_text(service)) return CoreError::invalid("the service name is not valid text");
@@ -19,8 +17,8 @@ Status check_key(std::string_view service, std::string_view account) {
 }
 
 std::string too_long(const char* what, std::size_t size, const char* unit, std::size_t limit) {
-  return std::string("the ") + what + " is too long for the keyring (" + std::to_string(size) + unit +
-         "; at most " + std::to_string(limit) + ")";
+  return std::string("the ") + what + " is too long for the keyring (" + std::to_string(size) + unit + "; at most " +
+         std::to_string(limit) + ")";
 }
 
 }  // namespace
@@ -43,9 +41,7 @@ std::size_t utf16_length(std::string_view utf8) {
 
 CoreError CredentialStore::no_entry() { return CoreError::not_found("no matching entry was found in the keyring"); }
 
-CoreError CredentialStore::unreadable_secret() {
-  return CoreError::internal("the stored password is not valid text");
-}
+CoreError CredentialStore::unreadable_secret() { return CoreError::internal("the stored password is not valid text"); }
 
 Status CredentialStore::write(std::string_view service, std::string_view account, std::string_view secret) {
   if (Status key = check_key(service, account); !key) return key;

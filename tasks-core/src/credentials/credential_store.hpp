@@ -46,8 +46,7 @@ class CredentialStore {
 
  protected:
   // Called with checked arguments only.
-  virtual Status write_entry(const std::string& service, const std::string& account,
-                             std::string_view secret) = 0;
+  virtual Status write_entry(const std::string& service, const std::string& account, std::string_view secret) = 0;
   virtual Result<std::string> read_entry(const std::string& service, const std::string& account) = 0;
   virtual Status remove_entry(const std::string& service, const std::string& account) = 0;
 

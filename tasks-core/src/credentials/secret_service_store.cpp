@@ -58,16 +58,14 @@ Status SecretServiceCredentialStore::write_entry(const std::string& service, con
   ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   if (!value) return CoreError::internal("the keyring cannot be used: the password could not be prepared");
   GError* raw_error = nullptr;
-  const gboolean stored = secret_password_storev_binary_sync(password_schema(), attributes.get(),
-                                                             SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                             value.get(), nullptr, &raw_error);
+  const gboolean stored = secret_password_storev_binary_sync(
+      password_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (!stored || error) return keyring_failure(error.get());
   return {};
 }
 
-Result<std::string> SecretServiceCredentialStore::read_entry(const std::string& service,
-                                                             const std::string& account) {
+Result<std::string> SecretServiceCredentialStore::read_entry(const std::string& service, const std::string& account) {
   AttributesPtr attributes = entry_attributes(service, account);
   GError* raw_error = nullptr;
   ValuePtr value(secret_password_lookupv_binary_sync(password_schema(), attributes.get(), nullptr, &raw_error));

@@ -120,8 +120,7 @@ bool read_number(std::string_view s, std::size_t pos, std::size_t width, int& ou
 }
 
 std::optional<std::int64_t> day_number(int y, int m, int d) {
-  const chr::year_month_day ymd{chr::year{y}, chr::month{static_cast<unsigned>(m)},
-                                chr::day{static_cast<unsigned>(d)}};
+  const chr::year_month_day ymd{chr::year{y}, chr::month{static_cast<unsigned>(m)}, chr::day{static_cast<unsigned>(d)}};
   if (!ymd.ok()) return std::nullopt;
   return chr::sys_days{ymd}.time_since_epoch().count();
 }
@@ -186,7 +185,7 @@ Fields fields_of(std::int64_t seconds) {
   const std::int64_t day = floor_div(seconds, kSecondsPerDay);
   const std::int64_t tod = seconds - day * kSecondsPerDay;
   const chr::year_month_day ymd = ymd_of_day(day);
-  return {static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+  return {static_cast<int>(ymd.year()),      static_cast<unsigned>(ymd.month()),   static_cast<unsigned>(ymd.day()),
           static_cast<unsigned>(tod / 3600), static_cast<unsigned>(tod / 60 % 60), static_cast<unsigned>(tod % 60)};
 }
 

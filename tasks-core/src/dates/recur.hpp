@@ -40,14 +40,14 @@ struct ByDay {
 // A rule in the supported subset of RFC 5545. Weeks always start on Monday (WKST is ignored).
 struct RecurrenceRule {
   Frequency freq = Frequency::Daily;
-  std::uint32_t interval = 1;             // at least 1
-  std::optional<std::uint32_t> count;     // occurrences left, the current one included
+  std::uint32_t interval = 1;          // at least 1
+  std::optional<std::uint32_t> count;  // occurrences left, the current one included
   std::optional<DateValue> until;
-  std::vector<ByDay> by_day;              // in the order written
-  std::vector<std::int32_t> by_month_day; // 1 to 31 either way; -1 is the month's last day
-  std::vector<std::int32_t> by_month;     // 1 to 12, in the order written
-  std::vector<std::int32_t> by_set_pos;   // 1 to 366 either way
-  bool from_completion = false;           // the program's own part FROM=COMPLETION was present
+  std::vector<ByDay> by_day;               // in the order written
+  std::vector<std::int32_t> by_month_day;  // 1 to 31 either way; -1 is the month's last day
+  std::vector<std::int32_t> by_month;      // 1 to 12, in the order written
+  std::vector<std::int32_t> by_set_pos;    // 1 to 366 either way
+  bool from_completion = false;            // the program's own part FROM=COMPLETION was present
 
   bool operator==(const RecurrenceRule&) const = default;
 };
@@ -57,7 +57,7 @@ std::optional<RecurrenceRule> parse_rrule(std::string_view text);
 
 // The next occurrence of a rule and the rule text to keep (COUNT lowered by the occurrences used).
 struct Occurrence {
-  DateValue value;        // of the anchor's kind, with the anchor's (local) time of day
+  DateValue value;  // of the anchor's kind, with the anchor's (local) time of day
   std::string rule_text;
 };
 

@@ -31,8 +31,7 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 std::int64_t day_of(chr::year_month_day ymd) { return chr::sys_days{ymd}.time_since_epoch().count(); }
 
-constexpr std::int64_t kHorizon =
-    chr::sys_days{chr::year{kLastYear} / chr::December / 31}.time_since_epoch().count();
+constexpr std::int64_t kHorizon = chr::sys_days{chr::year{kLastYear} / chr::December / 31}.time_since_epoch().count();
 
 struct Civil {
   std::int64_t year;
@@ -102,9 +101,9 @@ class DayTest {
 
  private:
   struct Weekday {
-    bool any = false;               // an entry without ordinal
-    std::uint64_t nth = 0;          // bit n: the n-th of the month
-    std::uint64_t nth_from_end = 0; // bit n: the n-th counted from the month's end
+    bool any = false;                // an entry without ordinal
+    std::uint64_t nth = 0;           // bit n: the n-th of the month
+    std::uint64_t nth_from_end = 0;  // bit n: the n-th counted from the month's end
   };
   bool has_months_, has_month_days_, has_days_;
   std::uint64_t months_ = 0, month_days_ = 0, month_days_from_end_ = 0;
@@ -143,7 +142,11 @@ class SetPositions {
 class CandidateSearch {
  public:
   CandidateSearch(const RecurrenceRule& rule, std::int64_t reference)
-      : rule_(rule), interval_(rule.interval), test_(rule), set_pos_(rule), reference_(reference),
+      : rule_(rule),
+        interval_(rule.interval),
+        test_(rule),
+        set_pos_(rule),
+        reference_(reference),
         reference_civil_(civil(reference)) {
     if (rule.by_day.empty()) {
       weekdays_.set(static_cast<std::size_t>(weekday_of(reference)));
@@ -292,8 +295,8 @@ std::optional<Occurrence> next_occurrence(std::string_view rule_text, const Date
       return std::nullopt;
     }
     if (day < first_allowed) continue;  // skipped, but it has used its part of COUNT
-    std::string kept = (!rule->count || *remaining == *rule->count) ? std::string(rule_text)
-                                                                     : rewrite_count(rule_text, *remaining);
+    std::string kept =
+        (!rule->count || *remaining == *rule->count) ? std::string(rule_text) : rewrite_count(rule_text, *remaining);
     return Occurrence{current, std::move(kept)};
   }
   return std::nullopt;

@@ -186,9 +186,9 @@ std::string digest_authorization(const DigestChallenge& c, std::uint32_t nc, std
     ha1 = H(ha1 + ":" + c.nonce + ":" + std::string(cnonce));
   }
   const std::string ha2 = H(std::string(method) + ":" + std::string(uri));
-  const std::string response = c.qop ? H(ha1 + ":" + c.nonce + ":" + nc_text + ":" + std::string(cnonce) + ":" +
-                                         *c.qop + ":" + ha2)
-                                     : H(ha1 + ":" + c.nonce + ":" + ha2);
+  const std::string response =
+      c.qop ? H(ha1 + ":" + c.nonce + ":" + nc_text + ":" + std::string(cnonce) + ":" + *c.qop + ":" + ha2)
+            : H(ha1 + ":" + c.nonce + ":" + ha2);
   std::string out = "Digest username=\"" + escape_quoted(credentials.username) + "\", realm=\"" +
                     escape_quoted(c.realm) + "\", nonce=\"" + escape_quoted(c.nonce) + "\", uri=\"" +
                     escape_quoted(uri) + "\", algorithm=" + c.algorithm + ", response=\"" + response + "\"";

@@ -31,7 +31,7 @@ struct Challenge {
 
 // The Digest challenge a client answers.
 struct DigestChallenge {
-  std::string realm;      // empty when the challenge had none
+  std::string realm;  // empty when the challenge had none
   std::string nonce;
   std::string algorithm;  // "MD5", "SHA-256", "MD5-SESS" or "SHA-256-SESS"
   std::optional<std::string> opaque;

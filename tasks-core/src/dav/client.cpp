@@ -86,8 +86,7 @@ Result<DavResponse> dav_request(const DavClient& client, std::string_view method
       Result<std::optional<std::string>> authorization = std::optional<std::string>();
       {
         std::lock_guard<std::mutex> lock(client.auth_mutex);
-        authorization =
-            authorization_value(client.auth_state, client.nonce_count, client.credentials, method, current);
+        authorization = authorization_value(client.auth_state, client.nonce_count, client.credentials, method, current);
       }
       if (!authorization.ok()) return authorization.error();
       if (*authorization) request.headers.add("Authorization", std::move(**authorization));
@@ -110,8 +109,8 @@ Result<DavResponse> dav_request(const DavClient& client, std::string_view method
       std::optional<AuthState> choice = choose_auth(challenges);
       if (!choice) return CoreError::auth();
       if (!may_authenticate(client, current)) return CoreError::auth();
-      const bool retry = attempts == 0 ||
-                         (attempts == 1 && choice->kind == AuthState::Kind::Digest && choice->digest.stale);
+      const bool retry =
+          attempts == 0 || (attempts == 1 && choice->kind == AuthState::Kind::Digest && choice->digest.stale);
       if (!retry) return CoreError::auth();
       if (exchange >= kMaxExchanges) return CoreError::unexpected(std::string(kTooManyRedirectsMessage));
       {

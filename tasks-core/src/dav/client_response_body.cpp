@@ -41,7 +41,7 @@ std::optional<std::string> media_type_charset(std::string_view value) {
     if (value[i] != ';') return std::nullopt;
     ++i;
     skip_ows(value, i);
-    if (i >= value.size()) break;  // a trailing ";"
+    if (i >= value.size()) break;   // a trailing ";"
     if (value[i] == ';') continue;  // an empty parameter
     const std::string_view name = read_token(value, i);
     if (name.empty() || i >= value.size() || value[i] != '=') return std::nullopt;
@@ -82,7 +82,8 @@ std::string decode_response_body(std::string bytes, const HttpHeaders& headers) 
     }
   }
   // The usual case, valid UTF-8 without a byte order mark, keeps the bytes without a copy.
-  const bool utf16_mark = bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0);
+  const bool utf16_mark =
+      bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0);
   const bool utf8_mark = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
   if ((encoding == Encoding::Utf8 || utf8_mark) && !utf16_mark) {
     if (utf8_mark) bytes.erase(0, 3);

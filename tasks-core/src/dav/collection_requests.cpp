@@ -95,7 +95,8 @@ Result<std::optional<std::uint16_t>> patch_calendar(const DavClient& client, con
                                                     const std::optional<std::string>& color) {
   std::optional<std::string> body = proppatch_body(name, color);
   if (!body) return std::optional<std::uint16_t>();
-  auto response = dav_request(client, "PROPPATCH", url, {}, RequestBody{std::string(kXmlContentType), std::move(*body)});
+  auto response =
+      dav_request(client, "PROPPATCH", url, {}, RequestBody{std::string(kXmlContentType), std::move(*body)});
   if (!response.ok()) return std::move(response).error();
   if (response->status == kMultiStatus) return proppatch_refusal(response->body);
   if (!successful(response->status)) return error_from_response(*response);

@@ -112,8 +112,7 @@ Result<Url> discover_calendar_home(const DavClient& client, const Url& principal
   auto responses = find_calendar_home(client, principal_url);
   if (!responses.ok()) return std::move(responses).error();
   for (const auto& response : *responses) {
-    const auto* home_set =
-        child_element(response.props, kCalDavNamespace, "calendar-home-set");
+    const auto* home_set = child_element(response.props, kCalDavNamespace, "calendar-home-set");
     if (!home_set) continue;
     const auto hrefs = child_texts(home_set->children, kDavNamespace, "href");
     if (hrefs.empty()) continue;

@@ -29,9 +29,7 @@ bool is_tchar(char c) {
   return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
 }
 
-bool is_token(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), is_tchar);
-}
+bool is_token(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), is_tchar); }
 
 bool is_valid_field_value(std::string_view value) {
   return std::none_of(value.begin(), value.end(), [](char c) {
@@ -379,7 +377,7 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   transfer.keep_body = &keep_body;
   transfer.body_sink = &request.body_sink;
   transfer.max_body = request.max_body_bytes != 0 ? std::min(request.max_body_bytes, settings_.max_body_bytes)
-                                                 : settings_.max_body_bytes;
+                                                  : settings_.max_body_bytes;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
@@ -473,11 +471,13 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
     failure.stage = TransportFailure::Stage::Exchanging;  // ended without a complete answer header
     failure.message = "the server sent no complete answer";
   } else if (code == CURLE_ABORTED_BY_CALLBACK && abandoned.load()) {
-    failure.stage = transfer.headers_complete ? TransportFailure::Stage::ReadingBody : TransportFailure::Stage::Exchanging;
+    failure.stage =
+        transfer.headers_complete ? TransportFailure::Stage::ReadingBody : TransportFailure::Stage::Exchanging;
     failure.message = std::string(kAbandonedMessage);
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     failure.timed_out = true;
-    failure.stage = transfer.headers_complete ? TransportFailure::Stage::ReadingBody : TransportFailure::Stage::Exchanging;
+    failure.stage =
+        transfer.headers_complete ? TransportFailure::Stage::ReadingBody : TransportFailure::Stage::Exchanging;
     failure.message = curl_easy_strerror(code);
   } else if (is_tls_code(code)) {
     failure.stage = TransportFailure::Stage::Tls;
@@ -489,7 +489,8 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
     failure.stage = TransportFailure::Stage::Connecting;
     failure.message = (code == CURLE_COULDNT_CONNECT && os_errno != 0) ? system_error_text(os_errno) : library_text;
   } else {
-    failure.stage = transfer.headers_complete ? TransportFailure::Stage::ReadingBody : TransportFailure::Stage::Exchanging;
+    failure.stage =
+        transfer.headers_complete ? TransportFailure::Stage::ReadingBody : TransportFailure::Stage::Exchanging;
     failure.message = library_text;
   }
 

@@ -15,9 +15,9 @@ struct RemoteCalendar {
   std::string name;                  // display name, else the last segment of `href`
   std::optional<std::string> color;  // "#RRGGBB" (letters upper case) or the server's text
   std::optional<std::int64_t> order;
-  std::optional<std::string> ctag;   // getctag, else the sync token
-  bool todo = true;                  // accepts VTODO components
-  bool events = true;                // accepts VEVENT components
+  std::optional<std::string> ctag;  // getctag, else the sync token
+  bool todo = true;                 // accepts VTODO components
+  bool events = true;               // accepts VEVENT components
   bool read_only = false;
 
   bool operator==(const RemoteCalendar&) const = default;

@@ -32,8 +32,7 @@ Result<DavResponse> xml_request(const DavClient& client, std::string_view method
 }
 
 Result<std::vector<MultistatusResponse>> multistatus_request(const DavClient& client, std::string_view method,
-                                                             const Url& url, std::string_view depth,
-                                                             std::string body) {
+                                                             const Url& url, std::string_view depth, std::string body) {
   auto response = xml_request(client, method, url, depth, std::move(body));
   if (!response.ok()) return std::move(response).error();
   if (response->status != 207) return error_from_response(*response);

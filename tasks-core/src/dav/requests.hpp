@@ -28,8 +28,7 @@ Result<DavResponse> xml_request(const DavClient& client, std::string_view method
 // xml_request that accepts only 207 and reads it as a multistatus; any other status is
 // error_from_response of the answer; an unreadable 207 is CoreError::Unexpected.
 Result<std::vector<MultistatusResponse>> multistatus_request(const DavClient& client, std::string_view method,
-                                                             const Url& url, std::string_view depth,
-                                                             std::string body);
+                                                             const Url& url, std::string_view depth, std::string body);
 
 // PROPFIND Depth 0 for the principal; the caller judges the status.
 Result<DavResponse> find_principal(const DavClient& client, const Url& url);

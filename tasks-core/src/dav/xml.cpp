@@ -55,8 +55,7 @@ std::optional<std::string> child_text(const std::vector<Element>& elements, std:
   return std::string(trimmed);
 }
 
-std::vector<std::string> child_texts(const std::vector<Element>& elements, std::string_view ns,
-                                     std::string_view name) {
+std::vector<std::string> child_texts(const std::vector<Element>& elements, std::string_view ns, std::string_view name) {
   std::vector<std::string> texts;
   for (const auto& element : elements) {
     if (!element.is(ns, name)) continue;

@@ -21,12 +21,12 @@ inline constexpr std::string_view kDavNamespace = "DAV:";
 inline constexpr std::string_view kCalDavNamespace = "urn:ietf:params:xml:ns:caldav";
 
 // Limits of the reader; a body beyond them fails to read with a text naming the limit.
-inline constexpr std::size_t kXmlMaxDepth = 256;                // nested elements
-inline constexpr std::size_t kXmlMaxNamespaceBindings = 256;    // declarations in scope at once
-inline constexpr std::size_t kXmlMaxElements = 10'000'000;      // elements in one body, kept or not
-inline constexpr std::size_t kXmlMaxNameBytes = 1024;           // one tag or attribute name
-inline constexpr std::size_t kXmlMaxAttributes = 1024;          // attributes of one tag
-inline constexpr std::size_t kXmlMaxAttributeBytes = 64 * 1024; // one attribute value as written
+inline constexpr std::size_t kXmlMaxDepth = 256;                 // nested elements
+inline constexpr std::size_t kXmlMaxNamespaceBindings = 256;     // declarations in scope at once
+inline constexpr std::size_t kXmlMaxElements = 10'000'000;       // elements in one body, kept or not
+inline constexpr std::size_t kXmlMaxNameBytes = 1024;            // one tag or attribute name
+inline constexpr std::size_t kXmlMaxAttributes = 1024;           // attributes of one tag
+inline constexpr std::size_t kXmlMaxAttributeBytes = 64 * 1024;  // one attribute value as written
 // What a reader may keep (elements, texts, attributes, records), counted with the bookkeeping of
 // the containers that hold them: this many bytes per byte of the body, plus kXmlKeptBytesFloor.
 inline constexpr std::size_t kXmlKeptBytesPerByte = 3;
@@ -60,9 +60,9 @@ class NamespaceUri {
 // without exhausting the stack; copies are deep and recursive (parsed trees are at most
 // kXmlMaxDepth deep).
 struct Element {
-  NamespaceUri namespace_uri; // URI bound to the element's prefix (or the default); empty when unbound
-  std::string name;           // local name: the tag name after its first colon
-  std::string text;           // character data directly inside, in order, never trimmed
+  NamespaceUri namespace_uri;  // URI bound to the element's prefix (or the default); empty when unbound
+  std::string name;            // local name: the tag name after its first colon
+  std::string text;            // character data directly inside, in order, never trimmed
   std::vector<std::pair<std::string, std::string>> attributes;  // (local name, normalised value)
   std::vector<Element> children;
 
@@ -74,16 +74,14 @@ struct Element {
   Element& operator=(Element&&) noexcept = default;
   ~Element();
 
-  bool is(std::string_view ns, std::string_view local_name) const {
-    return name == local_name && namespace_uri == ns;
-  }
+  bool is(std::string_view ns, std::string_view local_name) const { return name == local_name && namespace_uri == ns; }
 };
 
 // One D:response of a multistatus body.
 struct MultistatusResponse {
-  std::string href;                    // the first D:href's text, trimmed
-  std::vector<Element> props;          // properties of the successful (2xx) propstats, in order
-  std::optional<std::uint16_t> status; // the response's own D:status code
+  std::string href;                     // the first D:href's text, trimmed
+  std::vector<Element> props;           // properties of the successful (2xx) propstats, in order
+  std::optional<std::uint16_t> status;  // the response's own D:status code
   // The status of every D:propstat, in order, successful or not; none for one whose D:status is
   // missing or does not read.
   std::vector<std::optional<std::uint16_t>> propstat_statuses;
@@ -107,11 +105,9 @@ Result<std::vector<MultistatusResponse>> parse_multistatus(std::string_view text
 const Element* child_element(const std::vector<Element>& elements, std::string_view ns, std::string_view name);
 // The trimmed text of the first matching element, or none when there is no match or its trimmed
 // text is empty (later matches are not looked at).
-std::optional<std::string> child_text(const std::vector<Element>& elements, std::string_view ns,
-                                      std::string_view name);
+std::optional<std::string> child_text(const std::vector<Element>& elements, std::string_view ns, std::string_view name);
 // The trimmed texts of all matching elements, in order, leaving out empty ones.
-std::vector<std::string> child_texts(const std::vector<Element>& elements, std::string_view ns,
-                                     std::string_view name);
+std::vector<std::string> child_texts(const std::vector<Element>& elements, std::string_view ns, std::string_view name);
 
 // The second white-space separated word of a status line ("HTTP/1.1 207 Multi-Status") read as a
 // 16-bit code: ASCII digits with an optional leading "+"; none otherwise.

@@ -14,10 +14,10 @@ using xml_detail::Keep;
 using xml_detail::KeptBytes;
 
 // Depths in a multistatus body: the document element is 1.
-constexpr std::size_t kResponseDepth = 2;   // D:response
-constexpr std::size_t kResponsePart = 3;    // D:href, D:status, D:propstat
-constexpr std::size_t kPropstatPart = 4;    // D:status, D:prop of a propstat
-constexpr std::size_t kPropertyDepth = 5;   // a property inside D:prop
+constexpr std::size_t kResponseDepth = 2;  // D:response
+constexpr std::size_t kResponsePart = 3;   // D:href, D:status, D:propstat
+constexpr std::size_t kPropstatPart = 4;   // D:status, D:prop of a propstat
+constexpr std::size_t kPropertyDepth = 5;  // a property inside D:prop
 
 bool is_dav(const Element& element, std::string_view name) { return element.is(kDavNamespace, name); }
 
@@ -132,23 +132,23 @@ class MultistatusKeeper final : public xml_detail::Keeper {
     record_.href.shrink_to_fit();
     record_.props.shrink_to_fit();
     record_.propstat_statuses.shrink_to_fit();
-    std::size_t cost = 2 * sizeof(MultistatusResponse) + xml_detail::held_text_cost(record_.href) +
-                       xml_detail::block_cost(record_.props.capacity() * sizeof(Element)) +
-                       xml_detail::block_cost(record_.propstat_statuses.capacity() *
-                                              sizeof(std::optional<std::uint16_t>));
+    std::size_t cost =
+        2 * sizeof(MultistatusResponse) + xml_detail::held_text_cost(record_.href) +
+        xml_detail::block_cost(record_.props.capacity() * sizeof(Element)) +
+        xml_detail::block_cost(record_.propstat_statuses.capacity() * sizeof(std::optional<std::uint16_t>));
     for (Element& property : record_.props) cost += xml_detail::compact(property);
     kept.add(cost);
   }
 
   bool is_multistatus_ = false;
   std::vector<MultistatusResponse> records_;
-  MultistatusResponse record_;          // the D:response being read
+  MultistatusResponse record_;  // the D:response being read
   bool have_href_ = false;
   bool have_status_ = false;
   std::optional<std::uint16_t> propstat_status_;  // of the D:propstat being read
   bool have_propstat_status_ = false;
   bool have_prop_ = false;
-  std::vector<Element> properties_;     // its first D:prop's children
+  std::vector<Element> properties_;  // its first D:prop's children
 };
 
 }  // namespace

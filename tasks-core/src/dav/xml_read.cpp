@@ -32,8 +32,7 @@ Element::~Element() {
 
 namespace xml_detail {
 
-KeptBytes::KeptBytes(std::size_t body_size)
-    : allowance_(body_size * kXmlKeptBytesPerByte + kXmlKeptBytesFloor) {}
+KeptBytes::KeptBytes(std::size_t body_size) : allowance_(body_size * kXmlKeptBytesPerByte + kXmlKeptBytesFloor) {}
 
 bool KeptBytes::add(std::size_t bytes) {
   if (over_ || bytes > allowance_ - kept_) {
@@ -116,10 +115,14 @@ bool append_reference(std::string& out, std::string_view name) {
     std::uint32_t value = 0;
     for (char c : digits) {
       int d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (radix == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (radix == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else return false;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (radix == 16 && c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (radix == 16 && c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        return false;
       value = value * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(d);
       if (value > 0x10FFFF) return false;
     }
@@ -127,12 +130,18 @@ bool append_reference(std::string& out, std::string_view name) {
     append_utf8(out, value);
     return true;
   }
-  if (name == "lt") out += '<';
-  else if (name == "gt") out += '>';
-  else if (name == "amp") out += '&';
-  else if (name == "quot") out += '"';
-  else if (name == "apos") out += '\'';
-  else return false;
+  if (name == "lt")
+    out += '<';
+  else if (name == "gt")
+    out += '>';
+  else if (name == "amp")
+    out += '&';
+  else if (name == "quot")
+    out += '"';
+  else if (name == "apos")
+    out += '\'';
+  else
+    return false;
   return true;
 }
 
@@ -189,9 +198,7 @@ class Reader {
   std::optional<std::string> attribute_value(std::string_view raw) const;
   const NamespaceUri* lookup(std::string_view prefix) const;
   NamespaceUri shared_namespace(std::string&& uri);
-  std::string* text_target() {
-    return !open_.empty() && open_.back().keep_text ? &stack_.back().text : nullptr;
-  }
+  std::string* text_target() { return !open_.empty() && open_.back().keep_text ? &stack_.back().text : nullptr; }
 
   std::string_view s_;
   Keeper& keeper_;
@@ -460,7 +467,8 @@ std::optional<CoreError> Reader::read_tag() {
     if (is_default_decl || is_prefix_decl) {
       const std::string_view prefix = is_default_decl ? std::string_view() : local;
       if (prefix == "xmlns") return fail("the prefix xmlns cannot be declared");
-      if (prefix == "xml" && *value != kXmlNamespace) return fail("the prefix xml cannot be bound to another namespace");
+      if (prefix == "xml" && *value != kXmlNamespace)
+        return fail("the prefix xml cannot be bound to another namespace");
       if (prefix != "xml" && (*value == kXmlNamespace || *value == kXmlnsNamespace)) {
         return fail("the namespace " + *value + " cannot be bound to a prefix other than its own");
       }

@@ -12,9 +12,9 @@ namespace tasks_core::xml_detail {
 
 // What to keep of an element whose start tag was read.
 enum class Keep {
-  Nothing,       // the element and everything inside are read over and dropped
-  Element,       // the element with its attributes, and its children as the keeper decides
-  ElementAndText // as Element, with its character data as well
+  Nothing,        // the element and everything inside are read over and dropped
+  Element,        // the element with its attributes, and its children as the keeper decides
+  ElementAndText  // as Element, with its character data as well
 };
 
 // The bytes kept so far against the body's allowance (kXmlKeptBytesPerByte, kXmlKeptBytesFloor).
@@ -34,9 +34,7 @@ class KeptBytes {
 };
 
 // What keeping a text costs beyond its own object.
-inline std::size_t text_cost(const std::string& text) {
-  return text.size() < 16 ? 0 : text.size() + 1;
-}
+inline std::size_t text_cost(const std::string& text) { return text.size() < 16 ? 0 : text.size() + 1; }
 // What one kept element costs on its own (not its children): itself and its slot in its parent,
 // its name, attributes and text.
 std::size_t element_cost(const Element& element);

@@ -71,8 +71,8 @@ Property* find_property(Component& component, std::string_view name) {
 
 void set_property(Component& component, Property property) {
   auto& props = component.properties;
-  auto first = std::find_if(props.begin(), props.end(),
-                            [&](const Property& p) { return ascii_iequals(p.name, property.name); });
+  auto first =
+      std::find_if(props.begin(), props.end(), [&](const Property& p) { return ascii_iequals(p.name, property.name); });
   if (first == props.end()) {
     props.push_back(std::move(property));
     return;
@@ -85,8 +85,9 @@ void set_property(Component& component, Property property) {
 
 void remove_properties(Component& component, std::string_view name) {
   auto& props = component.properties;
-  props.erase(std::remove_if(props.begin(), props.end(), [&](const Property& p) { return ascii_iequals(p.name, name); }),
-              props.end());
+  props.erase(
+      std::remove_if(props.begin(), props.end(), [&](const Property& p) { return ascii_iequals(p.name, name); }),
+      props.end());
 }
 
 void set_text_property(Component& component, std::string_view name, std::string_view text) {

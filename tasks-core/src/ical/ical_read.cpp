@@ -70,9 +70,7 @@ class KeptBytes {
   std::size_t left_;
 };
 
-CoreError too_much_to_keep() {
-  return reader_error("the object holds too many parts for its size");
-}
+CoreError too_much_to_keep() { return reader_error("the object holds too many parts for its size"); }
 
 // One content line taken apart; the views point into the logical line.
 struct ContentLine {

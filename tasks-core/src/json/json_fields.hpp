@@ -50,7 +50,9 @@ constexpr RecordFields<Fields...> fields(std::string_view name, Fields... list) 
 //     return fields("Entry", Field{"href", &Entry::href, required}, Field{"etag", &Entry::etag}, ...);
 //   }
 template <class T>
-concept HasFieldList = requires { field_list(static_cast<const std::remove_const_t<T>*>(nullptr)); };
+concept HasFieldList = requires {
+  field_list(static_cast<const std::remove_const_t<T>*>(nullptr));
+};
 
 template <HasFieldList R>
 inline constexpr auto field_list_of = field_list(static_cast<const std::remove_const_t<R>*>(nullptr));
@@ -69,7 +71,9 @@ template <class Enum>
 struct EnumTexts;
 
 template <class T>
-concept HasEnumTexts = std::is_enum_v<T> && requires { EnumTexts<T>::texts; };
+concept HasEnumTexts = std::is_enum_v<T> && requires {
+  EnumTexts<T>::texts;
+};
 
 // The text of an enumeration value.
 template <HasEnumTexts E>

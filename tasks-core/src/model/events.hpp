@@ -15,12 +15,12 @@ namespace tasks_core {
 
 // One event (or one occurrence of a recurring event) as the calendar view shows it.
 struct CalEvent {
-  std::string id;           // the object's href, or href "#" RECURRENCE-ID for an occurrence
-  std::string calendar_id;  // the calendar collection's id (href), as the caller gave it
-  std::string title;        // SUMMARY unescaped, or "Busy"
-  std::string start;        // "%Y-%m-%d" for an all-day event, else "%Y-%m-%dT%H:%M:%SZ" in UTC
-  std::string end;          // in the same form as start
-  bool all_day = false;     // DTSTART is a whole day
+  std::string id;                       // the object's href, or href "#" RECURRENCE-ID for an occurrence
+  std::string calendar_id;              // the calendar collection's id (href), as the caller gave it
+  std::string title;                    // SUMMARY unescaped, or "Busy"
+  std::string start;                    // "%Y-%m-%d" for an all-day event, else "%Y-%m-%dT%H:%M:%SZ" in UTC
+  std::string end;                      // in the same form as start
+  bool all_day = false;                 // DTSTART is a whole day
   std::optional<std::string> location;  // LOCATION unescaped; none when missing or blank
   std::optional<std::string> color;     // the calendar's colour, as the caller gave it
 
@@ -31,11 +31,10 @@ struct CalEvent {
 // required, location and color written as null when absent and allowed to be missing.
 constexpr auto field_list(const CalEvent*) {
   using enum FieldUse;
-  return fields("CalEvent", Field{"id", &CalEvent::id, required},
-                Field{"calendarId", &CalEvent::calendar_id, required}, Field{"title", &CalEvent::title, required},
-                Field{"start", &CalEvent::start, required}, Field{"end", &CalEvent::end, required},
-                Field{"allDay", &CalEvent::all_day, required}, Field{"location", &CalEvent::location},
-                Field{"color", &CalEvent::color});
+  return fields("CalEvent", Field{"id", &CalEvent::id, required}, Field{"calendarId", &CalEvent::calendar_id, required},
+                Field{"title", &CalEvent::title, required}, Field{"start", &CalEvent::start, required},
+                Field{"end", &CalEvent::end, required}, Field{"allDay", &CalEvent::all_day, required},
+                Field{"location", &CalEvent::location}, Field{"color", &CalEvent::color});
 }
 
 // The events of one fetched calendar object (the root component, normally VCALENDAR) that overlap

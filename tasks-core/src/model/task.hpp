@@ -44,7 +44,7 @@ struct Task {
   std::optional<std::string> planned;  // UTC ISO form
   std::optional<std::uint32_t> planned_minutes;
   std::optional<std::string> snoozed_until;  // UTC ISO form
-  bool pending = false;  // local changes not yet on the server
+  bool pending = false;                      // local changes not yet on the server
 
   bool operator==(const Task&) const = default;
 };
@@ -57,10 +57,9 @@ constexpr auto field_list(const Task*) {
                 Field{"listId", &Task::list_id, required}, Field{"summary", &Task::summary, required},
                 Field{"description", &Task::description, required}, Field{"status", &Task::status, required},
                 Field{"completed", &Task::completed, required}, Field{"completedAt", &Task::completed_at},
-                Field{"priority", &Task::priority, required}, Field{"due", &Task::due},
-                Field{"start", &Task::start}, Field{"categories", &Task::categories, required},
-                Field{"parentUid", &Task::parent_uid}, Field{"rrule", &Task::rrule},
-                Field{"created", &Task::created}, Field{"modified", &Task::modified},
+                Field{"priority", &Task::priority, required}, Field{"due", &Task::due}, Field{"start", &Task::start},
+                Field{"categories", &Task::categories, required}, Field{"parentUid", &Task::parent_uid},
+                Field{"rrule", &Task::rrule}, Field{"created", &Task::created}, Field{"modified", &Task::modified},
                 Field{"sortOrder", &Task::sort_order}, Field{"reminders", &Task::reminders, required},
                 Field{"planned", &Task::planned}, Field{"plannedMinutes", &Task::planned_minutes},
                 Field{"snoozedUntil", &Task::snoozed_until}, Field{"pending", &Task::pending, required});

@@ -20,12 +20,10 @@ Result<std::string> new_task_calendar(std::string_view uid, const NewTask& task,
   Component calendar{"VCALENDAR", {{"VERSION", {}, "2.0"}, {"PRODID", {}, "-//Quorvel//Quorvel//EN"}}, {}};
 
   const std::string stamp = utc_stamp(now);
-  Component todo{"VTODO",
-                 {{"UID", {}, std::string(uid)},
-                  {"DTSTAMP", {}, stamp},
-                  {"CREATED", {}, stamp},
-                  {"LAST-MODIFIED", {}, stamp}},
-                 {}};
+  Component todo{
+      "VTODO",
+      {{"UID", {}, std::string(uid)}, {"DTSTAMP", {}, stamp}, {"CREATED", {}, stamp}, {"LAST-MODIFIED", {}, stamp}},
+      {}};
   set_text_property(todo, "SUMMARY", trim(task.summary));
   todo.properties.push_back(Property{"STATUS", {}, "NEEDS-ACTION"});
 

@@ -12,7 +12,9 @@ namespace tasks_core::platform {
 
 namespace {
 
-CoreError errno_error(int code) { return CoreError::storage(os_error_text(std::error_code(code, std::system_category()))); }
+CoreError errno_error(int code) {
+  return CoreError::storage(os_error_text(std::error_code(code, std::system_category())));
+}
 
 // Closes the descriptor when the scope ends, unless it was closed by hand.
 class Descriptor {
@@ -38,7 +40,8 @@ class Descriptor {
 // The regular file's length from fstat, or 0 when it tells nothing (a pipe, an empty or special file).
 std::size_t expected_length(int fd) {
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) return static_cast<std::size_t>(info.st_size);
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    return static_cast<std::size_t>(info.st_size);
   return 0;
 }
 
@@ -135,8 +138,7 @@ Result<FileBytes> read_file_buffer(const std::filesystem::path& path) {
   if (fd.get() < 0) return open_error(errno);
   FileBytes bytes;
   Result<std::size_t> used = read_all(
-      fd.get(), bytes, [](FileBytes& b, std::size_t n) { return b.grow(n); },
-      [](FileBytes& b) { return b.data_; });
+      fd.get(), bytes, [](FileBytes& b, std::size_t n) { return b.grow(n); }, [](FileBytes& b) { return b.data_; });
   if (!used.ok()) return used.error();
   bytes.size_ = *used;
   return bytes;

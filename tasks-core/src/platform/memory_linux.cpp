@@ -12,10 +12,10 @@ namespace tasks_core::platform {
 namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-constexpr int kKeptMemory = 512 << 20;        // free memory at the heap's top up to this stays with the process
-constexpr int kLargestHeapBlock = 32 << 20;   // the most glibc allows
-constexpr int kUsualTopPad = 128 << 10;       // glibc's own
-constexpr int kArenas = 1;                    // the main heap only
+constexpr int kKeptMemory = 512 << 20;       // free memory at the heap's top up to this stays with the process
+constexpr int kLargestHeapBlock = 32 << 20;  // the most glibc allows
+constexpr int kUsualTopPad = 128 << 10;      // glibc's own
+constexpr int kArenas = 1;                   // the main heap only
 
 }  // namespace
 

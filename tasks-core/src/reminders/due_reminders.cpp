@@ -49,7 +49,9 @@ std::string day_word(chr::year_month_day day, chr::year_month_day today) {
          kMonths[static_cast<unsigned>(day.month()) - 1];
 }
 
-std::string two_digits(std::int64_t n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
+std::string two_digits(std::int64_t n) {
+  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
 
 // "HH:MM" of an instant in the local zone.
 std::string local_clock_text(Instant at) {
@@ -186,8 +188,7 @@ DueReminders collect_due_reminders(AlarmState& state, Instant now, std::optional
   const Instant forget_before = add_seconds(now, -kFiredLifetimeSeconds);
   std::erase_if(state.fired, [&](const auto& entry) { return entry.second <= forget_before; });
 
-  result.state_changed =
-      !had_since || state.fired.size() != fired_before || state.snoozed.size() != snoozed_before;
+  result.state_changed = !had_since || state.fired.size() != fired_before || state.snoozed.size() != snoozed_before;
   return result;
 }
 

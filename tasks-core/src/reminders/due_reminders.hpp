@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dates/dates.hpp"
 #include "base/result.hpp"
+#include "dates/dates.hpp"
 #include "json/json_fields.hpp"
 #include "model/task.hpp"
 #include "store/store.hpp"

@@ -41,7 +41,9 @@ JsonValue instant_map_json(const std::map<std::string, Instant>& map) {
 
 JsonValue due_reminder_to_json(const DueReminder& reminder) { return record_to_json(reminder); }
 
-std::string fired_key(const std::string& uid, Instant fire_time) { return uid + "@" + std::to_string(fire_time.seconds); }
+std::string fired_key(const std::string& uid, Instant fire_time) {
+  return uid + "@" + std::to_string(fire_time.seconds);
+}
 
 std::string alarm_state_to_json(const AlarmState& state) {
   JsonValue out = JsonValue::object();

@@ -56,8 +56,7 @@ bool read_switch(const JsonValue& value, std::string_view name, std::string_view
 // Reads one nullable value; null gives none, a value that does not read leaves the default, with
 // a warning (false).
 template <class T, class F>
-bool read_nullable(const JsonValue& value, std::string_view name, std::string_view key, F read,
-                   std::optional<T>& out) {
+bool read_nullable(const JsonValue& value, std::string_view name, std::string_view key, F read, std::optional<T>& out) {
   if (value.is_null()) {
     out = std::nullopt;
     return true;

@@ -60,7 +60,7 @@ class CacheCopy {
   std::uint64_t follows_ = 0;  // the stamp of the store's changed keys the copy follows; 0: none
   bool filling_ = false;       // the entries are still being copied, bucket by bucket
   std::size_t next_bucket_ = 0;
-  std::size_t buckets_ = 0;    // the store's bucket count when the walk began
+  std::size_t buckets_ = 0;  // the store's bucket count when the walk began
 };
 
 }  // namespace tasks_core

@@ -53,8 +53,8 @@ Store open_store(const std::filesystem::path& path) {
   if (!bytes.ok()) {
     if (bytes.error().is(CoreError::Kind::NotFound)) return store;
     // The user's data may well be in there: never replace it with this run's empty store.
-    log_error(log_target::store, "cache {} cannot be read ({}); changes of this run are not saved to it",
-              path.string(), bytes.error().text);
+    log_error(log_target::store, "cache {} cannot be read ({}); changes of this run are not saved to it", path.string(),
+              bytes.error().text);
     store.cache_write_refused = refusal_reason(path, "could not be read (" + bytes.error().text + ")");
     store.open_notice = "Your saved tasks in " + path.string() + " could not be read (" + bytes.error().text +
                         "). The file is left as it is, and changes made now are not saved to it.";

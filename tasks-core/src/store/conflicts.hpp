@@ -25,8 +25,8 @@ struct Resolution {
 
 // One conflict as the UI sees it.
 struct ConflictView {
-  std::string id;       // the conflict's href
-  std::string list_id;  // the conflict's list id
+  std::string id;              // the conflict's href
+  std::string list_id;         // the conflict's list id
   std::optional<Task> mine;    // the refused local text read as a task
   std::optional<Task> theirs;  // the task the store holds under the conflict's key
   std::string at;

@@ -29,8 +29,8 @@ Result<PreparedEdit> prepare_edit(const std::string& key, const Entry& entry, co
   // The new text is read before anything changes, so that the edit either happens whole or not at all.
   auto task = task_from_entry(entry.href, entry.list_id, new_ics, new_state != EntryState::Synced);
   if (!task.ok()) return task.error();
-  return PreparedEdit{key, entry.ics, std::move(new_ics), new_state, std::move(task).value(),
-                      std::move(advanced).value()};
+  return PreparedEdit{
+      key, entry.ics, std::move(new_ics), new_state, std::move(task).value(), std::move(advanced).value()};
 }
 
 void commit_edit(Store& store, PreparedEdit edit, std::chrono::system_clock::time_point at) {

@@ -13,12 +13,12 @@ namespace tasks_core {
 
 // An edit worked out but not yet written.
 struct PreparedEdit {
-  std::string key;      // the task key of the edited entry
-  std::string old_ics;  // the text the patch was applied to
-  std::string new_ics;  // with the patch applied and LAST-MODIFIED and DTSTAMP stamped
+  std::string key;                              // the task key of the edited entry
+  std::string old_ics;                          // the text the patch was applied to
+  std::string new_ics;                          // with the patch applied and LAST-MODIFIED and DTSTAMP stamped
   EntryState new_state = EntryState::Modified;  // a synced entry becomes modified; others keep theirs
-  Task task;            // read from the new text
-  std::optional<std::string> advanced_to;  // the next due text of a repeating task moved on
+  Task task;                                    // read from the new text
+  std::optional<std::string> advanced_to;       // the next due text of a repeating task moved on
 };
 
 // Applies `patch` to `entry` (stored under `key`; its list already checked) as of `at`. Fails, with

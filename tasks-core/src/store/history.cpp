@@ -22,9 +22,8 @@ bool within_merge_window(const std::string& at, std::chrono::system_clock::time_
   auto then = parse_rfc3339(at);
   if (!then) return false;
   const Instant current = Instant::from_time_point(now_point);
-  const __int128 diff_nanos =
-      (static_cast<__int128>(current.seconds) - then->seconds) * 1'000'000'000 +
-      (static_cast<__int128>(current.nanos) - then->nanos);
+  const __int128 diff_nanos = (static_cast<__int128>(current.seconds) - then->seconds) * 1'000'000'000 +
+                              (static_cast<__int128>(current.nanos) - then->nanos);
   const __int128 diff_seconds = diff_nanos / 1'000'000'000;  // truncates toward zero
   return diff_seconds < kVersionMergeSeconds;
 }

@@ -100,8 +100,8 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
     const std::string& old_id = store.lists[*matches[i]].id;
     const std::string& new_id = kept[i]->href;
     if (old_id == new_id) continue;
-    const bool old_id_kept = std::any_of(kept.begin(), kept.end(),
-                                         [&](const RemoteCalendar* calendar) { return calendar->href == old_id; });
+    const bool old_id_kept =
+        std::any_of(kept.begin(), kept.end(), [&](const RemoteCalendar* calendar) { return calendar->href == old_id; });
     if (!old_id_kept) move_list_contents(store, old_id, new_id);
   }
 
@@ -238,7 +238,8 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
     // A deletion here whose object the server no longer has either: both sides agree, and such a
     // conflict could never be shown (it has neither side).
     const bool both_deleted = conflict.remote_deleted && !conflict.local;
-    if (!conflict.awaiting && (both_deleted || (!conflict.remote_deleted && conflict_resolved(store, it->first, conflict)))) {
+    if (!conflict.awaiting &&
+        (both_deleted || (!conflict.remote_deleted && conflict_resolved(store, it->first, conflict)))) {
       it = store.conflicts.erase(it);
       mark_changed(store);
     } else {

@@ -29,8 +29,8 @@ void empty_account_data(Store& store) {
 // ---- account ----
 
 void set_account(Store& store, Account account) {
-  const bool same = store.account && store.account->username == account.username &&
-                    store.account->home_url == account.home_url;
+  const bool same =
+      store.account && store.account->username == account.username && store.account->home_url == account.home_url;
   if (!same) empty_account_data(store);
   store.account = std::move(account);
   mark_changed(store);

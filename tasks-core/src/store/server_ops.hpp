@@ -13,12 +13,12 @@ namespace tasks_core {
 
 // One local change waiting for the push. Copied out of the store; owned by the caller.
 struct PendingChange {
-  std::string key;                  // the task key of the entry
-  std::string href;                 // the entry's href
-  std::string ics;                  // the whole text (a tombstone: its last text)
-  std::string title;                // the task's summary; empty when the text does not read as a task
-  std::optional<std::string> etag;  // the entry's entity tag
-  std::uint64_t version = 0;        // the entry's version stamp
+  std::string key;                         // the task key of the entry
+  std::string href;                        // the entry's href
+  std::string ics;                         // the whole text (a tombstone: its last text)
+  std::string title;                       // the task's summary; empty when the text does not read as a task
+  std::optional<std::string> etag;         // the entry's entity tag
+  std::uint64_t version = 0;               // the entry's version stamp
   EntryState state = EntryState::Created;  // never Synced
 
   bool operator==(const PendingChange&) const = default;

@@ -10,8 +10,8 @@ namespace {
 
 // A generous guess of a task's JSON size, so that the text grows only rarely.
 std::size_t estimated_task_size(const Task& task) {
-  return 420 + task.id.size() + task.uid.size() + task.list_id.size() + task.summary.size() +
-         task.description.size() + 24 * task.categories.size() + 40 * task.reminders.size();
+  return 420 + task.id.size() + task.uid.size() + task.list_id.size() + task.summary.size() + task.description.size() +
+         24 * task.categories.size() + 40 * task.reminders.size();
 }
 
 // The parts of a snapshot other than its tasks, by reference: a Snapshot's own, or a store's.
@@ -129,7 +129,7 @@ Snapshot snapshot_of_store(const Store& store) {
 }
 
 std::string snapshot_to_json(const Snapshot& snapshot) {
-  const SnapshotParts parts{snapshot.revision, snapshot.account,  snapshot.lists,
+  const SnapshotParts parts{snapshot.revision,  snapshot.account, snapshot.lists,
                             snapshot.last_sync, snapshot.pending, snapshot.conflicts};
   return write_snapshot(parts, estimated_size(snapshot.tasks),
                         [&](std::string& out) { append_tasks_json(out, snapshot.tasks); });
@@ -137,7 +137,8 @@ std::string snapshot_to_json(const Snapshot& snapshot) {
 
 std::string snapshot_json_of_store(const Store& store) {
   const std::vector<ConflictView> conflicts = sort_conflict_views(conflict_views(store));
-  const SnapshotParts parts{store.revision, store.account, store.lists, store.last_sync, pending_count(store), conflicts};
+  const SnapshotParts parts{store.revision,  store.account,        store.lists,
+                            store.last_sync, pending_count(store), conflicts};
   const std::vector<Task> waiting = tasks_waiting_in_conflicts(store);
   // The first snapshot after a load takes the tasks' text the load wrote, when no task changed since.
   std::optional<std::string> loaded;

@@ -20,7 +20,7 @@ struct Snapshot {
   // them (its local text, pending), so that it stays in its list until the user decides.
   std::vector<Task> tasks;
   std::optional<std::string> last_sync;
-  std::uint64_t pending = 0;    // entries not synced, tombstones included
+  std::uint64_t pending = 0;            // entries not synced, tombstones included
   std::vector<ConflictView> conflicts;  // ordered by at, then id
 };
 

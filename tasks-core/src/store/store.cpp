@@ -26,7 +26,6 @@ void unlink_from(Index& index, std::string_view value, const std::string& key) {
 
 }  // namespace
 
-
 // ---- TaskMap ----
 
 namespace {
@@ -209,8 +208,8 @@ Result<LiveEntry> find_live_entry(const Store& store, std::string_view id) {
 }
 
 Result<TaskList> writable_list(const Store& store, std::string_view list_id) {
-  auto it = std::find_if(store.lists.begin(), store.lists.end(),
-                         [&](const TaskList& list) { return list.id == list_id; });
+  auto it =
+      std::find_if(store.lists.begin(), store.lists.end(), [&](const TaskList& list) { return list.id == list_id; });
   if (it == store.lists.end()) return CoreError::not_found("This list no longer exists");
   if (it->read_only) return CoreError::invalid("\u201C" + it->name + "\u201D is read-only");
   return *it;
@@ -274,8 +273,7 @@ void reindex_entry(Store& store, const std::string& key) {
   const Entry& entry = it->second;
   auto task = task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
   if (!task.ok()) {
-    log_warn(log_target::store, "skipping unreadable task {}: {}", entry.href,
-             model_error_message(task.error().model));
+    log_warn(log_target::store, "skipping unreadable task {}: {}", entry.href, model_error_message(task.error().model));
     store.tasks.erase(key);
     return;
   }

@@ -49,7 +49,7 @@ struct Entry {
   std::optional<std::string> etag;  // the server's entity tag of the copy last received or stored
   std::string ics;                  // the whole iCalendar text (a tombstone keeps its last text)
   EntryState state = EntryState::Synced;
-  std::uint64_t version = 0;        // stamp of the last local write; 0 for a copy from the server
+  std::uint64_t version = 0;  // stamp of the last local write; 0 for a copy from the server
 
   bool operator==(const Entry&) const = default;
 };
@@ -79,7 +79,8 @@ struct TaskList {
 constexpr auto field_list(const TaskList*) {
   using enum FieldUse;
   return fields("TaskList", Field{"id", &TaskList::id, required}, Field{"name", &TaskList::name, required},
-                Field{"color", &TaskList::color}, Field{"order", &TaskList::order}, Field{"readOnly", &TaskList::read_only},
+                Field{"color", &TaskList::color}, Field{"order", &TaskList::order},
+                Field{"readOnly", &TaskList::read_only},
                 // Only the cache file holds a ctag: the snapshot's lists are written without.
                 Field{"ctag", &TaskList::ctag, when_set});
 }
@@ -97,11 +98,10 @@ struct Account {
 
 constexpr auto field_list(const Account*) {
   using enum FieldUse;
-  return fields("Account", Field{"serverUrl", &Account::server_url, required},
-                Field{"username", &Account::username, required},
-                Field{"principalUrl", &Account::principal_url, required},
-                Field{"homeUrl", &Account::home_url, required},
-                Field{"acceptInvalidCerts", &Account::accept_invalid_certs});
+  return fields(
+      "Account", Field{"serverUrl", &Account::server_url, required}, Field{"username", &Account::username, required},
+      Field{"principalUrl", &Account::principal_url, required}, Field{"homeUrl", &Account::home_url, required},
+      Field{"acceptInvalidCerts", &Account::accept_invalid_certs});
 }
 
 // One cached range of the calendar view.
@@ -114,8 +114,8 @@ struct CachedEvents {
 
 constexpr auto field_list(const CachedEvents*) {
   using enum FieldUse;
-  return fields("CachedEvents", Field{"from", &CachedEvents::from, required},
-                Field{"to", &CachedEvents::to, required}, Field{"fetchedAt", &CachedEvents::fetched_at, required},
+  return fields("CachedEvents", Field{"from", &CachedEvents::from, required}, Field{"to", &CachedEvents::to, required},
+                Field{"fetchedAt", &CachedEvents::fetched_at, required},
                 Field{"events", &CachedEvents::events, required});
 }
 
@@ -150,7 +150,6 @@ template <>
 struct EnumTexts<VersionSource> {
   static constexpr std::string_view texts[] = {"created", "here", "elsewhere", "earlier"};
 };
-
 
 // One recorded state of a task: its whole iCalendar text at that moment.
 struct Version {
@@ -306,13 +305,13 @@ class TaskMap {
 
 // The whole local copy of one account. One per process, behind the application state's mutex.
 struct Store {
-  std::vector<TaskList> lists;             // the server's order
-  std::vector<CachedEvents> events;        // oldest first, at most kMaxCachedRanges when added
+  std::vector<TaskList> lists;                // the server's order
+  std::vector<CachedEvents> events;           // oldest first, at most kMaxCachedRanges when added
   std::optional<std::filesystem::path> path;  // where the cache file is saved
   std::optional<Account> account;
-  std::optional<std::string> last_sync;    // RFC 3339, UTC, whole seconds
+  std::optional<std::string> last_sync;            // RFC 3339, UTC, whole seconds
   std::unordered_map<std::string, Entry> entries;  // by task key; the persisted truth
-  TaskMap tasks;                           // by task key; derived from the live entries
+  TaskMap tasks;                                   // by task key; derived from the live entries
   // The keys of the pending entries (tombstones included), derived from `entries` like `tasks`
   // and kept in step with them by reindex_entry: counting or listing the changes to push never
   // walks the whole store.
@@ -323,10 +322,10 @@ struct Store {
   // What changed since the cache copy last took the store, marked by the same calls (and by the
   // history and the cached events as they change); never persisted.
   ChangedKeys cache_changes;
-  std::map<std::uint64_t, UndoBatch> undo;  // by token; never persisted
+  std::map<std::uint64_t, UndoBatch> undo;                        // by token; never persisted
   std::unordered_map<std::string, Conflict> conflicts;            // by task key
   std::unordered_map<std::string, std::vector<Version>> history;  // by task key, oldest first
-  std::uint64_t revision = 1;         // raised by every change the UI must see
+  std::uint64_t revision = 1;                                     // raised by every change the UI must see
   std::uint64_t next_version = 1;     // raised before each stamp; the stamp takes the new value
   std::uint64_t next_undo_token = 1;  // the token of the next deletion
   bool dirty = false;                 // holds changes the cache file does not have yet

@@ -116,7 +116,8 @@ Result<ListDownload> download_stale_list(const DavClient& client, const Url& hom
 
   auto known = foreign.by_list.find(list.href);
   ForeignTags now_foreign;
-  auto listing = list_tasks(client, *collection, known == foreign.by_list.end() ? nullptr : &known->second, now_foreign);
+  auto listing =
+      list_tasks(client, *collection, known == foreign.by_list.end() ? nullptr : &known->second, now_foreign);
   if (!listing.ok()) return std::move(listing).error();
   download.listing = std::move(listing).value();
   auto fetched = fetch_objects_paced(client, *collection, choose(download.listing), kMultigetChunkSize, pacing, stop);

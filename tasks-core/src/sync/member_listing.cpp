@@ -51,9 +51,9 @@ std::optional<std::vector<ListedMember>> member_listing(const std::vector<Multis
     auto etag = child_text(response.props, kDavNamespace, "getetag");
     if (!etag) return std::nullopt;
     const auto content_type = child_text(response.props, kDavNamespace, "getcontenttype");
-    members.push_back(ListedMember{std::move(href), std::move(etag),
-                                   member_kind(content_type ? std::optional<std::string_view>(*content_type)
-                                                            : std::nullopt)});
+    members.push_back(
+        ListedMember{std::move(href), std::move(etag),
+                     member_kind(content_type ? std::optional<std::string_view>(*content_type) : std::nullopt)});
   }
   return members;
 }

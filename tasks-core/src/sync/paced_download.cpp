@@ -161,8 +161,8 @@ class PacedDownload {
       }
       pause = std::min(pause, pacing_.longest_pause);
       resume_at_ = std::max(resume_at_, Clock::now() + pause);
-      log_info(log_target::sync, "{} is busy ({}); {} multiget(s) at once, the next in {} ms",
-               collection_url_.path(), core_error_message(answer.result.error()), limit_, pause.count());
+      log_info(log_target::sync, "{} is busy ({}); {} multiget(s) at once, the next in {} ms", collection_url_.path(),
+               core_error_message(answer.result.error()), limit_, pause.count());
       return;
     }
     if (!failure_ || index < failure_->first) failure_.emplace(index, std::move(answer.result).error());

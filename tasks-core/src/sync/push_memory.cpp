@@ -25,7 +25,8 @@ void remember_moves(PushMemory& memory, const std::set<std::string>& created, co
                     const PutOutcome& answer) {
   if (answer.kind == PutOutcome::Kind::PreconditionFailed) return;
   if (change.state == EntryState::Created) {
-    if (answer.kind == PutOutcome::Kind::Stored && !memory.moved_uids.empty()) memory.moved_uids.erase(change_uid(change));
+    if (answer.kind == PutOutcome::Kind::Stored && !memory.moved_uids.empty())
+      memory.moved_uids.erase(change_uid(change));
   } else if (change.state == EntryState::Deleted) {
     if (std::string uid = change_uid(change); !uid.empty() && created.count(uid) != 0) memory.moved_uids.insert(uid);
   }

@@ -15,8 +15,7 @@ namespace {
 
 // The first list with the id forgets its ctag, so that the next run lists its objects again.
 void clear_list_ctag(Store& store, const std::string& list_id) {
-  auto list = std::find_if(store.lists.begin(), store.lists.end(),
-                           [&](const TaskList& l) { return l.id == list_id; });
+  auto list = std::find_if(store.lists.begin(), store.lists.end(), [&](const TaskList& l) { return l.id == list_id; });
   if (list != store.lists.end()) list->ctag.reset();
 }
 
@@ -32,9 +31,7 @@ void store_conflict(Store& store, const PendingChange& change, const std::string
   store.conflicts[change.key] = std::move(conflict);
 }
 
-void finish_change(Store& store, const std::string& key) {
-  mark_changed(store, key);
-}
+void finish_change(Store& store, const std::string& key) { mark_changed(store, key); }
 
 void merge_deletion(Store& store, const PendingChange& change, Entry& entry, bool unchanged) {
   // Stored or Gone: the server no longer has the object.
@@ -155,9 +152,8 @@ RefusalResult give_up_change(Store& store, const PendingChange& change, const Co
 }
 
 void apply_refetched_copy(Store& store, const PendingChange& change, const std::vector<FetchedObject>& objects) {
-  auto object = std::find_if(objects.begin(), objects.end(), [&](const FetchedObject& o) {
-    return task_key(o.href) == change.key;
-  });
+  auto object = std::find_if(objects.begin(), objects.end(),
+                             [&](const FetchedObject& o) { return task_key(o.href) == change.key; });
   if (object == objects.end()) return;
   auto it = store.entries.find(change.key);
   if (it == store.entries.end()) return;

@@ -113,8 +113,8 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     // for a move as for a plain deletion.
     const bool own = memory.unsure_deletions.count(change.key) != 0;
     auto moved = moved_copy_of(store, change.key, entry.ics);
-    if (moved && unchanged && change.etag && !carried && !own && store.entries.at(*moved).state == EntryState::Created &&
-        !shows_both_sides(store, *moved)) {
+    if (moved && unchanged && change.etag && !carried && !own &&
+        store.entries.at(*moved).state == EntryState::Created && !shows_both_sides(store, *moved)) {
       // Deleted elsewhere while the task was being moved here: the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
       // A task moved while it showed a conflict keeps that one (it holds both texts) and is created:
@@ -204,7 +204,8 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
     // The object holds a text of ours, but not the latest change: that is sent again under the
     // server's tag (an object created here exists now and is replaced from here on).
     if (entry.state == EntryState::Created) entry.state = EntryState::Modified;
-    if (entry.state == EntryState::Synced && !same_written_content(entry.ics, copy->ics)) entry.state = EntryState::Modified;
+    if (entry.state == EntryState::Synced && !same_written_content(entry.ics, copy->ics))
+      entry.state = EntryState::Modified;
     reindex_entry(store, change.key);
     mark_changed(store);
     return Settled::Resend;
@@ -267,8 +268,8 @@ void mark_deleted_elsewhere(Store& store, const std::string& key) {
     for (auto& [saved_key, saved] : batch) {
       // The object itself, or a copy of its task that a move made and the server never had (the
       // task was moved, then that copy deleted): on the server the task lived in this object alone.
-      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created &&
-                               !saved.etag && uid_of_text(saved.ics) == uid;
+      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
+                               uid_of_text(saved.ics) == uid;
       if (saved_key == key || unsent_copy) saved.state = EntryState::Deleted;
     }
   }
@@ -319,7 +320,8 @@ bool adopt_leftover(Store& store, const PendingChange& change, const std::vector
   reindex_entry(store, new_key);
   if (!same_written_content(object->ics, moved.ics)) {
     record_version(store, new_key, VersionSource::Elsewhere, moved.ics, object->ics);
-    store_conflict(store, new_key, adopted, carried && carried->local ? carried->local : std::optional(moved.ics), false);
+    store_conflict(store, new_key, adopted, carried && carried->local ? carried->local : std::optional(moved.ics),
+                   false);
   } else if (carried) {
     carried->href = adopted.href;
     carried->list_id = adopted.list_id;

@@ -177,7 +177,8 @@ constexpr int kEof = -1;
 // The basic URL parser. `override_state` is set for the setters, which start in a given state.
 class Parser {
  public:
-  Parser(UrlParts& url, const UrlParts* base, bool override_state) : url_(url), base_(base), override_(override_state) {}
+  Parser(UrlParts& url, const UrlParts* base, bool override_state)
+      : url_(url), base_(base), override_(override_state) {}
 
   // Runs the state machine over `input`; returns the failure description, or null on success.
   const char* run(std::string_view input, State state);

@@ -2,7 +2,6 @@
 
 #include <date/tz.h>
 
-
 #include "base/clock.hpp"
 
 using namespace tasks_core;

@@ -17,7 +17,8 @@ TEST(CoreErrorTest, DisplayTexts) {
       {CoreError::network(""), "Can't reach the server ()"},
       {CoreError::tls("unknown issuer"),
        "The server's TLS certificate isn't trusted (unknown issuer). Add your certificate authority to the "
-       "system's trusted certificates, or enable \xE2\x80\x9C" "Accept invalid TLS certificates\xE2\x80\x9D under Advanced."},
+       "system's trusted certificates, or enable \xE2\x80\x9C"
+       "Accept invalid TLS certificates\xE2\x80\x9D under Advanced."},
       {CoreError::auth(), "The server rejected the username or password"},
       {CoreError::no_service(),
        "No CalDAV service was found at this address. Try the full URL of Baikal's dav.php, e.g. "

@@ -204,8 +204,9 @@ TEST_F(SecretServiceStoreTest, SecretsComeBackByteForByte) {
 
 TEST_F(SecretServiceStoreTest, AnotherProcessSeesTheEntryAndIsSeen) {
   const std::string acct = account("shared");
-  ASSERT_TRUE(store_password(store_, "shared-" + unique_, "https://keyring.test/dav.php/calendars/shared/",
-                             "written here").ok());
+  ASSERT_TRUE(
+      store_password(store_, "shared-" + unique_, "https://keyring.test/dav.php/calendars/shared/", "written here")
+          .ok());
   created_.emplace_back("Quorvel", acct);
 
   ProcessResult lookup = run_process({"secret-tool", "lookup", "service", "Quorvel", "account", acct});
@@ -238,7 +239,8 @@ TEST_F(SecretServiceStoreTest, EntriesAreKeyedByServiceAndWholeAccountText) {
   const std::string foreign = account("foreign");
   tool_items_.push_back({"service", "Quorvel", "account", foreign});
   ASSERT_EQ(run_process({"secret-tool", "store", "--label=foreign", "service", "Quorvel", "account", foreign},
-                        "foreign secret").exit_code,
+                        "foreign secret")
+                .exit_code,
             0);
 
   ASSERT_TRUE(store_.remove("Quorvel", acct).ok());
@@ -265,8 +267,10 @@ TEST_F(SecretServiceStoreTest, CallsFromSeveralThreadsAtOnce) {
         const std::string secret = "secret " + std::to_string(t) + "/" + std::to_string(round);
         Status written = store_.write("Quorvel", accounts[t], secret);
         Result<std::string> read = store_.read("Quorvel", accounts[t]);
-        if (!written.ok()) problems[t] = "write: " + core_error_message(written.error());
-        else if (ok_value(read) != secret) problems[t] = "read back: " + ok_value(read);
+        if (!written.ok())
+          problems[t] = "write: " + core_error_message(written.error());
+        else if (ok_value(read) != secret)
+          problems[t] = "read back: " + ok_value(read);
       }
     });
   }

@@ -230,10 +230,8 @@ TEST(DatesTest, StampsAndRfc3339) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {{1714546800, 0}, "2024-05-01T07:00:00Z"},
-      {{1714546800, 120'000'000}, "2024-05-01T07:00:00.120Z"},
-      {{1714546800, 1}, "2024-05-01T07:00:00.000000001Z"},
-      {{-1, 0}, "1969-12-31T23:59:59Z"},
+      {{1714546800, 0}, "2024-05-01T07:00:00Z"},           {{1714546800, 120'000'000}, "2024-05-01T07:00:00.120Z"},
+      {{1714546800, 1}, "2024-05-01T07:00:00.000000001Z"}, {{-1, 0}, "1969-12-31T23:59:59Z"},
       {{253402300799, 0}, "9999-12-31T23:59:59Z"},
   };
   for (const Case& c : cases) {
@@ -247,8 +245,8 @@ TEST(DatesTest, StampsAndRfc3339) {
   }
 
   // Instants before 1970 keep a non-negative fraction.
-  const auto before = chr::sys_days{chr::year{1969} / 12 / 31} + chr::hours{23} + chr::minutes{59} +
-                      chr::seconds{59} + chr::milliseconds{250};
+  const auto before = chr::sys_days{chr::year{1969} / 12 / 31} + chr::hours{23} + chr::minutes{59} + chr::seconds{59} +
+                      chr::milliseconds{250};
   EXPECT_EQ(Instant::from_time_point(before), (Instant{-1, 250'000'000}));
   EXPECT_EQ(add_seconds(Instant{5, 7}, -10), (Instant{-5, 7}));
   EXPECT_EQ(add_seconds(Instant{INT64_MAX - 1, 0}, 10).seconds, INT64_MAX);

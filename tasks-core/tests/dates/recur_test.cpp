@@ -81,15 +81,41 @@ TEST(RecurrenceRuleTest, ReadsTheSupportedSubset) {
   for (const std::string& text : readable) EXPECT_TRUE(parse_rrule(text)) << text;
 
   const std::vector<std::string> unreadable = {
-      "", "rrule:FREQ=DAILY", "FREQ=HOURLY", "FREQ=DAILY;INTERVAL=0", "FREQ=DAILY;COUNT=0", "INTERVAL=2",
-      "FREQ=DAILY;X-NAME=1", "FREQ=DAILY;FROM=DUE", "FREQ=WEEKLY;BYDAY=1MO", "FREQ=DAILY;BYSETPOS=1",
-      "FREQ=WEEKLY;BYMONTHDAY=1", "FREQ=YEARLY;BYDAY=MO", "FREQ=MONTHLY;BYDAY=54MO", "FREQ=MONTHLY;BYDAY=0MO",
-      "FREQ=MONTHLY;BYDAY=MO,,TU", "FREQ=MONTHLY;BYDAY=1 MO", "FREQ=MONTHLY;BYDAY=-MO", "FREQ=MONTHLY;BYDAY=M",
-      "FREQ=MONTHLY;BYDAY=XX", "FREQ=MONTHLY;BYMONTHDAY=32", "FREQ=MONTHLY;BYMONTHDAY=0",
-      "FREQ=MONTHLY;BYMONTHDAY=1,", "FREQ=MONTHLY;BYMONTH=13", "FREQ=MONTHLY;BYMONTH=-1",
-      "FREQ=MONTHLY;BYSETPOS=367", "FREQ=MONTHLY;BYSETPOS=", "FREQ=DAILY;INTERVAL=++2", "FREQ=DAILY;INTERVAL=-1",
-      "FREQ=DAILY;INTERVAL=4294967296", "FREQ=DAILY;INTERVAL=1e3", "FREQ=DAILY;UNTIL=2024-05-10", "=DAILY",
-      "FREQ=DAILY;BYDAY=MO;BYWEEKNO=2", "FREQ=DAILY;BYHOUR=9", "FREQ=SECONDLY",
+      "",
+      "rrule:FREQ=DAILY",
+      "FREQ=HOURLY",
+      "FREQ=DAILY;INTERVAL=0",
+      "FREQ=DAILY;COUNT=0",
+      "INTERVAL=2",
+      "FREQ=DAILY;X-NAME=1",
+      "FREQ=DAILY;FROM=DUE",
+      "FREQ=WEEKLY;BYDAY=1MO",
+      "FREQ=DAILY;BYSETPOS=1",
+      "FREQ=WEEKLY;BYMONTHDAY=1",
+      "FREQ=YEARLY;BYDAY=MO",
+      "FREQ=MONTHLY;BYDAY=54MO",
+      "FREQ=MONTHLY;BYDAY=0MO",
+      "FREQ=MONTHLY;BYDAY=MO,,TU",
+      "FREQ=MONTHLY;BYDAY=1 MO",
+      "FREQ=MONTHLY;BYDAY=-MO",
+      "FREQ=MONTHLY;BYDAY=M",
+      "FREQ=MONTHLY;BYDAY=XX",
+      "FREQ=MONTHLY;BYMONTHDAY=32",
+      "FREQ=MONTHLY;BYMONTHDAY=0",
+      "FREQ=MONTHLY;BYMONTHDAY=1,",
+      "FREQ=MONTHLY;BYMONTH=13",
+      "FREQ=MONTHLY;BYMONTH=-1",
+      "FREQ=MONTHLY;BYSETPOS=367",
+      "FREQ=MONTHLY;BYSETPOS=",
+      "FREQ=DAILY;INTERVAL=++2",
+      "FREQ=DAILY;INTERVAL=-1",
+      "FREQ=DAILY;INTERVAL=4294967296",
+      "FREQ=DAILY;INTERVAL=1e3",
+      "FREQ=DAILY;UNTIL=2024-05-10",
+      "=DAILY",
+      "FREQ=DAILY;BYDAY=MO;BYWEEKNO=2",
+      "FREQ=DAILY;BYHOUR=9",
+      "FREQ=SECONDLY",
   };
   for (const std::string& text : unreadable) EXPECT_FALSE(parse_rrule(text)) << text;
 }
@@ -204,9 +230,7 @@ TEST_P(RecurrenceInZone, UtcAnchorsKeepTheirLocalTime) {
 }
 
 TEST_P(RecurrenceInZone, SearchLimitsAndTheLastYear) {
-  const auto plus = [](const std::string& from, int days) {
-    return date_to_iso(shift_days(iso(from), days));
-  };
+  const auto plus = [](const std::string& from, int days) { return date_to_iso(shift_days(iso(from), days)); };
   check({
       // At most 5000 occurrences are stepped through in one call.
       {"FREQ=DAILY", "2011-01-01", plus("2011-01-01", 5000), plus("2011-01-01", 5000)},

@@ -35,8 +35,7 @@ TEST(AuthTest, ParseChallengesTokenizer) {
   const Case cases[] = {
       {"Digest realm=\"BaikalDAV\",qop=\"auth\",nonce=\"abc\",opaque=\"o\"",
        {{"Digest", Params{{"realm", "BaikalDAV"}, {"qop", "auth"}, {"nonce", "abc"}, {"opaque", "o"}}}}},
-      {"Basic realm=\"x\", Digest nonce=n",
-       {{"Basic", Params{{"realm", "x"}}}, {"Digest", Params{{"nonce", "n"}}}}},
+      {"Basic realm=\"x\", Digest nonce=n", {{"Basic", Params{{"realm", "x"}}}, {"Digest", Params{{"nonce", "n"}}}}},
       // A quoted value: an escaped quote is kept without its backslash.
       {"Digest realm=\"a\\\"b\"", {{"Digest", Params{{"realm", "a\"b"}}}}},
       // A trailing lone backslash stays; a missing closing quote runs to the end.
@@ -50,7 +49,9 @@ TEST(AuthTest, ParseChallengesTokenizer) {
       {"Basic realm =  \"  padded \"", {{"Basic", Params{{"realm", "padded"}}}}},
       {"Negotiate, NTLM", {{"Negotiate", {}}, {"NTLM", {}}}},
       // Tabs and other Unicode white space separate tokens.
-      {"Digest\tnonce=n,\xC2\xA0" "Basic", {{"Digest", Params{{"nonce", "n"}}}, {"Basic", {}}}},
+      {"Digest\tnonce=n,\xC2\xA0"
+       "Basic",
+       {{"Digest", Params{{"nonce", "n"}}}, {"Basic", {}}}},
       {"Digest nonce=", {{"Digest", Params{{"nonce", ""}}}}},
       {"  , ,", {}},
   };
@@ -133,8 +134,8 @@ TEST(AuthTest, DigestKnownAnswers) {
       {"MD5-SESS", false, "37a7f42db2090a3fcac4e26e747d4fc8"},
   };
   for (const auto& c : cases) {
-    const auto challenge = digest("http-auth@example.org", nonce, c.algorithm,
-                                  c.qop ? std::optional<std::string>("auth") : std::nullopt);
+    const auto challenge =
+        digest("http-auth@example.org", nonce, c.algorithm, c.qop ? std::optional<std::string>("auth") : std::nullopt);
     const std::string value = digest_authorization(challenge, 1, cnonce, mufasa, "GET", "/dir/index.html");
     EXPECT_NE(value.find("response=\"" + std::string(c.response) + "\""), std::string::npos) << c.algorithm << value;
     EXPECT_NE(value.find(std::string("algorithm=") + c.algorithm + ","), std::string::npos) << value;
@@ -178,8 +179,7 @@ TEST(AuthTest, AuthorizationValueCountsNoncesAndDrawsClientNonces) {
   ASSERT_TRUE(second.ok() && second->has_value());
   EXPECT_EQ(nc, 2u);
   EXPECT_NE((*second)->find("nc=00000002, cnonce=\"0c0d0e0f1011121314151617\""), std::string::npos) << **second;
-  EXPECT_EQ(**second,
-            digest_authorization(state.digest, 2, "0c0d0e0f1011121314151617", creds, "PROPFIND", "/p?a=1"));
+  EXPECT_EQ(**second, digest_authorization(state.digest, 2, "0c0d0e0f1011121314151617", creds, "PROPFIND", "/p?a=1"));
 
   // A URL without a query gives the path alone; a new cnonce is drawn even without qop.
   nc = 0x0000fffe;
@@ -214,8 +214,14 @@ TEST(AuthTest, BasicAndBase64) {
     const char* in;
     const char* out;
   };
-  const Case cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE\xFD", "//79"}};
+  const Case cases[] = {{"", ""},
+                        {"f", "Zg=="},
+                        {"fo", "Zm8="},
+                        {"foo", "Zm9v"},
+                        {"foob", "Zm9vYg=="},
+                        {"fooba", "Zm9vYmE="},
+                        {"foobar", "Zm9vYmFy"},
+                        {"\xFF\xFE\xFD", "//79"}};
   for (const auto& c : cases) EXPECT_EQ(base64_encode(c.in), c.out);
   EXPECT_EQ(basic_authorization({"Aladdin", "open sesame"}), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
   // The password is used untrimmed and as UTF-8.

@@ -15,25 +15,31 @@ namespace {
 const std::string kIc = "xmlns:ic=\"http://apple.com/ns/ical/\"";
 
 TEST(CollectionRequestsTest, TheMkcalendarBodyHasItsEightLines) {
-  EXPECT_EQ(mkcalendar_body("Groceries & <x>", std::string("#3b82f6")),
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-            "<c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\" " + kIc + ">\n"
-            "  <d:set><d:prop>\n"
-            "    <d:displayname>Groceries &amp; &lt;x&gt;</d:displayname>\n"
-            "    <ic:calendar-color>#3B82F6FF</ic:calendar-color>\n"
-            "    <c:supported-calendar-component-set><c:comp name=\"VTODO\"/></c:supported-calendar-component-set>\n"
-            "  </d:prop></d:set>\n"
-            "</c:mkcalendar>");
+  EXPECT_EQ(
+      mkcalendar_body("Groceries & <x>", std::string("#3b82f6")),
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\" " +
+          kIc +
+          ">\n"
+          "  <d:set><d:prop>\n"
+          "    <d:displayname>Groceries &amp; &lt;x&gt;</d:displayname>\n"
+          "    <ic:calendar-color>#3B82F6FF</ic:calendar-color>\n"
+          "    <c:supported-calendar-component-set><c:comp name=\"VTODO\"/></c:supported-calendar-component-set>\n"
+          "  </d:prop></d:set>\n"
+          "</c:mkcalendar>");
   // No colour: line 5 keeps its four spaces and nothing else.
-  EXPECT_EQ(mkcalendar_body("A", std::nullopt),
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-            "<c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\" " + kIc + ">\n"
-            "  <d:set><d:prop>\n"
-            "    <d:displayname>A</d:displayname>\n"
-            "    \n"
-            "    <c:supported-calendar-component-set><c:comp name=\"VTODO\"/></c:supported-calendar-component-set>\n"
-            "  </d:prop></d:set>\n"
-            "</c:mkcalendar>");
+  EXPECT_EQ(
+      mkcalendar_body("A", std::nullopt),
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\" " +
+          kIc +
+          ">\n"
+          "  <d:set><d:prop>\n"
+          "    <d:displayname>A</d:displayname>\n"
+          "    \n"
+          "    <c:supported-calendar-component-set><c:comp name=\"VTODO\"/></c:supported-calendar-component-set>\n"
+          "  </d:prop></d:set>\n"
+          "</c:mkcalendar>");
 }
 
 TEST(CollectionRequestsTest, TextIsEscapedAndColoursGoOutAsTheServerKeepsThem) {
@@ -45,8 +51,10 @@ TEST(CollectionRequestsTest, TextIsEscapedAndColoursGoOutAsTheServerKeepsThem) {
   };
   const Case cases[] = {
       {"a\"b'c\rd\ne", std::nullopt, "<d:displayname>a&quot;b&apos;c&#13;d\ne</d:displayname>", ""},
-      {"x", std::string("  #abcdef "), "<d:displayname>x</d:displayname>", "<ic:calendar-color>#ABCDEFFF</ic:calendar-color>"},
-      {"x", std::string("#3B82F6FF"), "<d:displayname>x</d:displayname>", "<ic:calendar-color>#3B82F6FF</ic:calendar-color>"},
+      {"x", std::string("  #abcdef "), "<d:displayname>x</d:displayname>",
+       "<ic:calendar-color>#ABCDEFFF</ic:calendar-color>"},
+      {"x", std::string("#3B82F6FF"), "<d:displayname>x</d:displayname>",
+       "<ic:calendar-color>#3B82F6FF</ic:calendar-color>"},
       {"x", std::string("red & <b>"), "<d:displayname>x</d:displayname>",
        "<ic:calendar-color>red &amp; &lt;b&gt;</ic:calendar-color>"},
       {"x", std::string(""), "<d:displayname>x</d:displayname>", "<ic:calendar-color></ic:calendar-color>"},
@@ -58,12 +66,13 @@ TEST(CollectionRequestsTest, TextIsEscapedAndColoursGoOutAsTheServerKeepsThem) {
 }
 
 TEST(CollectionRequestsTest, TheProppatchBodyHasItsTwoLines) {
-  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propertyupdate xmlns:d=\"DAV:\" " + kIc +
-                           "><d:set><d:prop>";
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propertyupdate xmlns:d=\"DAV:\" " + kIc + "><d:set><d:prop>";
   const std::string tail = "</d:prop></d:set></d:propertyupdate>";
-  EXPECT_EQ(proppatch_body(std::string("Home & <away>"), std::string("#10b981")),
-            head + "<d:displayname>Home &amp; &lt;away&gt;</d:displayname><ic:calendar-color>#10B981FF</ic:calendar-color>" +
-                tail);
+  EXPECT_EQ(
+      proppatch_body(std::string("Home & <away>"), std::string("#10b981")),
+      head + "<d:displayname>Home &amp; &lt;away&gt;</d:displayname><ic:calendar-color>#10B981FF</ic:calendar-color>" +
+          tail);
   EXPECT_EQ(proppatch_body(std::string("Home"), std::nullopt), head + "<d:displayname>Home</d:displayname>" + tail);
   EXPECT_EQ(proppatch_body(std::nullopt, std::string("#10b981")),
             head + "<ic:calendar-color>#10B981FF</ic:calendar-color>" + tail);
@@ -105,9 +114,9 @@ TEST(CollectionRequestsTest, APropstatOutsideTwoHundredRefusesTheChange) {
 }
 
 TEST(CollectionRequestsTest, AnAnswerThatDoesNotReadIsUnexpected) {
-  for (const std::string& body : {std::string(""), std::string("not xml"), std::string("<d:error xmlns:d=\"DAV:\"/>"),
-                                  multistatus(propstat("200 OK")),
-                                  multistatus("<d:propstat><d:prop><d:displayname/></d:prop></d:propstat>")}) {
+  for (const std::string& body :
+       {std::string(""), std::string("not xml"), std::string("<d:error xmlns:d=\"DAV:\"/>"),
+        multistatus(propstat("200 OK")), multistatus("<d:propstat><d:prop><d:displayname/></d:prop></d:propstat>")}) {
     auto refused = proppatch_refusal(body);
     ASSERT_FALSE(refused.ok()) << body;
     EXPECT_EQ(refused.error().kind, CoreError::Kind::Unexpected) << body;

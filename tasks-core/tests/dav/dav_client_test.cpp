@@ -37,7 +37,9 @@ Result<DavResponse> propfind(const DavClient& client, const std::string& url) {
   return dav_request(client, "PROPFIND", url_of(url), {{"Depth", "0"}}, std::nullopt);
 }
 
-ScriptedReply challenge(std::string value) { return ScriptedReply::answer(401, {{"WWW-Authenticate", std::move(value)}}); }
+ScriptedReply challenge(std::string value) {
+  return ScriptedReply::answer(401, {{"WWW-Authenticate", std::move(value)}});
+}
 
 // Answers with the scripted replies in turn; the last one repeats.
 ScriptedHttpServer::Handler in_turn(std::vector<ScriptedReply> replies) {
@@ -254,7 +256,8 @@ TEST(DavClientTest, RedirectChainsAreLimited) {
     if (t.rfind("/chain", 0) == 0) {  // /chainN/M redirects M times more before answering
       const int remaining = std::stoi(t.substr(t.rfind('/') + 1));
       if (remaining == 0) return ScriptedReply::answer(207, {}, "<done/>");
-      return ScriptedReply::redirect(302, "/chain" + std::to_string(remaining - 1) + "/" + std::to_string(remaining - 1));
+      return ScriptedReply::redirect(302,
+                                     "/chain" + std::to_string(remaining - 1) + "/" + std::to_string(remaining - 1));
     }
     if (t == "/loop-a") return ScriptedReply::redirect(301, "/loop-b");
     if (t == "/loop-b") return ScriptedReply::redirect(308, "/loop-a");
@@ -309,10 +312,12 @@ TEST(DavClientTest, RedirectsThatAreNotFollowed) {
 
 TEST(DavClientTest, NeverDowngradesFromHttpsToHttp) {
   ScriptedHttpServer plain([](const ServedRequest&) { return ScriptedReply::answer(207, {}, "<plain/>"); });
-  ScriptedHttpServer secure([&](const ServedRequest& r) {
-    if (r.target == "/to-plain") return ScriptedReply::redirect(301, plain.url("/x"));
-    return ScriptedReply::answer(207, {}, "<secure/>");
-  }, true);
+  ScriptedHttpServer secure(
+      [&](const ServedRequest& r) {
+        if (r.target == "/to-plain") return ScriptedReply::redirect(301, plain.url("/x"));
+        return ScriptedReply::answer(207, {}, "<secure/>");
+      },
+      true);
   const CoreError insecure = CoreError::unexpected("The server redirected to an insecure (http) address");
 
   auto secure_client = client_for(secure.url("/"), kAlice, true);
@@ -420,7 +425,8 @@ TEST(DavClientTest, ErrorFromTransportUsesTheFailureKindNotItsWords) {
       {Stage::Exchanging, true, "Timeout was reached", CoreError::network("the connection timed out")},
       {Stage::ReadingBody, true, "Timeout was reached", CoreError::network("the connection timed out")},
       {Stage::Connecting, false, "Connection refused", CoreError::network("Connection refused")},
-      {Stage::Forming, false, "invalid HTTP header value for X", CoreError::unexpected("invalid HTTP header value for X")},
+      {Stage::Forming, false, "invalid HTTP header value for X",
+       CoreError::unexpected("invalid HTTP header value for X")},
       {Stage::ReadingBody, false, "transfer closed", CoreError::unexpected("transfer closed")},
   };
   for (const auto& c : cases) {
@@ -463,7 +469,8 @@ TEST(DavClientTest, RequestsWithoutAnAnswerMapToErrorKinds) {
 TEST(DavClientTest, ControlCharactersNeverReachTheServer) {
   ScriptedHttpServer server(in_turn({challenge("Digest realm=\"r\", nonce=\"n\", qop=\"auth\"")}));
   auto client = client_for(server.url("/"));
-  auto injected = dav_request(*client, "PROPFIND", url_of(server.url("/")), {{"Depth", "0\r\nX-Evil: 1"}}, std::nullopt);
+  auto injected =
+      dav_request(*client, "PROPFIND", url_of(server.url("/")), {{"Depth", "0\r\nX-Evil: 1"}}, std::nullopt);
   EXPECT_EQ(failure_of(injected).kind, CoreError::Kind::Unexpected);
   EXPECT_EQ(server.request_count(), 0u);
 
@@ -530,9 +537,9 @@ TEST(DavClientTest, AnOversizedChallengeIsNamedAsSuch) {
     EXPECT_EQ(error, CoreError::unexpected(std::string(kHeaderTooLargeMessage))) << core_error_message(error);
   }
   // A large nonce that the header can hold is answered as usual.
-  ScriptedHttpServer server(in_turn({challenge("Digest realm=\"r\", qop=\"auth\", nonce=\"" +
-                                               std::string(60'000, 'n') + "\""),
-                                     ScriptedReply::answer(207)}));
+  ScriptedHttpServer server(
+      in_turn({challenge("Digest realm=\"r\", qop=\"auth\", nonce=\"" + std::string(60'000, 'n') + "\""),
+               ScriptedReply::answer(207)}));
   auto client = client_for(server.url("/"));
   EXPECT_EQ(ok_value(propfind(*client, server.url("/x"))).status, 207);
 }

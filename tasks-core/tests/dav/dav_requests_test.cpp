@@ -82,9 +82,9 @@ TEST(DavRequestsTest, RequestsSendTheirMethodDepthAndBody) {
     std::string body;
   };
   const Expected expected[] = {
-      {"PROPFIND", "0", std::string(kPrincipalQuery)},   {"PROPFIND", "0", std::string(kCalendarHomeQuery)},
-      {"PROPFIND", "1", std::string(kCollectionQuery)},  {"REPORT", "1", std::string(kEntityTagQuery)},
-      {"REPORT", "1", multiget_body({"/a.ics"})},         {"REPORT", "1", std::string(kFullQuery)},
+      {"PROPFIND", "0", std::string(kPrincipalQuery)},  {"PROPFIND", "0", std::string(kCalendarHomeQuery)},
+      {"PROPFIND", "1", std::string(kCollectionQuery)}, {"REPORT", "1", std::string(kEntityTagQuery)},
+      {"REPORT", "1", multiget_body({"/a.ics"})},       {"REPORT", "1", std::string(kFullQuery)},
   };
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), std::size(expected));
@@ -123,24 +123,31 @@ TEST(DavRequestsTest, ListCalendarsReadsEachCollection) {
       // The calendar home itself and a plain collection are not calendars.
       response_xml("/dav.php/calendars/alice/", "<d:resourcetype><d:collection/></d:resourcetype>") +
       response_xml("/dav.php/calendars/alice/inbox/", "<d:displayname>Inbox</d:displayname>") +
-      response_xml("/dav.php/calendars/alice/tasks/",
-                   kCalendarType + "<d:displayname>Tasks</d:displayname><cs:getctag>ctag-1</cs:getctag>"
-                   "<d:sync-token>sync-1</d:sync-token>"
-                   "<cal:supported-calendar-component-set><cal:comp name=\"VTODO\"/></cal:supported-calendar-component-set>"
-                   "<x1:calendar-color>#3b82f6ff</x1:calendar-color><x1:calendar-order>+5</x1:calendar-order>"
-                   "<d:current-user-privilege-set><d:privilege><d:read/></d:privilege>"
-                   "<d:privilege><d:write-content/></d:privilege></d:current-user-privilege-set>") +
-      response_xml("http://127.0.0.1/dav.php/calendars/alice/my%20events/?x=1",
-                   kCalendarType + "<d:displayname>  </d:displayname><d:sync-token>sync-2</d:sync-token>"
-                   "<cal:supported-calendar-component-set><cal:comp name=\"vevent\"/></cal:supported-calendar-component-set>"
-                   "<x1:calendar-color>#ef4444</x1:calendar-color><x1:calendar-order>-3</x1:calendar-order>"
-                   "<d:current-user-privilege-set><d:privilege><d:read/></d:privilege></d:current-user-privilege-set>") +
+      response_xml(
+          "/dav.php/calendars/alice/tasks/",
+          kCalendarType +
+              "<d:displayname>Tasks</d:displayname><cs:getctag>ctag-1</cs:getctag>"
+              "<d:sync-token>sync-1</d:sync-token>"
+              "<cal:supported-calendar-component-set><cal:comp name=\"VTODO\"/></cal:supported-calendar-component-set>"
+              "<x1:calendar-color>#3b82f6ff</x1:calendar-color><x1:calendar-order>+5</x1:calendar-order>"
+              "<d:current-user-privilege-set><d:privilege><d:read/></d:privilege>"
+              "<d:privilege><d:write-content/></d:privilege></d:current-user-privilege-set>") +
+      response_xml(
+          "http://127.0.0.1/dav.php/calendars/alice/my%20events/?x=1",
+          kCalendarType +
+              "<d:displayname>  </d:displayname><d:sync-token>sync-2</d:sync-token>"
+              "<cal:supported-calendar-component-set><cal:comp name=\"vevent\"/></cal:supported-calendar-component-set>"
+              "<x1:calendar-color>#ef4444</x1:calendar-color><x1:calendar-order>-3</x1:calendar-order>"
+              "<d:current-user-privilege-set><d:privilege><d:read/></d:privilege></d:current-user-privilege-set>") +
       response_xml("/shared/",
-                   kCalendarType + "<x1:calendar-color>red</x1:calendar-color><x1:calendar-order>1.5</x1:calendar-order>"
-                   "<cal:supported-calendar-component-set/><d:current-user-privilege-set/>") +
-      response_xml("/", kCalendarType + "<x1:calendar-color>abcdefghi</x1:calendar-color>"
-                        "<x1:calendar-order>99999999999999999999</x1:calendar-order>"
-                        "<d:current-user-privilege-set><d:privilege><d:all/></d:privilege></d:current-user-privilege-set>"));
+                   kCalendarType +
+                       "<x1:calendar-color>red</x1:calendar-color><x1:calendar-order>1.5</x1:calendar-order>"
+                       "<cal:supported-calendar-component-set/><d:current-user-privilege-set/>") +
+      response_xml(
+          "/", kCalendarType +
+                   "<x1:calendar-color>abcdefghi</x1:calendar-color>"
+                   "<x1:calendar-order>99999999999999999999</x1:calendar-order>"
+                   "<d:current-user-privilege-set><d:privilege><d:all/></d:privilege></d:current-user-privilege-set>"));
   ScriptedHttpServer server([&](const ServedRequest&) { return multistatus(body); });
   const auto calendars = ok_value(list_calendars(*client_for(server), url_of(server.url("/dav.php/calendars/alice/"))));
 
@@ -198,10 +205,12 @@ TEST(DavRequestsTest, SupportsComponentLooksAtTheFirstNameAttribute) {
 
 TEST(DavRequestsTest, FetchedObjectsKeepTheirDataAsReceived) {
   const std::string body = multistatus_xml(
-      response_xml("/cal/a.ics", "<d:getetag> \"e-a\" </d:getetag>"
-                                 "<cal:calendar-data>BEGIN:VCALENDAR\r\nX:a &amp; b\r\nEND:VCALENDAR\r\n</cal:calendar-data>") +
+      response_xml("/cal/a.ics",
+                   "<d:getetag> \"e-a\" </d:getetag>"
+                   "<cal:calendar-data>BEGIN:VCALENDAR\r\nX:a &amp; b\r\nEND:VCALENDAR\r\n</cal:calendar-data>") +
       response_xml("/cal/gone.ics", "<d:getetag>\"e-g\"</d:getetag>") +
-      response_xml("https://h.example/cal/b%20c.ics", "<cal:calendar-data><![CDATA[BEGIN:VCALENDAR\r\n]]></cal:calendar-data>"));
+      response_xml("https://h.example/cal/b%20c.ics",
+                   "<cal:calendar-data><![CDATA[BEGIN:VCALENDAR\r\n]]></cal:calendar-data>"));
   ScriptedHttpServer server([&](const ServedRequest&) { return multistatus(body); });
   const auto objects = ok_value(fetch_objects(*client_for(server), url_of(server.url("/cal/")), {"/cal/a.ics"}));
   ASSERT_EQ(objects.size(), 2u);
@@ -219,7 +228,8 @@ TEST(DavRequestsTest, MultigetInChunks) {
     while ((pos = r.body.find("<d:href>", pos)) != std::string::npos) {
       const auto end = r.body.find("</d:href>", pos);
       const std::string href = r.body.substr(pos + 8, end - pos - 8);
-      responses += response_xml(href, "<d:getetag>\"1\"</d:getetag><cal:calendar-data>" + href + "</cal:calendar-data>");
+      responses +=
+          response_xml(href, "<d:getetag>\"1\"</d:getetag><cal:calendar-data>" + href + "</cal:calendar-data>");
       pos = end;
     }
     return multistatus(multistatus_xml(responses));
@@ -244,9 +254,11 @@ TEST(DavRequestsTest, LargeMultigetIsReadWhole) {
   std::string responses;
   for (int i = 0; i < kObjects; ++i) {
     hrefs.push_back("/cal/task-" + std::to_string(i) + ".ics");
-    responses += response_xml(hrefs.back(), "<d:getetag>\"" + std::to_string(i) + "\"</d:getetag><cal:calendar-data>"
-                                            "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:" + std::to_string(i) +
-                                            "\r\nSUMMARY:Task\r\nEND:VTODO\r\nEND:VCALENDAR\r\n</cal:calendar-data>");
+    responses += response_xml(
+        hrefs.back(), "<d:getetag>\"" + std::to_string(i) +
+                          "\"</d:getetag><cal:calendar-data>"
+                          "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:" +
+                          std::to_string(i) + "\r\nSUMMARY:Task\r\nEND:VTODO\r\nEND:VCALENDAR\r\n</cal:calendar-data>");
   }
   const std::string body = multistatus_xml(responses);
   ScriptedHttpServer server([&](const ServedRequest&) { return multistatus(body); });

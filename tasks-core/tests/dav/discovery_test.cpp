@@ -96,8 +96,9 @@ TEST(DiscoveryTest, CandidatesFollowTheTypedPathThenTheUsualPlaces) {
        {"https://h/baikal/", "https://h/baikal/dav.php/", "https://h/.well-known/caldav", "https://h/dav.php/",
         "https://h/baikal/html/dav.php/"}},
       // A path that names dav.php anywhere gets no dav.php below it.
-      {"https://h/x/dav.php.old/", {"https://h/x/dav.php.old/", "https://h/.well-known/caldav", "https://h/dav.php/",
-                                    "https://h/baikal/html/dav.php/"}},
+      {"https://h/x/dav.php.old/",
+       {"https://h/x/dav.php.old/", "https://h/.well-known/caldav", "https://h/dav.php/",
+        "https://h/baikal/html/dav.php/"}},
       {"https://h/baikal/html/dav.php/",
        {"https://h/baikal/html/dav.php/", "https://h/.well-known/caldav", "https://h/dav.php/"}},
   };
@@ -107,9 +108,10 @@ TEST(DiscoveryTest, CandidatesFollowTheTypedPathThenTheUsualPlaces) {
 TEST(DiscoveryTest, ThePrincipalComesFromTheFirstCandidateThatNamesOne) {
   FakeCalDavSite site;
   // "/" names no principal in its first response (a later response does: not looked at).
-  site.set("/", multistatus_reply(multistatus_xml(
-                    response_xml("/", "<d:resourcetype><d:collection/></d:resourcetype>") +
-                    response_xml("/x/", "<d:current-user-principal><d:href>/wrong/</d:href></d:current-user-principal>"))));
+  site.set("/",
+           multistatus_reply(multistatus_xml(
+               response_xml("/", "<d:resourcetype><d:collection/></d:resourcetype>") +
+               response_xml("/x/", "<d:current-user-principal><d:href>/wrong/</d:href></d:current-user-principal>"))));
   // "/dav.php/" answers a 207 that is not a multistatus; the well-known path redirects.
   site.set("/dav.php/", multistatus_reply("<html>nope</html>"));
   site.set("/.well-known/caldav", ScriptedReply::redirect(301, "/cal/dav.php/"));
@@ -232,8 +234,9 @@ TEST(DiscoveryTest, TheCalendarHomeIsTheFirstNonBlankHomeSetResolvedAgainstThePr
            multistatus_reply(multistatus_xml(
                response_xml("/elsewhere/alice/", "<d:displayname>Alice</d:displayname>") +
                response_xml("/elsewhere/alice/", "<cal:calendar-home-set><d:href>  </d:href></cal:calendar-home-set>") +
-               response_xml("/elsewhere/alice/", "<cal:calendar-home-set><d:href/><d:href> calendars/ </d:href>"
-                                                 "<d:href>/second/</d:href></cal:calendar-home-set>"))));
+               response_xml("/elsewhere/alice/",
+                            "<cal:calendar-home-set><d:href/><d:href> calendars/ </d:href>"
+                            "<d:href>/second/</d:href></cal:calendar-home-set>"))));
   auto client = client_for(site.url("/"));
   EXPECT_EQ(href_of(discover_calendar_home(*client, url_of(site.url("/principals/alice/")))),
             site.url("/principals/alice/calendars/"));

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "dav/http_transport.hpp"
@@ -277,7 +277,8 @@ TEST(HttpTransportDeathTest, AbandoningEndsARequestToAServerThatNeverAnswersAndR
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        ScriptedHttpServer server([](const ServedRequest&) { return ScriptedReply::with(ScriptedReply::Action::Stall); });
+        ScriptedHttpServer server(
+            [](const ServedRequest&) { return ScriptedReply::with(ScriptedReply::Action::Stall); });
         auto transport = make_transport();  // the default minute of patience
         HttpRequest request = get(server.url("/"));
         std::thread abandon([&] {
@@ -289,8 +290,9 @@ TEST(HttpTransportDeathTest, AbandoningEndsARequestToAServerThatNeverAnswersAndR
         const auto* in_flight = std::get_if<TransportFailure>(&first);
         const auto later = transport->perform(request, kKeep);
         const auto* refused = std::get_if<TransportFailure>(&later);
-        const bool ok = in_flight && !in_flight->timed_out && in_flight->message.find("abandoned") != std::string::npos &&
-                        refused && refused->message == in_flight->message && server.requests().size() == 1;
+        const bool ok = in_flight && !in_flight->timed_out &&
+                        in_flight->message.find("abandoned") != std::string::npos && refused &&
+                        refused->message == in_flight->message && server.requests().size() == 1;
         std::fprintf(stderr, "%s\n", in_flight ? in_flight->description.c_str() : "answered");
         std::_Exit(ok ? 0 : 1);
       },

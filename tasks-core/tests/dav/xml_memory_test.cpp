@@ -37,14 +37,13 @@ std::vector<Shape> hostile_shapes() {
       {"empty properties", kOneProperty, [](std::string& s, std::size_t) { s += "<a/>"; }, kOnePropertyEnd, true},
       {"long default namespace",
        "<multistatus xmlns=\"DAV:\"><response><href>/a</href><propstat><status>HTTP/1.1 200 OK</status><prop>"
-       "<x xmlns=\"urn:" + repeat('n', 60000) + "\">",
+       "<x xmlns=\"urn:" +
+           repeat('n', 60000) + "\">",
        [](std::string& s, std::size_t) { s += "<a/>"; }, "</x></prop></propstat></response></multistatus>", true},
       {"long namespace on every element", kOneProperty,
-       [](std::string& s, std::size_t) { s += "<a xmlns=\"urn:" + repeat('n', 200) + "\"/>"; }, kOnePropertyEnd,
-       true},
+       [](std::string& s, std::size_t) { s += "<a xmlns=\"urn:" + repeat('n', 200) + "\"/>"; }, kOnePropertyEnd, true},
       {"a new namespace on every element", kOneProperty,
-       [](std::string& s, std::size_t i) { s += "<a xmlns=\"u" + std::to_string(i) + "\"/>"; }, kOnePropertyEnd,
-       true},
+       [](std::string& s, std::size_t i) { s += "<a xmlns=\"u" + std::to_string(i) + "\"/>"; }, kOnePropertyEnd, true},
       {"attributes", kOneProperty, [](std::string& s, std::size_t) { s += "<a b='' c='' d='' e='' f=''/>"; },
        kOnePropertyEnd, true},
       {"nested properties", kOneProperty,
@@ -59,8 +58,7 @@ std::vector<Shape> hostile_shapes() {
        "</multistatus>", true},
       {"propstats", "<multistatus xmlns=\"DAV:\"><response><href>x</href>",
        [](std::string& s, std::size_t) { s += "<propstat/>"; }, "</response></multistatus>", true},
-      {"one long text",
-       kOneProperty + "<c:calendar-data xmlns:c=\"urn:ietf:params:xml:ns:caldav\">",
+      {"one long text", kOneProperty + "<c:calendar-data xmlns:c=\"urn:ietf:params:xml:ns:caldav\">",
        [](std::string& s, std::size_t) { s += "X-A:b&amp;\r\n"; }, "</c:calendar-data>" + kOnePropertyEnd, true},
       {"skipped elements", "<multistatus xmlns=\"DAV:\">", [](std::string& s, std::size_t) { s += "<a/>"; },
        "</multistatus>", true},
@@ -134,8 +132,8 @@ TEST(XmlMemoryTest, PeakStaysWithinFourTimesTheBodyPlus16MiB) {
       ASSERT_TRUE(m.peak.has_value()) << shape.name;
       const std::size_t bound = 4 * m.body_size + 16 * kMiB;
       EXPECT_LE(*m.peak, bound) << shape.name << " at " << m.body_size << " bytes: " << m.outcome;
-      std::cout << "  " << shape.name << ", " << m.body_size / kMiB << " MiB: peak " << *m.peak / kMiB
-                << " MiB (bound " << bound / kMiB << " MiB): " << m.outcome << "\n";
+      std::cout << "  " << shape.name << ", " << m.body_size / kMiB << " MiB: peak " << *m.peak / kMiB << " MiB (bound "
+                << bound / kMiB << " MiB): " << m.outcome << "\n";
     }
   }
 }

@@ -127,8 +127,8 @@ TEST(XmlTest, AttributesAreNormalisedAndBadOnesLeftOut) {
       "dup=\"1\" dup=\"2\" unknown=\"&nbsp;\" badref=\"&#0;\" bare=\"a&b\" unquoted=x novalue single='s' "
       "last = \"ok\"/>");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"d", "DAV:"}, {"xmlns", "urn:x"}, {"name", "v1"}, {"tabs", "a b c d"}, {"refs", "<A\n"},
-      {"dup", "1"},  {"single", "s"},    {"last", "ok"}};
+      {"d", "DAV:"},    {"xmlns", "urn:x"}, {"name", "v1"},  {"tabs", "a b c d"},
+      {"refs", "<A\n"}, {"dup", "1"},       {"single", "s"}, {"last", "ok"}};
   EXPECT_EQ(e.attributes, expected);
   EXPECT_TRUE(e.is("urn:x", "a"));
 
@@ -238,11 +238,23 @@ TEST(XmlTest, StatusCodes) {
     std::optional<std::uint16_t> code;
   };
   const Case cases[] = {
-      {"HTTP/1.1 207 Multi-Status", 207}, {"HTTP/1.1 200", 200}, {"  HTTP/1.1\t404 ", 404},
-      {"HTTP/1.1\xC2\xA0" "201 Created", 201}, {"HTTP/1.1 +200 OK", 200}, {"HTTP/1.1 + OK", std::nullopt},
-      {"HTTP/1.1 -200", std::nullopt}, {"HTTP/1.1 65535", 65535}, {"HTTP/1.1 65536", std::nullopt},
-      {"HTTP/1.1 2O0", std::nullopt}, {"200 OK", std::nullopt}, {"HTTP/1.1", std::nullopt},
-      {"", std::nullopt}, {"HTTP/1.1 0000200", 200}, {"HTTP/1.1 99999999999999999999", std::nullopt},
+      {"HTTP/1.1 207 Multi-Status", 207},
+      {"HTTP/1.1 200", 200},
+      {"  HTTP/1.1\t404 ", 404},
+      {"HTTP/1.1\xC2\xA0"
+       "201 Created",
+       201},
+      {"HTTP/1.1 +200 OK", 200},
+      {"HTTP/1.1 + OK", std::nullopt},
+      {"HTTP/1.1 -200", std::nullopt},
+      {"HTTP/1.1 65535", 65535},
+      {"HTTP/1.1 65536", std::nullopt},
+      {"HTTP/1.1 2O0", std::nullopt},
+      {"200 OK", std::nullopt},
+      {"HTTP/1.1", std::nullopt},
+      {"", std::nullopt},
+      {"HTTP/1.1 0000200", 200},
+      {"HTTP/1.1 99999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(status_code(c.line), c.code) << c.line;
 }
@@ -316,9 +328,9 @@ TEST(XmlTest, LimitsOfTheReaderFailWithTheirOwnText) {
     EXPECT_EQ(records.error().text.rfind(c.text, 0), 0u) << records.error().text;
   }
   // Up to the limits, bodies read.
-  EXPECT_EQ(error_of("<" + std::string(kXmlMaxNameBytes, 'n') + " v='" + std::string(kXmlMaxAttributeBytes, 'v') +
-                     "'/>"),
-            "(parsed)");
+  EXPECT_EQ(
+      error_of("<" + std::string(kXmlMaxNameBytes, 'n') + " v='" + std::string(kXmlMaxAttributeBytes, 'v') + "'/>"),
+      "(parsed)");
 }
 
 TEST(XmlTest, DeepTreesAreTornDownWithoutRecursion) {
@@ -484,10 +496,14 @@ std::string etag_of(std::size_t i) {
 std::string escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -544,7 +560,8 @@ std::string sync_answer(std::size_t members) {
                         : ok_propstat("<d:getetag>" + escaped(etag_of(i)) + "</d:getetag>");
     body += "</d:response>";
   }
-  return body + "<d:sync-token>http://sabre.io/ns/sync/" + std::to_string(members) + "</d:sync-token></d:multistatus>\n";
+  return body + "<d:sync-token>http://sabre.io/ns/sync/" + std::to_string(members) +
+         "</d:sync-token></d:multistatus>\n";
 }
 
 }  // namespace

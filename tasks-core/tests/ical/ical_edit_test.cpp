@@ -33,13 +33,8 @@ TEST(IcalEditTest, EscapeAndUnescapeText) {
   for (const auto& c : escapes) EXPECT_EQ(escape_text(c.plain), c.escaped) << c.plain;
 
   const Case unescapes[] = {
-      {"a,b;c\\d\ne", "a\\,b\\;c\\\\d\\ne"},
-      {"\n", "\\N"},
-      {":", "\\:"},
-      {"end\\", "end\\"},
-      {"\\", "\\\\"},
-      {"x\xC3\xA4", "x\\\xC3\xA4"},
-      {"plain", "plain"},
+      {"a,b;c\\d\ne", "a\\,b\\;c\\\\d\\ne"}, {"\n", "\\N"},      {":", "\\:"}, {"end\\", "end\\"}, {"\\", "\\\\"},
+      {"x\xC3\xA4", "x\\\xC3\xA4"},          {"plain", "plain"},
   };
   for (const auto& c : unescapes) EXPECT_EQ(unescape_text(c.escaped), c.plain) << c.escaped;
 
@@ -137,7 +132,9 @@ TEST(IcalEditTest, Categories) {
       {"a\\\\,b", {"a\\", "b"}},
       {"trailing\\", {"trailing\\"}},
       {"a\\nb", {"a\nb"}},
-      {"\xC2\xA0" "Umlaut \xC3\xA4\xE2\x80\x83", {"Umlaut \xC3\xA4"}},
+      {"\xC2\xA0"
+       "Umlaut \xC3\xA4\xE2\x80\x83",
+       {"Umlaut \xC3\xA4"}},
   };
   for (const auto& k : cases) {
     EXPECT_EQ(categories_of(Component{"VTODO", {prop("CATEGORIES", k.value)}, {}}), k.parts) << k.value;

@@ -16,9 +16,9 @@ constexpr std::size_t kSize = 16 * kMiB;
 
 struct Shape {
   const char* name;
-  std::string head;   // after the opening of a task
-  std::string piece;  // repeated to about kSize bytes
-  std::string tail;   // before the task's end
+  std::string head;     // after the opening of a task
+  std::string piece;    // repeated to about kSize bytes
+  std::string tail;     // before the task's end
   const char* outcome;  // "" when the object reads, else the reader's text
 };
 
@@ -55,7 +55,8 @@ TEST(IcalMemoryTest, PeakStaysWithinFourTimesTheObjectPlus16MiB) {
     const auto peak = test::child_peak_memory([&] {
       const std::string text = object_of(shape);
       auto read = parse_ical(text);
-      const std::string result = std::to_string(text.size()) + " " + (read.ok() ? "" : core_error_message(read.error()));
+      const std::string result =
+          std::to_string(text.size()) + " " + (read.ok() ? "" : core_error_message(read.error()));
       return ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
     });
     ::close(fds[1]);

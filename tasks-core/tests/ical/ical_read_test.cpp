@@ -123,7 +123,10 @@ TEST(IcalReadTest, LineEndsAndUnfolding) {
       {"fold inside a parameter", "BEGIN:VTODO\r\nSUMMARY;LANG\r\n UAGE=de:x\r\nEND:VTODO\r\n", "x"},
       {"fold inside a UTF-8 sequence", "BEGIN:VTODO\r\nSUMMARY:K\xC3\r\n \xA4se\r\nEND:VTODO\r\n", "K\xC3\xA4se"},
       {"continuation of a continuation", "BEGIN:VTODO\r\nSUMMARY:a\r\n b\r\n c\r\nEND:VTODO\r\n", "abc"},
-      {"byte order mark", "\xEF\xBB\xBF" "BEGIN:VTODO\r\nSUMMARY:a\r\nEND:VTODO\r\n", "a"},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "BEGIN:VTODO\r\nSUMMARY:a\r\nEND:VTODO\r\n",
+       "a"},
       {"blank lines between", "\r\n\r\nBEGIN:VTODO\r\n \r\n\r\nSUMMARY:a\r\n\t\r\nEND:VTODO\r\n\r\n", "a"},
       {"lower-case begin and end", "begin:vtodo\r\nSUMMARY:a\r\nEnd:VTodo\r\n", "a"},
       {"padded BEGIN value", "BEGIN;X=1: vtodo \r\nSUMMARY:a\r\nEND:VTODO \r\n", "a"},
@@ -174,14 +177,19 @@ TEST(IcalReadTest, TreeShapeAndTopLevelComponents) {
 }
 
 TEST(IcalReadTest, GarbageGivesOneOfTheReaderMessages) {
-  const std::vector<std::string> pieces = {"BEGIN:", "END:",  "VTODO", "vcalendar", ";",   ":",    "\"", "=",
-                                           ",",      "\r\n",  "\n",    "\r",        " ",   "\t",   "X",  "\xEF\xBB\xBF",
-                                           "\xC3",   "\xA4",  "P=a",   "SUMMARY",   "\r\n ", "\n\t"};
-  const std::vector<std::string> prefixes = {"missing ':' in line '", "empty property name in '",
-                                             "bad parameter in '",    "unterminated quote in '",
-                                             "missing value in '",    "unexpected END",
-                                             "END:",                  "property outside of a component",
-                                             "component ",            "no component found"};
+  const std::vector<std::string> pieces = {"BEGIN:", "END:", "VTODO", "vcalendar", ";",     ":",   "\"", "=",
+                                           ",",      "\r\n", "\n",    "\r",        " ",     "\t",  "X",  "\xEF\xBB\xBF",
+                                           "\xC3",   "\xA4", "P=a",   "SUMMARY",   "\r\n ", "\n\t"};
+  const std::vector<std::string> prefixes = {"missing ':' in line '",
+                                             "empty property name in '",
+                                             "bad parameter in '",
+                                             "unterminated quote in '",
+                                             "missing value in '",
+                                             "unexpected END",
+                                             "END:",
+                                             "property outside of a component",
+                                             "component ",
+                                             "no component found"};
   std::mt19937 rng(7);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(0, 40);

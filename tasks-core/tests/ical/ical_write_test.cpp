@@ -39,8 +39,8 @@ std::vector<std::string> written_lines(const Property& property) {
 }  // namespace
 
 TEST(IcalWriteTest, FoldsByOctetsWithoutSplittingCharacters) {
-  const std::string euro = "\xE2\x82\xAC";   // three octets
-  const std::string emoji = "\xF0\x9F\x98\x80";  // four octets
+  const std::string euro = "\xE2\x82\xAC";                                                          // three octets
+  const std::string emoji = "\xF0\x9F\x98\x80";                                                     // four octets
   auto value_of = [](std::size_t content_octets) { return std::string(content_octets - 2, 'x'); };  // after "X:"
   struct Case {
     const char* label;
@@ -146,7 +146,8 @@ TEST(IcalWriteTest, RealWorldCalendarRoundTripsByteForByte) {
   const Property* description = find_property(todo, "DESCRIPTION");
   ASSERT_NE(description, nullptr);
   EXPECT_EQ(unescape_text(description->value),
-            "Gr\xC3\xBC\xC3\x9F" "e an alle; bitte Milch, Brot und K\xC3\xA4se mitbringen.\n"
+            "Gr\xC3\xBC\xC3\x9F"
+            "e an alle; bitte Milch, Brot und K\xC3\xA4se mitbringen.\n"
             "Zweite Zeile mit dem Emoji \xF0\x9F\x98\x80 und \xE2\x82\xAC-Preisen, damit die Zeile lang genug wird.");
   EXPECT_EQ(categories_of(todo), (std::vector<std::string>{"Einkauf", "Home,Garden"}));
   EXPECT_TRUE(find_property(todo, "X-APPLE-SORT-ORDER"));
@@ -155,14 +156,16 @@ TEST(IcalWriteTest, RealWorldCalendarRoundTripsByteForByte) {
 TEST(IcalWriteTest, LooseInputIsRewrittenCanonically) {
   const std::string loose =
       "begin:vcalendar\nversion:2.0\nBEGIN:VTODO\nsummary;language=de:Ein sehr langer Titel, der\n"
-      "  \xC3\xBC" "ber die Faltgrenze hinaus geht und dabei Umlaute wie \xC3\xA4\xC3\xB6\xC3\xBC enth\xC3\xA4lt\n"
+      "  \xC3\xBC"
+      "ber die Faltgrenze hinaus geht und dabei Umlaute wie \xC3\xA4\xC3\xB6\xC3\xBC enth\xC3\xA4lt\n"
       "X-P;A;B=\"x:y\":1\nEND:VTODO\nend:VCALENDAR";
   auto cal = parse_ical(loose);
   ASSERT_TRUE(cal.ok()) << cal.error();
   const std::string canonical = write_ical(*cal);
   EXPECT_EQ(canonical,
             "BEGIN:VCALENDAR\r\nversion:2.0\r\nBEGIN:VTODO\r\n"
-            "summary;language=de:Ein sehr langer Titel, der \xC3\xBC" "ber die Faltgrenze hinaus \r\n"
+            "summary;language=de:Ein sehr langer Titel, der \xC3\xBC"
+            "ber die Faltgrenze hinaus \r\n"
             " geht und dabei Umlaute wie \xC3\xA4\xC3\xB6\xC3\xBC enth\xC3\xA4lt\r\n"
             "X-P;A=;B=\"x:y\":1\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
   // Written text reads back and is then stable. A parameter without values is written with '=',
@@ -209,8 +212,8 @@ TEST(IcalWriteTest, LineBreakCheck) {
     bool refused;
   };
   const Case cases[] = {
-      {"FREQ=WEEKLY;BYDAY=MO", false}, {"", false},          {"a\nb", true},
-      {"a\rb", true},                  {"FREQ=DAILY\r\n", true}, {"tab\tis fine", false},
+      {"FREQ=WEEKLY;BYDAY=MO", false}, {"", false}, {"a\nb", true}, {"a\rb", true}, {"FREQ=DAILY\r\n", true},
+      {"tab\tis fine", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(has_line_break(c.value), c.refused) << c.value;

@@ -20,7 +20,8 @@ std::string skip_error(std::string_view text) {
 }  // namespace
 
 TEST(JsonPull, ReadsRecordsInDocumentOrder) {
-  JsonPull json(" {\"name\":\"caf\\u00e9 \\ud83d\\ude00\\n\",\"n\":-12,\"list\":[1,2],\"flag\":true,\"none\":null} \r\n");
+  JsonPull json(
+      " {\"name\":\"caf\\u00e9 \\ud83d\\ude00\\n\",\"n\":-12,\"list\":[1,2],\"flag\":true,\"none\":null} \r\n");
   std::string key, name;
   std::int64_t n = 0;
   std::vector<std::uint64_t> list;
@@ -100,12 +101,13 @@ TEST(JsonPull, RefusesWhatIsNotStrictJson) {
 TEST(JsonPull, IntegersMustBeWholeAndInRange) {
   struct Case {
     std::string text;
-    int kind;  // 0: u64, 1: u32, 2: i64
+    int kind;           // 0: u64, 1: u32, 2: i64
     std::string error;  // "" when read
   };
   const std::vector<Case> cases = {
       {"18446744073709551615", 0, ""},
-      {"18446744073709551616", 0, "invalid type: floating point `18446744073709551616`, expected u64 at line 1 column 1"},
+      {"18446744073709551616", 0,
+       "invalid type: floating point `18446744073709551616`, expected u64 at line 1 column 1"},
       {"-1", 0, "invalid value: integer `-1`, expected u64 at line 1 column 1"},
       {"1.0", 0, "invalid type: floating point `1.0`, expected u64 at line 1 column 1"},
       {"1e2", 1, "invalid type: floating point `1e2`, expected u32 at line 1 column 1"},
@@ -116,7 +118,8 @@ TEST(JsonPull, IntegersMustBeWholeAndInRange) {
       {"-9223372036854775808", 2, ""},
       {"9223372036854775807", 2, ""},
       {"9223372036854775808", 2, "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 1"},
-      {"-9223372036854775809", 2, "invalid type: floating point `-9223372036854775809`, expected i64 at line 1 column 1"},
+      {"-9223372036854775809", 2,
+       "invalid type: floating point `-9223372036854775809`, expected i64 at line 1 column 1"},
       {"-0", 2, ""},
   };
   for (const Case& c : cases) {

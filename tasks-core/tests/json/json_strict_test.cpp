@@ -93,7 +93,8 @@ TEST(JsonStrictTest, RefusesWhatLenientParsersAccept) {
       // Found by fuzzing: a NUL byte ended the input, so whatever followed it was never looked at.
       {std::string("2\0{n \x86", 6), "trailing characters at line 1 column 2"},
       {std::string("{}\n \0", 5), "trailing characters at line 2 column 2"},
-      {std::string("[\"a\0\"]", 6), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+      {std::string("[\"a\0\"]", 6),
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
       {std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded"},
       // Accepted: the same key in different objects, deep but allowed nesting, big integers as floats.
       {"[{\"k\":1},{\"k\":2}]", "ok: [{\"k\":1},{\"k\":2}]"},
@@ -122,7 +123,8 @@ TEST(JsonStrictTest, ValueReaders) {
   };
   const Case cases[] = {
       {"255", "ok 255", "ok 255", "ok 255", "invalid type: integer `255`, expected a string"},
-      {"256", "invalid value: integer `256`, expected u8", "ok 256", "ok 256", "invalid type: integer `256`, expected a string"},
+      {"256", "invalid value: integer `256`, expected u8", "ok 256", "ok 256",
+       "invalid type: integer `256`, expected a string"},
       {"-1", "invalid value: integer `-1`, expected u8", "invalid value: integer `-1`, expected u32", "ok -1",
        "invalid type: integer `-1`, expected a string"},
       {"2.0", "invalid type: floating point `2.0`, expected u8", "invalid type: floating point `2.0`, expected u32",
@@ -143,8 +145,8 @@ TEST(JsonStrictTest, ValueReaders) {
        "invalid type: integer `9223372036854775808`, expected a string"},
       {"\"7\"", "invalid type: string \"7\", expected u8", "invalid type: string \"7\", expected u32",
        "invalid type: string \"7\", expected i64", "ok 7"},
-      {"null", "invalid type: null, expected u8", "invalid type: null, expected u32", "invalid type: null, expected i64",
-       "invalid type: null, expected a string"},
+      {"null", "invalid type: null, expected u8", "invalid type: null, expected u32",
+       "invalid type: null, expected i64", "invalid type: null, expected a string"},
       {"true", "invalid type: boolean `true`, expected u8", "invalid type: boolean `true`, expected u32",
        "invalid type: boolean `true`, expected i64", "invalid type: boolean `true`, expected a string"},
       {"[]", "invalid type: sequence, expected u8", "invalid type: sequence, expected u32",
@@ -161,7 +163,8 @@ TEST(JsonStrictTest, ValueReaders) {
   }
   EXPECT_EQ(outcome(read_bool(parse("0"))), "invalid type: integer `0`, expected a boolean");
   EXPECT_TRUE(read_bool(parse("false")).ok());
-  EXPECT_EQ(outcome(read_u8(parse("\"say \\\"hi\\\"\\n\""))), "invalid type: string \"say \\\"hi\\\"\\n\", expected u8");
+  EXPECT_EQ(outcome(read_u8(parse("\"say \\\"hi\\\"\\n\""))),
+            "invalid type: string \"say \\\"hi\\\"\\n\", expected u8");
 }
 
 TEST(JsonStrictTest, RecordFieldsAbsentNullAndValue) {
@@ -207,7 +210,8 @@ TEST(JsonStrictTest, RecordErrorsNameTheKey) {
       {R"({"categories":"a"})", "invalid type: string \"a\", expected a sequence for key `categories`"},
       {R"({"summary":5})", "invalid type: integer `5`, expected a string for key `summary`"},
       {R"({"status":"Completed"})",
-       "unknown variant `Completed`, expected one of `needs-action`, `in-process`, `completed`, `cancelled` for key `status`"},
+       "unknown variant `Completed`, expected one of `needs-action`, `in-process`, `completed`, `cancelled` for key "
+       "`status`"},
       {R"({"status":{"completed":null}})", "ok"},
       {R"({"status":{"completed":1}})", "invalid type: integer `1`, expected unit variant for key `status`"},
       {R"({"status":{}})", "invalid value: map, expected map with a single key for key `status`"},
@@ -245,8 +249,7 @@ TEST(JsonStrictTest, RequiredFieldsAndDefaults) {
   };
   for (const auto& c : cases) {
     auto r = read_args(parse(c.json));
-    const std::string got =
-        r.ok() ? "ok " + r->first + " " + std::to_string(r->second.size()) : r.error().text;
+    const std::string got = r.ok() ? "ok " + r->first + " " + std::to_string(r->second.size()) : r.error().text;
     EXPECT_EQ(got, c.outcome) << c.json;
   }
 }
@@ -263,7 +266,8 @@ TEST(JsonStrictTest, WritingNeverThrowsAndKeepsKeyOrder) {
   v["zeta"] = "bad \xFF byte";
   v["alpha"] = JsonValue::array({1, 2.5, nullptr, true});
   v["ctl"] = "tab\tquote\"";
-  EXPECT_EQ(to_json_text(v), "{\"zeta\":\"bad \xEF\xBF\xBD byte\",\"alpha\":[1,2.5,null,true],\"ctl\":\"tab\\tquote\\\"\"}");
+  EXPECT_EQ(to_json_text(v),
+            "{\"zeta\":\"bad \xEF\xBF\xBD byte\",\"alpha\":[1,2.5,null,true],\"ctl\":\"tab\\tquote\\\"\"}");
   EXPECT_EQ(to_json_text(JsonValue::object({{"a", JsonValue::array()}}), 2), "{\n  \"a\": []\n}");
   nlohmann::json plain = "\xC3";
   EXPECT_EQ(to_json_text(plain), "\"\xEF\xBF\xBD\"");

@@ -49,7 +49,7 @@ TEST(JsonText, InvalidUtf8IsReplacedPerMaximalSubpart) {
   };
   const std::vector<Case> cases = {
       {"a\xFFz", "\"a\xEF\xBF\xBDz\""},
-      {"\xE2\x82", "\"\xEF\xBF\xBD\""},                      // a cut sequence is one subpart
+      {"\xE2\x82", "\"\xEF\xBF\xBD\""},                              // a cut sequence is one subpart
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate: three
       {"q\"\xC0\n", "\"q\\\"\xEF\xBF\xBD\\n\""},
   };

@@ -47,7 +47,9 @@ class EventsTest : public ::testing::Test {
   std::string read(const std::string& body, Instant from, Instant to) {
     return describe(events_from_objects(calendar(body), "/cal/home/abc.ics", "/cal/home/", std::nullopt, from, to));
   }
-  std::string read_one(const std::string& lines) { return read(event_text(lines), at("2000-01-01T00:00:00Z"), at("2100-01-01T00:00:00Z")); }
+  std::string read_one(const std::string& lines) {
+    return read(event_text(lines), at("2000-01-01T00:00:00Z"), at("2100-01-01T00:00:00Z"));
+  }
 };
 
 TEST_F(EventsTest, ReadsTheFieldsOfEachEvent) {
@@ -137,12 +139,13 @@ TEST_F(EventsTest, YieldsOnlyEventsOverlappingTheRange) {
 }
 
 TEST_F(EventsTest, KeepsTheOrderOfTheTextAndReadsOnlyDirectEvents) {
-  const std::string body = event_text("SUMMARY:First\r\nDTSTART:20240315T100000Z\r\n") +
-                           "BEGIN:VEVENT\r\nEND:VEVENT\r\n" +  // no property at all
-                           "BEGIN:VTODO\r\nBEGIN:VEVENT\r\nSUMMARY:Nested\r\nDTSTART:20240315T100000Z\r\nEND:VEVENT\r\n"
-                           "END:VTODO\r\n" +
-                           "BEGIN:vevent\r\nSUMMARY:Second\r\nDTSTART:20240315T080000Z\r\nEND:vevent\r\n" +
-                           event_text("SUMMARY:Third\r\nRECURRENCE-ID:20240315T090000Z\r\nDTSTART:20240315T090000Z\r\n");
+  const std::string body =
+      event_text("SUMMARY:First\r\nDTSTART:20240315T100000Z\r\n") +
+      "BEGIN:VEVENT\r\nEND:VEVENT\r\n" +  // no property at all
+      "BEGIN:VTODO\r\nBEGIN:VEVENT\r\nSUMMARY:Nested\r\nDTSTART:20240315T100000Z\r\nEND:VEVENT\r\n"
+      "END:VTODO\r\n" +
+      "BEGIN:vevent\r\nSUMMARY:Second\r\nDTSTART:20240315T080000Z\r\nEND:vevent\r\n" +
+      event_text("SUMMARY:Third\r\nRECURRENCE-ID:20240315T090000Z\r\nDTSTART:20240315T090000Z\r\n");
   std::vector<CalEvent> events =
       events_from_objects(calendar(body), "/c/x.ics", "/c/", std::string("#ff0000"), from_, to_);
   ASSERT_EQ(events.size(), 3u);
@@ -157,8 +160,8 @@ TEST_F(EventsTest, KeepsTheOrderOfTheTextAndReadsOnlyDirectEvents) {
 }
 
 TEST(CalEventJson, WritesEightKeysInOrderAndReadsThemBack) {
-  CalEvent timed{"/c/a.ics#20240105T100000Z", "/c/", "Stand-up", "2024-01-05T10:00:00Z", "2024-01-05T10:15:00Z",
-                 false, "Room 1", "#00ff00"};
+  CalEvent timed{"/c/a.ics#20240105T100000Z", "/c/", "Stand-up", "2024-01-05T10:00:00Z",
+                 "2024-01-05T10:15:00Z",      false, "Room 1",   "#00ff00"};
   CalEvent all_day{"/c/b.ics", "/c/", "Busy", "2024-01-05", "2024-01-06", true, std::nullopt, std::nullopt};
   EXPECT_EQ(to_json_text(cal_event_to_json(timed)),
             "{\"id\":\"/c/a.ics#20240105T100000Z\",\"calendarId\":\"/c/\",\"title\":\"Stand-up\","

@@ -95,9 +95,8 @@ TEST(TriggerDurationTest, ReadsDurationTexts) {
 
 TEST(TriggerDurationTest, WritesDurationTextsThatReadBack) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {0, "PT0S"},          {-900, "-PT15M"},     {604800, "P1W"},   {-1209600, "-P2W"},
-      {93600, "P1DT2H"},    {90061, "P1DT1H1M1S"}, {3600, "PT1H"},   {59, "PT59S"},
-      {86400, "P1D"},       {-3661, "-PT1H1M1S"}, {3601, "PT1H1S"},
+      {0, "PT0S"},    {-900, "-PT15M"}, {604800, "P1W"}, {-1209600, "-P2W"},   {93600, "P1DT2H"}, {90061, "P1DT1H1M1S"},
+      {3600, "PT1H"}, {59, "PT59S"},    {86400, "P1D"},  {-3661, "-PT1H1M1S"}, {3601, "PT1H1S"},
   };
   for (const auto& [seconds, text] : cases) {
     EXPECT_EQ(trigger_text(seconds), text) << seconds;

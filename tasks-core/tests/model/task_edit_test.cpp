@@ -119,10 +119,7 @@ TEST_F(TaskEditTest, DatesPlannedStartSnoozeAndDuration) {
        {.start = set("2024-04-30")},
        {"DURATION:PT1H", "DTSTART;VALUE=DATE:20240430"}},
       {"null start", {"DTSTART:20240101T000000Z", "DTSTART:20240102T000000Z"}, {.start = clear()}, {}},
-      {"planned start stored as UTC",
-       {},
-       {.planned = set("2024-05-01T09:00")},
-       {"X-QUORVEL-PLANNED:20240501T070000Z"}},
+      {"planned start stored as UTC", {}, {.planned = set("2024-05-01T09:00")}, {"X-QUORVEL-PLANNED:20240501T070000Z"}},
       {"null planned start", {"X-QUORVEL-PLANNED:20240501T070000Z"}, {.planned = clear()}, {}},
       {"snooze on a whole day counts from local midnight",
        {},
@@ -215,8 +212,8 @@ TEST_F(TaskEditTest, Reminders) {
     return true;
   });
   const std::string new_uid_line = "UID:ABABABAB-ABAB-4BAB-ABAB-ABABABABABAB";
-  const std::vector<std::string> kept_alarm = {"BEGIN:VALARM", "UID:KEEP-ME", "X-EXTRA:1", "ACTION:DISPLAY",
-                                               "TRIGGER;RELATED=END:-PT15M", "END:VALARM"};
+  const std::vector<std::string> kept_alarm = {
+      "BEGIN:VALARM", "UID:KEEP-ME", "X-EXTRA:1", "ACTION:DISPLAY", "TRIGGER;RELATED=END:-PT15M", "END:VALARM"};
   std::vector<std::string> lines = {"SUMMARY:Old"};
   lines.insert(lines.end(), kept_alarm.begin(), kept_alarm.end());
   for (const char* line : {"BEGIN:VALARM", "ACTION:EMAIL", "TRIGGER:-PT1H", "END:VALARM", "BEGIN:VALARM",
@@ -227,12 +224,9 @@ TEST_F(TaskEditTest, Reminders) {
   Component todo = todo_of(lines);
   TaskPatch patch{.summary = "Pay rent, now",
                   .reminders = std::vector<Reminder>{
-                      Reminder::relative(-900, Related::Due),
-                      Reminder::relative(-900, Related::Due),
-                      Reminder::relative(-31622400, Related::Start),
-                      Reminder::relative(-31622401, Related::Start),
-                      Reminder::relative(31622401, Related::Due),
-                      Reminder::absolute(" 2024-05-01T09:00:00+02:00 "),
+                      Reminder::relative(-900, Related::Due), Reminder::relative(-900, Related::Due),
+                      Reminder::relative(-31622400, Related::Start), Reminder::relative(-31622401, Related::Start),
+                      Reminder::relative(31622401, Related::Due), Reminder::absolute(" 2024-05-01T09:00:00+02:00 "),
                       Reminder::absolute("not a date"),
                       Reminder::absolute("0000-01-01T00:00:00+01:00"),  // no TRIGGER text holds year -1
                   }};
@@ -399,13 +393,11 @@ TEST_F(TaskEditTest, UsedUpSeriesCompletesPlainly) {
       {"COUNT=1",
        {"DUE;VALUE=DATE:20240509", "RRULE:FREQ=DAILY;COUNT=1"},
        {.status = TaskStatus::Completed},
-       {"DUE;VALUE=DATE:20240509", "RRULE:FREQ=DAILY;COUNT=1", "STATUS:COMPLETED", completed,
-        "PERCENT-COMPLETE:100"}},
+       {"DUE;VALUE=DATE:20240509", "RRULE:FREQ=DAILY;COUNT=1", "STATUS:COMPLETED", completed, "PERCENT-COMPLETE:100"}},
       {"COUNT=3 three days overdue: the skipped days use up the count",
        {"DUE;VALUE=DATE:20240506", "RRULE:FREQ=DAILY;COUNT=3"},
        {.status = TaskStatus::Completed},
-       {"DUE;VALUE=DATE:20240506", "RRULE:FREQ=DAILY;COUNT=3", "STATUS:COMPLETED", completed,
-        "PERCENT-COMPLETE:100"}},
+       {"DUE;VALUE=DATE:20240506", "RRULE:FREQ=DAILY;COUNT=3", "STATUS:COMPLETED", completed, "PERCENT-COMPLETE:100"}},
       {"UNTIL passed",
        {"DUE;VALUE=DATE:20240509", "RRULE:FREQ=DAILY;UNTIL=20240509"},
        {.status = TaskStatus::Cancelled},
@@ -435,11 +427,10 @@ TEST_F(TaskEditTest, CountRunsDownToTheEndOfTheSeries) {
 }
 
 TEST_F(TaskEditTest, AdvanceClearsPlanAndSnoozeAndMovesFixedAlarms) {
-  Component todo =
-      todo_of({"DUE;VALUE=DATE:20240506", "RRULE:FREQ=DAILY", "X-QUORVEL-PLANNED:20240506T070000Z",
-               "X-QUORVEL-SNOOZED-UNTIL:20240506T080000Z", "X-QUORVEL-PLANNED-DURATION:PT30M", "BEGIN:VALARM",
-               "ACTION:DISPLAY", "TRIGGER;VALUE=DATE-TIME:20240506T070000Z", "END:VALARM", "BEGIN:VALARM",
-               "ACTION:DISPLAY", "TRIGGER;RELATED=END:-PT15M", "END:VALARM"});
+  Component todo = todo_of({"DUE;VALUE=DATE:20240506", "RRULE:FREQ=DAILY", "X-QUORVEL-PLANNED:20240506T070000Z",
+                            "X-QUORVEL-SNOOZED-UNTIL:20240506T080000Z", "X-QUORVEL-PLANNED-DURATION:PT30M",
+                            "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER;VALUE=DATE-TIME:20240506T070000Z", "END:VALARM",
+                            "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER;RELATED=END:-PT15M", "END:VALARM"});
   Result<std::optional<std::string>> moved = apply_task_patch(todo, TaskPatch{.status = TaskStatus::Completed}, kNow);
   ASSERT_TRUE(moved.ok());
   EXPECT_EQ(*moved, std::optional<std::string>("2024-05-09"));

@@ -47,8 +47,8 @@ TEST(TaskPatchJsonTest, ReadsEveryField) {
   expected.parent_uid = Patch<std::string>::set("P");
   expected.rrule = Patch<std::string>::set("FREQ=DAILY");
   expected.sort_order = std::numeric_limits<std::int64_t>::min();
-  expected.reminders = std::vector<Reminder>{Reminder::relative(-600, Related::Due),
-                                             Reminder::absolute("2024-05-01T07:00:00Z")};
+  expected.reminders =
+      std::vector<Reminder>{Reminder::relative(-600, Related::Due), Reminder::absolute("2024-05-01T07:00:00Z")};
   expected.planned = Patch<std::string>::set("2024-04-30T08:00:00Z");
   expected.planned_minutes = Patch<std::uint32_t>::set(4294967295u);
   expected.snoozed_until = Patch<std::string>::set("2024-05-01");
@@ -113,8 +113,7 @@ TEST(ReminderJsonTest, TriesTheAbsoluteFormFirst) {
       {R"({"offset":0,"related":"start"})", Reminder::relative(0, Related::Start)},
       {R"({"offset":5,"related":{"start":null},"x":1})", Reminder::relative(5, Related::Start)},
       {R"({"offset":-9223372036854775808})", Reminder::relative(INT64_MIN, Related::Due)},
-      {R"({"at":"2024-05-01T07:00:00Z","offset":-600,"related":"start"})",
-       Reminder::absolute("2024-05-01T07:00:00Z")},
+      {R"({"at":"2024-05-01T07:00:00Z","offset":-600,"related":"start"})", Reminder::absolute("2024-05-01T07:00:00Z")},
       {R"({"at":"whenever"})", Reminder::absolute("whenever")},
       {R"({"at":5,"offset":1})", Reminder::relative(1, Related::Due)},
       {R"({"related":"due"})", std::nullopt},

@@ -4,8 +4,8 @@
 
 #include "base/clock.hpp"
 #include "json/json_strict.hpp"
-#include "model/task.hpp"
 #include "model/model_json.hpp"
+#include "model/task.hpp"
 #include "model_test_support.hpp"
 #include "result_checks.hpp"
 
@@ -95,7 +95,8 @@ TEST(TaskFromEntryTest, PriorityParentAndSortOrder) {
 TEST(TaskFromEntryTest, RuleDurationAndTexts) {
   check_fields({
       {{"RRULE:FREQ=DAILY", "X-QUORVEL-REPEAT-FROM:completion"}, "rrule", "\"FREQ=DAILY;FROM=COMPLETION\""},
-      {{"RRULE:FREQ=DAILY;from=completion", "X-QUORVEL-REPEAT-FROM:COMPLETION"}, "rrule",
+      {{"RRULE:FREQ=DAILY;from=completion", "X-QUORVEL-REPEAT-FROM:COMPLETION"},
+       "rrule",
        "\"FREQ=DAILY;from=completion\""},
       {{"RRULE: FREQ=WEEKLY "}, "rrule", "\"FREQ=WEEKLY\""},
       {{"RRULE:"}, "rrule", "\"\""},
@@ -107,7 +108,8 @@ TEST(TaskFromEntryTest, RuleDurationAndTexts) {
       {{"SUMMARY:first", "SUMMARY:second"}, "summary", "\"first\""},
       {{"DESCRIPTION:one\\ntwo"}, "description", "\"one\\ntwo\""},
       {{"UID:abc\\;def"}, "uid", "\"abc;def\""},
-      {{"CATEGORIES:Home\\,Garden, Work ,,Errands", "CATEGORIES:Work"}, "categories",
+      {{"CATEGORIES:Home\\,Garden, Work ,,Errands", "CATEGORIES:Work"},
+       "categories",
        "[\"Home,Garden\",\"Work\",\"Errands\",\"Work\"]"},
   });
 }
@@ -130,18 +132,19 @@ TEST(TaskFromEntryTest, DatesAndInstants) {
 }
 
 TEST(TaskFromEntryTest, RemindersFromAlarmsInOrder) {
-  const Task task = task_of({"SUMMARY:x", "BEGIN:VALARM", "ACTION:EMAIL", "TRIGGER:-PT1H", "END:VALARM",
-                             "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:PT0S", "END:VALARM", "BEGIN:VALARM",
-                             "ACTION:DISPLAY", "TRIGGER;RELATED=END:-P1D", "END:VALARM"});
+  const Task task = task_of({"SUMMARY:x", "BEGIN:VALARM", "ACTION:EMAIL", "TRIGGER:-PT1H", "END:VALARM", "BEGIN:VALARM",
+                             "ACTION:DISPLAY", "TRIGGER:PT0S", "END:VALARM", "BEGIN:VALARM", "ACTION:DISPLAY",
+                             "TRIGGER;RELATED=END:-P1D", "END:VALARM"});
   const std::vector<Reminder> expected = {Reminder::relative(0, Related::Start),
                                           Reminder::relative(-86400, Related::Due)};
   EXPECT_EQ(task.reminders, expected);
 }
 
 TEST(TaskFromEntryTest, PicksTheMasterTaskAndReportsUnreadableObjects) {
-  const std::string two = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:x\r\nRECURRENCE-ID:20240105T100000Z\r\n"
-                          "SUMMARY:instance\r\nEND:VTODO\r\nBEGIN:VTODO\r\nUID:x\r\nSUMMARY:master\r\n"
-                          "END:VTODO\r\nEND:VCALENDAR\r\n";
+  const std::string two =
+      "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:x\r\nRECURRENCE-ID:20240105T100000Z\r\n"
+      "SUMMARY:instance\r\nEND:VTODO\r\nBEGIN:VTODO\r\nUID:x\r\nSUMMARY:master\r\n"
+      "END:VTODO\r\nEND:VCALENDAR\r\n";
   Result<Task> task = task_from_entry("/a.ics", "/l/", two, true);
   ASSERT_TRUE(task.ok());
   EXPECT_EQ(task->summary, "master");

@@ -281,7 +281,8 @@ TEST_F(RemindersTest, RemindersReadFromStoredAlarms) {
   EXPECT_TRUE(check("2024-05-01T07:44:59Z").due.empty());
   DueReminders r = check("2024-05-01T07:56:00Z");  // 09:56 local; the e-mail alarm is not a reminder
   ASSERT_EQ(r.due.size(), 1u);
-  EXPECT_EQ(r.due[0], (DueReminder{"pay-rent", "/cal/home/pay-rent.ics", "Pay rent", "Due today at 10:00 \u00B7 Home"}));
+  EXPECT_EQ(r.due[0],
+            (DueReminder{"pay-rent", "/cal/home/pay-rent.ics", "Pay rent", "Due today at 10:00 \u00B7 Home"}));
   EXPECT_EQ(keys_of(state_.fired), std::vector<std::string>{"pay-rent@1714549500"});
 }
 
@@ -292,12 +293,9 @@ TEST_F(RemindersTest, SnoozeLengthsAndReplacement) {
     const char* until;
   };
   const std::vector<Case> cases = {
-      {0, "2024-05-01T07:01:00Z"},
-      {1, "2024-05-01T07:01:00Z"},
-      {15, "2024-05-01T07:15:00Z"},
-      {10080, "2024-05-08T07:00:00Z"},
-      {20000, "2024-05-08T07:00:00Z"},
-      {std::numeric_limits<std::uint32_t>::max(), "2024-05-08T07:00:00Z"},
+      {0, "2024-05-01T07:01:00Z"},     {1, "2024-05-01T07:01:00Z"},
+      {15, "2024-05-01T07:15:00Z"},    {10080, "2024-05-08T07:00:00Z"},
+      {20000, "2024-05-08T07:00:00Z"}, {std::numeric_limits<std::uint32_t>::max(), "2024-05-08T07:00:00Z"},
   };
   for (const Case& c : cases) {
     AlarmState s;
@@ -347,7 +345,8 @@ TEST_F(RemindersTest, CompletedTasksAndGoneTasksNeverRemind) {
   cancelled.reminders = done.reminders;
   put(done);
   put(cancelled);
-  state_.snoozed = {{"done", at("2024-05-01T06:30:00Z")}, {"gone", at("2024-05-01T06:30:00Z")},
+  state_.snoozed = {{"done", at("2024-05-01T06:30:00Z")},
+                    {"gone", at("2024-05-01T06:30:00Z")},
                     {"later", at("2024-05-01T08:30:00Z")}};
 
   DueReminders r = check("2024-05-01T07:00:05Z");

@@ -32,7 +32,8 @@ const RemoteCalendar* find_calendar(const std::vector<RemoteCalendar>& calendars
 
 std::string vtodo(const std::string& uid, const std::string& summary) {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quorvel//Tests//EN\r\nBEGIN:VTODO\r\nUID:" + uid +
-         "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + summary + "\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+         "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + summary +
+         "\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
 }
 
 class DavRequestsServerTest : public EachServerTest {

@@ -4,11 +4,11 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "test_servers.hpp"
@@ -231,8 +231,8 @@ TEST_P(ServerSmokeTest, StoresATaskUnderPreconditions) {
 // sabre/dav (so Baikal) enforces a calendar's supported component set; Radicale stores
 // whatever it is given, so the client can never count on the server to refuse.
 TEST_P(ServerSmokeTest, EnforcesTheEventCalendarsComponentSetOnlyOnBaikal) {
-  const Reply reply = send(server, "PUT", server.events_url + "smoke-wrong-kind.ics", kIcal,
-                           vtodo("smoke-wrong-kind", "Not an event"));
+  const Reply reply =
+      send(server, "PUT", server.events_url + "smoke-wrong-kind.ics", kIcal, vtodo("smoke-wrong-kind", "Not an event"));
   ASSERT_EQ(reply.error, "");
   EXPECT_EQ(reply.status, server.name == "baikal" ? 403 : 201) << reply.body;
 }

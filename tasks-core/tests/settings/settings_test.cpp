@@ -127,22 +127,32 @@ TEST(Settings, LoadingReadsFieldByFieldAndNamesWhatItLeavesOut) {
       {"\xEF\xBB\xBF{\"reminders\":false}", defaults, {whole + "unexpected byte order mark"}},
       {"[true,false,0,null,true]", defaults, {whole + "invalid type: sequence, expected struct Settings"}},
       {"null", defaults, {whole + "invalid type: null, expected struct Settings"}},
-      {"{\"closeToTray\":null}", defaults, {"settings.json: `closeToTray` does not read (invalid type: null, expected a boolean)"}},
-      {"{\"trayHintShown\":null,\"reminders\":false}", with([](Settings& s) { s.reminders = false; }),
+      {"{\"closeToTray\":null}",
+       defaults,
+       {"settings.json: `closeToTray` does not read (invalid type: null, expected a boolean)"}},
+      {"{\"trayHintShown\":null,\"reminders\":false}",
+       with([](Settings& s) { s.reminders = false; }),
        {"settings.json: `trayHintShown` does not read ("}},
-      {"{\"reminders\":\"false\",\"closeToTray\":false}", with([](Settings& s) { s.close_to_tray = false; }),
+      {"{\"reminders\":\"false\",\"closeToTray\":false}",
+       with([](Settings& s) { s.close_to_tray = false; }),
        {"settings.json: `reminders` does not read ("}},
       {"{\"defaultReminder\":1.5,\"quickAddShortcut\":\"Ctrl+Q\"}",
-       with([](Settings& s) { s.quick_add_shortcut = "Ctrl+Q"; }), {"settings.json: `defaultReminder` does not read ("}},
+       with([](Settings& s) { s.quick_add_shortcut = "Ctrl+Q"; }),
+       {"settings.json: `defaultReminder` does not read ("}},
       {"{\"defaultReminder\":-900.0}", defaults, {"settings.json: `defaultReminder` does not read ("}},
-      {"{\"defaultReminder\":\"-900\",\"reminders\":false}", with([](Settings& s) { s.reminders = false; }),
-       {"settings.json: `defaultReminder` does not read (invalid type: string \"-900\", expected i64); it takes its default"}},
+      {"{\"defaultReminder\":\"-900\",\"reminders\":false}",
+       with([](Settings& s) { s.reminders = false; }),
+       {"settings.json: `defaultReminder` does not read (invalid type: string \"-900\", expected i64); it takes its "
+        "default"}},
       {"{\"defaultReminder\":9223372036854775808}", defaults, {"settings.json: `defaultReminder` does not read ("}},
-      {"{\"quickAddShortcut\":5,\"defaultReminder\":-60}", with([](Settings& s) { s.default_reminder = -60; }),
+      {"{\"quickAddShortcut\":5,\"defaultReminder\":-60}",
+       with([](Settings& s) { s.default_reminder = -60; }),
        {"settings.json: `quickAddShortcut` does not read ("}},
-      {"{\"x\":[1,2],\"trayHintShown\":true,\"y\":{\"y\":null}}", with([](Settings& s) { s.tray_hint_shown = true; }),
+      {"{\"x\":[1,2],\"trayHintShown\":true,\"y\":{\"y\":null}}",
+       with([](Settings& s) { s.tray_hint_shown = true; }),
        {"settings.json: unknown key `x` is left out", "settings.json: unknown key `y` is left out"}},
-      {"{\"closeToTray\":1,\"reminders\":null,\"trayHintShown\":\"yes\",\"defaultReminder\":[]}", defaults,
+      {"{\"closeToTray\":1,\"reminders\":null,\"trayHintShown\":\"yes\",\"defaultReminder\":[]}",
+       defaults,
        {"settings.json: `closeToTray`", "settings.json: `reminders`", "settings.json: `trayHintShown`",
         "settings.json: `defaultReminder`"}},
       {"{}", defaults},
@@ -153,8 +163,7 @@ TEST(Settings, LoadingReadsFieldByFieldAndNamesWhatItLeavesOut) {
       {"{\"defaultReminder\":9223372036854775807}",
        with([](Settings& s) { s.default_reminder = 9223372036854775807LL; })},
       {"{\"quickAddShortcut\":null}", with([](Settings& s) { s.quick_add_shortcut = std::nullopt; })},
-      {"{\"quickAddShortcut\":\"not a shortcut\"}",
-       with([](Settings& s) { s.quick_add_shortcut = "not a shortcut"; })},
+      {"{\"quickAddShortcut\":\"not a shortcut\"}", with([](Settings& s) { s.quick_add_shortcut = "not a shortcut"; })},
       {"{\"trayHintShown\":true,\"quickAddShortcut\":\"A\",\"defaultReminder\":60,\"reminders\":false,"
        "\"closeToTray\":false}",
        Settings{false, false, 60, "A", true}},
@@ -220,7 +229,8 @@ TEST(Settings, SavedRecordsReadBackAndUnknownKeysAreDropped) {
   EXPECT_EQ(read_file_text(path).find("extra"), std::string::npos);
   EXPECT_NE(read_file_text(path).find("\"defaultReminder\": -900,"), std::string::npos);
 
-  for (const Settings& s : {Settings{}, first_record(), second_record(), Settings{true, false, std::nullopt, "", false}}) {
+  for (const Settings& s :
+       {Settings{}, first_record(), second_record(), Settings{true, false, std::nullopt, "", false}}) {
     save_settings(path, s);
     EXPECT_EQ(load_settings(path), s);
   }

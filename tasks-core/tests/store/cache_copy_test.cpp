@@ -78,9 +78,9 @@ TEST_F(CacheCopyTest, EverySaveWritesWhatTheWholeStoreSerializesTo) {
       {"the server's objects merged",
        [&] {
          const std::string a = href_in(kHome, "remote-a"), b = href_in(kHome, "remote-b");
-         apply_remote_objects(store, std::string(kHome), {{a, "\"1\""}, {b, "\"1\""}},
-                              {{a, vtodo("remote-a", "Remote A"), "\"1\""}, {b, vtodo("remote-b", "Remote B"), "\"1\""}},
-                              "ct1");
+         apply_remote_objects(
+             store, std::string(kHome), {{a, "\"1\""}, {b, "\"1\""}},
+             {{a, vtodo("remote-a", "Remote A"), "\"1\""}, {b, vtodo("remote-b", "Remote B"), "\"1\""}}, "ct1");
        }},
       {"one changed elsewhere, one deleted there",
        [&] {
@@ -117,7 +117,10 @@ TEST_F(CacheCopyTest, EverySaveWritesWhatTheWholeStoreSerializesTo) {
          changed.dirty = true;
          store = std::move(changed);
        }},
-      {"another account", [&] { set_account(store, Account{"https://dav.example/", "bob", "/p/", "/h/", false}); }},
+      {"another account",
+       [&] {
+         set_account(store, Account{"https://dav.example/", "bob", "/p/", "/h/", false});
+       }},
   };
   expect_save_writes_the_store();
   for (const auto& [name, change] : steps) {
@@ -168,7 +171,8 @@ TEST_F(CacheCopyTest, TakesNothingWhenSerializeCacheWould) {
 // table) is all in the save the last step ends.
 TEST_F(CacheCopyTest, ChangesBetweenTheStepsOfCatchingUpAreTaken) {
   std::vector<std::string> ids;
-  for (int i = 0; i < 300; ++i) ids.push_back(ok_value(add_task(store, kWork, new_task("Task " + std::to_string(i)))).id);
+  for (int i = 0; i < 300; ++i)
+    ids.push_back(ok_value(add_task(store, kWork, new_task("Task " + std::to_string(i)))).id);
   const std::size_t buckets = store.entries.bucket_count();
   std::size_t steps = 0;
   CopyStep step = CopyStep::Again;

@@ -59,8 +59,8 @@ Store full_store() {
   store.conflicts[task_key("/c/B.ics")] = Conflict{"/c/B.ics", "/c/", "2025-03-01T08:00:00Z", "L", false, true};
   store.conflicts[task_key("/c/a.ics")] =
       Conflict{"/c/a.ics", "/c/", "2025-03-01T08:01:00Z", std::nullopt, true, false};
-  CalEvent event{"/e/1.ics", "/e/", "Meeting", "2025-03-03T09:00:00Z", "2025-03-03T10:00:00Z", false,
-                 std::nullopt, "#123456"};
+  CalEvent event{"/e/1.ics", "/e/",        "Meeting", "2025-03-03T09:00:00Z", "2025-03-03T10:00:00Z",
+                 false,      std::nullopt, "#123456"};
   store.events.push_back(CachedEvents{"2025-03-01", "2025-04-01", "2025-03-01T08:15:00Z", {event}});
   store.history[task_key("/c/a.ics")] = {Version{"2025-03-01T08:00:00Z", VersionSource::Created, "A\r\n"},
                                          Version{"2025-03-01T08:05:00Z", VersionSource::Here, "A2"}};
@@ -166,7 +166,8 @@ TEST_F(CacheFileTest, RoundTripsEveryRecord) {
   Store store = full_store();
   // Entries that read as tasks, one with a percent-encoded href.
   put_entry(store, "/c/x%20y.ics", "/c/", vtodo("x", "Spaced"), EntryState::Modified, "\"3\"", 9);
-  store.history[task_key("/c/x%20y.ics")] = {Version{"2025-03-01T08:00:00Z", VersionSource::Elsewhere, vtodo("x", "Old")}};
+  store.history[task_key("/c/x%20y.ics")] = {
+      Version{"2025-03-01T08:00:00Z", VersionSource::Elsewhere, vtodo("x", "Old")}};
   store.path = path;
   ASSERT_TRUE(save_cache(store).ok());
   EXPECT_FALSE(fs::exists(dir / "tasks-cache.tmp"));
@@ -373,9 +374,10 @@ TEST_F(CacheFileTest, UnknownKeysAndNullCtagsAreGoneAfterTheNextSave) {
   Store store = load(R"({"lists":[{"id":"/l/","name":"L","ctag":null,"extra":1}],"later":true})");
   store.dirty = true;
   ASSERT_TRUE(save_cache(store).ok());
-  EXPECT_EQ(read_file_text(path),
-            R"({"schema":1,"account":null,"lists":[{"id":"/l/","name":"L","color":null,"order":null,"readOnly":false}],)"
-            R"("entries":[],"lastSync":null,"conflicts":[],"events":[],"history":{}})");
+  EXPECT_EQ(
+      read_file_text(path),
+      R"({"schema":1,"account":null,"lists":[{"id":"/l/","name":"L","color":null,"order":null,"readOnly":false}],)"
+      R"("entries":[],"lastSync":null,"conflicts":[],"events":[],"history":{}})");
 }
 
 TEST_F(CacheFileTest, LargeCachedRangesAndHistoriesLoadWhole) {
@@ -383,7 +385,8 @@ TEST_F(CacheFileTest, LargeCachedRangesAndHistoriesLoadWhole) {
   store.path = path;
   for (int i = 0; i < 40; ++i) store.events.push_back(CachedEvents{std::to_string(i), "to", "at", {}});
   put_raw(store, raw_entry("/c/a.ics", "A", EntryState::Synced, std::nullopt, 0));
-  for (int i = 0; i < 30; ++i) store.history["/c/a.ics"].push_back(Version{std::to_string(i), VersionSource::Here, "A"});
+  for (int i = 0; i < 30; ++i)
+    store.history["/c/a.ics"].push_back(Version{std::to_string(i), VersionSource::Here, "A"});
   store.dirty = true;
   ASSERT_TRUE(save_cache(store).ok());
   Store loaded = open_store(path);
@@ -397,8 +400,10 @@ TEST_F(CacheFileTest, AStoreOfThousandsOfTasksLoadsAsEachEntryReadsAlone) {
   std::size_t unreadable = 0;
   for (int i = 0; i < 3000; ++i) {
     const std::string uid = "u" + std::to_string(i);
-    const EntryState state = i % 7 == 0 ? EntryState::Deleted : (i % 5 == 0 ? EntryState::Modified : EntryState::Synced);
-    std::string ics = vtodo(uid, "Task " + std::to_string(i), i % 3 == 0 ? parent_line("u" + std::to_string(i / 3)) : "");
+    const EntryState state =
+        i % 7 == 0 ? EntryState::Deleted : (i % 5 == 0 ? EntryState::Modified : EntryState::Synced);
+    std::string ics =
+        vtodo(uid, "Task " + std::to_string(i), i % 3 == 0 ? parent_line("u" + std::to_string(i / 3)) : "");
     if (i % 11 == 0) {
       ics = "not a calendar";
       if (state != EntryState::Deleted) ++unreadable;
@@ -485,8 +490,8 @@ TEST_F(CacheFileTest, ACorruptFileThatCannotBeMovedAsideIsNeverSavedOver) {
   // Every name a copy could take within this second is taken by a folder.
   ScopedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 1});
   for (int n = 1; n <= 100; ++n) {
-    fs::create_directories(dir / ("tasks-cache.20250301T000000Z" + (n > 1 ? "-" + std::to_string(n) : "") +
-                                  ".corrupt.json"));
+    fs::create_directories(dir /
+                           ("tasks-cache.20250301T000000Z" + (n > 1 ? "-" + std::to_string(n) : "") + ".corrupt.json"));
   }
   LogCapture capture;
   Store store = load("{\"entries\":");

@@ -165,12 +165,10 @@ TEST_F(ConflictTest, RefusedSettlementsChangeNothing) {
   const std::vector<Case> cases = {
       {"merge with an unreadable date", [](Store&) {}, merge(bad_date),
        CoreError::from_model(ModelError::invalid_date("garbage"))},
-      {"mine in a read-only list",
-       [&](Store& s) { s.lists[0].read_only = true; },
-       kMine, CoreError::invalid("\u201CWork\u201D is read-only")},
-      {"mine in a vanished list",
-       [&](Store& s) { s.lists.erase(s.lists.begin()); },
-       kMine, CoreError::not_found("This list no longer exists")},
+      {"mine in a read-only list", [&](Store& s) { s.lists[0].read_only = true; }, kMine,
+       CoreError::invalid("\u201CWork\u201D is read-only")},
+      {"mine in a vanished list", [&](Store& s) { s.lists.erase(s.lists.begin()); }, kMine,
+       CoreError::not_found("This list no longer exists")},
       {"mine for a deletion in a read-only list",
        [&](Store& s) {
          s.lists[0].read_only = true;

@@ -88,7 +88,7 @@ TEST(ReadFile, TellsAMissingFileFromOtherFailures) {
   const std::vector<Case> cases = {
       {dir / "missing.json", CoreError::Kind::NotFound},
       {dir / "no-folder" / "missing.json", CoreError::Kind::NotFound},
-      {dir.path(), CoreError::Kind::Storage},                  // a folder
+      {dir.path(), CoreError::Kind::Storage},                   // a folder
       {dir / "data.json" / "below", CoreError::Kind::Storage},  // a file on the way
   };
   for (const Case& c : cases) {
@@ -156,7 +156,8 @@ TEST(MakePrivate, TightensWhatWasMadeEarlierAllTheWayDown) {
     fs::permissions(p, fs::perms(0664));
   }
   ASSERT_TRUE(platform::make_private(top).ok());
-  for (const fs::path& p : {top, top / "webview", top / "webview" / "storage"}) EXPECT_EQ(permissions_of(p), 0700u) << p;
+  for (const fs::path& p : {top, top / "webview", top / "webview" / "storage"})
+    EXPECT_EQ(permissions_of(p), 0700u) << p;
   for (const fs::path& p : {top / "settings.json", top / "webview" / "storage" / "db.sqlite"}) {
     EXPECT_EQ(permissions_of(p), 0600u) << p;
   }

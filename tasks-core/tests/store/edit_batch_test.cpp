@@ -47,8 +47,11 @@ struct EditBatchTest : ::testing::Test {
 TEST_F(EditBatchTest, AppliesEveryPatchInOrderAsSingleEditsWould) {
   TaskPatch complete;
   complete.status = TaskStatus::Completed;
-  const std::vector<TaskUpdate> updates = {
-      {a, summary_patch("A1")}, {b, complete}, {c, TaskPatch{}}, {a, due_patch("2025-03-09")}, {a, summary_patch("A2")}};
+  const std::vector<TaskUpdate> updates = {{a, summary_patch("A1")},
+                                           {b, complete},
+                                           {c, TaskPatch{}},
+                                           {a, due_patch("2025-03-09")},
+                                           {a, summary_patch("A2")}};
 
   Store one_by_one = store;
   for (const TaskUpdate& update : updates) ASSERT_TRUE(edit_task(one_by_one, update.id, update.patch).ok());
@@ -71,18 +74,23 @@ TEST_F(EditBatchTest, ARefusedUpdateAnywhereChangesNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"third deleted", {{a, summary_patch("x")}, {b, summary_patch("y")}, {dead, summary_patch("z")}},
+      {"third deleted",
+       {{a, summary_patch("x")}, {b, summary_patch("y")}, {dead, summary_patch("z")}},
        "This task no longer exists"},
-      {"second unreadable date", {{a, summary_patch("x")}, {b, due_patch("x")}, {c, summary_patch("z")}},
+      {"second unreadable date",
+       {{a, summary_patch("x")}, {b, due_patch("x")}, {c, summary_patch("z")}},
        "invalid date 'x'"},
-      {"same task, second patch bad", {{a, summary_patch("x")}, {a, due_patch("2024-02-30")}},
+      {"same task, second patch bad",
+       {{a, summary_patch("x")}, {a, due_patch("2024-02-30")}},
        "invalid date '2024-02-30'"},
-      {"stored text no task", {{a, summary_patch("x")}, {event, summary_patch("y")}},
+      {"stored text no task",
+       {{a, summary_patch("x")}, {event, summary_patch("y")}},
        "the calendar object does not contain a task"},
       {"read-only list", {{a, summary_patch("x")}, {archived, summary_patch("y")}}, "\u201CArchive\u201D is read-only"},
       {"unknown list", {{href_in("/gone/", "g"), summary_patch("y")}}, "This task no longer exists"},
       // The checks of every update come before any patch is worked out.
-      {"check beats an earlier bad date", {{a, due_patch("x")}, {dead, summary_patch("y")}},
+      {"check beats an earlier bad date",
+       {{a, due_patch("x")}, {dead, summary_patch("y")}},
        "This task no longer exists"},
   };
   const Store before = store;

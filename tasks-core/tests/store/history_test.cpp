@@ -90,10 +90,14 @@ TEST_F(HistoryFixture, QuickEditsMergeWithinTheWindow) {
       {"edits at 0 and 179", {{0, VS::Here}, {179, VS::Here}}, {{VS::Here, 179}}, {1}},
       {"edits at 0 and 180", {{0, VS::Here}, {180, VS::Here}}, {{VS::Here, 0}, {VS::Here, 180}}, {0, 1}},
       {"an edit before the last version's time merges", {{100, VS::Here}, {40, VS::Here}}, {{VS::Here, 40}}, {1}},
-      {"server change then local edit", {{0, VS::Here}, {5, VS::Elsewhere}, {15, VS::Here}},
-       {{VS::Here, 0}, {VS::Elsewhere, 5}, {VS::Here, 15}}, {0, 1, 2}},
-      {"a server change never merges", {{0, VS::Here}, {10, VS::Elsewhere}, {20, VS::Elsewhere}},
-       {{VS::Here, 0}, {VS::Elsewhere, 10}, {VS::Elsewhere, 20}}, {0, 1, 2}},
+      {"server change then local edit",
+       {{0, VS::Here}, {5, VS::Elsewhere}, {15, VS::Here}},
+       {{VS::Here, 0}, {VS::Elsewhere, 5}, {VS::Here, 15}},
+       {0, 1, 2}},
+      {"a server change never merges",
+       {{0, VS::Here}, {10, VS::Elsewhere}, {20, VS::Elsewhere}},
+       {{VS::Here, 0}, {VS::Elsewhere, 10}, {VS::Elsewhere, 20}},
+       {0, 1, 2}},
   };
   for (const Case& c : cases) {
     store.history.clear();
@@ -133,7 +137,8 @@ TEST_F(HistoryFixture, KeepsTheNewest25) {
   EXPECT_EQ(versions().front().ics, vtodo("t", "s1"));
 
   // A longer list (from the cache file) is trimmed by the next recorded version.
-  for (int i = 0; i < 5; ++i) versions().push_back(Version{"2000-01-01T00:00:00Z", VersionSource::Elsewhere, vtodo("t", "old")});
+  for (int i = 0; i < 5; ++i)
+    versions().push_back(Version{"2000-01-01T00:00:00Z", VersionSource::Elsewhere, vtodo("t", "old")});
   record_at(100'000, VersionSource::Here, "last");
   ASSERT_EQ(versions().size(), 25u);
   EXPECT_EQ(versions().back().ics, vtodo("t", "last"));

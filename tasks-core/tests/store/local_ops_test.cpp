@@ -123,7 +123,8 @@ TEST_F(LocalOpsTest, FailedEditChangesNothing) {
   put_entry(store, href_in("/gone/", "g"), "/gone/", vtodo("g", "Gone list"));
   put_entry(store, href_in(kWork, "bad"), kWork, "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\n");
   put_entry(store, href_in(kWork, "ev"), kWork, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-  store.history[task_key(href_in(kWork, "a"))] = {Version{"2025-01-01T00:00:00Z", VersionSource::Here, vtodo("a", "A")}};
+  store.history[task_key(href_in(kWork, "a"))] = {
+      Version{"2025-01-01T00:00:00Z", VersionSource::Here, vtodo("a", "A")}};
 
   TaskPatch bad_date;
   bad_date.summary = "changed first";
@@ -368,7 +369,7 @@ TEST_F(FamilyFixture, UndoAfterThePushRecreatesObjectsWithoutEtags) {
     EXPECT_NE(store.tasks.find(key), nullptr) << key;
   }
   EXPECT_EQ(store.entries.at(c1).ics, vtodo("c1", "C1 from elsewhere"));  // a live entry is left alone
-  EXPECT_EQ(store.entries.at(g).state, EntryState::Synced);                // a tombstone gets its old state
+  EXPECT_EQ(store.entries.at(g).state, EntryState::Synced);               // a tombstone gets its old state
   EXPECT_EQ(store.entries.at(g).etag, "\"eg\"");
 }
 
@@ -485,8 +486,8 @@ namespace {
 struct MoveFixture : LocalOpsTest {
   std::string p_href = href_in(kWork, "p");
   std::string p = put_entry(store, p_href, kWork, vtodo("p", "P"), EntryState::Synced, "\"ep\"");
-  std::string c = put_entry(store, href_in(kWork, "c"), kWork, vtodo("c", "C", parent_line("p")),
-                            EntryState::Synced, "\"ec\"");
+  std::string c =
+      put_entry(store, href_in(kWork, "c"), kWork, vtodo("c", "C", parent_line("p")), EntryState::Synced, "\"ec\"");
 
   MoveFixture() {
     store.history[p] = {Version{"2025-01-01T00:00:00Z", VersionSource::Here, vtodo("p", "P")}};
@@ -558,8 +559,8 @@ TEST_F(MoveFixture, MovesTheTreeWithItsHistory) {
 }
 
 TEST_F(MoveFixture, AConflictFollowsItsTaskToTheNewList) {
-  store.conflicts[c] = Conflict{href_in(kWork, "c"), std::string(kWork), "2025-01-01T00:00:00Z", vtodo("c", "Mine"),
-                                false, true};
+  store.conflicts[c] =
+      Conflict{href_in(kWork, "c"), std::string(kWork), "2025-01-01T00:00:00Z", vtodo("c", "Mine"), false, true};
   ASSERT_TRUE(move_subtree(store, p_href, kHome).ok());
   EXPECT_EQ(store.conflicts.count(c), 0u);
   const Conflict& moved = store.conflicts.at(task_key(href_in(kHome, "c")));

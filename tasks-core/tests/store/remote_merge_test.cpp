@@ -71,8 +71,11 @@ TEST_F(MergeTest, StalenessFollowsTheTwoCtags) {
     bool stale;
   };
   const Case cases[] = {
-      {true, "a", "a", false},        {true, "a", "b", true},   {true, std::nullopt, "a", true},
-      {true, "a", std::nullopt, true}, {true, std::nullopt, std::nullopt, true},
+      {true, "a", "a", false},
+      {true, "a", "b", true},
+      {true, std::nullopt, "a", true},
+      {true, "a", std::nullopt, true},
+      {true, std::nullopt, std::nullopt, true},
       {false, std::nullopt, "a", true},
   };
   for (const Case& c : cases) {
@@ -119,8 +122,9 @@ TEST_F(MergeTest, ListsAndStaleListsFollowTheServersOrderAndKnowTheirEntries) {
   want_home.color = "#FF0000";
   want_home.order = 2;
   EXPECT_EQ(store.lists[0], want_home);
-  EXPECT_EQ(stale, (std::vector<StaleList>{StaleList{std::string(kHome), "h1", true}, StaleList{fresh, std::nullopt, false},
-                                           StaleList{std::string(kWork), std::nullopt, false}}));
+  EXPECT_EQ(stale,
+            (std::vector<StaleList>{StaleList{std::string(kHome), "h1", true}, StaleList{fresh, std::nullopt, false},
+                                    StaleList{std::string(kWork), std::nullopt, false}}));
 }
 
 TEST_F(MergeTest, RevisionRisesOnlyForAVisibleListChange) {
@@ -161,8 +165,8 @@ TEST_F(MergeTest, VanishedListsLoseEntriesAndConflictsAndReportUnpushedWork) {
   // A run where every list stays; an entry of no list arrives after it and is still found.
   apply(same_calendars());
   put_entry(store, "/orphan/b.ics", "/orphan/", vtodo("b", "Orphan"), EntryState::Created, std::nullopt, 6);
-  const std::string kept = put_entry(store, href_in(kWork, "k"), kWork, vtodo("k", "Kept"), EntryState::Created,
-                                     std::nullopt, 7);
+  const std::string kept =
+      put_entry(store, href_in(kWork, "k"), kWork, vtodo("k", "Kept"), EntryState::Created, std::nullopt, 7);
   store.conflicts[synced] = conflict_in(kArchive, href_in(kArchive, "s"), std::nullopt);
   store.conflicts[kept] = conflict_in(kWork, href_in(kWork, "k"), vtodo("k", "Mine"));
   store.history[synced] = {Version{"2025-03-01T00:00:00Z", VersionSource::Here, vtodo("s", "Synced")}};
@@ -192,7 +196,8 @@ TEST_F(MergeTest, VanishedListsLoseEntriesAndConflictsAndReportUnpushedWork) {
   notices.clear();
   apply({calendar(kWork, "Work", std::nullopt, false)});
   EXPECT_TRUE(store.lists.empty() && store.entries.empty() && store.tasks.empty() && store.conflicts.empty());
-  EXPECT_EQ(notices, std::vector<std::string>{"\u201CKept\u201D could not be saved because its list no longer exists."});
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"\u201CKept\u201D could not be saved because its list no longer exists."});
 }
 
 TEST_F(MergeTest, AListMatchedThroughPercentEncodingKeepsItsEntries) {
@@ -206,7 +211,8 @@ TEST_F(MergeTest, AListMatchedThroughPercentEncodingKeepsItsEntries) {
     const std::string synced = put_entry(store, old_id + "s.ics", old_id, vtodo("s", "S"));
     const std::string created =
         put_entry(store, old_id + "c.ics", old_id, vtodo("c", "C"), EntryState::Created, std::nullopt, 2);
-    const std::string gone = put_entry(store, old_id + "d.ics", old_id, vtodo("d", "D"), EntryState::Deleted, "\"e\"", 3);
+    const std::string gone =
+        put_entry(store, old_id + "d.ics", old_id, vtodo("d", "D"), EntryState::Deleted, "\"e\"", 3);
     store.conflicts[synced] = conflict_in(old_id, old_id + "s.ics", vtodo("s", "Mine"));
     store.undo[1] = UndoBatch{{gone, Entry{old_id + "d.ics", old_id, "\"e\"", vtodo("d", "D"), EntryState::Synced, 0}}};
 
@@ -274,7 +280,8 @@ TEST_F(MergeTest, HrefsToFetchSkipsPendingAndCurrentEntries) {
   const std::string listed_href = "/dav.php/calendars/user/work/a%20b.ics";
   for (const Case& c : cases) {
     store = store_with_lists();
-    if (c.entry) put_entry(store, "/dav.php/calendars/user/work/a b.ics", c.list_id, vtodo("a", "A"), c.state, c.local_etag);
+    if (c.entry)
+      put_entry(store, "/dav.php/calendars/user/work/a b.ics", c.list_id, vtodo("a", "A"), c.state, c.local_etag);
     if (c.awaiting_conflict) {
       store.conflicts[task_key(listed_href)] = conflict_in(kWork, listed_href, vtodo("a", "Mine"), true);
     }
@@ -287,8 +294,8 @@ TEST_F(MergeTest, HrefsToFetchSkipsPendingAndCurrentEntries) {
   // Listing order and the listing's own spelling are kept.
   store = store_with_lists();
   put_entry(store, href_in(kWork, "b"), kWork, vtodo("b", "B"), EntryState::Synced, "\"b\"");
-  auto hrefs = hrefs_to_fetch(store, work,
-                              {{href_in(kWork, "c"), "\"c\""}, {href_in(kWork, "b"), "\"b\""}, {href_in(kWork, "a"), {}}});
+  auto hrefs = hrefs_to_fetch(
+      store, work, {{href_in(kWork, "c"), "\"c\""}, {href_in(kWork, "b"), "\"b\""}, {href_in(kWork, "a"), {}}});
   EXPECT_EQ(hrefs, (std::vector<std::string>{href_in(kWork, "c"), href_in(kWork, "a")}));
 }
 
@@ -301,8 +308,8 @@ TEST_F(MergeTest, FetchedObjectsAreMergedByTextAndEtag) {
     EntryState state;
     std::string fetched_summary;
     std::optional<std::string> fetched_etag;
-    bool stored;               // the entry afterwards holds the fetched object
-    std::size_t versions;      // in the key's history afterwards
+    bool stored;           // the entry afterwards holds the fetched object
+    std::size_t versions;  // in the key's history afterwards
   };
   const Case cases[] = {
       {"new object", false, EntryState::Synced, "A", "\"e1\"", true, 0},
@@ -317,14 +324,15 @@ TEST_F(MergeTest, FetchedObjectsAreMergedByTextAndEtag) {
   for (const Case& c : cases) {
     store = store_with_lists();
     std::string key = task_key(href);
-    if (c.entry) put_entry(store, href, kWork, vtodo("a", "A"), c.state, "\"e1\"", c.state == EntryState::Synced ? 0 : 9);
+    if (c.entry)
+      put_entry(store, href, kWork, vtodo("a", "A"), c.state, "\"e1\"", c.state == EntryState::Synced ? 0 : 9);
     const Entry before = c.entry ? store.entries.at(key) : Entry{};
     const FetchedObject object{href, vtodo("a", c.fetched_summary), c.fetched_etag};
 
     apply_remote_objects(store, std::string(kWork), {ListedObject{href, c.fetched_etag}}, {object}, "ctag");
 
-    const Entry want = c.stored ? Entry{href, std::string(kWork), c.fetched_etag, object.ics, EntryState::Synced, 0}
-                                : before;
+    const Entry want =
+        c.stored ? Entry{href, std::string(kWork), c.fetched_etag, object.ics, EntryState::Synced, 0} : before;
     EXPECT_EQ(store.entries.at(key), want) << c.what;
     EXPECT_EQ(store.history[key].size(), c.versions) << c.what;
     if (c.versions == 2) {
@@ -342,7 +350,7 @@ TEST_F(MergeTest, FetchedObjectsAreMergedByTextAndEtag) {
 
 TEST_F(MergeTest, FetchedObjectTakesItsKeyFromAnotherListAndUnreadableTextIsKept) {
   put_entry(store, "/dav.php/calendars/user/home/a%20b.ics", kHome, vtodo("a", "A"), EntryState::Synced, "\"e1\"");
-  const std::string href = "/dav.php/calendars/user/work/a b.ics";  // another key
+  const std::string href = "/dav.php/calendars/user/work/a b.ics";   // another key
   const std::string moved = "/dav.php/calendars/user/home/a b.ics";  // the same key, spelt otherwise
   apply_remote_objects(store, std::string(kWork), {{href, "\"x\""}, {moved, "\"e2\""}},
                        {FetchedObject{href, "garbage", "\"x\""}, FetchedObject{moved, vtodo("a", "A"), "\"e2\""}},
@@ -403,15 +411,15 @@ TEST_F(MergeTest, AFetchEndsTheWaitOfAConflictUnlessTheEntryIsPending) {
   const std::string key = put_entry(store, href, kWork, vtodo("a", "Server"), EntryState::Synced, "\"e1\"");
   store.conflicts[key] = conflict_in(kWork, href, vtodo("a", "Mine"), true);
   // Unchanged object: the conflict still stops waiting.
-  apply_remote_objects(store, std::string(kWork), {{href, "\"e1\""}}, {FetchedObject{href, vtodo("a", "Server"), "\"e1\""}},
-                       "c");
+  apply_remote_objects(store, std::string(kWork), {{href, "\"e1\""}},
+                       {FetchedObject{href, vtodo("a", "Server"), "\"e1\""}}, "c");
   EXPECT_FALSE(store.conflicts.at(key).awaiting);
   EXPECT_EQ(store.revision, 1u);
 
   store.conflicts[key].awaiting = true;
   store.entries[key].state = EntryState::Modified;
-  apply_remote_objects(store, std::string(kWork), {{href, "\"e2\""}}, {FetchedObject{href, vtodo("a", "New"), "\"e2\""}},
-                       "c");
+  apply_remote_objects(store, std::string(kWork), {{href, "\"e2\""}},
+                       {FetchedObject{href, vtodo("a", "New"), "\"e2\""}}, "c");
   EXPECT_TRUE(store.conflicts.at(key).awaiting);
 }
 
@@ -461,9 +469,9 @@ TEST_F(MergeTest, AMergeThatSettlesConflictsRaisesTheRevisionPerRemovalAndOnceFo
   put_entry(store, a, kWork, vtodo("a", "Old"), EntryState::Synced, "\"1\"");
   store.conflicts[task_key(a)] = conflict_in(kWork, a, vtodo("a", "Agreed"), true);
   store.conflicts[task_key(b)] = conflict_in(kWork, b, vtodo("b", "Agreed too"), true);
-  apply_remote_objects(store, work, {{a, "\"2\""}, {b, "\"1\""}},
-                       {FetchedObject{a, vtodo("a", "Agreed"), "\"2\""}, FetchedObject{b, vtodo("b", "Agreed too"), "\"1\""}},
-                       "c");
+  apply_remote_objects(
+      store, work, {{a, "\"2\""}, {b, "\"1\""}},
+      {FetchedObject{a, vtodo("a", "Agreed"), "\"2\""}, FetchedObject{b, vtodo("b", "Agreed too"), "\"1\""}}, "c");
   EXPECT_TRUE(store.conflicts.empty());
   EXPECT_EQ(store.revision, 4u);  // two removals, one for the stored objects
   EXPECT_EQ(store.entries.at(task_key(b)).version, 0u);

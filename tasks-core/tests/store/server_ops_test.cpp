@@ -201,10 +201,10 @@ TEST(PendingChangesTest, ListsEveryPendingEntryWithItsTitle) {
 
   EXPECT_EQ(by_key.at(created),
             (PendingChange{created, created_href, vtodo("c", "New"), "New", std::nullopt, 5, EntryState::Created}));
-  EXPECT_EQ(by_key.at(modified), (PendingChange{modified, href_in(kWork, "m"), vtodo("m", "Edited"), "Edited",
-                                                "\"e7\"", 6, EntryState::Modified}));
-  EXPECT_EQ(by_key.at(tombstone), (PendingChange{tombstone, href_in(kHome, "d"), vtodo("d", "Last words"),
-                                                 "Last words", "\"e8\"", 7, EntryState::Deleted}));
+  EXPECT_EQ(by_key.at(modified), (PendingChange{modified, href_in(kWork, "m"), vtodo("m", "Edited"), "Edited", "\"e7\"",
+                                                6, EntryState::Modified}));
+  EXPECT_EQ(by_key.at(tombstone), (PendingChange{tombstone, href_in(kHome, "d"), vtodo("d", "Last words"), "Last words",
+                                                 "\"e8\"", 7, EntryState::Deleted}));
   EXPECT_EQ(by_key.at(broken).title, "");
   EXPECT_EQ(by_key.at(broken).ics, "not a calendar");
 

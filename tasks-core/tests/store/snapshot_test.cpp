@@ -63,9 +63,11 @@ TEST(Snapshot, CopiesTheStoreWithoutCtagsAndCountsPendingEntries) {
       "{\"revision\":" + std::to_string(snapshot.revision) +
       ",\"account\":{\"serverUrl\":\"https://dav.example/\",\"username\":\"alice\",\"principalUrl\":\"/p/alice/\","
       "\"homeUrl\":\"/c/alice/\",\"acceptInvalidCerts\":true},\"lists\":["
-      "{\"id\":\"/dav.php/calendars/user/work/\",\"name\":\"Work\",\"color\":\"#ff0000\",\"order\":-3,\"readOnly\":false},"
+      "{\"id\":\"/dav.php/calendars/user/work/"
+      "\",\"name\":\"Work\",\"color\":\"#ff0000\",\"order\":-3,\"readOnly\":false},"
       "{\"id\":\"/dav.php/calendars/user/home/\",\"name\":\"Home\",\"color\":null,\"order\":null,\"readOnly\":false},"
-      "{\"id\":\"/dav.php/calendars/user/archive/\",\"name\":\"Archive\",\"color\":null,\"order\":null,\"readOnly\":true}"
+      "{\"id\":\"/dav.php/calendars/user/archive/"
+      "\",\"name\":\"Archive\",\"color\":null,\"order\":null,\"readOnly\":true}"
       "],\"tasks\":[";
   EXPECT_EQ(json.substr(0, prefix.size()), prefix);
   std::string tasks;

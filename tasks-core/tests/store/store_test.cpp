@@ -114,7 +114,9 @@ TEST(WritableListTest, MissingReadOnlyAndWritable) {
       {"/cal/my%20list/", std::nullopt},
       {"/cal/my list/", CoreError::not_found("This list no longer exists")},  // byte for byte, not by key
       {"nope", CoreError::not_found("This list no longer exists")},
-      {std::string(kArchive), CoreError::invalid("\xE2\x80\x9C" "Archive" "\xE2\x80\x9D is read-only")},
+      {std::string(kArchive), CoreError::invalid("\xE2\x80\x9C"
+                                                 "Archive"
+                                                 "\xE2\x80\x9D is read-only")},
   };
   for (const Case& c : cases) {
     auto list = writable_list(store, c.id);
@@ -151,8 +153,8 @@ TEST(ReindexEntryTest, FollowsEntryStateAndLogsUnreadableTextEachTime) {
 
   LogCapture capture;
   const std::string bad = put_entry(store, "/c/x.ics", kWork, "not a calendar", EntryState::Created);
-  const std::string no_task =
-      put_entry(store, "/c/e.ics", kWork, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  const std::string no_task = put_entry(store, "/c/e.ics", kWork,
+                                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   reindex_entry(store, bad);
   EXPECT_EQ(store.entries.count(bad), 1u);  // the entry stays, in its state
   EXPECT_EQ(store.entries[bad].state, EntryState::Created);
@@ -281,9 +283,9 @@ TEST(CachedEventsTest, KeepsTheNewest31RangesAndOnlySetsDirty) {
   ASSERT_EQ(store.events.size(), 31u);
   EXPECT_EQ(store.events.back().from, "from5");
   EXPECT_EQ(store.events.back().fetched_at, "2025-03-01T09:15:00Z");
-  EXPECT_EQ(std::count_if(store.events.begin(), store.events.end(),
-                          [](const CachedEvents& r) { return r.from == "from5"; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(store.events.begin(), store.events.end(), [](const CachedEvents& r) { return r.from == "from5"; }),
+      1);
   EXPECT_TRUE(store.dirty);
 
   auto found = lookup_cached_events(store, "from5", "to");

@@ -34,7 +34,8 @@ TEST(MemberKind, ReadsTheComponentParameter) {
 TEST(HoldsVtodo, LooksForTheBeginLineInAnyCase) {
   EXPECT_TRUE(holds_vtodo("BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"));
   EXPECT_TRUE(holds_vtodo("begin:vtodo\nend:vtodo"));
-  EXPECT_FALSE(holds_vtodo("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:BEGIN:VTODO\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+  EXPECT_FALSE(
+      holds_vtodo("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:BEGIN:VTODO\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
   EXPECT_FALSE(holds_vtodo(""));
 }
 

@@ -47,13 +47,17 @@ std::vector<std::string> hrefs_in(const std::string& body) {
 ScriptedReply objects_for(const ServedRequest& request) {
   std::string responses;
   for (const std::string& href : hrefs_in(request.body)) {
-    responses += "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>\"1\"</d:getetag>"
-                 "<cal:calendar-data>" + href + "</cal:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
+    responses += "<d:response><d:href>" + href +
+                 "</d:href><d:propstat><d:prop><d:getetag>\"1\"</d:getetag>"
+                 "<cal:calendar-data>" +
+                 href +
+                 "</cal:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
                  "</d:propstat></d:response>";
   }
   return ScriptedReply::answer(207, {{"Content-Type", "application/xml; charset=utf-8"}},
                                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:multistatus xmlns:d=\"DAV:\" "
-                               "xmlns:cal=\"urn:ietf:params:xml:ns:caldav\">" + responses + "</d:multistatus>");
+                               "xmlns:cal=\"urn:ietf:params:xml:ns:caldav\">" +
+                                   responses + "</d:multistatus>");
 }
 
 std::vector<std::string> numbered_hrefs(int count) {
@@ -117,8 +121,8 @@ TEST(PacedDownload, NeverSendsMoreThanTheBoundAndKeepsTheOrderOfTheChunks) {
     counter.hold_first(bound > 1);
     ScriptedHttpServer server([&](const ServedRequest& request) { return counter.serve(request, objects_for); });
 
-    const auto objects = ok_value(fetch_objects_paced(*client_for(server), url_of(server.url("/cal/")), hrefs, 2,
-                                                      quick_pacing(2, bound)));
+    const auto objects = ok_value(
+        fetch_objects_paced(*client_for(server), url_of(server.url("/cal/")), hrefs, 2, quick_pacing(2, bound)));
 
     EXPECT_EQ(texts_of(objects), hrefs);
     EXPECT_EQ(server.request_count(), 13u);
@@ -151,14 +155,14 @@ TEST(PacedDownload, ABusyServerIsAskedAgain) {
         const int attempt = ++attempts[first];
         const bool refused = (std::stoi(first.substr(6)) - 100) % 9 == 0 && attempt <= 2;
         if (!refused) return objects_for(r);
-        return ScriptedReply::answer(status, attempt == 1 ? std::vector<std::pair<std::string, std::string>>{
-                                                                {"Retry-After", "0"}}
-                                                          : std::vector<std::pair<std::string, std::string>>{});
+        return ScriptedReply::answer(
+            status, attempt == 1 ? std::vector<std::pair<std::string, std::string>>{{"Retry-After", "0"}}
+                                 : std::vector<std::pair<std::string, std::string>>{});
       });
     });
 
-    const auto objects = ok_value(fetch_objects_paced(*client_for(server), url_of(server.url("/cal/")), hrefs, 3,
-                                                      quick_pacing(4, 4)));
+    const auto objects =
+        ok_value(fetch_objects_paced(*client_for(server), url_of(server.url("/cal/")), hrefs, 3, quick_pacing(4, 4)));
 
     EXPECT_EQ(texts_of(objects), hrefs);
     EXPECT_EQ(server.request_count(), 10u + 4u * 2u);

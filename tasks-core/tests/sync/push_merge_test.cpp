@@ -27,7 +27,8 @@ std::string text(const std::string& summary) {
 Store store_with(EntryState state) {
   Store store;
   store.lists.push_back(tasks_core::TaskList{kList, "Work", std::nullopt, std::nullopt, false, "7"});
-  const std::optional<std::string> etag = state == EntryState::Created ? std::nullopt : std::optional<std::string>("\"e1\"");
+  const std::optional<std::string> etag =
+      state == EntryState::Created ? std::nullopt : std::optional<std::string>("\"e1\"");
   store.entries[tasks_core::task_key(kHref)] = Entry{kHref, kList, etag, text("Mine"), state, 5};
   tasks_core::reindex_entry(store, tasks_core::task_key(kHref));
   return store;
@@ -35,7 +36,8 @@ Store store_with(EntryState state) {
 
 PendingChange change_of(const Store& store) {
   const Entry& entry = store.entries.at(tasks_core::task_key(kHref));
-  return PendingChange{tasks_core::task_key(kHref), entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state};
+  return PendingChange{
+      tasks_core::task_key(kHref), entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state};
 }
 
 // Changes the entry as a command would while its request is under way.
@@ -65,7 +67,8 @@ class MergeOutcomeTest : public ::testing::TestWithParam<MergeRow> {};
 
 TEST_P(MergeOutcomeTest, FollowsTheMergeTable) {
   const MergeRow& row = GetParam();
-  tasks_core::ScopedClock clock(std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::year{2026} / 3 / 1}));
+  tasks_core::ScopedClock clock(
+      std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::year{2026} / 3 / 1}));
   Store store = store_with(row.sent);
   const PendingChange change = change_of(store);
   if (row.edited) edit_meanwhile(store, *row.edited);
@@ -120,11 +123,29 @@ INSTANTIATE_TEST_SUITE_P(
         MergeRow{"DeletionOfATaskRestoredMeanwhile", D, kGone, M, C, {}, false, false, false, false, nullptr},
         MergeRow{"DeletionOfATaskDeletedAgainMeanwhile", D, kGone, D, D, {}, false, false, false, false, nullptr},
         MergeRow{"CreationStored", C, kStored, {}, S, E2, false, false, false, false, nullptr},
-        MergeRow{"CreationStoredWithoutTag", C, PutOutcome::stored(std::nullopt), {}, S, {}, false, false, false, false,
+        MergeRow{"CreationStoredWithoutTag",
+                 C,
+                 PutOutcome::stored(std::nullopt),
+                 {},
+                 S,
+                 {},
+                 false,
+                 false,
+                 false,
+                 false,
                  nullptr},
         MergeRow{"CreationEditedMeanwhile", C, kStored, C, M, E2, false, false, false, false, nullptr},
         MergeRow{"CreationDeletedMeanwhile", C, kStored, D, D, E2, false, false, false, false, nullptr},
-        MergeRow{"CreationInAVanishedList", C, kGone, {}, {}, {}, false, false, false, false,
+        MergeRow{"CreationInAVanishedList",
+                 C,
+                 kGone,
+                 {},
+                 {},
+                 {},
+                 false,
+                 false,
+                 false,
+                 false,
                  "\u201CMine\u201D could not be saved because its list no longer exists."},
         MergeRow{"EditStored", M, kStored, {}, S, E2, false, false, false, false, nullptr},
         MergeRow{"EditEditedAgainMeanwhile", M, kStored, M, M, E2, false, false, false, false, nullptr},
@@ -192,7 +213,8 @@ TEST_P(GiveUpChangeTest, RevertsOnlyWhatIsUnchanged) {
   if (row.edited_meanwhile) edit_meanwhile(store, std::nullopt);
   std::vector<std::string> notices;
 
-  const RefusalResult result = give_up_change(store, change, CoreError::http(403, "Forbidden"), row.moved_here, notices);
+  const RefusalResult result =
+      give_up_change(store, change, CoreError::http(403, "Forbidden"), row.moved_here, notices);
 
   EXPECT_EQ(result.effect, row.effect);
   auto it = store.entries.find(change.key);
@@ -240,7 +262,8 @@ TEST(GiveUpChange, NamesAnUntitledChangeAndSaysAHeldMoveOnce) {
   change.state = EntryState::Modified;
   notices.clear();
   (void)give_up_change(store, change, CoreError::http(409, "Conflict"), false, notices);
-  EXPECT_EQ(notices, std::vector<std::string>{"A change could not be saved: The server returned an error (409): Conflict"});
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"A change could not be saved: The server returned an error (409): Conflict"});
 }
 
 TEST(ApplyRefetchedCopy, ReplacesAnUnchangedRevertedEntryAndKeepsTheRefusedText) {
@@ -251,8 +274,9 @@ TEST(ApplyRefetchedCopy, ReplacesAnUnchangedRevertedEntryAndKeepsTheRefusedText)
             RefusalEffect::Reverted);
   const std::uint64_t revision = store.revision;
 
-  apply_refetched_copy(store, change, {tasks_core::FetchedObject{"/cal/alice/work/other.ics", text("No"), "\"x\""},
-                                       tasks_core::FetchedObject{kHref, text("Theirs"), "\"e1\""}});
+  apply_refetched_copy(store, change,
+                       {tasks_core::FetchedObject{"/cal/alice/work/other.ics", text("No"), "\"x\""},
+                        tasks_core::FetchedObject{kHref, text("Theirs"), "\"e1\""}});
 
   const Entry& entry = store.entries.at(change.key);
   EXPECT_EQ(entry.state, EntryState::Synced);

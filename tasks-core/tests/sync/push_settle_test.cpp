@@ -85,7 +85,8 @@ class SettleByCopyTest : public ::testing::TestWithParam<SettleRow> {};
 TEST_P(SettleByCopyTest, FollowsTheServersCopy) {
   const SettleRow& row = GetParam();
   ScopedClock clock(std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::year{2026} / 3 / 1}));
-  Store store = store_with(row.sent, row.sent == EntryState::Created ? std::nullopt : std::optional<std::string>("\"e1\""));
+  Store store =
+      store_with(row.sent, row.sent == EntryState::Created ? std::nullopt : std::optional<std::string>("\"e1\""));
   const PendingChange change = change_of(store);
   if (row.deleted_meanwhile) {
     Entry& entry = store.entries.at(change.key);
@@ -136,15 +137,46 @@ const std::string E3 = "\"e3\"";
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettleByCopyTest,
     ::testing::Values(
-        SettleRow{"DeletionFoundGoneIsDone", D, Copy::Gone, false, false, Settled::Done, {}, {}, {}, false, false, false},
-        SettleRow{"DeletionFoundUntouchedIsSentAgain", D, Copy::SameTag, false, false, Settled::Untouched, D, E1, {},
-                  false, false, false},
-        SettleRow{"DeletionOfAnObjectHoldingOurTextTakesItsTag", D, Copy::Sent, false, false, Settled::Resend, D, E2,
-                  {}, false, false, false},
+        SettleRow{
+            "DeletionFoundGoneIsDone", D, Copy::Gone, false, false, Settled::Done, {}, {}, {}, false, false, false},
+        SettleRow{"DeletionFoundUntouchedIsSentAgain",
+                  D,
+                  Copy::SameTag,
+                  false,
+                  false,
+                  Settled::Untouched,
+                  D,
+                  E1,
+                  {},
+                  false,
+                  false,
+                  false},
+        SettleRow{"DeletionOfAnObjectHoldingOurTextTakesItsTag",
+                  D,
+                  Copy::Sent,
+                  false,
+                  false,
+                  Settled::Resend,
+                  D,
+                  E2,
+                  {},
+                  false,
+                  false,
+                  false},
         SettleRow{"DeletionOfAnObjectChangedElsewhereIsAConflict", D, Copy::Theirs, false, false, Settled::Conflict, S,
                   E3, "Theirs", true, false, false},
-        SettleRow{"CreationFoundNowhereIsSentAgain", C, Copy::Gone, false, false, Settled::Untouched, C, {}, {}, false,
-                  false, false},
+        SettleRow{"CreationFoundNowhereIsSentAgain",
+                  C,
+                  Copy::Gone,
+                  false,
+                  false,
+                  Settled::Untouched,
+                  C,
+                  {},
+                  {},
+                  false,
+                  false,
+                  false},
         SettleRow{"CreationThatWentThrough", C, Copy::Sent, false, false, Settled::Done, S, E2, "Mine", false, false,
                   false},
         SettleRow{"CreationThatWentThroughRewritten", C, Copy::SentRewritten, false, false, Settled::Done, S, E2,
@@ -155,19 +187,50 @@ INSTANTIATE_TEST_SUITE_P(
                   "Theirs", true, true, false},
         SettleRow{"EditRefusedSpuriouslyIsSentAgain", M, Copy::SameTag, false, false, Settled::Untouched, M, E1, "Mine",
                   false, false, false},
-        SettleRow{"EditThatWentThrough", M, Copy::Sent, false, false, Settled::Done, S, E2, "Mine", false, false, false},
+        SettleRow{"EditThatWentThrough", M, Copy::Sent, false, false, Settled::Done, S, E2, "Mine", false, false,
+                  false},
         SettleRow{"EditOfWhichAnEarlierTextWentThrough", M, Copy::Unsure, false, false, Settled::Resend, M, E2, "Mine",
                   false, false, false},
         SettleRow{"EditChangedElsewhereIsAConflict", M, Copy::Theirs, false, false, Settled::Conflict, S, E3, "Theirs",
                   true, true, false},
-        SettleRow{"EditOfAnObjectDeletedElsewhere", M, Copy::Gone, false, false, Settled::Conflict, {}, {}, {}, true,
-                  true, true},
-        SettleRow{"EditOfAnObjectOurOwnDeletionRemoved", M, Copy::Gone, true, false, Settled::Resend, C, {}, "Mine",
-                  false, false, false},
+        SettleRow{"EditOfAnObjectDeletedElsewhere",
+                  M,
+                  Copy::Gone,
+                  false,
+                  false,
+                  Settled::Conflict,
+                  {},
+                  {},
+                  {},
+                  true,
+                  true,
+                  true},
+        SettleRow{"EditOfAnObjectOurOwnDeletionRemoved",
+                  M,
+                  Copy::Gone,
+                  true,
+                  false,
+                  Settled::Resend,
+                  C,
+                  {},
+                  "Mine",
+                  false,
+                  false,
+                  false},
         SettleRow{"EditDeletedMeanwhileAndChangedElsewhere", M, Copy::Theirs, false, true, Settled::Conflict, S, E3,
                   "Theirs", true, false, false},
-        SettleRow{"EditDeletedMeanwhileThatWentThrough", M, Copy::Sent, false, true, Settled::Resend, D, E2, {}, false,
-                  false, false}),
+        SettleRow{"EditDeletedMeanwhileThatWentThrough",
+                  M,
+                  Copy::Sent,
+                  false,
+                  true,
+                  Settled::Resend,
+                  D,
+                  E2,
+                  {},
+                  false,
+                  false,
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SameWrittenContent, TellsOwnTextsFromOthers) {
@@ -315,7 +378,8 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   Store shown = store_with(EntryState::Deleted, "\"e1\"");
   shown.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Theirs"), EntryState::Created, 9};
   reindex_entry(shown, task_key(moved_href));
-  shown.conflicts[task_key(moved_href)] = Conflict{moved_href, kOther, "2026-01-01T00:00:00Z", text("Mine"), false, false};
+  shown.conflicts[task_key(moved_href)] =
+      Conflict{moved_href, kOther, "2026-01-01T00:00:00Z", text("Mine"), false, false};
   EXPECT_EQ(settle_by_copy(shown, change, std::nullopt, memory), Settled::Done);
   EXPECT_EQ(shown.entries.count(change.key), 0u);
   ASSERT_EQ(shown.entries.count(task_key(moved_href)), 1u);

@@ -18,10 +18,10 @@ TEST(TextTest, TrimUnicodeWhiteSpace) {
   };
   const Case cases[] = {
       {"  a b \t\r\n", "a b"},
-      {"\xC2\xA0x\xE3\x80\x80", "x"},            // no-break space, ideographic space
-      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},        // zero-width space is not White_Space
-      {"\xE2\x80\xA8", ""},                      // line separator
-      {"a\xFF ", "a\xFF"},                       // invalid byte is not trimmed
+      {"\xC2\xA0x\xE3\x80\x80", "x"},      // no-break space, ideographic space
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},  // zero-width space is not White_Space
+      {"\xE2\x80\xA8", ""},                // line separator
+      {"a\xFF ", "a\xFF"},                 // invalid byte is not trimmed
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(std::string(trim(c.in)), c.out) << c.in;
@@ -40,12 +40,16 @@ TEST(TextTest, LossyUtf8ReplacesMaximalSubparts) {
   const std::string r = "\xEF\xBF\xBD";
   const Case cases[] = {
       {"plain", "plain"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xE2\x82", r},                       // truncated three-byte sequence: one replacement
-      {"\xE2\x82" "x", r + "x"},
-      {"\xED\xA0\x80", r + r + r},           // surrogate: each byte its own subpart
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xE2\x82", r},  // truncated three-byte sequence: one replacement
+      {"\xE2\x82"
+       "x",
+       r + "x"},
+      {"\xED\xA0\x80", r + r + r},  // surrogate: each byte its own subpart
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"\xC0\xAF", r + r},                   // overlong
+      {"\xC0\xAF", r + r},  // overlong
   };
   for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.in), c.out);
 }
@@ -75,7 +79,10 @@ TEST(TextTest, PercentDecodeAndPrefixes) {
   EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");
   EXPECT_EQ(percent_decode("%C3%A4"), "\xC3\xA4");
   EXPECT_EQ(utf8_length("a\xC3\xA4\xE2\x82\xAC"), 3u);
-  EXPECT_EQ(std::string(utf8_prefix("a\xC3\xA4\xE2\x82\xAC" "b", 3)), "a\xC3\xA4\xE2\x82\xAC");
+  EXPECT_EQ(std::string(utf8_prefix("a\xC3\xA4\xE2\x82\xAC"
+                                    "b",
+                                    3)),
+            "a\xC3\xA4\xE2\x82\xAC");
   EXPECT_EQ(std::string(utf8_prefix("ab", 5)), "ab");
   EXPECT_TRUE(has_control_chars("FREQ=DAILY\r\nX:1"));
   EXPECT_TRUE(has_control_chars("a\xC2\x85"));

@@ -183,12 +183,16 @@ TEST(UrlTest, EditedUrlsReadBackToThemselves) {
 }
 
 TEST(UrlTest, InvalidUtf8IsRepairedBeforeParsing) {
-  const Url u = must_parse("http://h/a\xFF" "b");
+  const Url u = must_parse(
+      "http://h/a\xFF"
+      "b");
   EXPECT_EQ(u.path(), "/a%EF%BF%BDb");
 }
 
 TEST(UrlTest, DomainToAscii) {
-  EXPECT_EQ(domain_to_ascii("B\xC3\xBC" "cher.DE"), "xn--bcher-kva.de");
+  EXPECT_EQ(domain_to_ascii("B\xC3\xBC"
+                            "cher.DE"),
+            "xn--bcher-kva.de");
   EXPECT_EQ(domain_to_ascii("Example.COM"), "example.com");
   EXPECT_EQ(domain_to_ascii("fa\xC3\x9F.de"), "xn--fa-hia.de");  // non-transitional: ß kept
   EXPECT_EQ(domain_to_ascii(""), std::nullopt);

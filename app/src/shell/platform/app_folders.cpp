@@ -53,7 +53,8 @@ tasks_core::Result<std::filesystem::path> application_update_dir(Environment& en
 std::vector<std::filesystem::path> application_folders(Environment& environment) {
   std::vector<std::filesystem::path> folders;
   if (auto data = application_data_dir(environment); data.ok()) folders.push_back(*data);
-  for (auto [variable, fallback] : {std::pair{"XDG_STATE_HOME", ".local/state"}, std::pair{"XDG_CACHE_HOME", ".cache"}}) {
+  for (auto [variable, fallback] :
+       {std::pair{"XDG_STATE_HOME", ".local/state"}, std::pair{"XDG_CACHE_HOME", ".cache"}}) {
     if (std::optional<std::filesystem::path> base = base_folder(environment, variable, fallback)) {
       folders.push_back(*base / kIdentity.identifier);
     }

@@ -121,7 +121,8 @@ void hide_quick_add(const ShellApp& app) {
 void window_ready(const ShellApp& app, std::string_view label) {
   std::shared_ptr<AppState> state = registered_state(app);
   if (!state) return;
-  if (label == kQuickAddWindow || label == kMainWindow) tasks_core::log_info(kLogTarget, "the page of the {} window is ready", label);
+  if (label == kQuickAddWindow || label == kMainWindow)
+    tasks_core::log_info(kLogTarget, "the page of the {} window is ready", label);
   if (label == kQuickAddWindow) {
     state->quick_add_ready = true;
     if (state->quick_add_pending.exchange(false)) {

@@ -29,7 +29,8 @@ ScreenPoint quick_add_position(const Monitor& monitor) {
   // 64-bit arithmetic: neither the differences nor the sums can overflow it.
   const std::int64_t left = monitor.position.x + (static_cast<std::int64_t>(monitor.width) - box_width) / 2;
   const double free_height = static_cast<double>(static_cast<std::int64_t>(monitor.height) - box_height);
-  const std::int64_t top = monitor.position.y + static_cast<std::int64_t>(saturating_trunc(free_height * kQuickAddTopShare));
+  const std::int64_t top =
+      monitor.position.y + static_cast<std::int64_t>(saturating_trunc(free_height * kQuickAddTopShare));
   return {clamp32(left), clamp32(top)};
 }
 

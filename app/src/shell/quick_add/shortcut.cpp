@@ -38,11 +38,12 @@ std::string trimmed_setting(const std::optional<std::string>& shortcut) {
 
 }  // namespace
 
-std::optional<std::string> register_quick_add_shortcut(const ShellApp& app, const std::optional<std::string>& shortcut) {
+std::optional<std::string> register_quick_add_shortcut(const ShellApp& app,
+                                                       const std::optional<std::string>& shortcut) {
   const std::string trimmed = trimmed_setting(shortcut);
   const bool none = trimmed.empty();
-  tasks_core::Result<Accelerator> accelerator = none ? tasks_core::Result<Accelerator>(Accelerator{})
-                                                     : parse_accelerator(trimmed);
+  tasks_core::Result<Accelerator> accelerator =
+      none ? tasks_core::Result<Accelerator>(Accelerator{}) : parse_accelerator(trimmed);
 
   ShortcutService& service = *app.shell().shortcut;
   // One visit to the main thread releases every shortcut (a failure there does not matter) and
@@ -60,8 +61,10 @@ std::optional<std::string> register_quick_add_shortcut(const ShellApp& app, cons
   if (none) return std::nullopt;
 
   std::optional<tasks_core::CoreError> failure;
-  if (!outcome.ok()) failure = outcome.error();
-  else if (!outcome->status.ok()) failure = outcome->status.error();
+  if (!outcome.ok())
+    failure = outcome.error();
+  else if (!outcome->status.ok())
+    failure = outcome->status.error();
   if (!failure) {
     // Tests wait for this line before pressing the keys: a press before the grab is never seen.
     tasks_core::log_info(tasks_core::log_target::app, "the quick add shortcut {} is registered", trimmed);

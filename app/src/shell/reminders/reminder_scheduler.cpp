@@ -118,8 +118,7 @@ void show_due_reminders(const ShellApp& app, const std::vector<Toast>& toasts,
   nlohmann::ordered_json payload = nlohmann::ordered_json::array();
   for (const tasks_core::DueReminder& reminder : due) {
     if (!summary && !failed_uids.count(reminder.uid)) continue;
-    payload.push_back(
-        {{"uid", reminder.uid}, {"id", reminder.id}, {"title", reminder.title}, {"body", reminder.body}});
+    payload.push_back({{"uid", reminder.uid}, {"id", reminder.id}, {"title", reminder.title}, {"body", reminder.body}});
   }
   if (std::optional<App> handle = app.app()) (void)handle->emit_to(EventTarget::Main, kRemindersEvent, payload);
 }

@@ -38,10 +38,10 @@ struct NotificationAction {
 
 // A freedesktop notification built from a Toast for a server with the given capabilities.
 struct NotificationContent {
-  std::string summary;                // the title, plain
-  std::optional<std::string> body;    // none when the toast's body is empty; escaped with "body-markup"
+  std::string summary;                      // the title, plain
+  std::optional<std::string> body;          // none when the toast's body is empty; escaped with "body-markup"
   std::vector<NotificationAction> actions;  // "default" (a click), then "snooze" and "done"
-  bool reminder = false;              // no expiry, and the reminder sound
+  bool reminder = false;                    // no expiry, and the reminder sound
   std::optional<std::string> sound_name;
 
   bool operator==(const NotificationContent&) const = default;

@@ -16,11 +16,16 @@ CommandLine scan_arguments(std::span<const std::string> arguments) {
       line.action = CommandLine::Action::Version;
       return line;
     }
-    if (argument == "--hidden") line.flags.hidden = true;
-    else if (argument == "--quick-add") line.flags.quick_add = true;
-    else if (argument == "--show") line.flags.show = true;
-    else if (argument == "--sync") line.flags.sync = true;
-    else if (argument == "--quit") line.flags.quit = true;
+    if (argument == "--hidden")
+      line.flags.hidden = true;
+    else if (argument == "--quick-add")
+      line.flags.quick_add = true;
+    else if (argument == "--show")
+      line.flags.show = true;
+    else if (argument == "--sync")
+      line.flags.sync = true;
+    else if (argument == "--quit")
+      line.flags.quit = true;
   }
   return line;
 }
@@ -43,8 +48,6 @@ std::string usage_text() {
          "  -h, --help     print this help and exit\n";
 }
 
-std::string version_line() {
-  return std::string(kIdentity.product_name) + " " + std::string(kIdentity.version) + "\n";
-}
+std::string version_line() { return std::string(kIdentity.product_name) + " " + std::string(kIdentity.version) + "\n"; }
 
 }  // namespace quorvel

@@ -25,7 +25,8 @@ void* build_on_thread(void* out) {
 }
 
 tasks_core::CoreError no_thread(int code) {
-  return tasks_core::CoreError::internal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(code));
+  return tasks_core::CoreError::internal(std::string("unable to create thread with 8MiB stack: ") +
+                                         std::strerror(code));
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ void log_startup_environment(const ShellApp& app) {
   const std::string session = text_variable(environment, "XDG_SESSION_TYPE");
   const std::string desktop = text_variable(environment, "XDG_CURRENT_DESKTOP");
   tasks_core::log_info(tasks_core::log_target::app,
-                       "Quorvel on linux ({}): session {}, desktop {}, tray {}, notifications true (buttons true)", kind,
-                       session, desktop, handle->state().tray_available ? "true" : "false");
+                       "Quorvel on linux ({}): session {}, desktop {}, tray {}, notifications true (buttons true)",
+                       kind, session, desktop, handle->state().tray_available ? "true" : "false");
 }
 
 }  // namespace quorvel

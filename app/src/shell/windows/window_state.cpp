@@ -45,9 +45,11 @@ std::optional<WindowGeometry> read_record(const nlohmann::json& record) {
 
 bool overlaps(ScreenPoint position, std::int32_t width, std::int32_t height, const ScreenArea& area) {
   const std::int64_t left = std::max<std::int64_t>(position.x, area.x);
-  const std::int64_t right = std::min<std::int64_t>(std::int64_t{position.x} + width, std::int64_t{area.x} + area.width);
+  const std::int64_t right =
+      std::min<std::int64_t>(std::int64_t{position.x} + width, std::int64_t{area.x} + area.width);
   const std::int64_t top = std::max<std::int64_t>(position.y, area.y);
-  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{position.y} + height, std::int64_t{area.y} + area.height);
+  const std::int64_t bottom =
+      std::min<std::int64_t>(std::int64_t{position.y} + height, std::int64_t{area.y} + area.height);
   return left < right && top < bottom;
 }
 

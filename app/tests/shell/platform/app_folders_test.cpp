@@ -86,16 +86,17 @@ TEST(AppFoldersTest, AtStartTheProgramsFilesAndFoldersBecomePrivate) {
   const std::filesystem::path data = home / "data" / "app.quorvel.desktop";
   const std::filesystem::path logs = home / "state" / "app.quorvel.desktop" / "logs";
   const std::filesystem::path web_cache = home / "cache" / "app.quorvel.desktop" / "webview" / "WebKitCache";
-  const std::filesystem::path files[] = {data / "tasks-cache.json",
-                                         data / "settings.json",
-                                         data / "reminders.json",
-                                         data / ".window-state.json",
-                                         data / "notification-icon.png",
-                                         data / "webview" / "localstorage" / "app_0.localstorage",
-                                         logs / "Quorvel.log",
-                                         logs / "Quorvel.1.log",
-                                         web_cache / "Version 16" / "Records" / "r1",
-                                         home / "cache" / "app.quorvel.desktop" / "updates" / "quorvel_1.2.0_amd64.deb"};
+  const std::filesystem::path files[] = {
+      data / "tasks-cache.json",
+      data / "settings.json",
+      data / "reminders.json",
+      data / ".window-state.json",
+      data / "notification-icon.png",
+      data / "webview" / "localstorage" / "app_0.localstorage",
+      logs / "Quorvel.log",
+      logs / "Quorvel.1.log",
+      web_cache / "Version 16" / "Records" / "r1",
+      home / "cache" / "app.quorvel.desktop" / "updates" / "quorvel_1.2.0_amd64.deb"};
   const mode_t mask = ::umask(022);
   for (const auto& file : files) {
     std::filesystem::create_directories(file.parent_path());

@@ -132,9 +132,11 @@ TEST(XdgAutostartTest, GioLaunchesTheProgramPathAsOneArgument) {
     t.fake->set_executable(program);
     ASSERT_TRUE(t.autostart.add().ok());
 
-    const std::string command = "cd '" + t.home.path().string() + "' && gio launch '" + t.entry().string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "cd '" + t.home.path().string() + "' && gio launch '" + t.entry().string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(tasks_core::read_file_text(out), program.string() + "\n--hidden\n");
   }
 }

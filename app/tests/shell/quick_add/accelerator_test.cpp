@@ -39,9 +39,8 @@ TEST(AcceleratorTest, ReadsModifiersAndAKey) {
 
 TEST(AcceleratorTest, RefusesWhatItCannotRead) {
   const std::string refused[] = {
-      "",        "   ",        "Ctrl+Nope", "Ctrl+",     "+N",           "Ctrl++N",        "Ctrl+Ctrl+N",
-      "Hyper+N", "Ctrl + N",   "Alt+F0",    "Alt+F25",   "Alt+F01",      "Alt+Tab",        "Ctrl+N+M",
-      "Ctrl+é",  "Super+Alt+", "Win+N",     "Ctrl+Alt",
+      "",       "   ",     "Ctrl+Nope", "Ctrl+",   "+N",       "Ctrl++N", "Ctrl+Ctrl+N", "Hyper+N", "Ctrl + N",
+      "Alt+F0", "Alt+F25", "Alt+F01",   "Alt+Tab", "Ctrl+N+M", "Ctrl+é",  "Super+Alt+",  "Win+N",   "Ctrl+Alt",
   };
   for (const std::string& text : refused) {
     auto read = parse_accelerator(text);

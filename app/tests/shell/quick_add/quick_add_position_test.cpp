@@ -13,9 +13,9 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 TEST(QuickAddPositionTest, SaturatingTruncation) {
   const std::pair<double, std::int32_t> cases[] = {
-      {347.76, 347},     {-347.76, -347},     {0.0, 0},           {std::nan(""), 0},
-      {1e300, kMax},     {-1e300, kMin},      {2147483647.9, kMax}, {-2147483648.9, kMin},
-      {std::numeric_limits<double>::infinity(), kMax},
+      {347.76, 347},        {-347.76, -347},       {0.0, 0},
+      {std::nan(""), 0},    {1e300, kMax},         {-1e300, kMin},
+      {2147483647.9, kMax}, {-2147483648.9, kMin}, {std::numeric_limits<double>::infinity(), kMax},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(saturating_trunc(value), expected) << value;
 }

@@ -35,9 +35,9 @@ TEST_F(QuickAddTest, AnOpenBeforeThePageIsReadyWaitsForItsFirstReady) {
 
   t.fake->clear_calls();
   window_ready(t.app, "quick-add");
-  EXPECT_EQ(t.fake->actions(), (std::vector<std::string>{"position quick-add 800,347",
-                                                         "event quick-add-open -> quick-add null", "show quick-add",
-                                                         "focus quick-add"}));
+  EXPECT_EQ(t.fake->actions(),
+            (std::vector<std::string>{"position quick-add 800,347", "event quick-add-open -> quick-add null",
+                                      "show quick-add", "focus quick-add"}));
   EXPECT_TRUE(state.quick_add_ready);
   EXPECT_FALSE(state.quick_add_pending);
 
@@ -51,9 +51,9 @@ TEST_F(QuickAddTest, AnOpenOfAReadyBoxPresentsItAtOnce) {
   t.fake->add_window("quick-add");
   state.quick_add_ready = true;
   open_quick_add(t.app);
-  EXPECT_EQ(t.fake->actions(), (std::vector<std::string>{"position quick-add 800,347",
-                                                         "event quick-add-open -> quick-add null", "show quick-add",
-                                                         "focus quick-add"}));
+  EXPECT_EQ(t.fake->actions(),
+            (std::vector<std::string>{"position quick-add 800,347", "event quick-add-open -> quick-add null",
+                                      "show quick-add", "focus quick-add"}));
   EXPECT_FALSE(state.quick_add_pending);
 }
 
@@ -153,7 +153,9 @@ TEST_F(QuickAddTest, PlacementAsksThePointerThenThePrimaryMonitor) {
   const Monitor primary{{0, 0}, 1920, 1080, 1.0};
   const Row rows[] = {
       {ScreenPoint{5, 6}, kMonitor, primary, {"pointer", "monitor-at 5,6", "position quick-add 800,347"}},
-      {ScreenPoint{5, 6}, std::nullopt, primary,
+      {ScreenPoint{5, 6},
+       std::nullopt,
+       primary,
        {"pointer", "monitor-at 5,6", "primary-monitor", "position quick-add 640,265"}},
       {std::nullopt, kMonitor, primary, {"pointer", "primary-monitor", "position quick-add 640,265"}},
       {std::nullopt, std::nullopt, std::nullopt, {"pointer", "primary-monitor", "center quick-add"}},
@@ -214,8 +216,9 @@ TEST_F(QuickAddTest, TheMainPageGetsTheDataNoticeOfTheStartOnce) {
     for (const std::string& action : s.fake->actions()) {
       if (action.starts_with("event ")) events.push_back(action);
     }
-    EXPECT_EQ(events, std::vector<std::string>{
-                          R"(event data-notice -> main "The file was kept as /d/tasks-cache.20250301T081500Z.corrupt.json")"});
+    EXPECT_EQ(events,
+              std::vector<std::string>{
+                  R"(event data-notice -> main "The file was kept as /d/tasks-cache.20250301T081500Z.corrupt.json")"});
   }
 }
 
@@ -232,9 +235,9 @@ TEST_F(QuickAddTest, APageLoadedAgainAfterItsWebProcessEndedShowsNoWindowByItsel
   open_quick_add(t.app);
   EXPECT_EQ(t.fake->actions(), std::vector<std::string>{"position quick-add 800,347"});
   window_ready(t.app, "quick-add");
-  EXPECT_EQ(t.fake->actions(), (std::vector<std::string>{"position quick-add 800,347", "position quick-add 800,347",
-                                                         "event quick-add-open -> quick-add null", "show quick-add",
-                                                         "focus quick-add"}));
+  EXPECT_EQ(t.fake->actions(),
+            (std::vector<std::string>{"position quick-add 800,347", "position quick-add 800,347",
+                                      "event quick-add-open -> quick-add null", "show quick-add", "focus quick-add"}));
   // The main page reports again: the window, hidden meanwhile, stays hidden.
   t.fake->clear_calls();
   window_ready(t.app, "main");

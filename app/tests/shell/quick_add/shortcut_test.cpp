@@ -23,19 +23,36 @@ const std::string kTaken = " is already used by the desktop or another app. Pick
 
 TEST(ShortcutTest, RegistrationReleasesAllThenRegistersTheTrimmedText) {
   const std::string no_shortcuts = no_global_shortcuts_message();
-  const std::string not_offered = "[warn][quorvel_lib] registering Super+Alt+N failed: this desktop session offers no "
-                                  "global shortcuts";
+  const std::string not_offered =
+      "[warn][quorvel_lib] registering Super+Alt+N failed: this desktop session offers no "
+      "global shortcuts";
   const Row rows[] = {
       {std::nullopt, std::nullopt, true, {"shortcut.unregister-all"}, std::nullopt, {}},
       {"", std::nullopt, true, {"shortcut.unregister-all"}, std::nullopt, {}},
       {" \t ", std::nullopt, true, {"shortcut.unregister-all"}, std::nullopt, {}},
-      {"Super+Alt+N", std::nullopt, true, {"shortcut.unregister-all", "shortcut.register Super+Alt+N"}, std::nullopt,
+      {"Super+Alt+N",
+       std::nullopt,
+       true,
+       {"shortcut.unregister-all", "shortcut.register Super+Alt+N"},
+       std::nullopt,
        {"[info][quorvel_lib] the quick add shortcut Super+Alt+N is registered"}},
-      {"  Ctrl+Shift+K ", std::nullopt, true, {"shortcut.unregister-all", "shortcut.register Ctrl+Shift+K"}, std::nullopt,
+      {"  Ctrl+Shift+K ",
+       std::nullopt,
+       true,
+       {"shortcut.unregister-all", "shortcut.register Ctrl+Shift+K"},
+       std::nullopt,
        {"[info][quorvel_lib] the quick add shortcut Ctrl+Shift+K is registered"}},
-      {"Super+Alt+N", "BadAccess", true, {"shortcut.unregister-all", "shortcut.register Super+Alt+N"},
-       "Super+Alt+N" + kTaken, {"[warn][quorvel_lib] registering Super+Alt+N failed: BadAccess"}},
-      {" Ctrl+Nope ", std::nullopt, true, {"shortcut.unregister-all"}, "Ctrl+Nope" + kTaken,
+      {"Super+Alt+N",
+       "BadAccess",
+       true,
+       {"shortcut.unregister-all", "shortcut.register Super+Alt+N"},
+       "Super+Alt+N" + kTaken,
+       {"[warn][quorvel_lib] registering Super+Alt+N failed: BadAccess"}},
+      {" Ctrl+Nope ",
+       std::nullopt,
+       true,
+       {"shortcut.unregister-all"},
+       "Ctrl+Nope" + kTaken,
        {"[warn][quorvel_lib] registering Ctrl+Nope failed: unknown key \"Nope\""}},
       // A session without global shortcuts (Wayland without the portal's) says so, not that the
       // keys are taken; a blank setting still asks nothing.
@@ -92,7 +109,8 @@ TEST(ShortcutTest, AWorkerRegistersThroughTheMainThreadAndWaits) {
   auto answer = std::async(std::launch::async, [&] { return register_quick_add_shortcut(t.app, "Super+Alt+N"); });
   while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) t.fake->run_posted();
   EXPECT_EQ(answer.get(), std::nullopt);
-  EXPECT_EQ(t.fake->calls(), (std::vector<std::string>{"post", "shortcut.unregister-all", "shortcut.register Super+Alt+N"}));
+  EXPECT_EQ(t.fake->calls(),
+            (std::vector<std::string>{"post", "shortcut.unregister-all", "shortcut.register Super+Alt+N"}));
 }
 
 TEST(ShortcutTest, AGoneMainThreadIsAFailedRegistration) {

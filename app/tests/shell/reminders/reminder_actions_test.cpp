@@ -87,7 +87,8 @@ TEST_F(ReminderActionTest, SnoozeClampsAndWritesOnlyAChange) {
     std::int64_t seconds;
   };
   const std::vector<Case> cases{{0, 60}, {10, 600}, {20000, 604800}};
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(tasks_core::now().time_since_epoch()).count();
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(tasks_core::now().time_since_epoch()).count();
   for (const Case& c : cases) {
     handle_reminder_action(t.app, ReminderSnooze{"u1", c.minutes});
     EXPECT_EQ(state.reminder_state.lock()->snoozed.at("u1").seconds, now + c.seconds) << c.minutes;
@@ -95,7 +96,8 @@ TEST_F(ReminderActionTest, SnoozeClampsAndWritesOnlyAChange) {
   const auto written = std::filesystem::last_write_time(state.reminder_state_path);
   std::filesystem::last_write_time(state.reminder_state_path, written - 1h);
   handle_reminder_action(t.app, ReminderSnooze{"u1", 20000});
-  EXPECT_EQ(std::filesystem::last_write_time(state.reminder_state_path), written - 1h) << "an unchanged entry is not written";
+  EXPECT_EQ(std::filesystem::last_write_time(state.reminder_state_path), written - 1h)
+      << "an unchanged entry is not written";
   EXPECT_EQ(tasks_core::load_alarm_state(state.reminder_state_path), *state.reminder_state.lock());
 }
 
@@ -125,8 +127,10 @@ TEST_F(ReminderActionTest, TestNotificationWaitsForTheMainThread) {
     if (c.failing) t.fake->fail(c.failing);
     std::thread main_loop([&] {
       while (t.fake->posted_count() == 0) std::this_thread::sleep_for(1ms);
-      if (c.close_main) t.fake->close_main();
-      else t.fake->run_posted();
+      if (c.close_main)
+        t.fake->close_main();
+      else
+        t.fake->run_posted();
     });
     CommandAnswer answer = commands::test_notification(context);
     main_loop.join();

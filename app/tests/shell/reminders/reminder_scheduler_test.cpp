@@ -129,11 +129,10 @@ TEST_F(ReminderPassTest, FailedToastsGoToTheMainWindow) {
     std::string failing;
     std::string payload;  // none: no fallback
   };
-  const std::string all =
-      R"([{"uid":"a","id":"/cal/inbox/a.ics","title":"A","body":"Inbox"},)"
-      R"({"uid":"b","id":"/cal/inbox/b.ics","title":"B","body":"Inbox"},)"
-      R"({"uid":"c","id":"/cal/inbox/c.ics","title":"C","body":"Inbox"},)"
-      R"({"uid":"d","id":"/cal/inbox/d.ics","title":"D","body":"Inbox"}])";
+  const std::string all = R"([{"uid":"a","id":"/cal/inbox/a.ics","title":"A","body":"Inbox"},)"
+                          R"({"uid":"b","id":"/cal/inbox/b.ics","title":"B","body":"Inbox"},)"
+                          R"({"uid":"c","id":"/cal/inbox/c.ics","title":"C","body":"Inbox"},)"
+                          R"({"uid":"d","id":"/cal/inbox/d.ics","title":"D","body":"Inbox"}])";
   std::vector<tasks_core::DueReminder> four = three;
   four.push_back(due("d", "D"));
   const std::vector<Case> cases{

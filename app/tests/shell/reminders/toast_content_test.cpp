@@ -61,11 +61,16 @@ TEST(NotificationContent, MapsAToastForTheServersCapabilities) {
       {{"4 reminders", "A, B, C, \u2026", std::nullopt, std::nullopt},
        {"actions"},
        {"4 reminders", "A, B, C, \u2026", {{"default", "Open", "open|"}}, false, std::nullopt}},
-      {{"Hint", "", std::nullopt, std::nullopt}, {}, {"Hint", std::nullopt, {{"default", "Open", "open|"}}, false, std::nullopt}},
+      {{"Hint", "", std::nullopt, std::nullopt},
+       {},
+       {"Hint", std::nullopt, {{"default", "Open", "open|"}}, false, std::nullopt}},
       {{"Sample", "text", std::string(), std::nullopt},
        {"actions"},
-       {"Sample", "text", {{"default", "Open", "open|"}, {"snooze", "Snooze", "snooze|"}, {"done", "Done", "done|"}},
-        true, "alarm-clock-elapsed"}},
+       {"Sample",
+        "text",
+        {{"default", "Open", "open|"}, {"snooze", "Snooze", "snooze|"}, {"done", "Done", "done|"}},
+        true,
+        "alarm-clock-elapsed"}},
   };
   for (const Case& c : cases) EXPECT_EQ(notification_content(c.toast, c.caps), c.expected) << c.toast.title;
   const NotificationContent content = notification_content(reminder, {"actions"});
@@ -79,14 +84,10 @@ TEST(Activation, FirstBarSplitsWordFromUid) {
     ReminderAction action;
   };
   const std::vector<Case> cases{
-      {"done|u1", ReminderDone{"u1"}},
-      {"snooze|a|b", ReminderSnooze{"a|b", 7}},
-      {"open|u1", ReminderOpen{"u1"}},
-      {"done|", ReminderOpen{}},
-      {"snooze|", ReminderOpen{}},
-      {"open|", ReminderOpen{}},
-      {"nopipe", ReminderOpen{}},
-      {"", ReminderOpen{}},
+      {"done|u1", ReminderDone{"u1"}}, {"snooze|a|b", ReminderSnooze{"a|b", 7}},
+      {"open|u1", ReminderOpen{"u1"}}, {"done|", ReminderOpen{}},
+      {"snooze|", ReminderOpen{}},     {"open|", ReminderOpen{}},
+      {"nopipe", ReminderOpen{}},      {"", ReminderOpen{}},
       {"a|b", ReminderOpen{"b"}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_activation(c.text, 7), c.action) << c.text;

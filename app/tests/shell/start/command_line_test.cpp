@@ -42,9 +42,15 @@ TEST(CommandLineTest, ScansOptionsExactlyAndTheFirstHelpOrVersionWins) {
 }
 
 TEST(CommandLineTest, ArgumentsBecomeTextWithInvalidBytesReplaced) {
-  const char* argv[] = {"/usr/bin/quorvel", "--show", "a\xff" "b", "--hidden\x80"};
+  const char* argv[] = {"/usr/bin/quorvel", "--show",
+                        "a\xff"
+                        "b",
+                        "--hidden\x80"};
   const std::vector<std::string> arguments = arguments_after_program(4, argv);
-  EXPECT_EQ(arguments, (std::vector<std::string>{"--show", "a\xEF\xBF\xBD" "b", "--hidden\xEF\xBF\xBD"}));
+  EXPECT_EQ(arguments, (std::vector<std::string>{"--show",
+                                                 "a\xEF\xBF\xBD"
+                                                 "b",
+                                                 "--hidden\xEF\xBF\xBD"}));
   EXPECT_EQ(scan_arguments(arguments), (CommandLine{Action::Run, flags(false, false, true, false, false)}));
 }
 

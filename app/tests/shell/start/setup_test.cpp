@@ -41,9 +41,10 @@ TEST(SetupTest, StepsRunInTheirOrder) {
     std::lock_guard lock(mutex);
     const bool registered = t.app.app().has_value();
     if (call.rfind("notifier.register", 0) == 0) {
-      facts.push_back("identity: icon " +
-                      std::string(std::filesystem::exists(t.data_dir() / kNotificationIconFileName) ? "written" : "missing") +
-                      ", state " + (registered ? "registered" : "not yet"));
+      facts.push_back(
+          "identity: icon " +
+          std::string(std::filesystem::exists(t.data_dir() / kNotificationIconFileName) ? "written" : "missing") +
+          ", state " + (registered ? "registered" : "not yet"));
     } else if (call == "tray.build main") {
       facts.push_back(std::string("tray: state ") + (registered ? "registered" : "not yet"));
     } else if (call == "shortcut.unregister-all") {
@@ -136,7 +137,8 @@ TEST(SetupTest, SettingsAreReadWithDefaultsAndTheFileIsLeftAlone) {
       {std::nullopt, defaults, registered},
       {R"({"closeToTray": false})", with([](auto& s) { s.close_to_tray = false; }), registered},
       // One wrong value takes its default alone.
-      {R"({"closeToTray": "yes", "quickAddShortcut": null})", with([](auto& s) { s.quick_add_shortcut.reset(); }), none},
+      {R"({"closeToTray": "yes", "quickAddShortcut": null})", with([](auto& s) { s.quick_add_shortcut.reset(); }),
+       none},
       {R"({"reminders": false, "reminders": false})", defaults, registered},
       {R"({"defaultReminder": 1.5})", defaults, registered},
       {"{\"closeToTray\": false}\n}", defaults, registered},
@@ -144,7 +146,8 @@ TEST(SetupTest, SettingsAreReadWithDefaultsAndTheFileIsLeftAlone) {
        with([](auto& s) { s.default_reminder.reset(), s.tray_hint_shown = true; }), registered},
       {R"({"quickAddShortcut": null})", with([](auto& s) { s.quick_add_shortcut.reset(); }), none},
       {R"({"quickAddShortcut": "  "})", with([](auto& s) { s.quick_add_shortcut = "  "; }), none},
-      {R"({"quickAddShortcut": "Ctrl+Shift+Space"})", with([](auto& s) { s.quick_add_shortcut = "Ctrl+Shift+Space"; }),
+      {R"({"quickAddShortcut": "Ctrl+Shift+Space"})",
+       with([](auto& s) { s.quick_add_shortcut = "Ctrl+Shift+Space"; }),
        {"shortcut.unregister-all", "shortcut.register Ctrl+Shift+Space"}},
   };
   for (const SettingsRow& row : rows) {

@@ -92,8 +92,8 @@ TEST(WindowEventsTest, TheHintPointsAtTheTrayIconOnlyWhileADesktopShowsIt) {
       "It keeps running in the background so reminders can appear. Start Quorvel again to bring its window back, press "
       "Ctrl+Q there to quit, or change this in Settings.";
   struct Row {
-    bool built_and_shown;                // at start
-    std::optional<bool> host_after;      // a StatusNotifier host came or went since
+    bool built_and_shown;            // at start
+    std::optional<bool> host_after;  // a StatusNotifier host came or went since
     std::string body;
   };
   const Row rows[] = {

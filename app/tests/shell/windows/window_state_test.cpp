@@ -32,8 +32,8 @@ TEST(WindowState, UnreadableTextsAndRecordsAreIgnored) {
       {"[]", 0},
       {std::string(R"({"main":{)") + whole + "}}", 1},
       {std::string(R"({"main":{)") + whole + R"(,"x":3,"y":4},"other":{)" + whole + "}}", 2},
-      {std::string(R"({"main":{)") + whole + R"(,"x":3}})", 0},               // x without y
-      {std::string(R"({"main":{)") + whole + R"(,"x":3.5,"y":4}})", 0},       // a fraction
+      {std::string(R"({"main":{)") + whole + R"(,"x":3}})", 0},          // x without y
+      {std::string(R"({"main":{)") + whole + R"(,"x":3.5,"y":4}})", 0},  // a fraction
       {R"({"main":{"width":0,"height":600,"maximized":false,"decorated":true,"fullscreen":false}})", 0},
       {R"({"main":{"width":900,"height":600,"maximized":"no","decorated":true,"fullscreen":false}})", 0},
       {R"({"main":{"width":900,"height":600,"decorated":true,"fullscreen":false}})", 0},
@@ -51,12 +51,12 @@ TEST(WindowState, AWindowOffEveryMonitorComesBackOnThePrimaryOne) {
     ScreenPoint saved;
     ScreenPoint placed;
   } cases[] = {
-      {{100, 50}, {100, 50}},        // on the primary monitor
-      {{2500, 300}, {2500, 300}},    // on the other one
-      {{-1000, 20}, {-1000, 20}},    // partly on a monitor: left where it is
-      {{-1200, 20}, {0, 20}},        // off to the left
-      {{5000, 3000}, {800, 340}},    // beyond the screen: as near as it fits
-      {{300, -900}, {300, 0}},       // above
+      {{100, 50}, {100, 50}},      // on the primary monitor
+      {{2500, 300}, {2500, 300}},  // on the other one
+      {{-1000, 20}, {-1000, 20}},  // partly on a monitor: left where it is
+      {{-1200, 20}, {0, 20}},      // off to the left
+      {{5000, 3000}, {800, 340}},  // beyond the screen: as near as it fits
+      {{300, -900}, {300, 0}},     // above
   };
   for (const auto& c : cases) {
     EXPECT_EQ(place_on_monitors(c.saved, 1120, 740, monitors, left), c.placed) << c.saved.x << "," << c.saved.y;
