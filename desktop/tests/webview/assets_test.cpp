@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "bridge/bridge_script.hpp"
+#include "bridge/bridge_script_source.hpp"
 #include "pages/asset_table.hpp"
 #include "pages/inline_scripts.hpp"
 #include "pages/mime_types.hpp"
@@ -74,13 +75,20 @@ TEST(InlineScripts, AreTheScriptElementsWithoutSource) {
   EXPECT_EQ(script_hash_source(""), "sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
 }
 
-TEST(BridgeScript, CarriesTheLabelAsAStringLiteral) {
+TEST(BridgeScript, CarriesItsSettingsAsAnObjectLiteral) {
+  // The embedded script reads its settings under one name, which each view's script fills in.
+  const std::string_view source = bridge_script_source();
+  const std::string_view name = "QUORVEL_PAGE_SCRIPT_SETTINGS";
+  ASSERT_NE(source.find(name), std::string_view::npos);
+  EXPECT_EQ(source.find(name, source.find(name) + 1), std::string_view::npos) << "read once";
+
   const std::string script = bridge_script("quick-add", "0123abcd");
-  EXPECT_NE(script.find("label: \"quick-add\","), std::string::npos);
-  EXPECT_NE(script.find("handlers[\"quorvel\"]"), std::string::npos);
-  EXPECT_NE(script.find("const callKey = \"0123abcd\";"), std::string::npos);
-  EXPECT_EQ(script.find('@'), std::string::npos) << "every placeholder is filled";
-  EXPECT_NE(bridge_script("a\"b</script>", "k").find(R"(label: "a\"b</script>",)"), std::string::npos);
+  EXPECT_EQ(script.find(name), std::string::npos) << "every placeholder is filled";
+  EXPECT_NE(
+      script.find(R"({"channel":"quorvel","key":"0123abcd","label":"quick-add","calls":{"listen":"event:listen",)"),
+      std::string::npos);
+  EXPECT_NE(script.find(R"("downloadEvent":"updater:download"})"), std::string::npos);
+  EXPECT_NE(bridge_script("a\"b</script>", "k").find(R"("label":"a\"b</script>")"), std::string::npos);
 }
 
 }  // namespace

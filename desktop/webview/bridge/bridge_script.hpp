@@ -9,13 +9,11 @@ namespace quorvel {
 // The name of the script message channel the bridge posts to (window.webkit.messageHandlers.quorvel).
 inline constexpr std::string_view kBridgeChannel = "quorvel";
 
-// The DOM event on window through which `deliver` hands an event to the page.
-inline constexpr std::string_view kDeliverEvent = "quorvel-event";
-
-// The bridge script for a window with the label. Every call posts [name, argument JSON text, key]
-// (the key the bridge gave the view, see Bridge::attach) and gets back the result's JSON text (or,
-// for a large answer, the number of the delivery whose chunks came ahead of it), or is rejected with
-// the error text as a string.
+// The bridge script for a window with the label: the page script built from the web UI's sources
+// (ui/src/bridge/page-script), given the label, the key and the names of the shell's own calls.
+// Every call posts [name, argument JSON text, key] (the key the bridge gave the view, see
+// Bridge::attach) and gets back the result's JSON text (or, for a large answer, the number of the
+// delivery whose chunks came ahead of it), or is rejected with the error text as a string.
 std::string bridge_script(std::string_view label, std::string_view key);
 
 // The body of the function the shell calls, with the string arguments `event` and `payload`, to

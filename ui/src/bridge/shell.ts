@@ -1,6 +1,6 @@
 // The object the desktop shell puts on the page before any page script runs: `window.__QUORVEL__`.
-// protocol.md beside this file describes each member; the shell and the tests' fake bridge both
-// implement exactly this.
+// protocol.md beside this file describes each member; the shell's page script (page-script/) and
+// the tests' fake bridge both implement exactly this.
 
 /** Name of the DOM event (on `window`) through which `deliver` hands an event to the page. */
 export const DELIVER_EVENT = 'quorvel-event';
