@@ -1,6 +1,8 @@
 // The link opener over GIO: a link goes to the desktop's default handler for its scheme.
 #pragma once
 
+#include <gio/gio.h>
+
 #include <string_view>
 
 #include "shell/shell_port.hpp"
@@ -8,11 +10,21 @@
 namespace quorvel {
 
 // Opens a URI with g_app_info_launch_default_for_uri: the handler registered for the URI's scheme
-// (x-scheme-handler/<scheme>) receives the URI as one argument; no command line is ever built
-// from it. A failure is CoreError::Internal carrying GIO's message.
+// (x-scheme-handler/<scheme>, found through the desktop's MIME associations) receives the URI as one
+// argument; no command line is ever built from it. A failure is CoreError::Internal carrying GIO's
+// message.
 class GioLinkOpener : public LinkOpener {
  public:
+  // Makes a new launch context for each launch, or null for none: a display's context hands the
+  // opened application the startup notice and the activation token. It is released after the launch.
+  using LaunchContext = GAppLaunchContext* (*)();
+
+  explicit GioLinkOpener(LaunchContext context = nullptr) : context_(context) {}
+
   tasks_core::Status open(std::string_view uri) override;
+
+ private:
+  LaunchContext context_;
 };
 
 }  // namespace quorvel

@@ -22,14 +22,15 @@
 #include "credentials/secret_service_store.hpp"
 #include "dav/http_transport.hpp"
 #include "gio_link_opener.hpp"
+#include "gio_package_installer.hpp"
 #include "glib_log.hpp"
 #include "glib_main_thread.hpp"
+#include "glib_restart.hpp"
 #include "gtk_window_state.hpp"
 #include "gtk_windows.hpp"
 #include "keybinder_shortcut.hpp"
 #include "libnotify_notifier.hpp"
 #include "pages/asset_table.hpp"
-#include "pages/link_opener.hpp"
 #include "pages/page_recovery.hpp"
 #include "pages/web_session.hpp"
 #include "pages/webview_factory.hpp"
@@ -126,11 +127,7 @@ struct Program {
   std::optional<ShellApp> shell;
 
   GtkWidget* view(const std::string& label) {
-    WebKitWebView* view = create_webview(*session, *bridge, label, [](const std::string& uri) {
-      if (auto opened = open_in_default_handler(uri); !opened.ok()) {
-        tasks_core::log_warn(kLog, "opening a link failed: {}", tasks_core::core_error_message(opened.error()));
-      }
-    });
+    WebKitWebView* view = create_webview(*session, *bridge, label);
     recover_crashed_pages(view, label, [this](const std::string& lost) {
       if (shell) window_page_lost(*shell, lost);
     });
@@ -250,7 +247,7 @@ struct Program {
         BridgeOptions{std::string(config.identity.version), [this](BridgeCall call) { commands(std::move(call)); },
                       post, [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); }});
     events = std::make_shared<BridgeEventSink>(*bridge);
-    updater = make_program_updater(*environment);
+    updater = make_program_updater(*environment, std::make_shared<GioPackageInstaller>());
     update_calls = update_call_handler(updater.get(), restart, *exit, *events, runtime);
 
     windows = std::make_shared<GtkWindows>(
@@ -418,7 +415,7 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
   if (ended) g_object_unref(program.application);
   // The exit hook has saved the cache and the bus name is free for the new copy.
   if (restart.requested()) {
-    if (auto started = restart.start_again(); !started.ok()) {
+    if (auto started = start_again(restart); !started.ok()) {
       tasks_core::log_error(kLog, "starting again failed: {}", tasks_core::core_error_message(started.error()));
     }
     if (!ended) {

@@ -1,5 +1,5 @@
 // Hands a verified update package to the desktop's package installer; the program never runs a
-// package itself.
+// package itself. The desktop's adapter is GioPackageInstaller (desktop/services).
 #pragma once
 
 #include <filesystem>
@@ -13,13 +13,6 @@ class PackageInstaller {
   virtual ~PackageInstaller() = default;
   // Opens the package file with the desktop's handler for its type. May be called from any thread.
   virtual tasks_core::Status open_package(const std::filesystem::path& package) = 0;
-};
-
-// The desktop's default handler for the file's URI (GIO), which for a package is the package
-// installer.
-class GioPackageInstaller final : public PackageInstaller {
- public:
-  tasks_core::Status open_package(const std::filesystem::path& package) override;
 };
 
 }  // namespace quorvel

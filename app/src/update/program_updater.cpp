@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-std::unique_ptr<Updater> make_program_updater(Environment& environment) {
+std::unique_ptr<Updater> make_program_updater(Environment& environment, std::shared_ptr<PackageInstaller> installer) {
   auto folder = application_update_dir(environment);
   if (!folder.ok()) {
     tasks_core::log_warn(tasks_core::log_target::app, "the updater is not available: {}",
@@ -18,7 +18,7 @@ std::unique_ptr<Updater> make_program_updater(Environment& environment) {
   options.config = program_updater_config();
   options.current_version = std::string(kIdentity.version);
   options.download_folder = *folder;
-  auto updater = Updater::create(std::move(options), std::make_shared<GioPackageInstaller>());
+  auto updater = Updater::create(std::move(options), std::move(installer));
   if (!updater.ok()) {
     tasks_core::log_warn(tasks_core::log_target::app, "the updater is not available: {}",
                          tasks_core::core_error_message(updater.error()));

@@ -23,9 +23,9 @@ TEST(UpdaterConfigTest, TwoManifestAddressesAndAReadableKey) {
 TEST(UpdaterConfigTest, TheProgramsUpdaterNeedsAnUpdateFolder) {
   auto fake = test::FakeShell::make();
   fake->set_variable("HOME", std::string("/home/a"));
-  EXPECT_NE(make_program_updater(*fake), nullptr);
+  EXPECT_NE(make_program_updater(*fake, nullptr), nullptr);
   fake->set_variable("HOME", std::nullopt);
-  EXPECT_EQ(make_program_updater(*fake), nullptr);
+  EXPECT_EQ(make_program_updater(*fake, nullptr), nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "base/log.hpp"
 #include "commands/link_target.hpp"
+#include "gio_link_opener.hpp"
 #include "pages/app_pages.hpp"
-#include "pages/link_opener.hpp"
 #include "pages/link_rule.hpp"
 #include "webview_log.hpp"
 
@@ -41,12 +41,19 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The default display's launch context, so that the opened application starts on the program's
+// display and gets its startup notice; none without a display.
+GAppLaunchContext* display_launch_context() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)) : nullptr;
+}
+
 }  // namespace
 
 void guard_navigation(WebKitWebView* view, OpenLink open) {
   if (!open) {
     open = [](const std::string& uri) {
-      auto opened = open_in_default_handler(uri);
+      auto opened = GioLinkOpener(display_launch_context).open(uri);
       if (!opened.ok())
         tasks_core::log_warn(kWebviewLog, "opening {} failed: {}", uri, tasks_core::core_error_message(opened.error()));
     };

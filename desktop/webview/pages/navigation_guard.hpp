@@ -8,7 +8,8 @@
 
 namespace quorvel {
 
-// Opens a link outside the program; the default is open_in_default_handler, failures logged.
+// Opens a link outside the program; the default hands it to the desktop's default handler for its
+// scheme (GioLinkOpener, with the display's launch context) and logs a failure.
 using OpenLink = std::function<void(const std::string& uri)>;
 
 // Refuses every navigation whose URI is not one of the program's pages (a followed link, a

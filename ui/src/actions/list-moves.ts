@@ -1,8 +1,9 @@
 // What the task list's actions do to the selection and the selected task: step and jump the
-// selection, move the task within its list (only in a writable list), delete it.
+// selection, move the task within its list (only in a writable list), delete it; and how a move's
+// plan (a key's or a drop's) is carried out on the store.
 import { toast } from 'sonner';
 import type { Task } from '@/bridge/records';
-import { applyReorder, moveByKeyboard, type MoveDirection } from '@/logic/keyboard-moves';
+import { applyReorder, moveByKeyboard, type MoveDirection, type ReorderPlan } from '@/logic/keyboard-moves';
 import type { ViewSection } from '@/logic/sections';
 import { selectionAfterDelete, stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
@@ -34,6 +35,20 @@ export async function deleteSelected(sections: readonly ViewSection[]): Promise<
   if (after.selectedId === null || after.selectedId === task.id) after.select(next !== null && after.tasks[next] ? next : null);
 }
 
+/** Carries out a move's plan on the store: its view's order and collapsed rows, a toast, the updates. */
+export function applyReorderPlan(plan: ReorderPlan): void {
+  const state = uiStore.getState();
+  void applyReorder(plan, {
+    view: state.view,
+    sort: state.sortFor(state.view),
+    collapsed: state.collapsed,
+    toggleCollapsed: state.toggleCollapsed,
+    setSort: state.setSort,
+    toast: (title, description) => void toast(title, { description }),
+    updateTasks: state.updateTasks,
+  });
+}
+
 /** Moves the selected task of a list view's open section, when its list is writable. */
 export function moveSelected(direction: MoveDirection, sections: readonly ViewSection[]): void {
   const task = selectedTask();
@@ -44,16 +59,7 @@ export function moveSelected(direction: MoveDirection, sections: readonly ViewSe
   const open = sections.find((s) => s.id === 'open');
   if (!open) return;
   const plan = moveByKeyboard(task, direction, open.rows, Object.values(state.tasks));
-  if (!plan) return;
-  void applyReorder(plan, {
-    view: state.view,
-    sort: state.sortFor(state.view),
-    collapsed: state.collapsed,
-    toggleCollapsed: state.toggleCollapsed,
-    setSort: state.setSort,
-    toast: (title, description) => void toast(title, { description }),
-    updateTasks: state.updateTasks,
-  });
+  if (plan) applyReorderPlan(plan);
 }
 
 export function selectStep(sections: readonly ViewSection[], step: 1 | -1): void {

@@ -1,6 +1,5 @@
 // Carrying out a drop: on a row through the reorder rules, on a sidebar entry through the store.
-import { toast } from 'sonner';
-import { applyReorder } from '@/logic/keyboard-moves';
+import { applyReorderPlan } from '@/actions/list-moves';
 import type { SectionRow } from '@/logic/rows';
 import { uiStore } from '@/store/ui-store';
 import { type DropTarget, dropOnRow, dropOnSidebar } from './drop-rules';
@@ -11,16 +10,7 @@ export function dropTaskOnRow(draggedId: string, target: Extract<DropTarget, { k
   const row = rows.find((r) => r.task.id === target.id);
   if (!dragged || !row) return;
   const plan = dropOnRow(dragged, row, target.pos, rows, Object.values(state.tasks), state.collapsed);
-  if (!plan) return;
-  void applyReorder(plan, {
-    view: state.view,
-    sort: state.sortFor(state.view),
-    collapsed: state.collapsed,
-    toggleCollapsed: state.toggleCollapsed,
-    setSort: state.setSort,
-    toast: (title, description) => void toast(title, { description }),
-    updateTasks: state.updateTasks,
-  });
+  if (plan) applyReorderPlan(plan);
 }
 
 export function dropTaskOnSidebar(draggedId: string, target: Exclude<DropTarget, { kind: 'row' }>): void {

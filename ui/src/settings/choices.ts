@@ -1,9 +1,11 @@
-// The settings dialog's fixed tables and texts: sync intervals, automatic reminders, the keyboard
-// shortcut help, the install-kind texts, the close-to-tray hint and the sign-out warning.
+// The settings dialog's fixed tables and texts: sync intervals, the choice shown for an automatic
+// reminder, the keyboard shortcut help, the install-kind texts, the close-to-tray hint and the
+// sign-out warning.
 import { actionById, type PageAction, shownKeys } from '@/actions/action';
 import { listActions, taskActions, windowAction, windowActions } from '@/actions/page-actions';
 import type { SettingsView } from '@/bridge/records';
 import { shortcutKeycaps } from '@/logic/accelerator';
+import { automaticReminderChoices } from '@/logic/automatic-reminders';
 
 export const syncIntervalChoices: readonly { value: number; label: string }[] = [
   { value: 1, label: 'Every minute' },
@@ -11,15 +13,6 @@ export const syncIntervalChoices: readonly { value: number; label: string }[] = 
   { value: 15, label: 'Every 15 minutes' },
   { value: 30, label: 'Every 30 minutes' },
   { value: 0, label: 'Only manually' },
-];
-
-export const automaticReminderChoices: readonly { value: string; label: string; offset: number | null }[] = [
-  { value: 'off', label: 'No automatic reminder', offset: null },
-  { value: '0', label: 'At the due time', offset: 0 },
-  { value: '-300', label: '5 minutes before', offset: -300 },
-  { value: '-900', label: '15 minutes before', offset: -900 },
-  { value: '-1800', label: '30 minutes before', offset: -1800 },
-  { value: '-3600', label: '1 hour before', offset: -3600 },
 ];
 
 /** The choice showing a stored offset; "off" for one that matches no choice. */

@@ -1,7 +1,7 @@
 // The restart: the exit is requested with code 0, a new copy starts only when a restart was asked
 // for and knows it was restarted, and a restarted copy waits for the ending one to release the
 // application's bus name (in the private D-Bus session of scripts/with-test-session.sh).
-#include "update/restart.hpp"
+#include "glib_restart.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +41,12 @@ fs::path recorder_program(const tasks_core::TempFolder& folder) {
 TEST(RestartTest, StartsAMarkedCopyOnlyAfterARestartWasRequested) {
   tasks_core::TempFolder folder;
   RestartPlan plan(recorder_program(folder));
-  ASSERT_TRUE(plan.start_again().ok());  // not requested: nothing starts
+  ASSERT_TRUE(start_again(plan).ok());  // not requested: nothing starts
   RecordingExit exit;
   plan.request(exit);
   EXPECT_EQ(exit.codes, std::vector<int>{0});
   EXPECT_TRUE(plan.requested());
-  ASSERT_TRUE(plan.start_again().ok());
+  ASSERT_TRUE(start_again(plan).ok());
   const fs::path record = folder / "started.txt";
   for (int i = 0; i < 400 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(tasks_core::read_file_text(record), "1 0");

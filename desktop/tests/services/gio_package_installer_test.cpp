@@ -1,7 +1,7 @@
 // The package is handed to the desktop's default handler for its type: a recording handler
 // registered in the test's own XDG folders, reached by a child copy of this test program (GIO
 // reads those folders once per process).
-#include "update/package_installer.hpp"
+#include "gio_package_installer.hpp"
 
 #include <gtest/gtest.h>
 

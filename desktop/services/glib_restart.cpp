@@ -1,4 +1,4 @@
-#include "update/restart.hpp"
+#include "glib_restart.hpp"
 
 #include <optional>
 #include <string>
@@ -27,15 +27,10 @@ std::optional<bool> name_has_owner(GDBusConnection* bus, const std::string& name
 
 }  // namespace
 
-void RestartPlan::request(ExitService& exit) {
-  requested_.store(true);
-  exit.request_exit(0);
-}
-
-tasks_core::Status RestartPlan::start_again() const {
-  if (!requested_.load()) return {};
+tasks_core::Status start_again(const RestartPlan& plan) {
+  if (!plan.requested()) return {};
   gchar** environment = g_environ_setenv(g_get_environ(), kRestartedVariable, "1", TRUE);
-  gchar* argv[] = {const_cast<gchar*>(executable_.c_str()), nullptr};
+  gchar* argv[] = {const_cast<gchar*>(plan.executable().c_str()), nullptr};
   GError* error = nullptr;
   // Without G_SPAWN_DO_NOT_REAP_CHILD the new copy is detached: nothing of ours waits for it.
   const gboolean started =
