@@ -142,8 +142,8 @@ TEST_F(TaskCommandsHeadlessTest, EachSettlementOfAConflictReachesTheServer) {
 
     const auto settled = ok("resolve_conflict", {{"id", id}, {"resolution", c.resolution}});
     EXPECT_TRUE(settled["conflicts"].empty());
-    const auto pushed = wait_for_push();
-    EXPECT_EQ(task_in(pushed, id)["summary"], c.summary);
+    wait_for_push();
+    EXPECT_EQ(task_in(snapshot(), id)["summary"], c.summary);
     const auto objects = server_objects(list_a);
     ASSERT_EQ(objects.count(id), 1u);
     EXPECT_EQ(property(objects.at(id), "SUMMARY"), c.summary);
