@@ -112,6 +112,9 @@ TEST_F(ProgramCommands, ThePagesReadTheWholeSnapshotFromTheAppScheme) {
   EXPECT_EQ(script_value(main, R"(
       return await fetch('/data/snapshot.json', {method: 'POST', body: '{}'}).then(() => 'read', () => 'refused');)"),
             "\"refused\"");
+  // The pages' policy lets them fetch that one path and nothing else.
+  EXPECT_EQ(script_value(main, "return await fetch('/index.html').then(() => 'read', () => 'refused');"),
+            "\"refused\"");
 }
 
 }  // namespace
