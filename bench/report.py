@@ -160,6 +160,10 @@ def main():
         every = get("snapshot_event.handoff_ms") + get("page.snapshot.every_chunk.deliver_ms")
     row("  same with a title changed in every chunk (native + page)", every, "{:.1f} ms", "< 100 ms", lambda x: x < 100)
     row("  snapshot size", get("snapshot_event.mib"), "{:.1f} MiB")
+    # One edit as the pages are now told of it, beside the whole snapshot above (the floor it replaces).
+    row("one edit: changes since the revision before it, written (changes_json_of_store)",
+        get("changes_event.json_ms"), "{:.2f} ms")
+    row("  changes size", get("changes_event.kib"), "{:.1f} KiB")
     row("page: new snapshot applied, longest task", get("page.snapshot.longest_task_ms"), "{:.1f} ms", "< 50 ms",
         lambda x: x < 50)
     row("  deliver to the list drawn", get("page.snapshot.drawn_ms"), "{:.1f} ms")

@@ -16,11 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/event_chunks.hpp"
 #include "bridge/page_json.hpp"
 #include "glib_main_thread.hpp"
 #include "process_stats.hpp"
 #include "store/cache_file.hpp"
+#include "store/changes.hpp"
+#include "store/local_ops.hpp"
 #include "store/snapshot.hpp"
 
 namespace quorvel::bench {
@@ -50,32 +51,10 @@ void build_arguments(const std::string& text) {
 }
 
 // What the window's event path does with a payload on the main thread before WebKit takes it
-// (bridge.cpp, event_delivery.cpp): the text made ASCII and cut into chunks, each chunk's text
-// held in a GLib buffer, and the arguments of each chunk's call taking it as it is.
+// (bridge.cpp, event_delivery.cpp): the text made ASCII and taken as the deliver call's argument.
 void build_deliver_arguments(const std::string& payload) {
   const std::optional<std::string> ascii = quorvel::ascii_json(payload);
-  const std::string& text = ascii ? *ascii : payload;
-  std::optional<quorvel::EventChunks> chunks = quorvel::cut_event_payload(text);
-  if (!chunks) {
-    build_arguments(text);
-    return;
-  }
-  std::vector<std::string> texts;
-  texts.push_back(std::move(chunks->head));
-  for (std::string& array : chunks->arrays) texts.push_back(std::move(array));
-  for (std::string& chunk : texts) {
-    auto* held = new std::string(std::move(chunk));
-    GBytes* bytes = g_bytes_new_with_free_func(
-        held->c_str(), held->size() + 1, [](gpointer data) { delete static_cast<std::string*>(data); }, held);
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert_value(&arguments, "event", g_variant_new_string("snapshot"));
-    g_variant_dict_insert_value(&arguments, "key", g_variant_new_string(chunks->key.c_str()));
-    g_variant_dict_insert_value(&arguments, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, FALSE));
-    g_bytes_unref(bytes);
-    GVariant* built = g_variant_ref_sink(g_variant_dict_end(&arguments));
-    g_variant_unref(built);
-  }
+  build_arguments(ascii ? *ascii : payload);
 }
 
 std::string chunks_path(const std::string& snapshot_out) {
@@ -84,23 +63,43 @@ std::string chunks_path(const std::string& snapshot_out) {
   return (suffixed ? snapshot_out.substr(0, snapshot_out.size() - json.size()) : snapshot_out) + "-chunks.json";
 }
 
-// The chunks the page is handed for the snapshot: a JSON array of the key, the head and each
-// array's text, in order (an array of the snapshot's text alone when it travels whole).
+// What the page is handed for the snapshot, in the form the page's half reads: a JSON array of
+// the snapshot's text alone (it travels whole, read through the app scheme).
 bool write_chunks(const std::string& snapshot, const std::string& path) {
   const std::optional<std::string> ascii = quorvel::ascii_json(snapshot);
-  const std::string& text = ascii ? *ascii : snapshot;
-  const std::optional<quorvel::EventChunks> chunks = quorvel::cut_event_payload(text);
   nlohmann::json out = nlohmann::json::array();
-  if (chunks) {
-    out.push_back(chunks->key);
-    out.push_back(chunks->head);
-    for (const std::string& array : chunks->arrays) out.push_back(array);
-  } else {
-    out.push_back(text);
-  }
+  out.push_back(ascii ? *ascii : snapshot);
   std::ofstream file(path, std::ios::binary);
   file << out.dump();
   return static_cast<bool>(file);
+}
+
+// What the pages are told of one edit instead of the whole store: each round retitles one task and
+// writes the changes since the revision before it (changes_event.json_ms, changes_event.kib).
+int measure_one_edit(tasks_core::Store& store, int repeat) {
+  std::vector<std::string> ids;
+  for (const auto& [key, record] : store.tasks.records()) {
+    ids.push_back(tasks_core::TaskMap::id_of(key, record));
+    if (ids.size() == static_cast<std::size_t>(repeat)) break;
+  }
+  std::vector<double> json_ms;
+  std::size_t size = 0;
+  for (int i = 0; i < repeat; ++i) {
+    const std::uint64_t from = store.revision;
+    tasks_core::TaskPatch patch;
+    patch.summary = "Edited " + std::to_string(i);
+    if (!tasks_core::edit_task(store, ids[static_cast<std::size_t>(i) % ids.size()], patch).ok()) {
+      std::fprintf(stderr, "the edit failed\n");
+      return 1;
+    }
+    const auto start = Clock::now();
+    const std::string text = tasks_core::changes_json_of_store(store, from);
+    json_ms.push_back(ms_between(start, Clock::now()));
+    size = text.size();
+  }
+  print_figure("changes_event.json_ms", median(json_ms));
+  print_figure("changes_event.kib", static_cast<double>(size) / 1024.0);
+  return 0;
 }
 
 }  // namespace
@@ -155,7 +154,7 @@ int measure_snapshot_event(const std::string& cache_path, const std::string& sna
   main_thread.close();
   print_figure("snapshot_event.json_ms", median(json_ms));
   print_figure("snapshot_event.handoff_ms", median(handoff_ms));
-  return 0;
+  return measure_one_edit(store, repeat);
 }
 
 }  // namespace quorvel::bench

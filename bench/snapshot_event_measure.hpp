@@ -5,13 +5,14 @@
 
 namespace quorvel::bench {
 
-// Opens the cache file at `cache_path`, writes its snapshot JSON to `snapshot_out` and the chunks
-// the window's bridge cuts it into beside it (NAME-chunks.json for NAME.json: a JSON array of the
-// member's key, the head and each array's text; the page's half of the measurement delivers
-// them), then, `repeat` times, writes the snapshot again
+// Opens the cache file at `cache_path`, writes its snapshot JSON to `snapshot_out` and, beside it,
+// what the page's half of the measurement delivers (NAME-chunks.json for NAME.json: a JSON array
+// of the snapshot's text), then, `repeat` times, writes the snapshot again
 // (snapshot_event.json_ms) and hands it from a worker thread to the main thread's GLib loop, where
-// it becomes the string arguments of the page's deliver calls (snapshot_event.handoff_ms). Prints
-// the medians and snapshot_event.mib; answers the exit code.
+// it becomes the string arguments of the page's deliver call (snapshot_event.handoff_ms). Then,
+// `repeat` times, edits one task and writes the changes the pages are told instead
+// (changes_event.json_ms, changes_event.kib). Prints the medians and snapshot_event.mib; answers
+// the exit code.
 int measure_snapshot_event(const std::string& cache_path, const std::string& snapshot_out, int repeat);
 
 }  // namespace quorvel::bench

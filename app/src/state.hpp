@@ -109,6 +109,9 @@ struct AppState {
 
   // The one store. Every store operation runs while it is held.
   Guarded<tasks_core::Store> store;
+  // The `to` of the last "changes" event, the `from` of the next; 0 before the first (whose changes
+  // then start at the store's floor). Read and written only while `store` is held.
+  std::uint64_t changes_emitted_to = 0;
 
   // True once the stored password has been loaded (or there is none to load); never reset.
   WatchFlag credentials_ready;

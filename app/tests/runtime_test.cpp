@@ -49,10 +49,10 @@ TEST(RuntimeTest, WatchFlagWakesEveryWaiter) {
 
 TEST(EventSinkTest, NamesAreChecked) {
   RecordingEventSink sink;
-  for (const char* good : {"sync-status", "snapshot", "a/b:c_d"}) EXPECT_TRUE(sink.emit(good, nullptr).ok());
+  for (const char* good : {"sync-status", "changes", "a/b:c_d"}) EXPECT_TRUE(sink.emit(good, nullptr).ok());
   for (const char* bad : {"", "sync status", "x.y", "\xC3\xA4"}) EXPECT_FALSE(sink.emit(bad, nullptr).ok());
   EXPECT_EQ(sink.events().size(), 3u);
-  EXPECT_EQ(sink.named("snapshot").size(), 1u);
+  EXPECT_EQ(sink.named("changes").size(), 1u);
 }
 
 // A worker waiting for blocking work it handed off keeps shutdown waiting until that work has run,

@@ -19,6 +19,7 @@
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_event_sink.hpp"
 #include "bridge/command_bridge.hpp"
+#include "commands/view_commands.hpp"
 #include "credentials/secret_service_store.hpp"
 #include "dav/http_transport.hpp"
 #include "gio_link_opener.hpp"
@@ -281,6 +282,13 @@ struct Program {
     shortcut = make_shortcut(wayland_session(port));
     port.shortcut = shortcut;
     shell.emplace(port, runtime, tasks_core::make_system_credential_store());
+    // The pages read the whole store through the app scheme (at start, and after a gap in the
+    // changes they were told).
+    session->serve_snapshot([app_handle = *shell]() -> std::optional<std::string> {
+      std::optional<App> app = app_handle.app();
+      if (!app) return std::nullopt;
+      return commands::snapshot_text(app->state());
+    });
     commands = dispatcher_handler(*shell);
     route_notifier_activations(*shell, *notifier);
 

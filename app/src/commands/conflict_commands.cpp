@@ -1,19 +1,20 @@
 // Body of the command that settles a synchronisation conflict.
 #include "commands/store_change.hpp"
 #include "commands/task_commands.hpp"
+#include "store/changes.hpp"
 #include "store/conflicts.hpp"
-#include "store/snapshot.hpp"
 
 namespace quorvel::commands {
 
 CommandAnswer resolve_conflict(const CommandContext& context, const std::string& id,
                                const tasks_core::Resolution& resolution) {
-  auto snapshot = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<tasks_core::Snapshot> {
+  auto changes = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<std::string> {
+    const std::uint64_t from = store.revision;
     if (auto settled = tasks_core::settle_conflict(store, id, resolution); !settled.ok()) return settled.error();
-    return tasks_core::snapshot_of_store(store);
+    return tasks_core::changes_json_of_store(store, from);
   });
-  if (!snapshot.ok()) return snapshot.error();
-  return tasks_core::snapshot_to_json(*snapshot);
+  if (!changes.ok()) return changes.error();
+  return std::move(changes).value();
 }
 
 }  // namespace quorvel::commands

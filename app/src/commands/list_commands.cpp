@@ -8,8 +8,8 @@
 #include "base/clock.hpp"
 #include "dav/collection_requests.hpp"
 #include "session/connection.hpp"
+#include "store/changes.hpp"
 #include "store/server_ops.hpp"
-#include "store/snapshot.hpp"
 #include "sync/cache_save.hpp"
 #include "sync/push.hpp"
 #include "text/text.hpp"
@@ -70,18 +70,19 @@ tasks_core::Status known_list(const App& app, const std::string& id) {
   return {};
 }
 
-// After the store changed: "snapshot" to every window, the cache save, then the answer's snapshot,
-// taken under the store's mutex, the synchronisation lock released while that mutex is held.
-std::string announce_and_answer(const App& app, std::unique_lock<std::mutex>& sync) {
-  emit_snapshot(app);
+// After the store changed: "changes" to every window, the cache save, then the answer's changes
+// since `from` (the revision before the change), written under the store's mutex, the
+// synchronisation lock released while that mutex is held.
+std::string announce_and_answer(const App& app, std::unique_lock<std::mutex>& sync, std::uint64_t from) {
+  emit_changes(app);
   schedule_save(app);
-  tasks_core::Snapshot snapshot;
+  std::string changes;
   {
     auto store = app.state().store.lock();
-    snapshot = tasks_core::snapshot_of_store(*store);
+    changes = tasks_core::changes_json_of_store(*store, from);
     sync.unlock();
   }
-  return tasks_core::snapshot_to_json(snapshot);
+  return changes;
 }
 
 }  // namespace
@@ -110,11 +111,13 @@ CommandAnswer create_list(const CommandContext& context, const std::string& name
     return list_error(made.error());
   }
 
+  std::uint64_t from = 0;
   {
     auto store = app.state().store.lock();
+    from = store->revision;
     tasks_core::add_list(*store, url->path(), list_name, color);
   }
-  return announce_and_answer(app, sync);
+  return announce_and_answer(app, sync, from);
 }
 
 CommandAnswer update_list(const CommandContext& context, const std::string& id, const std::optional<std::string>& name,
@@ -136,11 +139,13 @@ CommandAnswer update_list(const CommandContext& context, const std::string& id, 
   if (!refused.ok()) return list_error(refused.error());
   if (*refused) return list_error(CoreError::http(**refused, std::string(kListRefusedMessage)));
 
+  std::uint64_t from = 0;
   {
     auto store = app.state().store.lock();
+    from = store->revision;
     tasks_core::edit_list(*store, id, new_name, color);
   }
-  return announce_and_answer(app, sync);
+  return announce_and_answer(app, sync, from);
 }
 
 CommandAnswer delete_list(const CommandContext& context, const std::string& id) {
@@ -157,11 +162,13 @@ CommandAnswer delete_list(const CommandContext& context, const std::string& id) 
     return list_error(deleted.error());
   }
 
+  std::uint64_t from = 0;
   {
     auto store = app.state().store.lock();
+    from = store->revision;
     tasks_core::drop_list(*store, id);
   }
-  return announce_and_answer(app, sync);
+  return announce_and_answer(app, sync, from);
 }
 
 }  // namespace quorvel::commands

@@ -5,10 +5,10 @@
 #include "commands/store_change.hpp"
 #include "commands/task_results.hpp"
 #include "json/json_strict.hpp"
+#include "store/changes.hpp"
 #include "store/edit_batch.hpp"
 #include "store/history_json.hpp"
 #include "store/local_ops.hpp"
-#include "store/snapshot.hpp"
 #include "sync/push.hpp"
 
 namespace quorvel::commands {
@@ -28,8 +28,8 @@ CommandAnswer create_task(const CommandContext& context, const std::string& list
   });
   if (!created.ok()) return created.error();
   // Another window (the quick-add box) has no page of the main window to answer to: every window
-  // learns of the task from the snapshot.
-  if (context.window != kMainWindow) emit_snapshot(context.app);
+  // learns of the task from the changes.
+  if (context.window != kMainWindow) emit_changes(context.app);
   return task_result_json(*created);
 }
 
@@ -44,12 +44,13 @@ CommandAnswer update_task(const CommandContext& context, const std::string& id, 
 }
 
 CommandAnswer update_tasks(const CommandContext& context, const std::vector<tasks_core::TaskUpdate>& updates) {
-  auto snapshot = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<tasks_core::Snapshot> {
+  auto changes = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<std::string> {
+    const std::uint64_t from = store.revision;
     if (auto edited = tasks_core::edit_tasks(store, updates); !edited.ok()) return edited.error();
-    return tasks_core::snapshot_of_store(store);
+    return tasks_core::changes_json_of_store(store, from);
   });
-  if (!snapshot.ok()) return snapshot.error();
-  return tasks_core::snapshot_to_json(*snapshot);
+  if (!changes.ok()) return changes.error();
+  return std::move(changes).value();
 }
 
 CommandAnswer task_history(const CommandContext& context, const std::string& id) {

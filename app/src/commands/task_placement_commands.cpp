@@ -4,37 +4,40 @@
 #include "commands/store_change.hpp"
 #include "commands/task_commands.hpp"
 #include "commands/task_results.hpp"
+#include "store/changes.hpp"
 #include "store/local_ops.hpp"
-#include "store/snapshot.hpp"
 
 namespace quorvel::commands {
 
 CommandAnswer move_task(const CommandContext& context, const std::string& id, const std::string& list_id) {
-  auto snapshot = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<tasks_core::Snapshot> {
+  auto changes = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<std::string> {
+    const std::uint64_t from = store.revision;
     if (auto moved = tasks_core::move_subtree(store, id, list_id); !moved.ok()) return moved.error();
-    return tasks_core::snapshot_of_store(store);
+    return tasks_core::changes_json_of_store(store, from);
   });
-  if (!snapshot.ok()) return snapshot.error();
-  return tasks_core::snapshot_to_json(*snapshot);
+  if (!changes.ok()) return changes.error();
+  return std::move(changes).value();
 }
 
 CommandAnswer delete_tasks(const CommandContext& context, const std::vector<std::string>& ids) {
   auto deleted = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<DeleteResult> {
+    const std::uint64_t from = store.revision;
     auto token = tasks_core::tombstone_tasks(store, ids);
     if (!token.ok()) return token.error();
-    return DeleteResult{*token, tasks_core::snapshot_of_store(store)};
+    return DeleteResult{*token, tasks_core::changes_json_of_store(store, from)};
   });
   if (!deleted.ok()) return deleted.error();
   return delete_result_json(*deleted);
 }
 
 CommandAnswer undo_delete(const CommandContext& context, const std::uint64_t& token) {
-  auto snapshot = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<tasks_core::Snapshot> {
+  auto changes = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<std::string> {
+    const std::uint64_t from = store.revision;
     if (auto restored = tasks_core::restore_deleted(store, token); !restored.ok()) return restored.error();
-    return tasks_core::snapshot_of_store(store);
+    return tasks_core::changes_json_of_store(store, from);
   });
-  if (!snapshot.ok()) return snapshot.error();
-  return tasks_core::snapshot_to_json(*snapshot);
+  if (!changes.ok()) return changes.error();
+  return std::move(changes).value();
 }
 
 }  // namespace quorvel::commands

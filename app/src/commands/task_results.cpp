@@ -14,9 +14,8 @@ std::string task_result_json(const TaskResult& result) {
 }
 
 std::string delete_result_json(const DeleteResult& result) {
-  // The snapshot's own writer keeps its key order; the token goes in front of it.
-  return "{\"token\":" + std::to_string(result.token) +
-         ",\"snapshot\":" + tasks_core::snapshot_to_json(result.snapshot) + "}";
+  // The changes' own writer keeps their key order; the token goes in front of them.
+  return "{\"token\":" + std::to_string(result.token) + ",\"changes\":" + result.changes + "}";
 }
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-// The answers of the task commands that are not a plain snapshot: TaskResult and DeleteResult, and their JSON texts.
+// The answers of the task commands that are not plain changes: TaskResult and DeleteResult, and their JSON texts.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "model/task.hpp"
-#include "store/snapshot.hpp"
 
 namespace quorvel {
 
@@ -20,13 +19,13 @@ struct TaskResult {
 // What delete_tasks answers.
 struct DeleteResult {
   std::uint64_t token = 0;  // undoes this deletion
-  tasks_core::Snapshot snapshot;
+  std::string changes;      // the Changes JSON text since the command began
 };
 
 // {"task", "revision", "advancedTo"} in this order; advancedTo null when there is none.
 std::string task_result_json(const TaskResult& result);
 
-// {"token", "snapshot"} in this order.
+// {"token", "changes"} in this order.
 std::string delete_result_json(const DeleteResult& result);
 
 }  // namespace quorvel

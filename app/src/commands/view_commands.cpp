@@ -3,19 +3,22 @@
 #include <utility>
 
 #include "json/json_strict.hpp"
+#include "state.hpp"
 #include "store/snapshot.hpp"
 #include "sync/sync_status.hpp"
 
 namespace quorvel::commands {
 
-CommandAnswer get_snapshot(const CommandContext& context) {
+std::string snapshot_text(AppState& state) {
   tasks_core::Snapshot snapshot;
   {
-    auto store = context.app.state().store.lock();
+    auto store = state.store.lock();
     snapshot = tasks_core::snapshot_of_store(*store);
   }
   return tasks_core::snapshot_to_json(snapshot);
 }
+
+CommandAnswer get_snapshot(const CommandContext& context) { return snapshot_text(context.app.state()); }
 
 CommandAnswer get_status(const CommandContext& context) {
   const SyncStatus status = current_sync_status(context.app.state());

@@ -13,8 +13,8 @@
 #include "session/connection.hpp"
 #include "session/forget_credentials.hpp"
 #include "state.hpp"
+#include "store/changes.hpp"
 #include "store/server_ops.hpp"
-#include "store/snapshot.hpp"
 #include "sync/cache_save.hpp"
 
 namespace quorvel {
@@ -124,6 +124,7 @@ std::string sign_out(const App& app, AppState& state) {
   state.sign_outs_waiting.fetch_sub(1);
 
   std::optional<tasks_core::Account> removed;
+  std::uint64_t from = 0;
   // Keeps the dropped connection alive until the store's mutex is released, so that it is never
   // torn down under that mutex.
   auto dropped = current_connection(state);
@@ -132,6 +133,7 @@ std::string sign_out(const App& app, AppState& state) {
     // start-up load that checks the account under the same mutex never installs a connection for
     // the account being removed.
     auto store = state.store.lock();
+    from = store->revision;
     store_client(state, nullptr);
     removed = tasks_core::clear_account(*store);
   }
@@ -152,13 +154,13 @@ std::string sign_out(const App& app, AppState& state) {
   set_sync_status(app, SyncState::SignedOut);
   schedule_save(app);
 
-  tasks_core::Snapshot snapshot;
+  std::string changes;
   {
     auto store = state.store.lock();
-    snapshot = tasks_core::snapshot_of_store(*store);
+    changes = tasks_core::changes_json_of_store(*store, from);
   }
   sync.unlock();
-  return tasks_core::snapshot_to_json(snapshot);
+  return changes;
 }
 
 }  // namespace quorvel

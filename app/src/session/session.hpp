@@ -68,8 +68,8 @@ tasks_core::Status start_restore_session(const App& app);
 
 // The "sign_out" command: under `sync_lock`, drops the connection and empties the store (one step
 // under the store's mutex), forgets the removed account's password on the blocking pool, sets
-// "signed-out", schedules the cache save, and answers the snapshot of the emptied store as its JSON
-// text. Never fails. Runs on a runtime worker.
+// "signed-out", schedules the cache save, and answers the changes since the revision before the
+// emptying as their JSON text (starting at the floor the emptying raised). Never fails. Runs on a runtime worker.
 std::string sign_out(const App& app, AppState& state);
 
 }  // namespace quorvel

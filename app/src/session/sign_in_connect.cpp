@@ -11,6 +11,7 @@ namespace quorvel {
 using tasks_core::Result;
 
 Result<std::string> connect(const App& app, AppState& state, const ConnectArgs& args) {
+  const std::uint64_t from = store_revision(state);
   auto plan = plan_sign_in(args);
   if (!plan.ok()) return std::move(plan).error();
   if (auto committed = commit_sign_in(app, std::move(plan).value()); !committed.ok()) {
@@ -18,7 +19,7 @@ Result<std::string> connect(const App& app, AppState& state, const ConnectArgs& 
   }
 
   // Signed in from here on: a failed first synchronisation is part of the answer.
-  return sync_answer_json(state, run_sync(app));
+  return sync_answer_json(state, from, run_sync(app));
 }
 
 Result<std::string> connect_command(const App& app, std::string_view arguments_text) {

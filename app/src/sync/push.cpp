@@ -8,7 +8,7 @@
 #include "base/log.hpp"
 #include "session/connection.hpp"
 #include "state.hpp"
-#include "store/snapshot.hpp"
+#include "store/changes.hpp"
 #include "sync/cache_save.hpp"
 #include "sync/push_changes.hpp"
 #include "text/text.hpp"
@@ -23,19 +23,20 @@ void local_change(const App& app) {
   refresh_sync_status(app);
 }
 
-void emit_snapshot(const App& app) {
+void emit_changes(const App& app) {
   try {
-    // Written from the store under its lock (a copy of every task first would take as much time
-    // again and twice the memory), then handed on as text: a JSON tree of the whole store would
-    // cost more than the run.
+    // Written from the store under its lock, then handed on as text.
     std::string text;
     {
-      auto store = app.state().store.lock();
-      text = tasks_core::snapshot_json_of_store(*store);
+      AppState& state = app.state();
+      auto store = state.store.lock();
+      text = tasks_core::changes_json_of_store(*store, state.changes_emitted_to);
+      state.changes_emitted_to = store->revision;
     }
-    (void)app.emit_json(kSnapshotEvent, text);
+    (void)app.emit_json(kChangesEvent, text);
   } catch (...) {
-    // A snapshot that cannot be sent is dropped; the next one carries the whole store again.
+    // Changes that cannot be sent are dropped; a page that missed them sees the gap at the next
+    // event and reads the whole snapshot.
   }
 }
 
@@ -69,7 +70,7 @@ void push_task(const App& app) {
   }
   set_sync_status(app, status_for_outcome(outcome));
   emit_notices(app, notices);
-  emit_snapshot(app);
+  emit_changes(app);
   schedule_save(app);
 }
 

@@ -9,6 +9,7 @@
 #include "session/connection.hpp"
 #include "session/session.hpp"
 #include "state.hpp"
+#include "store/changes.hpp"
 #include "store/remote_merge.hpp"
 #include "store/server_ops.hpp"
 #include "sync/cache_save.hpp"
@@ -105,14 +106,14 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
   return {};
 }
 
-// The answer's text around the snapshot's.
-std::string answer_json(const std::string& snapshot, const std::vector<std::string>& notices,
+// The answer's text around the changes' text.
+std::string answer_json(const std::string& changes, const std::vector<std::string>& notices,
                         const std::optional<std::string>& error) {
   const auto handler = nlohmann::ordered_json::error_handler_t::replace;
   std::string out;
-  out.reserve(snapshot.size() + 64);
-  out += "{\"snapshot\":";
-  out += snapshot;
+  out.reserve(changes.size() + 64);
+  out += "{\"changes\":";
+  out += changes;
   out += ",\"notices\":";
   out += nlohmann::ordered_json(notices).dump(-1, ' ', false, handler);
   out += ",\"error\":";
@@ -124,17 +125,16 @@ std::string answer_json(const std::string& snapshot, const std::vector<std::stri
 }  // namespace
 
 std::string sync_result_to_json(const SyncResult& result) {
-  return answer_json(tasks_core::snapshot_to_json(result.snapshot), result.notices, result.error);
+  return answer_json(result.changes, result.notices, result.error);
 }
 
-std::string sync_answer_json(AppState& state, Result<std::vector<std::string>> outcome) {
-  std::string snapshot;
-  {
-    auto store = state.store.lock();
-    snapshot = tasks_core::snapshot_json_of_store(*store);
-  }
-  if (outcome.ok()) return answer_json(snapshot, *outcome, std::nullopt);
-  return answer_json(snapshot, {}, tasks_core::core_error_message(outcome.error()));
+std::string sync_answer_json(AppState& state, std::uint64_t from, Result<std::vector<std::string>> outcome) {
+  return sync_result_to_json(sync_result_of(state, from, std::move(outcome)));
+}
+
+std::uint64_t store_revision(AppState& state) {
+  auto store = state.store.lock();
+  return store->revision;
 }
 
 Result<std::vector<std::string>> run_sync(const App& app) {
@@ -164,17 +164,17 @@ Result<std::vector<std::string>> run_sync(const App& app) {
   // A failed run answers only its error, but its notices each tell of local work given up (a change
   // the server refused, an unsaved task whose list is gone): they still reach the user.
   if (!outcome.ok()) emit_notices(app, notices);
-  emit_snapshot(app);
+  emit_changes(app);
   schedule_save(app);
   if (!outcome.ok()) return outcome.error();
   return notices;
 }
 
-SyncResult sync_result_of(AppState& state, Result<std::vector<std::string>> outcome) {
+SyncResult sync_result_of(AppState& state, std::uint64_t from, Result<std::vector<std::string>> outcome) {
   SyncResult result;
   {
     auto store = state.store.lock();
-    result.snapshot = tasks_core::snapshot_of_store(*store);
+    result.changes = tasks_core::changes_json_of_store(*store, from);
   }
   if (outcome.ok()) {
     result.notices = std::move(outcome).value();
@@ -184,7 +184,10 @@ SyncResult sync_result_of(AppState& state, Result<std::vector<std::string>> outc
   return result;
 }
 
-std::string sync_now(const App& app) { return sync_answer_json(app.state(), run_sync(app)); }
+std::string sync_now(const App& app) {
+  const std::uint64_t from = store_revision(app.state());
+  return sync_answer_json(app.state(), from, run_sync(app));
+}
 
 void sync_on_launch(const App& app) {
   app.runtime().spawn_network([app] {

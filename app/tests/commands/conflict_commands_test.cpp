@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ TEST_F(ConflictCommandTest, KeepingTheirsDropsTheConflictOnlyOnce) {
   add_conflict(a, kWork, todo_text("a", "Mine"));
   const tasks_core::Entry server_copy = *entry(a);
 
-  const auto snapshot = ok("resolve_conflict", {{"id", a}, {"resolution", {{"keep", "theirs"}, {"patch", 5}}}});
-  EXPECT_EQ(snapshot["revision"], 2);
-  EXPECT_EQ(snapshot["conflicts"].size(), 0u);
+  const auto changes = ok("resolve_conflict", {{"id", a}, {"resolution", {{"keep", "theirs"}, {"patch", 5}}}});
+  EXPECT_EQ(changes["to"], 2);
+  EXPECT_EQ(changes["conflicts"].size(), 0u);
   EXPECT_EQ(*entry(a), server_copy);
   EXPECT_EQ(announcements(), 1u);
   EXPECT_EQ(resolve(a, {{"keep", "theirs"}}), (CommandReply{false, "This conflict was already settled"}));
@@ -56,9 +57,9 @@ TEST_F(ConflictCommandTest, KeepingTheirsDropsTheConflictOnlyOnce) {
 TEST_F(ConflictCommandTest, KeepingMineOverTheServersChangeSendsOursUnderItsTag) {
   const std::string a = seed(kWork, "a", "Theirs");
   add_conflict(a, kWork, todo_text("a", "Mine"));
-  const auto snapshot =
+  const auto changes =
       ok("resolve_conflict", {{"id", a}, {"resolution", {{"keep", "mine"}, {"patch", {{"summary", "not read"}}}}}});
-  EXPECT_EQ(snapshot["revision"], 2);
+  EXPECT_EQ(changes["to"], 2);
   EXPECT_EQ(task(a)->summary, "Mine");
   EXPECT_EQ(entry(a)->state, EntryState::Modified);
   EXPECT_EQ(entry(a)->etag, "\"e-a\"");
@@ -83,9 +84,14 @@ TEST_F(ConflictCommandTest, KeepingMyDeletionDeletesTheTaskWithItsSubtasks) {
   const std::string a = seed(kWork, "a", "Theirs");
   const std::string child = seed(kHome, "c", "Child", "RELATED-TO:a\r\n");
   add_conflict(a, kWork, std::nullopt);
-  const auto snapshot = ok("resolve_conflict", {{"id", a}, {"resolution", {{"keep", "mine"}}}});
-  EXPECT_EQ(snapshot["revision"], 2);
-  EXPECT_EQ(snapshot["tasks"].size(), 0u);
+  const auto changes = ok("resolve_conflict", {{"id", a}, {"resolution", {{"keep", "mine"}}}});
+  EXPECT_EQ(changes["to"], 2);
+  EXPECT_EQ(changes["tasks"].size(), 0u);
+  auto removed = changes["removed"].get<std::vector<std::string>>();
+  std::vector<std::string> gone{a, child};
+  std::sort(removed.begin(), removed.end());
+  std::sort(gone.begin(), gone.end());
+  EXPECT_EQ(removed, gone);
   EXPECT_EQ(entry(a)->state, EntryState::Deleted);
   EXPECT_EQ(entry(child)->state, EntryState::Deleted);
   EXPECT_FALSE(has_conflict(a));
@@ -97,10 +103,10 @@ TEST_F(ConflictCommandTest, KeepingMyDeletionDeletesTheTaskWithItsSubtasks) {
 TEST_F(ConflictCommandTest, AMergeEditsTheServersCopy) {
   const std::string a = seed(kWork, "a", "Theirs", "DESCRIPTION:Their notes\r\nPRIORITY:5\r\n");
   add_conflict(a, kWork, todo_text("a", "Mine"), true);  // awaiting conflicts can be settled too
-  const auto snapshot =
+  const auto changes =
       ok("resolve_conflict",
          {{"id", a}, {"resolution", {{"keep", "merge"}, {"patch", {{"description", nullptr}, {"summary", "Both"}}}}}});
-  EXPECT_EQ(snapshot["revision"], 3);  // the edit and the settlement
+  EXPECT_EQ(changes["to"], 3);  // the edit and the settlement
   EXPECT_EQ(task(a)->summary, "Both");
   EXPECT_EQ(task(a)->description, "");
   EXPECT_EQ(task(a)->priority, 5);

@@ -94,10 +94,11 @@ TEST(DispatcherTest, TwentyOverlappingTaskCallsAreEachAnsweredOnce) {
   t.runtime.shutdown();
   const auto replies = answers.replies();
   ASSERT_EQ(replies.size(), 20u);
-  const auto snapshot = t.call("get_snapshot");
+  const auto revision = nlohmann::json::parse(t.call("get_snapshot")->body)["revision"].dump();
   for (const auto& reply : replies) {
-    EXPECT_EQ(reply,
-              (CommandReply{true, R"({"snapshot":)" + snapshot->body + R"(,"notices":[],"error":"Not signed in"})"}));
+    EXPECT_EQ(reply, (CommandReply{true, R"({"changes":{"from":)" + revision + R"(,"to":)" + revision +
+                                             R"(,"tasks":[],"removed":[],"lists":[],"conflicts":[],"account":null,)"
+                                             R"("lastSync":null,"pending":0},"notices":[],"error":"Not signed in"})"}));
   }
 }
 

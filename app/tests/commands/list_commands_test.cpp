@@ -134,13 +134,14 @@ TEST(ListCommandsTest, CreateListMakesTheCollectionUnderTheHomeAndShowsTheList) 
   }
   EXPECT_EQ(requests[0].body, tasks_core::mkcalendar_body("Groceries & <x>", std::string("#3b82f6")));
 
-  const auto snapshot = nlohmann::ordered_json::parse(answer->body);
-  EXPECT_EQ(snapshot["revision"], revision + 1);
-  EXPECT_EQ(snapshot["lists"].dump(),
+  const auto changes = nlohmann::ordered_json::parse(answer->body);
+  EXPECT_EQ(changes["from"], revision);
+  EXPECT_EQ(changes["to"], revision + 1);
+  EXPECT_EQ(changes["lists"].dump(),
             R"([{"id":")" + path + R"(","name":"Groceries & <x>","color":"#3b82f6","order":null,"readOnly":false}])");
-  const auto sent = t.events_named("snapshot");
+  const auto sent = t.events_named("changes");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(nlohmann::ordered_json::parse(sent[0].substr(sent[0].find('{'))), snapshot);
+  EXPECT_EQ(nlohmann::ordered_json::parse(sent[0].substr(sent[0].find('{'))), changes);
   EXPECT_TRUE(t.with_store([](Store& s) { return s.dirty; }));
   EXPECT_TRUE(t.sync_lock_free());
 }
@@ -186,7 +187,7 @@ TEST(ListCommandsTest, CreateListRefusalsChangeNothingAndLetTheLockGo) {
     const StoreView before = view_of(t);
     EXPECT_EQ(t.call("create_list", R"({"name":"New","color":"#3b82f6"})"), (CommandReply{false, failure.text}));
     EXPECT_EQ(view_of(t), before) << failure.text;
-    EXPECT_TRUE(t.events_named("snapshot").empty()) << failure.text;
+    EXPECT_TRUE(t.events_named("changes").empty()) << failure.text;
     EXPECT_TRUE(t.sync_lock_free()) << failure.text;
   }
 }
@@ -262,8 +263,8 @@ TEST(ListCommandsTest, UpdateListRenamesAndRecoloursOnceTheServerAgrees) {
     EXPECT_EQ(lists[0].name, "Office & <b>");
     EXPECT_EQ(lists[0].color, "#10b981");
     EXPECT_EQ(lists[1].name, "Home");
-    EXPECT_EQ(nlohmann::json::parse(answer->body)["revision"], revision + 1);
-    EXPECT_EQ(t.events_named("snapshot").size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(answer->body)["to"], revision + 1);
+    EXPECT_EQ(t.events_named("changes").size(), 1u);
     EXPECT_TRUE(t.sync_lock_free());
   }
 }
@@ -281,7 +282,7 @@ TEST(ListCommandsTest, UpdateListWithNothingToSendStillShowsTheList) {
     const StoreView after = view_of(t);
     EXPECT_EQ(after.revision, before.revision + 1);
     EXPECT_EQ(after.lists, before.lists);
-    EXPECT_EQ(t.events_named("snapshot").size(), 1u);
+    EXPECT_EQ(t.events_named("changes").size(), 1u);
   }
 }
 
@@ -306,7 +307,7 @@ TEST(ListCommandsTest, UpdateListRefusalsChangeNothing) {
     EXPECT_EQ(t.call("update_list", R"({"id":")" + kWork + R"(","name":"Office","color":"#10b981"})"),
               (CommandReply{false, failure.text}));
     EXPECT_EQ(view_of(t), before) << failure.text;
-    EXPECT_TRUE(t.events_named("snapshot").empty()) << failure.text;
+    EXPECT_TRUE(t.events_named("changes").empty()) << failure.text;
     EXPECT_TRUE(t.sync_lock_free()) << failure.text;
   }
 }
@@ -336,7 +337,7 @@ TEST(ListCommandsTest, AnIdThatNamesNoStoredListIsRefusedBeforeAnyRequest) {
           << command << " " << id;
       EXPECT_EQ(t.server.request_count(), 0u) << command << " " << id;
       EXPECT_EQ(view_of(t), before);
-      EXPECT_TRUE(t.events_named("snapshot").empty());
+      EXPECT_TRUE(t.events_named("changes").empty());
       EXPECT_TRUE(t.sync_lock_free());
     }
   }
@@ -374,7 +375,7 @@ TEST(ListCommandsTest, DeleteListDropsTheListAndAllItsEntriesOnceTheCollectionIs
       EXPECT_EQ(s.history.size(), 1u);
       EXPECT_EQ(s.revision, revision + 1);
     });
-    EXPECT_EQ(t.events_named("snapshot").size(), 1u);
+    EXPECT_EQ(t.events_named("changes").size(), 1u);
     EXPECT_TRUE(t.sync_lock_free());
   }
 }
@@ -393,7 +394,7 @@ TEST(ListCommandsTest, DeleteListRefusalsChangeNothing) {
     const StoreView before = view_of(t);
     EXPECT_EQ(t.call("delete_list", R"({"id":")" + kWork + R"("})"), (CommandReply{false, failure.text}));
     EXPECT_EQ(view_of(t), before) << failure.text;
-    EXPECT_TRUE(t.events_named("snapshot").empty()) << failure.text;
+    EXPECT_TRUE(t.events_named("changes").empty()) << failure.text;
     EXPECT_TRUE(t.sync_lock_free()) << failure.text;
   }
 }

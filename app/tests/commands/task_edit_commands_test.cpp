@@ -45,7 +45,7 @@ TEST_F(TaskEditCommandTest, CreateTrimsEveryUnicodeBlankFromBothEnds) {
 
 TEST_F(TaskEditCommandTest, ATaskCreatedElsewhereThanTheMainWindowIsAnnouncedToEveryWindow) {
   ok("create_task", {{"listId", kWork}, {"task", {{"summary", "From main"}}}}, "main");
-  EXPECT_TRUE(events_named("snapshot").empty());
+  EXPECT_TRUE(events_named("changes").empty());
   EXPECT_EQ(announcements(), 1u);
 
   clear_events();
@@ -53,9 +53,10 @@ TEST_F(TaskEditCommandTest, ATaskCreatedElsewhereThanTheMainWindowIsAnnouncedToE
   const auto sent = events();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].name, "sync-status");
-  EXPECT_EQ(sent[1].name, "snapshot");
+  EXPECT_EQ(sent[1].name, "changes");
   EXPECT_EQ(sent[1].target, "all");
-  EXPECT_EQ(sent[1].payload["revision"], answer["revision"]);
+  EXPECT_EQ(sent[1].payload["to"], answer["revision"]);
+  // The first event tells of everything since the start: both tasks.
   EXPECT_EQ(sent[1].payload["tasks"].size(), 2u);
 }
 
@@ -181,23 +182,27 @@ TEST_F(TaskEditCommandTest, UpdatesApplyAllOrNothing) {
   EXPECT_TRUE(events().empty());
 
   // The same id twice: each patch sees the one before; n updates raise the revision by n.
-  const auto snapshot =
+  const auto changes =
       ok("update_tasks",
          {{"updates",
            {update(a, {{"summary", "A1"}}), update(b, {{"priority", 3}}), update(a, {{"due", "2025-03-05"}})}}});
-  EXPECT_EQ(snapshot["revision"], before.revision + 3);
+  EXPECT_EQ(changes["to"], before.revision + 3);
+  EXPECT_EQ(changes["from"], before.revision);
   EXPECT_EQ(task(a)->summary, "A1");
   EXPECT_EQ(task(a)->due, "2025-03-05");
   EXPECT_EQ(task(b)->priority, 3);
   EXPECT_EQ(announcements(), 1u);
-  EXPECT_TRUE(events_named("snapshot").empty());
+  EXPECT_TRUE(events_named("changes").empty());
 }
 
-TEST_F(TaskEditCommandTest, NoUpdatesAnswerTheSnapshotAndStillAnnounce) {
+TEST_F(TaskEditCommandTest, NoUpdatesAnswerNoChangesAndStillAnnounce) {
   seed(kWork, "a", "A");
   const CommandReply reply = call("update_tasks", {{"updates", json::array()}});
-  EXPECT_EQ(reply, call("get_snapshot", json::object()));
-  EXPECT_EQ(nlohmann::json::parse(reply.body)["revision"], 1);
+  ASSERT_TRUE(reply.ok);
+  const auto changes = nlohmann::json::parse(reply.body);
+  EXPECT_EQ(changes["from"], 1);
+  EXPECT_EQ(changes["to"], 1);
+  EXPECT_TRUE(changes["tasks"].empty() && changes["removed"].empty());
   EXPECT_EQ(announcements(), 1u);
 }
 

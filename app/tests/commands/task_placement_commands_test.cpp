@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/changes.hpp"
 #include "store/server_ops.hpp"
 #include "task_command_fixture.hpp"
 
@@ -26,8 +27,12 @@ class TaskPlacementCommandTest : public TaskCommandTest {
 
 TEST_F(TaskPlacementCommandTest, MovingIntoTheOwnListChangesNothingButIsStillAnnounced) {
   const std::string a = seed(kWork, "a", "A");
-  const std::string before = call("get_snapshot", json::object()).body;
-  EXPECT_EQ(call("move_task", {{"id", a}, {"listId", kWork}}), (CommandReply{true, before}));
+  const CommandReply reply = call("move_task", {{"id", a}, {"listId", kWork}});
+  ASSERT_TRUE(reply.ok);
+  const auto changes = nlohmann::json::parse(reply.body);
+  EXPECT_EQ(changes["from"], 1);
+  EXPECT_EQ(changes["to"], 1);
+  EXPECT_TRUE(changes["tasks"].empty() && changes["removed"].empty());
   EXPECT_EQ(revision(), 1u);
   EXPECT_EQ(announcements(), 1u);
 }
@@ -38,8 +43,8 @@ TEST_F(TaskPlacementCommandTest, AMovedTreeTakesItsSubtasksFromEveryListAndItsHi
   const std::string grandchild = seed(kArchive, "g", "Grandchild", parent_line("a b"));
   ok("update_task", {{"id", parent}, {"patch", {{"summary", "Parent 2"}}}});
 
-  const auto snapshot = ok("move_task", {{"id", parent}, {"listId", kHome}});
-  EXPECT_EQ(snapshot["revision"], 3);  // the edit, then the move; the parent link stays
+  const auto changes = ok("move_task", {{"id", parent}, {"listId", kHome}});
+  EXPECT_EQ(changes["to"], 3);  // the edit, then the move; the parent link stays
   const std::string moved = std::string(kHome) + "abc-1_x.y@z.ics";
   EXPECT_EQ(task(moved)->summary, "Parent 2");
   EXPECT_EQ(store_copy().history.count(tasks_core::task_key(moved)), 1u);
@@ -55,8 +60,9 @@ TEST_F(TaskPlacementCommandTest, AMovedTreeTakesItsSubtasksFromEveryListAndItsHi
   EXPECT_EQ(entry(child_href)->state, EntryState::Created);
   EXPECT_FALSE(entry(child_href)->etag);
   EXPECT_EQ(task(std::string(kHome) + "g.ics")->parent_uid, "a b");
-  EXPECT_EQ(snapshot["tasks"].size(), 3u);
-  EXPECT_EQ(snapshot["pending"], 6);
+  EXPECT_EQ(changes["tasks"].size(), 3u);  // the moved tasks under their new names
+  EXPECT_EQ(changes["removed"].size(), 3u);
+  EXPECT_EQ(changes["pending"], 6);
 }
 
 TEST_F(TaskPlacementCommandTest, ASubtaskLosesItsParentOnlyWhereTheParentIsNot) {
@@ -110,23 +116,21 @@ TEST_F(TaskPlacementCommandTest, ARefusedMoveChangesNothingAndAnnouncesNothing) 
 
 // ---- delete_tasks and undo_delete ----
 
-TEST_F(TaskPlacementCommandTest, DeleteAnswersItsTokenBeforeTheSnapshot) {
+TEST_F(TaskPlacementCommandTest, DeleteAnswersItsTokenBeforeTheChanges) {
   const std::string a = seed(kWork, "a", "Keep me");
   const std::string b = seed(kWork, "b", "Delete me");
+  // The seeds count from here on, as a loaded store's tasks do.
+  edit([](tasks_core::Store& store) { tasks_core::start_change_log(store); });
   EXPECT_EQ(
       call("delete_tasks", {{"ids", {b}}}),
       (CommandReply{
           true,
-          R"({"token":1,"snapshot":{"revision":2,"account":null,"lists":[)"
+          R"({"token":1,"changes":{"from":1,"to":2,"tasks":[],"removed":["/dav.php/calendars/alice/work/b.ics"],)"
+          R"("lists":[)"
           R"({"id":"/dav.php/calendars/alice/work/","name":"Work","color":null,"order":null,"readOnly":false},)"
           R"({"id":"/dav.php/calendars/alice/home/","name":"Home","color":null,"order":null,"readOnly":false},)"
           R"({"id":"/dav.php/calendars/alice/archive/","name":"Archive","color":null,"order":null,"readOnly":true}],)"
-          R"("tasks":[{"id":"/dav.php/calendars/alice/work/a.ics","uid":"a",)"
-          R"("listId":"/dav.php/calendars/alice/work/","summary":"Keep me","description":"",)"
-          R"("status":"needs-action","completed":false,"completedAt":null,"priority":0,"due":null,)"
-          R"("start":null,"categories":[],"parentUid":null,"rrule":null,"created":null,)"
-          R"("modified":null,"sortOrder":null,"reminders":[],"planned":null,"plannedMinutes":null,)"
-          R"("snoozedUntil":null,"pending":false}],"lastSync":null,"pending":1,"conflicts":[]}})"}));
+          R"("conflicts":[],"account":null,"lastSync":null,"pending":1}})"}));
 }
 
 TEST_F(TaskPlacementCommandTest, DeletingAParentWithItsChildMakesOneBatchThatUndoRestoresOnce) {
@@ -137,13 +141,14 @@ TEST_F(TaskPlacementCommandTest, DeletingAParentWithItsChildMakesOneBatchThatUnd
 
   const auto deleted = ok("delete_tasks", {{"ids", {child, parent, created}}});
   EXPECT_EQ(deleted["token"], 1);
-  EXPECT_EQ(deleted["snapshot"]["revision"], before.revision + 1);
-  EXPECT_EQ(deleted["snapshot"]["tasks"].size(), 0u);
+  EXPECT_EQ(deleted["changes"]["to"], before.revision + 1);
+  EXPECT_EQ(deleted["changes"]["tasks"].size(), 0u);
+  EXPECT_EQ(deleted["changes"]["removed"].size(), 3u);
   EXPECT_EQ(pending(), 3u);
   EXPECT_EQ(store_copy().undo.at(1).size(), 3u);
 
   const auto restored = ok("undo_delete", {{"token", 1}});
-  EXPECT_EQ(restored["revision"], before.revision + 2);
+  EXPECT_EQ(restored["to"], before.revision + 2);
   EXPECT_EQ(restored["tasks"].size(), 3u);
   EXPECT_EQ(entry(parent)->state, EntryState::Synced);
   EXPECT_EQ(entry(parent)->etag, "\"e-p\"");
@@ -179,7 +184,7 @@ TEST_F(TaskPlacementCommandTest, ARefusedDeleteChecksEveryIdFirst) {
 TEST_F(TaskPlacementCommandTest, EveryDeletionTakesATokenAndOnlyTheNewest20CanBeUndone) {
   const auto empty = ok("delete_tasks", {{"ids", json::array()}});
   EXPECT_EQ(empty["token"], 1);
-  EXPECT_EQ(empty["snapshot"]["revision"], 2);
+  EXPECT_EQ(empty["changes"]["to"], 2);
   EXPECT_EQ(announcements(), 1u);
   for (int i = 2; i <= 21; ++i) EXPECT_EQ(ok("delete_tasks", {{"ids", json::array()}})["token"], i);
   EXPECT_EQ(call("undo_delete", {{"token", 1}}), (CommandReply{false, "Nothing to undo"}));

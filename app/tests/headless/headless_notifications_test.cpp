@@ -134,10 +134,10 @@ TEST_F(HeadlessNotificationTest, ADueReminderBecomesANotificationWhoseDoneComple
 
   bus.invoke(1, "done");
   std::vector<std::string> events;
-  for (const json& line : until("event", "snapshot")) {
+  for (const json& line : until("event", "changes")) {
     if (line.contains("event")) events.push_back(line["event"]);
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"sync-status", "snapshot"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"sync-status", "changes"}));
   int code = 0;
   headless.stop(&code);
   const tasks_core::Store saved = tasks_core::open_store(headless.data_dir() / tasks_core::kCacheFileName);

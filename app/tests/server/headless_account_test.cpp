@@ -32,7 +32,9 @@ std::vector<std::string> keys_of(const Json& object) {
 
 const std::vector<std::string> kSnapshotKeys{"revision", "account", "lists",    "tasks",
                                              "lastSync", "pending", "conflicts"};
-const std::vector<std::string> kSyncResultKeys{"snapshot", "notices", "error"};
+const std::vector<std::string> kChangesKeys{"from",      "to",      "tasks",    "removed", "lists",
+                                            "conflicts", "account", "lastSync", "pending"};
+const std::vector<std::string> kSyncResultKeys{"changes", "notices", "error"};
 
 // The result of a call's answer line; a failed call fails the test.
 Json result_of(const std::string& line) {
@@ -84,19 +86,19 @@ TEST(HeadlessAccountTest, SignInSynchroniseAndSignOutAnswerTheirRecordsInOrder) 
                                                                  {"password", server.password}}}}
                                                               .dump()));
   EXPECT_EQ(keys_of(signed_in), kSyncResultKeys);
-  EXPECT_EQ(keys_of(signed_in["snapshot"]), kSnapshotKeys);
+  EXPECT_EQ(keys_of(signed_in["changes"]), kChangesKeys);
   EXPECT_TRUE(signed_in["error"].is_null()) << signed_in.dump();
-  EXPECT_EQ(signed_in["snapshot"]["account"]["username"], server.user);
-  EXPECT_FALSE(signed_in["snapshot"]["lists"].empty());
+  EXPECT_EQ(signed_in["changes"]["account"]["username"], server.user);
+  EXPECT_FALSE(signed_in["changes"]["lists"].empty());
 
   const Json synchronised = result_of(driver.call("sync_now"));
   EXPECT_EQ(keys_of(synchronised), kSyncResultKeys);
-  EXPECT_EQ(keys_of(synchronised["snapshot"]), kSnapshotKeys);
+  EXPECT_EQ(keys_of(synchronised["changes"]), kChangesKeys);
   EXPECT_TRUE(synchronised["error"].is_null()) << synchronised.dump();
-  EXPECT_TRUE(synchronised["snapshot"]["lastSync"].is_string());
+  EXPECT_TRUE(synchronised["changes"]["lastSync"].is_string());
 
   const Json signed_out = result_of(driver.call("sign_out"));
-  EXPECT_EQ(keys_of(signed_out), kSnapshotKeys);
+  EXPECT_EQ(keys_of(signed_out), kChangesKeys);
   EXPECT_TRUE(signed_out["account"].is_null());
   EXPECT_EQ(signed_out["lists"], Json::array());
   EXPECT_EQ(signed_out["tasks"], Json::array());

@@ -101,7 +101,7 @@ TEST_P(HeadlessListsServerTest, ListsChangeOnTheServerFirstAndTheStoreFollows) {
       << id;
   EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const std::string& text) {
     const Json line = Json::parse(text);
-    return line.contains("event") && line["event"] == "snapshot" && list_named(line["payload"], "Groceries & <x>");
+    return line.contains("event") && line["event"] == "changes" && list_named(line["payload"], "Groceries & <x>");
   }));
   Collection made = read_back(*other, id);
   EXPECT_EQ(made.status, 207);
@@ -123,7 +123,7 @@ TEST_P(HeadlessListsServerTest, ListsChangeOnTheServerFirstAndTheStoreFollows) {
   ASSERT_EQ(other->put(id + "bread.ics", vtodo("bread-" + id, "Bread")).status, 201);
   const Json synced = result_of(driver->call("sync_now"));
   ASSERT_TRUE(synced["error"].is_null()) << synced.dump();
-  EXPECT_EQ(tasks_in(synced["snapshot"], id), 2u);
+  EXPECT_EQ(tasks_in(synced["changes"], id), 2u);
   stop_headless();
   edit_in_cache(headless->data_dir() / "tasks-cache.json", id + "bread.ics", "Bread, edited here");
   start_signed_in();

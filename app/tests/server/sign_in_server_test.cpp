@@ -139,7 +139,7 @@ TEST_P(SignInEachServerTest, SigningInFromTheRootBringsTheListsAndTasks) {
     ASSERT_TRUE(answer.ok()) << error_text(answer);
     const auto json = nlohmann::ordered_json::parse(*answer);
     EXPECT_TRUE(json["error"].is_null()) << json["error"];
-    EXPECT_EQ(json["snapshot"]["account"]["homeUrl"], proxy.url(home_path));
+    EXPECT_EQ(json["changes"]["account"]["homeUrl"], proxy.url(home_path));
 
     {
       const auto store = app.state().store.lock();

@@ -74,7 +74,7 @@ class SignedInHeadlessTest : public ::testing::Test {
     const HeadlessAnswer signed_in = call("connect", args);
     ASSERT_TRUE(signed_in.ok) << signed_in.error;
     ASSERT_TRUE(signed_in.result["error"].is_null()) << signed_in.result.dump();
-    ASSERT_EQ(signed_in.result["snapshot"]["lists"].size(), 2u) << signed_in.result.dump();
+    ASSERT_EQ(signed_in.result["changes"]["lists"].size(), 2u) << signed_in.result.dump();
   }
 
   void TearDown() override {
@@ -136,7 +136,7 @@ class SignedInHeadlessTest : public ::testing::Test {
   nlohmann::ordered_json wait_for_push() {
     while (auto text = headless.read_text()) {
       const nlohmann::ordered_json line = nlohmann::ordered_json::parse(*text, nullptr, false);
-      if (line.is_object() && line.value("event", "") == "snapshot" && line["payload"]["pending"] == 0) {
+      if (line.is_object() && line.value("event", "") == "changes" && line["payload"]["pending"] == 0) {
         return line["payload"];
       }
     }

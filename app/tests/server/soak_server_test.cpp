@@ -437,14 +437,14 @@ class SoakServerTest : public ServerSyncTest {
   // A push; in the background when `overlap`, so that the next actions happen while it is under way.
   void push(bool overlap) {
     wait_for_push();
-    push_target_ = app->events->named("snapshot").size() + 1;
+    push_target_ = app->events->named("changes").size() + 1;
     local_change(app->app);
     if (!overlap) wait_for_push();
   }
   void wait_for_push() {
     if (push_target_ == 0) return;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    while (app->events->named("snapshot").size() < push_target_) {
+    while (app->events->named("changes").size() < push_target_) {
       ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the push did not end";
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -158,9 +158,9 @@ class ServerSyncTest : public tasks_core::test::EachServerTest {
 
   // Announces the local changes made so far and waits until the push they start has ended.
   void push_now() {
-    const std::size_t before = app->events->named("snapshot").size();
+    const std::size_t before = app->events->named("changes").size();
     local_change(app->app);
-    ASSERT_TRUE(eventually([&] { return app->events->named("snapshot").size() > before; }));
+    ASSERT_TRUE(eventually([&] { return app->events->named("changes").size() > before; }));
   }
 
   std::string status_state() { return app->events->named("sync-status").back().payload["state"]; }

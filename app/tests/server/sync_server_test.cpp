@@ -114,7 +114,7 @@ TEST_P(SyncServerTest, AConcurrentServerEditBecomesAConflictNeverAnOverwrite) {
     EXPECT_EQ(entry_of(s, deleted), nullptr);
     EXPECT_TRUE(s.conflicts.at(tasks_core::task_key(deleted)).remote_deleted);
   });
-  const auto snapshot = nlohmann::ordered_json::parse(sync_now(app->app))["snapshot"];
+  const auto snapshot = nlohmann::ordered_json::parse(sync_now(app->app))["changes"];
   EXPECT_EQ(snapshot["conflicts"].size(), 2u);
 }
 

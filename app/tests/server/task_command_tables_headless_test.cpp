@@ -171,8 +171,9 @@ TEST_F(TaskCommandTablesTest, UpdateTasks) {
        {{"updates", json::array()}},
        "",
        [&](const ordered_json& r, std::uint64_t rev) {
-         EXPECT_EQ(r["revision"], rev);
-         EXPECT_EQ(r.dump(), snapshot_text());
+         EXPECT_EQ(r["to"], rev);
+         EXPECT_EQ(r["from"], rev);
+         EXPECT_TRUE(r["tasks"].empty() && r["removed"].empty());
        }},
       {"three, one task twice",
        "update_tasks",
@@ -180,7 +181,7 @@ TEST_F(TaskCommandTablesTest, UpdateTasks) {
          {update(a, {{"summary", "A1"}}), update(c, {{"priority", 2}}), update(a, {{"due", "2030-02-01"}})}}},
        "",
        [&](const ordered_json& r, std::uint64_t rev) {
-         EXPECT_EQ(r["revision"], rev + 3);
+         EXPECT_EQ(r["to"], rev + 3);
          EXPECT_EQ(task_in(r, a)["summary"], "A1");
          EXPECT_EQ(task_in(r, a)["due"], "2030-02-01");
          EXPECT_EQ(task_in(r, c)["priority"], 2);
@@ -222,13 +223,13 @@ TEST_F(TaskCommandTablesTest, MoveTask) {
        "move_task",
        {{"id", parent}, {"listId", list_a}},
        "",
-       [](const ordered_json& r, std::uint64_t rev) { EXPECT_EQ(r["revision"], rev); }},
+       [](const ordered_json& r, std::uint64_t rev) { EXPECT_EQ(r["to"], rev); }},
       {"a subtask without its parent",
        "move_task",
        {{"id", child}, {"listId", list_b}},
        "",
        [&](const ordered_json& r, std::uint64_t rev) {
-         EXPECT_EQ(r["revision"], rev + 2);
+         EXPECT_EQ(r["to"], rev + 2);
          const std::string uid = task(parent)["uid"];
          EXPECT_TRUE(task_in(r, child).is_null());
          bool found = false;
@@ -281,9 +282,9 @@ TEST_F(TaskCommandTablesTest, DeleteAndUndo) {
        "",
        [](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["token"], 2);
-         EXPECT_EQ(r["snapshot"]["revision"], rev + 1);
-         EXPECT_EQ(r["snapshot"]["pending"], 2);
-         EXPECT_TRUE(r["snapshot"]["tasks"].empty());
+         EXPECT_EQ(r["changes"]["to"], rev + 1);
+         EXPECT_EQ(r["changes"]["pending"], 2);
+         EXPECT_TRUE(r["changes"]["tasks"].empty());
        }},
       {"nothing",
        "delete_tasks",
@@ -291,14 +292,14 @@ TEST_F(TaskCommandTablesTest, DeleteAndUndo) {
        "",
        [](const ordered_json& r, std::uint64_t rev) {
          EXPECT_EQ(r["token"], 3);
-         EXPECT_EQ(r["snapshot"]["revision"], rev + 1);
+         EXPECT_EQ(r["changes"]["to"], rev + 1);
        }},
       {"undo",
        "undo_delete",
        {{"token", 2}},
        "",
        [&](const ordered_json& r, std::uint64_t rev) {
-         EXPECT_EQ(r["revision"], rev + 1);
+         EXPECT_EQ(r["to"], rev + 1);
          EXPECT_EQ(task_in(r, parent)["summary"], "Parent");
          EXPECT_EQ(task_in(r, child)["summary"], "Child");
        }},

@@ -26,10 +26,10 @@ class TaskCommandsHeadlessTest : public SignedInHeadlessTest {
 
 }  // namespace
 
-TEST_F(TaskCommandsHeadlessTest, OnlyATaskCreatedOutsideTheMainWindowIsAnnouncedAsASnapshot) {
+TEST_F(TaskCommandsHeadlessTest, OnlyATaskCreatedOutsideTheMainWindowIsAnnouncedAsChanges) {
   const HeadlessAnswer from_main = call("create_task", {{"listId", list_a}, {"task", {{"summary", "From main"}}}});
   ASSERT_TRUE(from_main.ok) << from_main.error;
-  for (const auto& line : from_main.before) EXPECT_NE(line.value("event", ""), "snapshot") << line.dump();
+  for (const auto& line : from_main.before) EXPECT_NE(line.value("event", ""), "changes") << line.dump();
   wait_for_push();
 
   const HeadlessAnswer quick = call("create_task", {{"listId", list_a}, {"task", {{"summary", "Quick"}}}}, "quick-add");
@@ -39,8 +39,8 @@ TEST_F(TaskCommandsHeadlessTest, OnlyATaskCreatedOutsideTheMainWindowIsAnnounced
     if (line.contains("event"))
       events.push_back(line["event"].get<std::string>() + " -> " + line["target"].get<std::string>());
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"sync-status -> all", "snapshot -> all"}));
-  EXPECT_EQ(quick.before.back()["payload"]["revision"], quick.result["revision"]);
+  EXPECT_EQ(events, (std::vector<std::string>{"sync-status -> all", "changes -> all"}));
+  EXPECT_EQ(quick.before.back()["payload"]["to"], quick.result["revision"]);
   wait_for_push();
   EXPECT_EQ(hrefs(list_a).size(), 2u);
 }
@@ -96,7 +96,7 @@ TEST_F(TaskCommandsHeadlessTest, EveryChangeReachesTheServerWithItsPush) {
 
   // Delete, then undo.
   const auto deleted = ok("delete_tasks", {{"ids", {milk}}});
-  EXPECT_TRUE(task_in(deleted["snapshot"], milk).is_null());
+  EXPECT_TRUE(task_in(deleted["changes"], milk).is_null());
   wait_for_push();
   EXPECT_EQ(hrefs(list_a), (std::set<std::string>{daily}));
   const auto restored = ok("undo_delete", {{"token", deleted["token"]}});
@@ -142,16 +142,16 @@ TEST_F(TaskCommandsHeadlessTest, EachSettlementOfAConflictReachesTheServer) {
 
     const auto settled = ok("resolve_conflict", {{"id", id}, {"resolution", c.resolution}});
     EXPECT_TRUE(settled["conflicts"].empty());
-    const auto pushed = wait_for_push();
-    EXPECT_EQ(task_in(pushed, id)["summary"], c.summary);
+    wait_for_push();
+    EXPECT_EQ(task_in(snapshot(), id)["summary"], c.summary);
     const auto objects = server_objects(list_a);
     ASSERT_EQ(objects.count(id), 1u);
     EXPECT_EQ(property(objects.at(id), "SUMMARY"), c.summary);
     EXPECT_EQ(property(objects.at(id), "DESCRIPTION"), c.description);
     // A run afterwards finds the two sides agreeing.
     const auto run = ok("sync_now", json::object());
-    EXPECT_TRUE(run["snapshot"]["conflicts"].empty());
-    EXPECT_EQ(task_in(run["snapshot"], id)["summary"], c.summary);
+    EXPECT_TRUE(run["changes"]["conflicts"].empty());
+    EXPECT_EQ(task_in(snapshot(), id)["summary"], c.summary);
     ok("delete_tasks", {{"ids", {id}}});
     wait_for_push();
   }

@@ -56,17 +56,17 @@ TEST(ConnectTest, ASelfSignedServerIsRefusedUnlessInvalidCertificatesAreAccepted
   ASSERT_TRUE(answer.ok()) << error_text(answer);
   const auto json = nlohmann::ordered_json::parse(*answer);
   ASSERT_EQ(json.size(), 3u);
-  EXPECT_EQ(json.begin().key(), "snapshot");
+  EXPECT_EQ(json.begin().key(), "changes");
   EXPECT_EQ(json["notices"], nlohmann::ordered_json::array());
   EXPECT_TRUE(json["error"].is_null()) << json["error"];
-  const auto& snapshot = json["snapshot"];
-  EXPECT_EQ(snapshot["account"]["serverUrl"], site.url("/dav.php"));
-  EXPECT_EQ(snapshot["account"]["homeUrl"], site.url("/dav.php/calendars/alice/"));
-  EXPECT_EQ(snapshot["account"]["acceptInvalidCerts"], true);
-  ASSERT_EQ(snapshot["lists"].size(), 1u);
-  EXPECT_EQ(snapshot["lists"][0]["name"], "Work");
-  ASSERT_EQ(snapshot["tasks"].size(), 1u);
-  EXPECT_EQ(snapshot["tasks"][0]["summary"], "Water the plants");
+  const auto& changes = json["changes"];
+  EXPECT_EQ(changes["account"]["serverUrl"], site.url("/dav.php"));
+  EXPECT_EQ(changes["account"]["homeUrl"], site.url("/dav.php/calendars/alice/"));
+  EXPECT_EQ(changes["account"]["acceptInvalidCerts"], true);
+  ASSERT_EQ(changes["lists"].size(), 1u);
+  EXPECT_EQ(changes["lists"][0]["name"], "Work");
+  ASSERT_EQ(changes["tasks"].size(), 1u);
+  EXPECT_EQ(changes["tasks"][0]["summary"], "Water the plants");
 
   const auto store = app.state().store.lock();
   EXPECT_EQ(store->tasks.size(), 1u);
@@ -85,7 +85,7 @@ TEST(ConnectTest, AFailedFirstSynchronisationIsReportedInsideTheAnswer) {
   const auto json = nlohmann::ordered_json::parse(*answer);
   EXPECT_EQ(json["error"], "The server returned an error (500): Internal Server Error");
   EXPECT_EQ(json["notices"], nlohmann::ordered_json::array());
-  EXPECT_EQ(json["snapshot"]["account"]["username"], "alice");
+  EXPECT_EQ(json["changes"]["account"]["username"], "alice");
 
   // Signed in all the same.
   EXPECT_TRUE(current_connection(app.state()));
@@ -103,7 +103,7 @@ TEST(ConnectTest, RefusedCredentialsStoreNothing) {
   EXPECT_EQ(error_text(answer), "The server rejected the username or password");
   expect_still_signed_out(app);
   EXPECT_EQ(app.keyring->calls(MemoryCredentialStore::Operation::Write), 0);
-  EXPECT_TRUE(app.events->named("snapshot").empty());
+  EXPECT_TRUE(app.events->named("changes").empty());
 }
 
 TEST(ConnectTest, TheCommandsArgumentsAreReadStrictlyBeforeAnythingRuns) {

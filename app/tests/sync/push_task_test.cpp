@@ -63,7 +63,7 @@ TEST_F(PushBurstTest, ABurstOfChangesLeavesInOnePush) {
   connect();
   for (int i = 1; i <= 10; ++i) add_and_announce("Task " + std::to_string(i));
 
-  ASSERT_TRUE(eventually([&] { return count("snapshot") == 1; }));
+  ASSERT_TRUE(eventually([&] { return count("changes") == 1; }));
   ASSERT_TRUE(eventually([&] { return !app.state().push_scheduled.load(); }));
 
   std::size_t puts = 0;
@@ -77,8 +77,8 @@ TEST_F(PushBurstTest, ABurstOfChangesLeavesInOnePush) {
   EXPECT_EQ(statuses[10].payload["state"], "idle");
   EXPECT_EQ(statuses[10].payload["pending"], 0);
   EXPECT_EQ(count("notices"), 0u);
-  EXPECT_EQ(count("snapshot"), 1u);
-  EXPECT_EQ(app.events->named("snapshot")[0].payload["pending"], 0);
+  EXPECT_EQ(count("changes"), 1u);
+  EXPECT_EQ(app.events->named("changes")[0].payload["pending"], 0);
 }
 
 TEST_F(PushTaskTest, WithoutAConnectionTheChangesWait) {
@@ -87,7 +87,7 @@ TEST_F(PushTaskTest, WithoutAConnectionTheChangesWait) {
   ASSERT_TRUE(app.writer->wait_for_writes(1));  // the cache save still happens
 
   EXPECT_TRUE(server.requests().empty());
-  EXPECT_EQ(count("snapshot"), 0u);
+  EXPECT_EQ(count("changes"), 0u);
   EXPECT_EQ(count("sync-status"), 1u);  // only local_change's
   EXPECT_EQ(pending(), 1u);
 }
@@ -99,7 +99,7 @@ TEST_F(PushTaskTest, AnUnreachableServerGivesOfflineAndChangesNothing) {
   });
   add_and_announce("Offline");
 
-  ASSERT_TRUE(eventually([&] { return count("snapshot") == 1; }));
+  ASSERT_TRUE(eventually([&] { return count("changes") == 1; }));
   const auto status = app.events->named("sync-status").back().payload;
   EXPECT_EQ(status["state"], "offline");
   EXPECT_EQ(status["message"].get<std::string>().rfind("Can't reach the server (", 0), 0u);
@@ -116,7 +116,7 @@ TEST_F(PushTaskTest, ARefusedChangeIsAnnouncedAsANotice) {
   });
   add_and_announce("Refused");
 
-  ASSERT_TRUE(eventually([&] { return count("snapshot") == 1; }));
+  ASSERT_TRUE(eventually([&] { return count("changes") == 1; }));
   ASSERT_EQ(count("notices"), 1u);
   EXPECT_EQ(app.events->named("notices")[0].payload,
             nlohmann::ordered_json::array(
@@ -136,7 +136,7 @@ TEST_F(PushTaskTest, AChangeMadeWhileThePushWaitsSchedulesAnotherPush) {
     add_and_announce("Second");
     EXPECT_TRUE(app.state().push_scheduled.load());
   }
-  ASSERT_TRUE(eventually([&] { return count("snapshot") == 2; }));
+  ASSERT_TRUE(eventually([&] { return count("changes") == 2; }));
   ASSERT_TRUE(eventually([&] { return !app.state().push_scheduled.load(); }));
   EXPECT_EQ(server.object_count(work), 2u);
   EXPECT_EQ(pending(), 0u);
@@ -164,7 +164,7 @@ TEST_F(PushTaskTest, APushThatWaitedForTheLockUsesTheConnectionHeldThen) {
     store_client(app.state(), other.connection());
     (void)add_local(*store, work, "Bob's task");
   }
-  ASSERT_TRUE(eventually([&] { return count("snapshot") == 1; }));
+  ASSERT_TRUE(eventually([&] { return count("changes") == 1; }));
 
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(other.object_count(other_work), 1u);

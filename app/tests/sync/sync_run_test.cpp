@@ -85,13 +85,13 @@ TEST_F(SyncRunTest, AFirstRunFetchesEveryListWholeAndARunWithoutChangesListsTheC
     EXPECT_TRUE(s.last_sync.has_value());
   });
   EXPECT_EQ(states(), (std::vector<std::string>{"syncing", "idle"}));
-  EXPECT_EQ(app.events->named("snapshot").size(), 1u);
+  EXPECT_EQ(app.events->named("changes").size(), 1u);
 
   server.clear_requests();
   ASSERT_TRUE(run_sync(app.app).ok());
   EXPECT_EQ(sent(), (std::vector<std::string>{"PROPFIND " + home}));
   EXPECT_EQ(last("sync-status")["state"], "idle");
-  EXPECT_EQ(app.events->named("snapshot").size(), 2u);
+  EXPECT_EQ(app.events->named("changes").size(), 2u);
   ASSERT_TRUE(app.writer->wait_for_writes(1));
 }
 
@@ -229,7 +229,7 @@ TEST_F(SyncRunTest, AFailureAtTheThirdListKeepsTheFirstTwoAndReportsTheErrorOnly
   const auto json = nlohmann::ordered_json::parse(answer);
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"snapshot", "notices", "error"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"changes", "notices", "error"}));
   EXPECT_EQ(json["notices"], nlohmann::ordered_json::array());
   EXPECT_EQ(json["error"], "The server returned an error (500): Internal Server Error");
   ASSERT_EQ(app.events->named("notices").size(), 1u);
@@ -246,8 +246,8 @@ TEST_F(SyncRunTest, AFailureAtTheThirdListKeepsTheFirstTwoAndReportsTheErrorOnly
     EXPECT_EQ(s.tasks.size(), 2u);
     EXPECT_FALSE(s.last_sync.has_value());
   });
-  EXPECT_EQ(app.events->named("snapshot").size(), 1u);
-  EXPECT_EQ(json["snapshot"]["lastSync"], nullptr);
+  EXPECT_EQ(app.events->named("changes").size(), 1u);
+  EXPECT_EQ(json["changes"]["lastSync"], nullptr);
   EXPECT_TRUE(app.writer->wait_for_writes(1));
 }
 
@@ -273,7 +273,7 @@ TEST_P(SyncRunFailureTest, TheStatusFollowsTheErrorsKind) {
   EXPECT_EQ(text.rfind(GetParam().message_start, 0), 0u) << text;
   EXPECT_EQ(states(), (std::vector<std::string>{"syncing", GetParam().state}));
   EXPECT_EQ(last("sync-status")["message"], text);
-  EXPECT_EQ(app.events->named("snapshot").size(), 1u);
+  EXPECT_EQ(app.events->named("changes").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,7 +309,7 @@ class SyncRunEarlyEndTest : public SyncRunTest, public ::testing::WithParamInter
 };
 
 // Without a connection (and, less than the retry interval after start, without a reload) the run
-// ends at once: a status, no lock, no request, no snapshot, no save.
+// ends at once: a status, no lock, no request, no changes, no save.
 TEST_P(SyncRunEarlyEndTest, EndsWithoutTheLock) {
   app.state().credentials_ready.set();
   std::unique_lock busy(app.state().sync_lock);  // would block a run that took it
@@ -325,7 +325,7 @@ TEST_P(SyncRunEarlyEndTest, EndsWithoutTheLock) {
     EXPECT_EQ(last("sync-status")["message"], nullptr);
   }
   EXPECT_TRUE(server.requests().empty());
-  EXPECT_TRUE(app.events->named("snapshot").empty());
+  EXPECT_TRUE(app.events->named("changes").empty());
   EXPECT_FALSE(app.state().save_scheduled.load());
 }
 
@@ -363,13 +363,13 @@ TEST_F(SyncRunWaitTest, GoesOnWhenTheWaitRunsOut) {
   EXPECT_TRUE(run_sync(app.app).ok());
 }
 
-// Nobody reads a launch run's answer: it reports through the status, the snapshot, the cache and,
+// Nobody reads a launch run's answer: it reports through the status, the changes, the cache and,
 // when some local work had to be given up, the "notices" event.
-TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheSnapshotTheCacheAndItsNotices) {
+TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheChangesTheCacheAndItsNotices) {
   server.add_calendar("work");
   connect();
   sync_on_launch(app.app);
-  ASSERT_TRUE(eventually([&] { return app.events->named("snapshot").size() == 1; }));
+  ASSERT_TRUE(eventually([&] { return app.events->named("changes").size() == 1; }));
   EXPECT_EQ(last("sync-status")["state"], "idle");
   EXPECT_TRUE(app.writer->wait_for_writes(1));
   EXPECT_TRUE(app.events->named("notices").empty());
@@ -380,7 +380,7 @@ TEST_F(SyncRunTest, ALaunchRunReportsThroughTheStatusTheSnapshotTheCacheAndItsNo
     add_local(s, gone, "Left behind");
   });
   sync_on_launch(app.app);
-  ASSERT_TRUE(eventually([&] { return app.events->named("snapshot").size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return app.events->named("changes").size() == 2; }));
   ASSERT_TRUE(eventually([&] { return app.events->named("notices").size() == 1; }));
   EXPECT_EQ(last("notices"), nlohmann::ordered_json::array(
                                  {"\u201CLeft behind\u201D could not be saved because its list no longer exists."}));
@@ -429,7 +429,7 @@ TEST_P(SyncRunReloadTest, ReloadsThePasswordAtMostOncePerInterval) {
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(tasks_core::core_error_message(outcome.error()), row.error);
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_TRUE(app.events->named("snapshot").empty());
+    EXPECT_TRUE(app.events->named("changes").empty());
   } else {
     ASSERT_TRUE(outcome.ok());
     EXPECT_NE(current_connection(app.state()), nullptr);
@@ -520,9 +520,10 @@ TEST_F(SyncRunTest, ASignInToAnotherAccountWaitsForTheRunOfTheOldOne) {
 
 TEST(SyncResultJson, KeepsTheKeyOrderAndWritesNullForNoError) {
   SyncResult result;
+  result.changes = R"({"from":1,"to":1})";
   result.notices = {"one", "two"};
   const std::string text = sync_result_to_json(result);
-  EXPECT_EQ(text.rfind("{\"snapshot\":{", 0), 0u);
+  EXPECT_EQ(text.rfind("{\"changes\":{\"from\":1,", 0), 0u);
   EXPECT_NE(text.find("},\"notices\":[\"one\",\"two\"],\"error\":null}"), std::string::npos);
   result.error = "Not signed in";
   EXPECT_NE(sync_result_to_json(result).find(",\"error\":\"Not signed in\"}"), std::string::npos);

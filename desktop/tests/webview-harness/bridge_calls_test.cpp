@@ -43,7 +43,7 @@ TEST_F(BridgeCalls, CommandsReachTheDispatcherWithTheWindowsLabelAndTheirAnswers
   EXPECT_EQ(commands_.calls_of("get_snapshot").at(0).window, "main");
 }
 
-TEST_F(BridgeCalls, ALargeAnswerComesInChunksAheadOfItsReplyAndResolvesEqual) {
+TEST_F(BridgeCalls, ALargeAnswerResolvesWholeAndEqual) {
   nlohmann::ordered_json snapshot = {
       {"revision", 3}, {"account", nullptr}, {"tasks", nlohmann::ordered_json::array()}, {"pending", 0}};
   for (int n = 0; n < 8000; ++n) {
@@ -62,11 +62,11 @@ TEST_F(BridgeCalls, ALargeAnswerComesInChunksAheadOfItsReplyAndResolvesEqual) {
   EXPECT_TRUE(both["first"] == json(snapshot.dump())) << "the answer, whole and equal";
   EXPECT_TRUE(both["second"] == both["first"]);
   EXPECT_EQ(both["status"], json(R"({"state":"idle"})"));
-  // On the channel itself the large answer's reply is only the number of its delivery.
+  // On the channel itself every answer is its JSON text.
   EXPECT_EQ(script_value(main, "const key = '" + bridge_->key_of("main") + "';" + R"(
       const post = (name) => window.webkit.messageHandlers.quorvel.postMessage([name, '{}', key]);
       return [typeof await post('get_snapshot'), typeof await post('get_status')];)"),
-            R"(["number","string"])");
+            R"(["string","string"])");
 }
 
 TEST_F(BridgeCalls, AFailingCommandRejectsWithItsExactText) {

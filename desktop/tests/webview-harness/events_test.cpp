@@ -96,30 +96,22 @@ TEST_F(Events, APayloadArrivesEqualWhateverItHolds) {
   EXPECT_EQ(script_value(main, "return window.injected === undefined;"), "true");
 }
 
-TEST_F(Events, ALargePayloadArrivesInChunksThatJoinToIt) {
+TEST_F(Events, ALargePayloadArrivesWholeAndInOrder) {
   WebKitWebView* main = open_view("main");
-  record_events(main, {"snapshot", "sync-status"});
-  script_value(main, R"(
-      window.chunks = [];
-      window.addEventListener('quorvel-event', (e) => { if (e.detail.chunk) chunks.push(e.detail.chunk); });)");
-  nlohmann::ordered_json payload = {{"revision", 9}, {"tasks", nlohmann::ordered_json::array()}, {"pending", 0}};
+  record_events(main, {"changes", "sync-status"});
+  nlohmann::ordered_json payload = {{"from", 8}, {"to", 9}, {"tasks", nlohmann::ordered_json::array()}, {"pending", 0}};
   for (int n = 0; n < 8000; ++n) {
     payload["tasks"].push_back(
         {{"id", std::to_string(n)}, {"summary", "T\u00e2che \"" + std::to_string(n) + "\" ]},[ \\"}});
   }
-  bridge_->emit("snapshot", payload.dump());
-  bridge_->emit("snapshot", R"({"revision":10,"tasks":[]})");
+  bridge_->emit("changes", payload.dump());
+  bridge_->emit("changes", R"({"from":9,"to":10,"tasks":[]})");
   settle(*bridge_, {main}, 1);
-  const auto arrived = nlohmann::json::parse(script_value(main, R"(
-      const head = JSON.parse(chunks[0].text);
-      const whole = chunks.every((c, i) => c.index === i && c.count === chunks.length && c.id === chunks[0].id && c.key === 'tasks');
-      for (const c of chunks.slice(1)) head[c.key].push(...JSON.parse(c.text));
-      return {whole, count: chunks.length, payload: head, after: received.filter((r) => r[1] !== undefined)};)"));
-  EXPECT_TRUE(arrived["whole"].get<bool>()) << "every chunk of one event, in order";
-  EXPECT_GT(arrived["count"].get<int>(), 2);
-  EXPECT_TRUE(arrived["payload"] == nlohmann::json::parse(payload.dump())) << "the payload, joined";
-  EXPECT_EQ(arrived["after"], nlohmann::json::parse(R"([["snapshot",{"revision":10,"tasks":[]}],["sync-status",1]])"))
-      << "a small event still comes whole, after the chunks";
+  const auto events = received(main);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_TRUE(events[0][1] == nlohmann::json::parse(payload.dump())) << "the payload, whole and equal";
+  EXPECT_EQ(events[1], nlohmann::json::parse(R"(["changes",{"from":9,"to":10,"tasks":[]}])"));
+  EXPECT_EQ(events[2], nlohmann::json::parse(R"(["sync-status",1])"));
 }
 
 // WebKit kept a copy of every argument it was handed as a tree of values, never to free it: about
@@ -133,8 +125,7 @@ TEST_F(Events, DeliveringLargeEventsKeepsNoCopyOfThemInTheProgram) {
     payload["tasks"].push_back({{"id", std::to_string(n)}, {"summary", std::string(200, 'x')}});
   const std::string text = payload.dump();
   ASSERT_GT(text.size(), std::size_t{800'000});
-  // Each round's marker comes after its event's chunks (a page that puts chunks together may hand
-  // the whole event on after it).
+  // Each round's marker comes after its event.
   const auto deliver = [&](int round) {
     bridge_->emit("bulk", text);
     bridge_->emit("sync-status", std::to_string(round));

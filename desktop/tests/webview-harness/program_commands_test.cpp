@@ -6,6 +6,7 @@
 #include "bridge/bridge_event_sink.hpp"
 #include "bridge/command_bridge.hpp"
 #include "commands/command_fixture.hpp"
+#include "commands/view_commands.hpp"
 #include "web_harness.hpp"
 
 namespace quorvel::test {
@@ -60,18 +61,20 @@ TEST_F(ProgramCommands, PagesGetTheDispatchersAnswersAndItsEvents) {
   EXPECT_EQ(snapshot["ok"]["lists"][0]["name"], "Work");
 
   // A task made from the quick-add window: its answer comes from a worker, and the dispatcher,
-  // knowing the call came from there, sends the snapshot to the main window too.
+  // knowing the call came from there, sends the changes to the main window too.
   script_value(main, R"(
-      window.snapshots = [];
-      window.addEventListener('quorvel-event', (e) => { if (e.detail.event === 'snapshot') snapshots.push(e.detail.payload); });
-      await window.__QUORVEL__.listen('snapshot');)");
+      window.changes = [];
+      window.addEventListener('quorvel-event', (e) => { if (e.detail.event === 'changes') changes.push(e.detail.payload); });
+      await window.__QUORVEL__.listen('changes');)");
   const nlohmann::json created =
       outcome_of(quick_add, std::string("window.__QUORVEL__.invoke('create_task', {listId: '") + kList +
                                 "', task: {summary: 'Milk'}})");
   ASSERT_TRUE(created.contains("ok")) << created;
   EXPECT_EQ(created["ok"]["task"]["summary"], "Milk");
-  ASSERT_TRUE(run_until([&] { return script_value(main, "return snapshots.length > 0;") == "true"; }));
-  EXPECT_EQ(nlohmann::json::parse(script_value(main, "return snapshots.at(-1);"))["tasks"][0]["summary"], "Milk");
+  ASSERT_TRUE(run_until([&] { return script_value(main, "return changes.length > 0;") == "true"; }));
+  const nlohmann::json told = nlohmann::json::parse(script_value(main, "return changes.at(-1);"));
+  EXPECT_EQ(told["tasks"][0]["summary"], "Milk");
+  EXPECT_EQ(told["to"], created["ok"]["revision"]);
 
   // A failing command rejects with the dispatcher's exact text.
   const auto direct = call_command(*app_, "update_task", R"({"id":"nothing","patch":{"summary":"x"}})");
@@ -80,6 +83,38 @@ TEST_F(ProgramCommands, PagesGetTheDispatchersAnswersAndItsEvents) {
             nlohmann::json({{"error", direct->body}}));
   EXPECT_EQ(outcome_of(quick_add, "window.__QUORVEL__.invoke('pair_start', {})"),
             nlohmann::json({{"error", "Command pair_start not found"}}));
+}
+
+// The whole snapshot read through the app scheme, as the pages do at start and after a gap: the
+// text get_snapshot answers, served as JSON that is never cached, and only to a GET.
+TEST_F(ProgramCommands, ThePagesReadTheWholeSnapshotFromTheAppScheme) {
+  session_->serve_snapshot([app = *app_]() -> std::optional<std::string> {
+    std::optional<App> handle = app.app();
+    if (!handle) return std::nullopt;
+    return commands::snapshot_text(handle->state());
+  });
+  WebKitWebView* main = open_view("main");
+  ASSERT_TRUE(
+      call_command(*app_, "create_task", std::string(R"({"listId":")") + kList + R"(","task":{"summary":"Milk"}})")
+          ->ok);
+  const auto answered = call_command(*app_, "get_snapshot", "{}");
+  ASSERT_TRUE(answered && answered->ok);
+
+  const nlohmann::json read = nlohmann::json::parse(script_value(main, R"(
+      const response = await fetch('/data/snapshot.json');
+      return {status: response.status, type: response.headers.get('content-type'),
+              cache: response.headers.get('cache-control'), text: await response.text()};)"));
+  EXPECT_EQ(read["status"], 200);
+  EXPECT_EQ(read["type"], "application/json");
+  EXPECT_EQ(read["cache"], "no-store");
+  EXPECT_EQ(read["text"].get<std::string>(), answered->body);
+
+  EXPECT_EQ(script_value(main, R"(
+      return await fetch('/data/snapshot.json', {method: 'POST', body: '{}'}).then(() => 'read', () => 'refused');)"),
+            "\"refused\"");
+  // The pages' policy lets them fetch that one path and nothing else.
+  EXPECT_EQ(script_value(main, "return await fetch('/index.html').then(() => 'read', () => 'refused');"),
+            "\"refused\"");
 }
 
 }  // namespace

@@ -123,24 +123,12 @@ struct Bridge::Core {
   BridgeOptions options;
   Subscriptions subscriptions;
   std::map<std::string, std::unique_ptr<ViewLink>> views;
-  std::uint32_t chunked_events = 0;   // the id of the last event delivered in chunks
-  std::uint32_t chunked_answers = 0;  // the id of the last answer delivered in chunks
-
-  // A large answer goes to the page in chunks, each a call of the page's bridge of its own, and
-  // the reply then carries only the delivery's id: a reply of many megabytes would be copied as
-  // one string from this process's script engine into the page's, several times on the way.
-  void answer(WebKitWebView* view, WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
+  // Answers carry what changed, not the whole store (that is read through the app scheme), so each
+  // goes whole as the reply's text.
+  void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
     const std::optional<std::string> ascii = ascii_json(json);
     const std::string& text = ascii ? *ascii : json;
-    std::optional<EventChunks> cut = cut_event_payload(text);
-    if (!cut) return reply_text(reply, context, text);
-    const ChunkTexts chunks(std::move(*cut));
-    const std::uint32_t id = ++chunked_answers;
-    deliver_answer_chunks(view, chunks, id);
-    JSCValue* value = jsc_value_new_number(context, id);
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-    if (text.size() >= kLargeTransferBytes) release_memory_soon();
+    reply_text(reply, context, text);
   }
 
   void forget(const std::string& label) {
@@ -207,9 +195,9 @@ struct Bridge::Core {
     std::shared_ptr<WebKitScriptMessageReply> held(reply, webkit_script_message_reply_unref);
     std::shared_ptr<JSCContext> held_context(context, g_object_unref);
     // The view and this core outlive the waiting call: both go with the view's table of calls.
-    const std::uint64_t id = link.pending->add([this, view = link.view, held, held_context](const BridgeReply& answer) {
+    const std::uint64_t id = link.pending->add([this, held, held_context](const BridgeReply& answer) {
       if (answer.ok) {
-        this->answer(view, held.get(), held_context.get(), answer.body);
+        this->answer(held.get(), held_context.get(), answer.body);
       } else {
         reply_error(held.get(), answer.body);
       }
@@ -225,22 +213,16 @@ struct Bridge::Core {
   void deliver(const std::string& event, const std::string& payload, const std::optional<std::string>& target) {
     // Made once for all recipients, and only when there is one.
     std::optional<std::string> ascii;
-    std::optional<ChunkTexts> chunks;
     bool prepared = false;
     for (const std::string& label : subscriptions.recipients(event, target)) {
       const auto it = views.find(label);
       if (it == views.end() || !it->second->shows_app_page()) continue;
       if (!prepared) {
         ascii = ascii_json(payload);
-        if (auto cut = cut_event_payload(ascii ? *ascii : payload)) chunks.emplace(std::move(*cut));
         prepared = true;
         if (payload.size() >= kLargeTransferBytes) release_memory_soon();
       }
-      if (chunks) {
-        deliver_event_chunks(it->second->view, event, *chunks, ++chunked_events);
-      } else {
-        deliver_event(it->second->view, event, ascii ? *ascii : payload);
-      }
+      deliver_event(it->second->view, event, ascii ? *ascii : payload);
     }
   }
 };

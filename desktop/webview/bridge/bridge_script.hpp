@@ -12,24 +12,13 @@ inline constexpr std::string_view kBridgeChannel = "quorvel";
 // The bridge script for a window with the label: the page script built from the web UI's sources
 // (ui/src/bridge/page-script), given the label, the key and the names of the shell's own calls.
 // Every call posts [name, argument JSON text, key] (the key the bridge gave the view, see
-// Bridge::attach) and gets back the result's JSON text (or, for a large answer, the number of the
-// delivery whose chunks came ahead of it), or is rejected with the error text as a string.
+// Bridge::attach) and gets back the result's JSON text, or is rejected with the error text as a
+// string.
 std::string bridge_script(std::string_view label, std::string_view key);
 
 // The body of the function the shell calls, with the string arguments `event` and `payload`, to
 // deliver an event to a page.
 inline constexpr std::string_view kDeliverFunctionBody =
     "const bridge = window.__QUORVEL__; if (bridge) bridge.deliver(event, payload);";
-
-// The body of the function the shell calls, with the arguments `event`, `key`, `id`, `index`,
-// `count` and `text`, to deliver one chunk of a large event (see event_chunks.hpp).
-inline constexpr std::string_view kDeliverChunkFunctionBody =
-    "const bridge = window.__QUORVEL__; if (bridge) bridge.deliverChunk(event, key, id, index, count, text);";
-
-// The body of the function the shell calls, with the arguments `id`, `key`, `index`, `count` and
-// `text`, to deliver one chunk of a large answer ahead of the call's reply, which then is the
-// number `id` instead of the answer's JSON text.
-inline constexpr std::string_view kDeliverAnswerChunkFunctionBody =
-    "const bridge = window.__QUORVEL__; if (bridge) bridge.deliverAnswerChunk(id, key, index, count, text);";
 
 }  // namespace quorvel

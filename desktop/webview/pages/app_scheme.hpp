@@ -1,5 +1,10 @@
-// The app scheme's request handler: serves the embedded page set, and nothing else, to the web views.
+// The app scheme's request handler: serves the embedded page set and the store's whole snapshot, and nothing else, to the web views.
 #pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <webkit2/webkit2.h>
 
@@ -7,11 +12,26 @@
 
 namespace quorvel {
 
-// Registers the app scheme on the context, served from `table` (which must outlive the context), and
-// declares it secure and CORS-enabled: without both, the engine bypasses the handler for top-level
-// loads and refuses the page's module scripts. A request gets the asset of its path with its type;
-// "/" is "/index.html"; another host, another method than GET or an unknown path fails, and the
-// file system is never read.
-void register_app_scheme(WebKitWebContext* context, const AssetTable& table);
+// The path at which the pages read the store's whole snapshot (at start and after a gap in the
+// changes they were told).
+inline constexpr std::string_view kSnapshotPath = "/data/snapshot.json";
+
+// Writes the whole snapshot's JSON text, the text get_snapshot answers; none while there is no
+// store to read. Called on a worker thread, never on the main thread: it may wait for the store.
+using SnapshotSource = std::function<std::optional<std::string>()>;
+
+// What the scheme serves. Both live as long as the context (WebSession holds them).
+struct AppSchemeRoutes {
+  const AssetTable* table = nullptr;
+  SnapshotSource snapshot;  // set on the main thread; none: the path fails like an unknown one
+};
+
+// Registers the app scheme on the context, served from `routes`, and declares it secure and
+// CORS-enabled: without both, the engine bypasses the handler for top-level loads and refuses the
+// page's module scripts. A request gets the asset of its path with its type; "/" is
+// "/index.html"; kSnapshotPath gets the snapshot, written off the main thread, as a stream of JSON
+// (no-store), and only for a page of the program itself. Another host, another method than GET or
+// an unknown path fails, and the file system is never read.
+void register_app_scheme(WebKitWebContext* context, const AppSchemeRoutes& routes);
 
 }  // namespace quorvel

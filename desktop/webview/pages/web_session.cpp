@@ -9,7 +9,8 @@
 namespace quorvel {
 
 WebSession::WebSession(const WebSessionFolders& folders, const AssetTable& assets, std::string_view base_policy)
-    : policy_(quorvel::security_policy(base_policy, assets.inline_script_hash)) {
+    : routes_(std::make_unique<AppSchemeRoutes>(AppSchemeRoutes{&assets, {}})),
+      policy_(quorvel::security_policy(base_policy, assets.inline_script_hash)) {
   // Made private before the engine puts anything there (its storage holds what the pages keep).
   for (const std::filesystem::path& folder : {folders.data, folders.cache}) {
     (void)tasks_core::platform::create_private_folders(folder);
@@ -21,7 +22,7 @@ WebSession::WebSession(const WebSessionFolders& folders, const AssetTable& asset
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_app_scheme(context_, assets);
+  register_app_scheme(context_, *routes_);
 }
 
 void WebSession::allow_automation(std::string label, const AutomationInfo& info, AutomationView view) {

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <webkit2/webkit2.h>
 
+#include "pages/app_scheme.hpp"
 #include "pages/asset_table.hpp"
 #include "pages/automation.hpp"
 
@@ -32,6 +34,9 @@ class WebSession {
   // The policy every view's pages are held to, with the hash of the page set's inline script.
   const std::string& security_policy() const { return policy_; }
 
+  // From now on the app scheme serves the snapshot that `source` writes (see app_scheme.hpp).
+  void serve_snapshot(SnapshotSource source) { routes_->snapshot = std::move(source); }
+
   // The test-only automation mode: a WebDriver may drive the view of the window with the label,
   // which is then made controlled by automation (so call this before that view is made).
   void allow_automation(std::string label, const AutomationInfo& info, AutomationView view);
@@ -39,6 +44,8 @@ class WebSession {
   bool controlled_by_automation(std::string_view label) const { return automated_ && label == automation_label_; }
 
  private:
+  // Declared first: the context, which calls into them, goes first.
+  std::unique_ptr<AppSchemeRoutes> routes_;
   WebKitWebContext* context_ = nullptr;
   std::string policy_;
   bool automated_ = false;

@@ -2,6 +2,7 @@
 
 #include "json/json_record_text.hpp"
 #include "model/task_json_text.hpp"
+#include "store/changes.hpp"
 #include "store/server_ops.hpp"
 
 namespace tasks_core {
@@ -72,18 +73,9 @@ std::string write_snapshot(const SnapshotParts& parts, std::size_t tasks_estimat
   append_json_uint(out, parts.revision);
   out += ",\"account\":";
   append_json_value(out, parts.account);
-  out += ",\"lists\":[";
-  for (std::size_t i = 0; i < parts.lists.size(); ++i) {
-    if (i != 0) out += ',';
-    if (parts.lists[i].ctag) {
-      TaskList list = parts.lists[i];
-      list.ctag.reset();
-      append_record_json(out, list);
-    } else {
-      append_record_json(out, parts.lists[i]);
-    }
-  }
-  out += "],\"tasks\":[";
+  out += ",\"lists\":";
+  append_page_lists_json(out, parts.lists);
+  out += ",\"tasks\":[";
   append_tasks(out);
   out += "],\"lastSync\":";
   append_json_nullable(out, parts.last_sync);
@@ -95,17 +87,10 @@ std::string write_snapshot(const SnapshotParts& parts, std::size_t tasks_estimat
   return out;
 }
 
-// The tasks that wait in a conflict with a deletion made elsewhere: the store no longer holds their
-// object, but the user's text stays in its list, shown as pending, until the user decides (unless
-// the task lives on under another name).
-std::vector<Task> tasks_waiting_in_conflicts(const Store& store) {
+// The tasks shown from conflicts, without their keys.
+std::vector<Task> waiting_tasks(const Store& store) {
   std::vector<Task> tasks;
-  for (const auto& [key, conflict] : store.conflicts) {
-    if (!conflict.remote_deleted || !conflict.local || conflict.awaiting || store.tasks.contains(key)) continue;
-    auto task = task_from_entry(conflict.href, conflict.list_id, *conflict.local, true);
-    if (!task.ok() || !store.tasks.keys_with_uid(task->uid).empty()) continue;
-    tasks.push_back(std::move(task).value());
-  }
+  for (auto& [key, task] : tasks_waiting_in_conflicts(store)) tasks.push_back(std::move(task));
   return tasks;
 }
 
@@ -121,7 +106,7 @@ Snapshot snapshot_of_store(const Store& store) {
   for (const auto& [key, record] : store.tasks.records()) {
     if (std::optional<Task> task = store.tasks.build(record)) snapshot.tasks.push_back(std::move(*task));
   }
-  for (Task& task : tasks_waiting_in_conflicts(store)) snapshot.tasks.push_back(std::move(task));
+  for (Task& task : waiting_tasks(store)) snapshot.tasks.push_back(std::move(task));
   snapshot.last_sync = store.last_sync;
   snapshot.pending = pending_count(store);
   snapshot.conflicts = sort_conflict_views(conflict_views(store));
@@ -139,7 +124,7 @@ std::string snapshot_json_of_store(const Store& store) {
   const std::vector<ConflictView> conflicts = sort_conflict_views(conflict_views(store));
   const SnapshotParts parts{store.revision,  store.account,        store.lists,
                             store.last_sync, pending_count(store), conflicts};
-  const std::vector<Task> waiting = tasks_waiting_in_conflicts(store);
+  const std::vector<Task> waiting = waiting_tasks(store);
   // The first snapshot after a load takes the tasks' text the load wrote, when no task changed since.
   std::optional<std::string> loaded;
   if (store.loaded_tasks_json) {

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "dates/dates.hpp"
 #include "model/task_json_text.hpp"
+#include "store/changes.hpp"
 #include "text/text.hpp"
 
 namespace tasks_core {
@@ -78,10 +79,15 @@ TaskMap::TaskMap(const TaskMap& other) {
   for (const auto& [key, record] : other.tasks_) {
     std::optional<Task> task = other.build(record);
     if (!task) continue;
-    TaskRecord copy = record_of(*task);
+    TaskRecord copy = record_of(key, *task);
     copy.whole = std::make_unique<const Task>(std::move(*task));
     store_record(key, std::move(copy));
+    tasks_.at(key).changed = record.changed;
   }
+  // The copy tells of the same changes as the original.
+  sequence_ = other.sequence_;
+  floor_ = other.floor_;
+  removed_ = other.removed_;
 }
 
 TaskMap& TaskMap::operator=(const TaskMap& other) {
@@ -89,8 +95,9 @@ TaskMap& TaskMap::operator=(const TaskMap& other) {
   return *this;
 }
 
-TaskRecord TaskMap::record_of(const Task& task) {
+TaskRecord TaskMap::record_of(const std::string& key, const Task& task) {
   TaskRecord record;
+  if (task.id != key) record.id = std::make_unique<const std::string>(task.id);
   record.uid = task.uid;
   record.parent_uid = task.parent_uid;
   record.list_id = &*list_ids_.insert(task.list_id).first;
@@ -125,21 +132,25 @@ void TaskMap::store_record(const std::string& key, TaskRecord record) {
   auto it = tasks_.find(key);
   if (it != tasks_.end()) {
     unlink(key, it->second);
+    // The same key under another id (another spelling of the href): the pages drop the old id.
+    if (id_of(key, it->second) != id_of(key, record)) log_removed(id_of(key, it->second));
+    record.changed = ++sequence_;
     it->second = std::move(record);
   } else {
+    record.changed = ++sequence_;
     it = tasks_.emplace(key, std::move(record)).first;
   }
   link(it->first, it->second);
 }
 
 void TaskMap::put(const std::string& key, Task task) {
-  TaskRecord record = record_of(task);
+  TaskRecord record = record_of(key, task);
   record.whole = std::make_unique<const Task>(std::move(task));
   store_record(key, std::move(record));
 }
 
 void TaskMap::put(const std::string& key, const Task& task, const Entry& source) {
-  TaskRecord record = record_of(task);
+  TaskRecord record = record_of(key, task);
   record.entry = &source;
   store_record(key, std::move(record));
 }
@@ -150,12 +161,29 @@ bool TaskMap::erase(const std::string& key) {
   changed();
   built_.erase(key);
   unlink(key, it->second);
+  log_removed(id_of(key, it->second));
   tasks_.erase(it);
   return true;
 }
 
+void TaskMap::touch(const std::string& key) {
+  auto it = tasks_.find(key);
+  if (it != tasks_.end()) it->second.changed = ++sequence_;
+}
+
+void TaskMap::log_removed(std::string id) {
+  removed_.emplace_back(++sequence_, std::move(id));
+  while (removed_.size() > kRemovedLogSize) {
+    floor_ = removed_.front().first;
+    removed_.pop_front();
+  }
+}
+
 void TaskMap::clear() {
   changed();
+  // Every task goes at once: the pages read the whole store again.
+  floor_ = ++sequence_;
+  removed_.clear();
   tasks_.clear();
   by_parent_.clear();
   by_uid_.clear();
@@ -218,6 +246,8 @@ Result<TaskList> writable_list(const Store& store, std::string_view list_id) {
 void track_pending(Store& store, const std::string& key) {
   ++store.entries_generation;
   store.cache_changes.add(key);
+  // The entry changed: what the pages see of its task may have too (its pending state, its text).
+  store.tasks.touch(key);
   auto it = store.entries.find(key);
   if (it != store.entries.end() && is_pending(it->second)) {
     store.pending_keys.insert(key);
@@ -315,6 +345,7 @@ void reindex_all(Store& store) {
     tasks_json.append(pieces, piece->second.first, piece->second.second);
   }
   store.loaded_tasks_json.emplace(store.tasks.generation(), std::move(tasks_json));
+  start_change_log(store);
 }
 
 void mark_changed(Store& store, Seen seen) { mark_changed(store, std::span<const std::string>(), seen); }
@@ -325,7 +356,10 @@ void mark_changed(Store& store, const std::string& key, Seen seen) {
 
 void mark_changed(Store& store, std::span<const std::string> keys, Seen seen) {
   for (const std::string& key : keys) reindex_entry(store, key);
-  if (seen == Seen::yes) ++store.revision;
+  if (seen == Seen::yes) {
+    ++store.revision;
+    note_revision(store);
+  }
   store.dirty = true;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -189,11 +190,21 @@ struct TaskRecord {
   // erased, and then the task is too); none for a task put whole, which `whole` then holds.
   const Entry* entry = nullptr;
   std::unique_ptr<const Task> whole;
+  // The map's sequence number (TaskMap::sequence) of the last change of anything the pages see of
+  // the task: its put, or a touch of its key.
+  std::uint64_t changed = 0;
+  // The task's id when it is not its key (an href with escapes); none when they are the same text.
+  std::unique_ptr<const std::string> id;
 };
 
 // The tasks read from the live entries, by task key, as small records, with lookups of the
 // children of a UID and of the tasks holding a UID. Every change goes through put/erase/clear,
 // which keep those lookups in step. Iteration order is not defined.
+//
+// The same calls keep what the pages need to be told of changes: every put, erase, clear and touch
+// draws the next number of a sequence; a record carries the number of its last change, an erased
+// task's id goes to a short log of removals with its number, and a clear (or a log grown past its
+// bound) raises the floor: the changes after a number below it are no longer known.
 class TaskMap {
  public:
   using Map = std::unordered_map<std::string, TaskRecord>;
@@ -269,6 +280,25 @@ class TaskMap {
   // Removes the task of the key; false when there was none.
   bool erase(const std::string& key);
   void clear();
+  // Something the pages see of the key's task changed in place (its entry's pending state, say):
+  // its record takes a new sequence number. Nothing for a key without a task.
+  void touch(const std::string& key);
+  // A task that is not in the map (one shown from a conflict) is no longer shown: its id is logged
+  // as removed.
+  void log_removed(std::string id);
+  // Draws the next sequence number, for a change the pages see that is kept outside the map.
+  std::uint64_t next_sequence() { return ++sequence_; }
+
+  // The id of the task of a record of this map stored under `key`.
+  static const std::string& id_of(const std::string& key, const TaskRecord& record) {
+    return record.id ? *record.id : key;
+  }
+  // The number of the latest change.
+  std::uint64_t sequence() const { return sequence_; }
+  // The changes after a number below this one are not all known.
+  std::uint64_t floor_sequence() const { return floor_; }
+  // The removed ids with the numbers of their removal, oldest first.
+  const std::deque<std::pair<std::uint64_t, std::string>>& removed_log() const { return removed_; }
 
   // The keys of the tasks whose parent UID equals `uid` byte for byte, in no particular order.
   std::vector<std::string> children_of(const std::string& uid) const;
@@ -282,7 +312,7 @@ class TaskMap {
   std::uint64_t generation() const { return generation_; }
 
  private:
-  TaskRecord record_of(const Task& task);
+  TaskRecord record_of(const std::string& key, const Task& task);
   void store_record(const std::string& key, TaskRecord record);
   void link(const std::string& stored_key, const TaskRecord& stored);
   void unlink(const std::string& key, const TaskRecord& record);
@@ -301,6 +331,22 @@ class TaskMap {
   // The whole tasks built by find since their keys last changed.
   mutable std::unordered_map<std::string, Task> built_;
   std::uint64_t generation_ = 0;
+  std::uint64_t sequence_ = 0;
+  std::uint64_t floor_ = 0;
+  std::deque<std::pair<std::uint64_t, std::string>> removed_;
+};
+
+// How many removed ids the task map remembers; the oldest beyond go, raising the floor.
+inline constexpr std::size_t kRemovedLogSize = 4096;
+// How many revisions the store remembers the sequence number of; older ones are below the floor.
+inline constexpr std::size_t kRevisionMarks = 4096;
+
+// A task shown from a conflict (see tasks_waiting_in_conflicts) as last seen when the revision rose:
+// its id, its JSON text and the task map's sequence number of its last change.
+struct ShownWaitingTask {
+  std::string id;
+  std::string json;
+  std::uint64_t changed = 0;
 };
 
 // The whole local copy of one account. One per process, behind the application state's mutex.
@@ -326,6 +372,11 @@ struct Store {
   std::unordered_map<std::string, Conflict> conflicts;            // by task key
   std::unordered_map<std::string, std::vector<Version>> history;  // by task key, oldest first
   std::uint64_t revision = 1;                                     // raised by every change the UI must see
+  // The task map's sequence number when each recent revision was reached, oldest first, one per
+  // revision: the changes since a revision are those numbered after its mark. Never persisted.
+  std::deque<std::pair<std::uint64_t, std::uint64_t>> revision_marks{{1, 0}};
+  // The tasks shown from conflicts when the revision last rose, by task key. Never persisted.
+  std::unordered_map<std::string, ShownWaitingTask> shown_waiting;
   std::uint64_t next_version = 1;     // raised before each stamp; the stamp takes the new value
   std::uint64_t next_undo_token = 1;  // the token of the next deletion
   bool dirty = false;                 // holds changes the cache file does not have yet

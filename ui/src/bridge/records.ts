@@ -111,6 +111,18 @@ export interface Snapshot {
   conflicts: ConflictView[];
 }
 
+export interface Changes {
+  from: number;
+  to: number;
+  tasks: Task[];
+  removed: string[];
+  lists: TaskList[];
+  conflicts: ConflictView[];
+  account: Account | null;
+  lastSync: string | null;
+  pending: number;
+}
+
 export type SyncState = 'syncing' | 'idle' | 'offline' | 'error' | 'auth-required' | 'signed-out';
 
 export interface SyncStatus {

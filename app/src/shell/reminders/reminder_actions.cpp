@@ -59,7 +59,7 @@ void complete(const App& app, const ReminderDone& action) {
     return;
   }
   local_change(app);
-  emit_snapshot(app);
+  emit_changes(app);
 }
 
 void snooze(const App& app, const ReminderSnooze& action) {

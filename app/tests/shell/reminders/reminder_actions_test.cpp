@@ -50,7 +50,7 @@ TEST_F(ReminderActionTest, DoneCompletesOnceAndAnnouncesTheChange) {
     EXPECT_TRUE(done->completed);
     EXPECT_TRUE(done->pending);
   }
-  EXPECT_EQ(events(*t.fake), (std::vector<std::string>{"sync-status", "snapshot"}));
+  EXPECT_EQ(events(*t.fake), (std::vector<std::string>{"sync-status", "changes"}));
 
   t.fake->clear_calls();
   handle_reminder_action(t.app, ReminderDone{task.uid});
