@@ -178,13 +178,16 @@ interface Reading {
 const readings = new WeakMap<StoreContext, Reading>();
 
 /**
- * Reads the whole snapshot and applies it as `force` says. Changes that find the page behind them
- * while the read is under way are kept and applied after the snapshot (the read may have been
- * answered before they were made). A failed read changes nothing: the next changes read again.
+ * Reads the whole snapshot and applies it forced when an answer asked for it (or joined the read),
+ * unforced when only events did. Changes that find the page behind them while the read is under
+ * way are kept and applied after the snapshot (the read may have been answered before they were
+ * made). A failed read changes nothing: the next changes read again.
  */
 function readWhole(ctx: StoreContext, changes: Changes, force: boolean): Promise<void> {
   const running = readings.get(ctx);
   if (running) {
+    // An answer waiting on the read takes the snapshot as its own: applied at once, like answers.
+    running.force ||= force;
     running.afterForce = running.after === null ? force : running.afterForce && force;
     running.after = running.after ? joinDeliveries(running.after, { changes }) : { changes };
     return running.done;
