@@ -88,6 +88,20 @@ describe('applying changes: the cases', () => {
     expect(t.store.getState().revision).toBe(9);
   });
 
+  it.each([
+    ['a whole snapshot where changes belong', snapshot(8)],
+    ['no removed member', { ...changes(5, 8), removed: undefined }],
+    ['a revision as text', { ...changes(5, 8), to: '8' }],
+    ['null', null],
+  ])('changes the page cannot read (%s) read the whole snapshot', async (_name, delivered) => {
+    const t = makeStore();
+    await started(t, held());
+    await t.events.emit('changes', delivered as unknown as Changes);
+    await t.fake.answer('get_snapshot', snapshot(8, { tasks: [task({ id: 'a', summary: 'A8' })] }));
+    expect(t.store.getState().revision).toBe(8);
+    expect(Object.keys(t.store.getState().tasks)).toEqual(['a']);
+  });
+
   it('an answer that starts after the held revision (the store was replaced) resolves once the snapshot is read', async () => {
     const t = makeStore();
     await started(t, held());

@@ -183,13 +183,15 @@ const readings = new WeakMap<StoreContext, Reading>();
  * way are kept and applied after the snapshot (the read may have been answered before they were
  * made). A failed read changes nothing: the next changes read again.
  */
-function readWhole(ctx: StoreContext, changes: Changes, force: boolean): Promise<void> {
+function readWhole(ctx: StoreContext, changes: Changes | null, force: boolean): Promise<void> {
   const running = readings.get(ctx);
   if (running) {
     // An answer waiting on the read takes the snapshot as its own: applied at once, like answers.
     running.force ||= force;
-    running.afterForce = running.after === null ? force : running.afterForce && force;
-    running.after = running.after ? joinDeliveries(running.after, { changes }) : { changes };
+    if (changes) {
+      running.afterForce = running.after === null ? force : running.afterForce && force;
+      running.after = running.after ? joinDeliveries(running.after, { changes }) : { changes };
+    }
     return running.done;
   }
   const reading: Reading = { force, after: null, afterForce: true, done: Promise.resolve() };
@@ -207,12 +209,29 @@ function readWhole(ctx: StoreContext, changes: Changes, force: boolean): Promise
   return reading.done;
 }
 
+/** Whether `changes` has the members the page reads, of the right kinds. */
+function wellFormed(changes: Changes): boolean {
+  const c = changes as Partial<Record<keyof Changes, unknown>> | null;
+  return (
+    typeof c === 'object' &&
+    c !== null &&
+    Number.isSafeInteger(c.from) &&
+    Number.isSafeInteger(c.to) &&
+    Array.isArray(c.tasks) &&
+    Array.isArray(c.removed) &&
+    Array.isArray(c.lists) &&
+    Array.isArray(c.conflicts)
+  );
+}
+
 /**
  * Applies changes: nothing when the page holds `to` already, on top of the held state when they
  * start at or before the held revision, else by reading the whole snapshot. Resolves once the page
  * holds them (at once, or after the read).
  */
 export function applyChanges(ctx: StoreContext, changes: Changes, force = false): Promise<void> {
+  // Changes the page cannot read tell only that the store changed: the whole snapshot tells what.
+  if (!wellFormed(changes)) return readWhole(ctx, null, force);
   const state = ctx.get();
   if (changes.to <= state.revision) return Promise.resolve();
   if (!force && state.inflight > 0) {
