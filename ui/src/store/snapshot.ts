@@ -151,10 +151,17 @@ export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = fal
   commit(ctx, snapshot, tasks, force);
 }
 
+/** A copy of a task map, key by key: faster than a spread for maps of thousands of keys. */
+function copyOf(tasks: Readonly<Record<string, Task>>): Record<string, Task> {
+  const out: Record<string, Task> = {};
+  for (const id of Object.keys(tasks)) out[id] = tasks[id]!;
+  return out;
+}
+
 /** The task map with `changes` applied; the held map itself when no task changes. */
 function tasksAfter(state: UiState, changes: Changes): Record<string, Task> {
   let out: Record<string, Task> | null = null;
-  const edit = () => (out ??= { ...state.tasks });
+  const edit = () => (out ??= copyOf(state.tasks));
   for (const task of changes.tasks) {
     if (heldNewer(state, task.id, changes.to)) continue;
     if (mayKeep(state.tasks[task.id], task)) continue;
