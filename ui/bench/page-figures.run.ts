@@ -1,5 +1,6 @@
 // Figures of the built page at 10,000 tasks in Chromium with the fake bridge: the page's half of
-// the snapshot event, applying a new snapshot, the keystrokes of a word typed into the search filter
+// a "changes" event with one title changed, reading and applying the whole snapshot (as at start
+// and after a gap), the keystrokes of a word typed into the search filter
 // and into the detail pane's title, and scrolling the whole list. Run by `npm run bench`
 // (scripts/bench.sh), never by the test command.
 //
@@ -12,7 +13,7 @@ import { appendFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
 import type { Page } from 'playwright-core';
-import type { Snapshot, Task } from '../src/bridge/records';
+import type { Changes, Snapshot, Task } from '../src/bridge/records';
 import { FakeBackend } from '../tests/browser/harness/fake-backend';
 import { defaultLists, makeFixture, makeTask, INBOX, WORK } from '../tests/browser/harness/fixture';
 import { useBrowserSuite } from '../tests/browser/harness/session';
@@ -44,64 +45,9 @@ function generatedSnapshot(): Snapshot {
   return { revision: 1, account: makeFixture().account, lists: defaultLists(), tasks, lastSync: null, pending: 0, conflicts: [] };
 }
 
-/** The size from which the shell delivers an event in chunks, and the size of each (desktop/webview/bridge/event_chunks.hpp). */
-const CHUNK_BYTES = 256 * 1024;
-
-/**
- * The snapshot's deliver calls as the shell makes them: [key, head, arrays...] when it travels in
- * chunks, [text] when whole. Cut by the shell's own code beside the snapshot file
- * (NAME-chunks.json, written by quorvel-bench-app); a generated snapshot is cut here by the same
- * rule (elements of "tasks" gathered until their text reaches the size).
- */
-function shellCalls(snapshot: Snapshot, file: string | undefined): string[] {
-  if (file) return JSON.parse(readFileSync(file.replace(/\.json$/, '-chunks.json'), 'utf8')) as string[];
-  const text = JSON.stringify(snapshot);
-  if (text.length <= CHUNK_BYTES) return [text];
-  const arrays: string[] = [];
-  let elements: string[] = [];
-  let size = -1;
-  for (const task of snapshot.tasks) {
-    const element = JSON.stringify(task);
-    elements.push(element);
-    size += element.length + 1;
-    if (size >= CHUNK_BYTES) {
-      arrays.push(`[${elements.join(',')}]`);
-      elements = [];
-      size = -1;
-    }
-  }
-  if (elements.length > 0) arrays.push(`[${elements.join(',')}]`);
-  return ['tasks', JSON.stringify({ ...snapshot, tasks: [] }), ...arrays];
-}
-
-function loadSnapshot(): { snapshot: Snapshot; calls: string[] } {
+function loadSnapshot(): Snapshot {
   const file = process.env.QUORVEL_BENCH_SNAPSHOT;
-  const snapshot = (file ? JSON.parse(readFileSync(file, 'utf8')) : generatedSnapshot()) as Snapshot;
-  return { snapshot, calls: shellCalls(snapshot, file) };
-}
-
-/** The calls for a newer revision, with `prefix` put before the title of the task `id`. */
-function changedCalls(calls: string[], revision: number, id: string, prefix: string): string[] {
-  const next = [...calls];
-  const headAt = next.length === 1 ? 0 : 1;
-  next[headAt] = next[headAt].replace(/"revision":\d+/, `"revision":${revision}`);
-  const marker = `"id":${JSON.stringify(id)}`;
-  const firstTasks = next.length === 1 ? 0 : 2;
-  const at = next.findIndex((text, i) => i >= firstTasks && text.includes(marker));
-  const text = next[at];
-  const summary = text.indexOf('"summary":"', text.indexOf(marker)) + '"summary":"'.length;
-  next[at] = `${text.slice(0, summary)}${prefix}${text.slice(summary)}`;
-  return next;
-}
-
-/** The calls with `prefix` put before the first title of every chunk of tasks (none when whole). */
-function everyChunkChanged(calls: string[], prefix: string): string[] {
-  if (calls.length <= 2) return calls;
-  return calls.map((text, i) => {
-    if (i < 2) return text;
-    const summary = text.indexOf('"summary":"');
-    return summary < 0 ? text : `${text.slice(0, summary + 11)}${prefix}${text.slice(summary + 11)}`;
-  });
+  return (file ? JSON.parse(readFileSync(file, 'utf8')) : generatedSnapshot()) as Snapshot;
 }
 
 const figures: [string, number][] = [];
@@ -183,7 +129,7 @@ async function typedWord(page: Page, name: string, word: string): Promise<{ medi
 }
 
 it('measures the page at 10,000 tasks', async () => {
-  const { snapshot, calls } = loadSnapshot();
+  const snapshot = loadSnapshot();
   const backend = new FakeBackend(
     makeFixture({ account: snapshot.account, lists: snapshot.lists, tasks: snapshot.tasks, conflicts: snapshot.conflicts, lastSync: snapshot.lastSync }),
   );
@@ -191,84 +137,109 @@ it('measures the page at 10,000 tasks', async () => {
   await page.locator('[data-slot="task-listbox"] [role="option"]').first().waitFor({ timeout: 60_000 });
   figure('page.first_rows_ms', await page.evaluate(() => performance.now()));
   figure('page.tasks', snapshot.tasks.length);
-  figure('page.snapshot.calls', calls.length === 1 ? 1 : calls.length - 1);
   await framesDrawn(page);
 
-  // The snapshot event's page half: from the bridge's first deliver call (the payload as text, as
-  // the shell hands it over, in chunks when it is large) to the store holding it, then to the list
-  // drawn with it. Each snapshot is a newer revision with the title of the first row drawn changed,
-  // as after an edit elsewhere; with `everyChunk`, also a title in each of the other chunks, as
-  // after changes all over the list (the page then has to parse every chunk again).
-  let revision = snapshot.revision;
-  const measureSnapshots = async (name: string, repeat: number, everyChunk: boolean) => {
-    const deliver: number[] = [];
+  // The page's revision: the fake store's at start, then each delivery's.
+  let revision = backend.store.revision;
+  const byId = new Map(snapshot.tasks.map((t) => [t.id, t]));
+  // The whole snapshot the page reads after a gap, served instead of the fake store's (made before
+  // the traced part, so that the figures hold only the page's work and the transfer).
+  let served = '';
+  await page.route('**/data/snapshot.json', (route) =>
+    route.fulfill({ status: 200, contentType: 'application/json', headers: { 'cache-control': 'no-store' }, body: served }),
+  );
+  // The read's text parsed: the page applies it in the continuation right after.
+  await page.evaluate(() => {
+    const w = window as unknown as { __benchParsed: number };
+    const original = window.fetch.bind(window);
+    window.fetch = async (...args: Parameters<typeof fetch>) => {
+      const response = await original(...args);
+      const json = response.json.bind(response);
+      response.json = async () => {
+        const value: unknown = await json();
+        w.__benchParsed = performance.now();
+        return value;
+      };
+      return response;
+    };
+  });
+
+  /**
+   * A newer revision with the title of the first row drawn changed, as after an edit elsewhere:
+   * `whole` false, the "changes" event that carries it; true, a "changes" event that starts past
+   * the page's revision (a gap), so that the page reads the whole snapshot with the change.
+   */
+  const measure = async (name: string, repeat: number, whole: boolean) => {
+    const toStore: number[] = [];
     const toDrawn: number[] = [];
     let longestApply = 0;
     let longestApplyCpu = 0;
-    // Made before the traced part, so that it holds only the page's work (the shell hands over the
-    // finished texts).
-    const nextSnapshot = async () => {
-      revision += 1;
+    const prepare = async () => {
       const row = await page.evaluate(() => {
         const w = window as unknown as { __benchRow: string };
         w.__benchRow = document.querySelector<HTMLElement>('[data-slot="task-listbox"] [role="option"]')!.dataset.taskId!;
         return w.__benchRow;
       });
-      // The row's own change last, so that its title starts with the revision.
-      const next = changedCalls(everyChunk ? everyChunkChanged(calls, `${revision}. `) : calls, revision, row, `${revision} `);
-      await page.evaluate((texts) => ((window as unknown as { __benchCalls: string[] }).__benchCalls = texts), next);
+      const from = whole ? revision + 1 : revision;
+      revision = from + 1;
+      const held = byId.get(row)!;
+      const task: Task = { ...held, summary: `${revision} ${held.summary}` };
+      if (whole) served = JSON.stringify({ ...snapshot, revision, tasks: snapshot.tasks.map((t) => (t.id === row ? task : t)) });
+      const changes: Changes = { from, to: revision, tasks: whole ? [] : [task], removed: [], lists: snapshot.lists, conflicts: snapshot.conflicts, account: snapshot.account, lastSync: snapshot.lastSync, pending: 0 };
+      await page.evaluate((text) => ((window as unknown as { __benchText: string }).__benchText = text), JSON.stringify(changes));
       await framesDrawn(page);
     };
     for (let n = 1; n <= repeat; n += 1) {
       const longest = await tracedLongestTask(page, `${name}-${n}`, async (measured) => {
         const timing = await page.evaluate(
-          (rev) =>
+          ([rev, read]) =>
             new Promise<{ start: number; stored: number; drawn: number }>((resolve) => {
-              const w = window as unknown as { __benchCalls: string[]; __benchRow: string };
-              const texts = w.__benchCalls;
-              w.__benchCalls = [];
+              const w = window as unknown as { __benchText: string; __benchRow: string; __benchParsed: number };
+              const text = w.__benchText;
               let stored = 0;
-              // The page's own listener came first: by this one the store holds the snapshot.
+              // The page's own listener came first: by this one the store holds the changes.
               const held = (e: Event) => {
-                const detail = (e as CustomEvent<{ event: string; chunk?: unknown }>).detail;
-                if (detail.event !== 'snapshot' || detail.chunk !== undefined) return;
+                if ((e as CustomEvent<{ event: string }>).detail.event !== 'changes') return;
                 stored = performance.now();
                 window.removeEventListener('quorvel-event', held);
               };
-              window.addEventListener('quorvel-event', held);
+              if (!read) window.addEventListener('quorvel-event', held);
               const start = performance.now();
-              if (texts.length === 1) window.__QUORVEL__!.deliver('snapshot', texts[0]);
-              else for (let i = 1; i < texts.length; i += 1) window.__QUORVEL__!.deliverChunk('snapshot', texts[0], 1, i - 1, texts.length - 1, texts[i]);
+              window.__QUORVEL__!.deliver('changes', text);
               // Drawn: the frame after the one whose row shows the new title.
               const title = () => document.querySelector(`[data-task-id="${CSS.escape(w.__benchRow)}"] [data-slot="row-title"]`)?.textContent ?? '';
               const wait = () => {
-                if (title().startsWith(`${rev} `) || performance.now() - start > 10_000) requestAnimationFrame((now) => resolve({ start, stored, drawn: now }));
+                if (title().startsWith(`${rev} `) || performance.now() - start > 10_000)
+                  requestAnimationFrame((now) => resolve({ start, stored: read ? w.__benchParsed : stored, drawn: now }));
                 else requestAnimationFrame(wait);
               };
               requestAnimationFrame(wait);
             }),
-          revision,
+          [revision, whole] as const,
         );
         await framesDrawn(page);
         if (!measured) return;
-        deliver.push(timing.stored - timing.start);
+        toStore.push(timing.stored - timing.start);
         toDrawn.push(timing.drawn - timing.start);
-      }, nextSnapshot, nextSnapshot);
+      }, prepare, prepare);
       longestApply = Math.max(longestApply, longest.longest);
       longestApplyCpu = Math.max(longestApplyCpu, longest.longestCpu);
     }
-    return { deliver: median(deliver), drawn: median(toDrawn), longest: longestApply, longestCpu: longestApplyCpu };
+    return { toStore: median(toStore), drawn: median(toDrawn), longest: longestApply, longestCpu: longestApplyCpu };
   };
-  const one = await measureSnapshots('snapshot', SNAPSHOT_REPEAT, false);
-  figure('page.snapshot.deliver_ms', one.deliver);
-  figure('page.snapshot.drawn_ms', one.drawn);
-  figure('page.snapshot.longest_task_ms', one.longest);
-  figure('page.snapshot.longest_task_cpu_ms', one.longestCpu);
-  if (calls.length > 2) {
-    const all = await measureSnapshots('snapshot-every-chunk', 3, true);
-    figure('page.snapshot.every_chunk.deliver_ms', all.deliver);
-    figure('page.snapshot.every_chunk.longest_task_ms', all.longest);
-  }
+  // A "changes" event: from the bridge's deliver call to the store holding it, then to the list drawn.
+  const one = await measure('changes', SNAPSHOT_REPEAT, false);
+  figure('page.changes.deliver_ms', one.toStore);
+  figure('page.changes.drawn_ms', one.drawn);
+  figure('page.changes.longest_task_ms', one.longest);
+  figure('page.changes.longest_task_cpu_ms', one.longestCpu);
+  // The floor beside it, as at start and after a gap: the whole snapshot read (from the deliver
+  // call to its text parsed), applied and drawn.
+  const all = await measure('snapshot', 3, true);
+  figure('page.snapshot.read_ms', all.toStore);
+  figure('page.snapshot.drawn_ms', all.drawn);
+  figure('page.snapshot.longest_task_ms', all.longest);
+  figure('page.snapshot.longest_task_cpu_ms', all.longestCpu);
 
   // A word typed into the search filter, each keystroke measured by itself.
   const search = page.getByRole('searchbox', { name: 'Search or filter' });

@@ -17,7 +17,6 @@ function fakeShell(invoke: QuorvelShell['invoke'] = () => Promise.resolve(null))
       return Promise.resolve();
     },
     deliver: () => {},
-    deliverChunk: () => {},
     version: () => Promise.resolve('1.0.0'),
     updater: { check: () => Promise.resolve(null), download: () => Promise.resolve(), install: () => Promise.resolve() },
     restart: () => Promise.resolve(),
@@ -80,41 +79,23 @@ describe('listen', () => {
     ]);
   });
 
-  it('hands a chunked event on whole, and shows it whole on the target once', async () => {
-    const target = new EventTarget();
-    const tasks: (() => void)[] = [];
-    const backend = createBackend(fakeShell().shell, target, (run) => tasks.push(run));
-    const seen: unknown[] = [];
-    const shown: unknown[] = [];
-    await backend.listen('snapshot', (p) => seen.push(p));
-    target.addEventListener(DELIVER_EVENT, (e) => shown.push((e as CustomEvent<{ payload?: unknown; assembled?: boolean }>).detail));
-    const chunks = ['{"revision":4,"tasks":[]}', '[{"id":"a"}]', '[{"id":"b"}]'];
-    chunks.forEach((text, index) =>
-      target.dispatchEvent(new CustomEvent(DELIVER_EVENT, { detail: { event: 'snapshot', chunk: { key: 'tasks', id: 1, index, count: 3, text } } })),
-    );
-    while (tasks.length > 0) tasks.shift()!();
-    const snapshot = { revision: 4, tasks: [{ id: 'a' }, { id: 'b' }] };
-    expect(seen).toEqual([snapshot]);
-    expect(shown.filter((d) => (d as { assembled?: boolean }).assembled)).toEqual([{ event: 'snapshot', payload: snapshot, assembled: true }]);
-  });
-
   it('drops the local listener before ending the subscription, once', async () => {
     const target = new EventTarget();
     const { shell, calls } = fakeShell();
     const unlisten = vi.spyOn(shell, 'unlisten');
     const backend = createBackend(shell, target);
     const seen: unknown[] = [];
-    const stop = await backend.listen('snapshot', (p) => seen.push(p));
+    const stop = await backend.listen('changes', (p) => seen.push(p));
     unlisten.mockImplementation((id) => {
       // By the time the shell is asked, an event no longer reaches the callback.
-      deliver(target, 'snapshot', 'late');
+      deliver(target, 'changes', 'late');
       calls.push(`unlisten ${id}`);
       return Promise.resolve();
     });
     stop();
     stop();
     expect(seen).toEqual([]);
-    expect(calls).toEqual(['listen snapshot', 'unlisten 1']);
+    expect(calls).toEqual(['listen changes', 'unlisten 1']);
   });
 
   it('a failing subscriber does not keep the others from the event', async () => {

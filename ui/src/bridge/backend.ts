@@ -1,6 +1,5 @@
 // The page's one link to the native side: commands, events, the window's label and the version.
 import type { BackendEventName, BackendEvents } from './records';
-import { createEventAssembler, type Schedule } from './event-chunks';
 import { DELIVER_EVENT, shellBridge, type DeliveredEvent, type QuorvelShell } from './shell';
 
 export type Unlisten = () => void;
@@ -17,10 +16,9 @@ export const NO_SHELL_MESSAGE = 'Quorvel is not connected: this page runs outsid
 
 /**
  * The backend over a shell bridge object; `target` is where the bridge's `deliver` dispatches
- * events (the window); `schedule` gives the tasks in which the chunks of a large event are parsed.
- * Without a bridge, every call fails with NO_SHELL_MESSAGE and no event comes.
+ * events (the window). Without a bridge, every call fails with NO_SHELL_MESSAGE and no event comes.
  */
-export function createBackend(shell: QuorvelShell | undefined, target: EventTarget | undefined, schedule?: Schedule): UiBackend {
+export function createBackend(shell: QuorvelShell | undefined, target: EventTarget | undefined): UiBackend {
   if (!shell || !target) {
     return {
       invoke: () => Promise.reject(NO_SHELL_MESSAGE),
@@ -28,7 +26,8 @@ export function createBackend(shell: QuorvelShell | undefined, target: EventTarg
     };
   }
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
-  const handOut = (event: string, payload: unknown) => {
+  target.addEventListener(DELIVER_EVENT, (e) => {
+    const { event, payload } = (e as CustomEvent<DeliveredEvent>).detail;
     const set = listeners.get(event);
     if (!set) return;
     for (const callback of [...set]) {
@@ -38,23 +37,6 @@ export function createBackend(shell: QuorvelShell | undefined, target: EventTarg
         console.error(`handler of "${event}" failed`, error);
       }
     }
-  };
-  // An event put together here is shown on the target whole, and handed out as it passes.
-  const assembledHere = new WeakSet<DeliveredEvent>();
-  const assembler = createEventAssembler((event, payload, assembled) => {
-    if (!assembled) {
-      handOut(event, payload);
-      return;
-    }
-    const detail: DeliveredEvent = { event, payload, assembled };
-    assembledHere.add(detail);
-    target.dispatchEvent(new CustomEvent<DeliveredEvent>(DELIVER_EVENT, { detail }));
-  }, schedule);
-  target.addEventListener(DELIVER_EVENT, (e) => {
-    const detail = (e as CustomEvent<DeliveredEvent>).detail;
-    if (detail.chunk) assembler.chunk(detail.event, detail.chunk);
-    else if (!detail.assembled) assembler.whole(detail.event, detail.payload);
-    else if (assembledHere.has(detail)) handOut(detail.event, detail.payload);
   });
   return {
     invoke: (command, args) => shell.invoke(command, args),

@@ -111,6 +111,11 @@ export interface Snapshot {
   conflicts: ConflictView[];
 }
 
+/**
+ * What changed in the store from revision `from` to revision `to`: the whole record of every task
+ * changed since `from` that exists at `to`, the ids of the tasks gone since `from`, and the small
+ * members whole. `from` equals `to` when nothing changed.
+ */
 export interface Changes {
   from: number;
   to: number;
@@ -133,7 +138,7 @@ export interface SyncStatus {
 }
 
 export interface SyncResult {
-  snapshot: Snapshot;
+  changes: Changes;
   notices: string[];
   error: string | null;
 }
@@ -154,7 +159,7 @@ export interface TaskResult {
 
 export interface DeleteResult {
   token: number;
-  snapshot: Snapshot;
+  changes: Changes;
 }
 
 export type VersionSource = 'created' | 'here' | 'elsewhere' | 'earlier';
@@ -224,7 +229,7 @@ export interface DueReminder {
 
 /** The events the native side sends, with their payloads. */
 export interface BackendEvents {
-  snapshot: Snapshot;
+  changes: Changes;
   'sync-status': SyncStatus;
   notices: string[];
   'open-task': string;

@@ -5,25 +5,10 @@
 /** Name of the DOM event (on `window`) through which `deliver` hands an event to the page. */
 export const DELIVER_EVENT = 'quorvel-event';
 
-/** One chunk of a large event: `index` of `count`, the head (index 0) or an array of elements of the head's member `key`. */
-export interface EventChunk {
-  key: string;
-  id: number;
-  index: number;
-  count: number;
-  text: string;
-}
-
-/**
- * What `deliver` puts in the DOM event's `detail`; `deliverChunk` puts the chunk's text instead of
- * a payload. The page dispatches an event put back together from its chunks once more, whole, with
- * `assembled` set.
- */
+/** What `deliver` puts in the DOM event's `detail`. */
 export interface DeliveredEvent {
   event: string;
-  payload?: unknown;
-  chunk?: EventChunk;
-  assembled?: boolean;
+  payload: unknown;
 }
 
 /** An update that the updater's check found. */
@@ -57,8 +42,6 @@ export interface QuorvelShell {
   unlisten(id: number): Promise<void>;
   /** Called by the shell only: hands an event with its payload as JSON text to the page. */
   deliver(event: string, payloadJsonText: string): void;
-  /** Called by the shell only: hands one chunk of a large event to the page, unparsed. */
-  deliverChunk(event: string, key: string, id: number, index: number, count: number, text: string): void;
   /** The program's version. */
   version(): Promise<string>;
   readonly updater: ShellUpdater;

@@ -1,7 +1,7 @@
 // What the store's actions work with: the state, the native side, the toasts and local storage.
 import type { BackendApi } from '@/bridge/backend-api';
 import type { Unlisten } from '@/bridge/backend';
-import type { BackendEventName, BackendEvents } from '@/bridge/records';
+import type { BackendEventName, BackendEvents, Snapshot } from '@/bridge/records';
 import type { Toasts } from './toasts';
 import type { UiState, UiStore } from './ui-state';
 
@@ -9,6 +9,8 @@ export type Listen = <E extends BackendEventName>(event: E, callback: (payload: 
 
 export interface StoreDeps {
   api: BackendApi;
+  /** Reads the store's whole snapshot (at start, and when changes find the page behind them). */
+  readSnapshot(): Promise<Snapshot>;
   listen: Listen;
   toasts: Toasts;
   /** The page's local storage; undefined when the engine refuses it. */

@@ -1,7 +1,7 @@
 // The native events the main window follows, and the toasts for notices, the data notice and due reminders.
 import type { DueReminder } from '@/bridge/records';
 import type { StoreContext } from './context';
-import { applySnapshot } from './snapshot';
+import { applyChanges } from './snapshot';
 import type { Toasts } from './toasts';
 
 export const NOTICE_TOAST_MS = 8000;
@@ -39,7 +39,7 @@ export function showReminders(ctx: StoreContext, reminders: readonly DueReminder
 /** Subscribes, each after the previous one is confirmed, to the events other than "sync-status". */
 export async function followEvents(ctx: StoreContext): Promise<void> {
   const { listen, toasts } = ctx.deps;
-  await listen('snapshot', (snapshot) => applySnapshot(ctx, snapshot, false));
+  await listen('changes', (changes) => void applyChanges(ctx, changes, false));
   await listen('notices', (notices) => showNotices(toasts, notices));
   await listen('open-task', (id) => ctx.get().openTask(id));
   await listen('reminders', (reminders) => showReminders(ctx, reminders));

@@ -1,6 +1,6 @@
 // Creating, changing and deleting task lists.
 import { type StoreContext, messageOf } from './context';
-import { applySnapshot } from './snapshot';
+import { applyChanges } from './snapshot';
 import { errorToast } from './toasts';
 import type { UiActions } from './ui-state';
 
@@ -10,21 +10,21 @@ export function listActions(ctx: StoreContext): ListActions {
   const { api, toasts } = ctx.deps;
   return {
     async createList(name: string, color: string | null) {
-      // The lists held before the request: the snapshot event of the new list may come first.
+      // The lists held before the request: the event of the new list may come first.
       const held = new Set(ctx.get().lists.map((l) => l.id));
-      const snapshot = await api.createList(name, color);
-      applySnapshot(ctx, snapshot, true);
-      const created = snapshot.lists.find((l) => !held.has(l.id));
+      const changes = await api.createList(name, color);
+      await applyChanges(ctx, changes, true);
+      const created = changes.lists.find((l) => !held.has(l.id));
       if (created) ctx.get().setView(`list:${created.id}`);
     },
 
     async updateList(id: string, name: string | null, color: string | null) {
-      applySnapshot(ctx, await api.updateList(id, name, color), true);
+      await applyChanges(ctx, await api.updateList(id, name, color), true);
     },
 
     async deleteList(id: string) {
       try {
-        applySnapshot(ctx, await api.deleteList(id), true);
+        await applyChanges(ctx, await api.deleteList(id), true);
         if (ctx.get().view === `list:${id}`) ctx.get().setView('today');
       } catch (error) {
         errorToast(toasts, messageOf(error));

@@ -4,7 +4,7 @@ import { task } from '@/logic/test-tasks';
 import { conflictToastTitle, sortLists } from './snapshot';
 import { keepUnchangedTasks, tasksLookEqual } from './task-equality';
 import { taskValues } from './task-values';
-import { list, makeStore, snapshot, started } from './test-support';
+import { changes, flush, list, makeStore, snapshot, started } from './test-support';
 
 describe('tasksLookEqual', () => {
   const base = task({ id: 'a', categories: ['x', 'y'], reminders: [{ offset: -600, related: 'due' }] });
@@ -161,42 +161,65 @@ describe('applySnapshot', () => {
 });
 
 describe('tracked requests', () => {
-  it('holds an event snapshot while update_task runs; the answer shows, the held snapshot is dropped when older', async () => {
+  it('holds event changes while update_task runs; the answer shows and stays over older changes', async () => {
     const t = makeStore();
-    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'old' })] }));
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'old' }), task({ id: 'b' })] }));
     const done = t.store.getState().updateTask('a', { summary: 'mine' });
-    await t.events.emit('snapshot', snapshot(7, { tasks: [task({ id: 'a', summary: 'event' })] }));
+    await t.events.emit('changes', changes(5, 7, { tasks: [task({ id: 'a', summary: 'event' }), task({ id: 'b', summary: 'b7' })] }));
     expect(t.store.getState().tasks.a!.summary).toBe('mine');
-    expect(t.store.getState().queued?.revision).toBe(7);
+    expect(t.store.getState().queued).toMatchObject({ changes: { from: 5, to: 7 } });
     await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'answer' }), revision: 8, advancedTo: null });
     expect(await done).toBe(true);
-    expect(t.store.getState()).toMatchObject({ revision: 8, queued: null, inflight: 0 });
+    // The held changes end before the answer's revision: they bring b, and a stays as answered.
+    expect(t.store.getState()).toMatchObject({ revision: 7, queued: null, inflight: 0, ahead: { a: 8 } });
     expect(t.store.getState().tasks.a!.summary).toBe('answer');
+    expect(t.store.getState().tasks.b!.summary).toBe('b7');
+    await t.events.emit('changes', changes(7, 8, { tasks: [task({ id: 'a', summary: 'answer' })] }));
+    expect(t.store.getState()).toMatchObject({ revision: 8, ahead: {} });
   });
 
-  it('applies the held snapshot after the answer when it is newer', async () => {
+  it('applies the held changes, joined, after the answer when they are newer', async () => {
     const t = makeStore();
     await started(t, snapshot(5, { tasks: [task({ id: 'a' })] }));
     const done = t.store.getState().updateTask('a', { summary: 'mine' });
-    await t.events.emit('snapshot', snapshot(6, { tasks: [task({ id: 'a', summary: 'first' })] }));
-    await t.events.emit('snapshot', snapshot(9, { tasks: [task({ id: 'a', summary: 'newest' })] }));
+    await t.events.emit('changes', changes(5, 6, { tasks: [task({ id: 'a', summary: 'first' })] }));
+    await t.events.emit('changes', changes(6, 9, { tasks: [task({ id: 'a', summary: 'newest' })] }));
+    expect(t.store.getState().queued).toMatchObject({ changes: { from: 5, to: 9 } });
     await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'answer' }), revision: 8, advancedTo: null });
     await done;
     expect(t.store.getState().revision).toBe(9);
     expect(t.store.getState().tasks.a!.summary).toBe('newest');
+    expect(t.fake.callsOf('get_snapshot')).toHaveLength(1);
   });
 
-  it('two held update_tasks answered newest first leave the newer revision and tasks', async () => {
+  it('two held update_tasks answered newest first: the newer one finds a gap and reads the snapshot, the older one is dropped', async () => {
     const t = makeStore();
     await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'zero' })] }));
     const first = t.store.getState().updateTasks([{ id: 'a', patch: { summary: 'one' } }]);
     const second = t.store.getState().updateTasks([{ id: 'a', patch: { summary: 'two' } }]);
     const [older, newer] = t.fake.callsOf('update_tasks');
-    newer!.resolve(snapshot(7, { tasks: [task({ id: 'a', summary: 'two' })] }));
+    newer!.resolve(changes(6, 7, { tasks: [task({ id: 'a', summary: 'two' })] }));
+    await flush();
+    await t.fake.answer('get_snapshot', snapshot(7, { tasks: [task({ id: 'a', summary: 'two' })] }));
     await second;
-    older!.resolve(snapshot(6, { tasks: [task({ id: 'a', summary: 'one' })] }));
+    older!.resolve(changes(5, 6, { tasks: [task({ id: 'a', summary: 'one' })] }));
     await first;
     expect(t.store.getState().revision).toBe(7);
     expect(t.store.getState().tasks.a!.summary).toBe('two');
+  });
+
+  it('update_tasks: a task the store left unchanged shows its record again, a changed one the answer', async () => {
+    const t = makeStore();
+    const [a, b] = [task({ id: 'a', summary: 'A' }), task({ id: 'b', summary: 'B' })];
+    await started(t, snapshot(5, { tasks: [a, b] }));
+    const done = t.store.getState().updateTasks([
+      { id: 'a', patch: { summary: 'A2' } },
+      { id: 'b', patch: { summary: 'B' } },
+    ]);
+    expect(t.store.getState().tasks.b!.pending).toBe(true);
+    await t.fake.answer('update_tasks', changes(5, 6, { tasks: [task({ id: 'a', summary: 'A2', pending: true })] }));
+    await done;
+    expect(t.store.getState().tasks.b).toBe(b);
+    expect(t.store.getState().tasks.a).toMatchObject({ summary: 'A2', pending: true });
   });
 });

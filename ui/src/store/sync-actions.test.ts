@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SettingsView, SyncResult } from '@/bridge/records';
 import { task } from '@/logic/test-tasks';
-import { flush, list, makeStore, snapshot, started, status } from './test-support';
+import { changes, flush, list, makeStore, snapshot, started, status } from './test-support';
 
 const settings = (over: Partial<SettingsView> = {}): SettingsView => ({
   closeToTray: true,
@@ -16,7 +16,7 @@ const settings = (over: Partial<SettingsView> = {}): SettingsView => ({
   ...over,
 });
 
-const result = (over: Partial<SyncResult> = {}): SyncResult => ({ snapshot: snapshot(2), notices: [], error: null, ...over });
+const result = (over: Partial<SyncResult> = {}): SyncResult => ({ changes: changes(1, 2), notices: [], error: null, ...over });
 
 describe('init', () => {
   it('subscribes to "sync-status" first, the other events after the first state, and runs once', async () => {
@@ -30,7 +30,7 @@ describe('init', () => {
     await t.fake.answer('get_status', status({ pending: 2 }));
     await first;
     expect(t.store.getState()).toMatchObject({ ready: true, revision: 3, status: { pending: 2 } });
-    expect(t.events.subscribed).toEqual(['sync-status', 'snapshot', 'notices', 'open-task', 'reminders', 'data-notice']);
+    expect(t.events.subscribed).toEqual(['sync-status', 'changes', 'notices', 'open-task', 'reminders', 'data-notice']);
     expect(t.fake.callsOf('get_settings')).toHaveLength(1);
     await t.fake.answer('get_settings', settings());
     expect(t.store.getState().settings?.closeToTray).toBe(true);
@@ -140,9 +140,9 @@ describe('sync', () => {
     // A tracked request under way: the answer's snapshot waits like an event's.
     t.store.setState({ inflight: 1 });
     const syncing = t.store.getState().sync();
-    await t.fake.answer('sync_now', result({ snapshot: snapshot(4), notices: ['pushed with changes'] }));
+    await t.fake.answer('sync_now', result({ changes: changes(1, 4), notices: ['pushed with changes'] }));
     await syncing;
-    expect(t.store.getState().queued?.revision).toBe(4);
+    expect(t.store.getState().queued).toEqual({ changes: changes(1, 4) });
     expect(t.toasts.shown).toEqual([{ kind: 'warning', title: 'pushed with changes', options: { duration: 8000 } }]);
   });
 
@@ -194,14 +194,17 @@ describe('connect and signOut', () => {
     const lists = [list('w2', { order: 2 }), list('ro', { readOnly: true, order: 0 }), list('w1', { order: 1 })];
     const connecting = t.store.getState().connect(args);
     expect(t.fake.next('connect').args).toStrictEqual({ args });
-    await t.fake.answer('connect', result({ snapshot: snapshot(5, { lists }), notices: ['n'], error: 'First sync failed' }));
+    // Signing in replaces the store: the answer starts after the page's revision, so the page reads the whole snapshot.
+    await t.fake.answer('connect', result({ changes: changes(5, 5, { lists }), notices: ['n'], error: 'First sync failed' }));
+    await t.fake.answer('get_snapshot', snapshot(5, { lists }));
     await connecting;
     expect(t.store.getState().account?.username).toBe('alice');
     expect(t.toasts.shown).toEqual([{ kind: 'error', title: 'First sync failed', options: undefined }]);
     expect(t.storage.getItem('quorvel-default-list')).toBe('"w1"');
     t.storage.setItem('quorvel-default-list', '"w2"');
     const again = t.store.getState().connect(args);
-    await t.fake.answer('connect', result({ snapshot: snapshot(6, { lists }) }));
+    await t.fake.answer('connect', result({ changes: changes(6, 6, { lists }) }));
+    await t.fake.answer('get_snapshot', snapshot(6, { lists }));
     await again;
     expect(t.storage.getItem('quorvel-default-list')).toBe('"w2"');
   });
@@ -221,7 +224,8 @@ describe('connect and signOut', () => {
     t.store.getState().setView('all');
     t.store.getState().select('a');
     const out = t.store.getState().signOut();
-    await t.fake.answer('sign_out', snapshot(2, { account: null, lists: [], tasks: [] }));
+    await t.fake.answer('sign_out', changes(2, 2, { account: null, lists: [] }));
+    await t.fake.answer('get_snapshot', snapshot(2, { account: null, lists: [], tasks: [] }));
     await out;
     expect(t.store.getState()).toMatchObject({ account: null, selectedId: null, view: 'today' });
     expect(t.storage.getItem('quorvel-view')).toBe('"all"');

@@ -8,7 +8,7 @@ import { readPref, writePref } from '@/lib/prefs';
 import { viewIsValid } from '@/logic/views';
 import { type StoreContext, messageOf } from './context';
 import { followEvents, showNotices } from './events';
-import { applySnapshot } from './snapshot';
+import { applyChanges, applySnapshot, sortLists } from './snapshot';
 import { errorToast } from './toasts';
 import type { UiActions } from './ui-state';
 
@@ -18,7 +18,7 @@ export const OFFLINE_TEXT = "Your changes are kept on this computer and sync aut
 type SyncActions = Pick<UiActions, 'init' | 'sync' | 'connect' | 'signOut' | 'loadSettings' | 'saveSettings'>;
 
 export function syncActions(ctx: StoreContext): SyncActions {
-  const { api, listen, toasts, storage } = ctx.deps;
+  const { api, listen, toasts, storage, readSnapshot } = ctx.deps;
   let started: Promise<void> | undefined;
 
   const loadSettings = async (): Promise<void> => {
@@ -32,7 +32,7 @@ export function syncActions(ctx: StoreContext): SyncActions {
   const start = async (): Promise<void> => {
     await listen('sync-status', (status) => ctx.set({ status }));
     const [snapshot] = await Promise.all([
-      api.getSnapshot(),
+      readSnapshot(),
       api.getStatus().then((status) => ctx.set({ status })),
     ]);
     applySnapshot(ctx, snapshot, true);
@@ -60,7 +60,7 @@ export function syncActions(ctx: StoreContext): SyncActions {
         if (manual) errorToast(toasts, messageOf(error));
         return;
       }
-      applySnapshot(ctx, result.snapshot, false);
+      await applyChanges(ctx, result.changes, false);
       showNotices(toasts, result.notices);
       if (!manual || !result.error) return;
       // The state of a failed run arrives by "sync-status"; whatever the page holds now decides.
@@ -73,18 +73,18 @@ export function syncActions(ctx: StoreContext): SyncActions {
 
     async connect(args: ConnectArgs) {
       const result = await api.connect(args);
-      applySnapshot(ctx, result.snapshot, true);
+      await applyChanges(ctx, result.changes, true);
       if (result.error) errorToast(toasts, result.error);
       if (typeof readPref<unknown>('default-list', null, storage) !== 'string') {
         // The first writable list as the sidebar shows it, not as the server listed it.
-        const first = ctx.get().lists.find((l) => !l.readOnly);
+        const first = sortLists(result.changes.lists).find((l) => !l.readOnly);
         if (first) writePref('default-list', first.id, storage);
       }
     },
 
     async signOut() {
       try {
-        applySnapshot(ctx, await api.signOut(), true);
+        await applyChanges(ctx, await api.signOut(), true);
         ctx.set({ selectedId: null, view: 'today' });
       } catch (error) {
         errorToast(toasts, messageOf(error));

@@ -4,7 +4,7 @@ import { task } from '@/logic/test-tasks';
 import { local } from '@/logic/test-zone';
 import { changeTitle, undoPatchOf } from './change-undo';
 import { applyPatchLocally } from './task-actions';
-import { list, makeStore, snapshot, started } from './test-support';
+import { changes, list, makeStore, snapshot, started } from './test-support';
 
 const NOW = local(2026, 6, 10, 9, 30);
 
@@ -158,7 +158,8 @@ describe('createTask, moveTask, resolveConflict', () => {
     await t.fake.answer('create_task', { task: task({ id: 'n', summary: 'n' }), revision: 4, advancedTo: null });
     expect((await created)?.id).toBe('n');
     expect(t.store.getState().tasks.n).toBeDefined();
-    expect(t.store.getState().revision).toBe(4);
+    // The changes up to the answer's revision have yet to come: the task is held as of its answer.
+    expect(t.store.getState()).toMatchObject({ revision: 3, ahead: { n: 4 } });
     const refused = t.store.getState().createTask('L1', { summary: 'x' });
     await t.fake.fail('create_task', 'This list no longer exists');
     expect(await refused).toBeNull();
@@ -170,7 +171,7 @@ describe('createTask, moveTask, resolveConflict', () => {
     await started(t, snapshot(1, { lists: [list('L1'), list('L2')], tasks: [task({ id: 'L1/a', uid: 'a' })] }));
     t.store.getState().select('L1/a');
     const done = t.store.getState().moveTask('L1/a', 'L2');
-    await t.fake.answer('move_task', snapshot(2, { lists: [list('L1'), list('L2')], tasks: [task({ id: 'L2/a', uid: 'a', listId: 'L2' })] }));
+    await t.fake.answer('move_task', changes(1, 2, { lists: [list('L1'), list('L2')], tasks: [task({ id: 'L2/a', uid: 'a', listId: 'L2' })], removed: ['L1/a'] }));
     await done;
     expect(t.store.getState().selectedId).toBe('L2/a');
   });
@@ -180,7 +181,7 @@ describe('createTask, moveTask, resolveConflict', () => {
     await started(t, snapshot(1));
     const done = t.store.getState().resolveConflict('a', { keep: 'mine' });
     expect(t.fake.next('resolve_conflict').args).toStrictEqual({ id: 'a', resolution: { keep: 'mine' } });
-    await t.fake.answer('resolve_conflict', snapshot(2));
+    await t.fake.answer('resolve_conflict', changes(1, 2));
     await done;
     expect(t.store.getState().revision).toBe(2);
     const failed = t.store.getState().resolveConflict('a', { keep: 'theirs' });

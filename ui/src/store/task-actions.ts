@@ -5,7 +5,8 @@ import { dueLabel } from '@/lib/date-labels';
 import { parseDue } from '@/lib/due-dates';
 import { type StoreContext, messageOf } from './context';
 import { changeTitle, undoPatchOf } from './change-undo';
-import { applySnapshot, trackRequest } from './snapshot';
+import { applyChanges, trackRequest } from './snapshot';
+import { isShownAhead, markShownAhead } from './task-equality';
 import { errorToast } from './toasts';
 import type { UiActions, UpdateOptions } from './ui-state';
 
@@ -17,7 +18,7 @@ const LOCAL_FIELDS = ['summary', 'priority', 'due', 'start', 'categories', 'pare
  * not shown before the answer, which moves it to its next occurrence.
  */
 export function applyPatchLocally(task: Task, patch: TaskPatch, now: Date): Task {
-  const next: Task = { ...task, pending: true };
+  const next: Task = markShownAhead({ ...task, pending: true });
   const target = next as unknown as Record<string, unknown>;
   for (const field of LOCAL_FIELDS) {
     if (patch[field] !== undefined) target[field] = patch[field];
@@ -32,9 +33,16 @@ export function applyPatchLocally(task: Task, patch: TaskPatch, now: Date): Task
   return next;
 }
 
-/** Puts a command's task in place; the revision only ever grows. */
+/**
+ * Puts a command's task in place. The revision stays: the changes before the answer's may not have
+ * come yet; until they have, the task is marked as held at the answer's revision.
+ */
 export function mergeTaskResult(ctx: StoreContext, task: Task, revision: number): void {
-  ctx.set((s) => ({ tasks: { ...s.tasks, [task.id]: task }, tasksFromEvent: false, revision: Math.max(s.revision, revision) }));
+  ctx.set((s) => ({
+    tasks: { ...s.tasks, [task.id]: task },
+    tasksFromEvent: false,
+    ahead: revision > s.revision ? { ...s.ahead, [task.id]: Math.max(s.ahead[task.id] ?? 0, revision) } : s.ahead,
+  }));
 }
 
 function replaceTask(ctx: StoreContext, task: Task): void {
@@ -110,7 +118,16 @@ export function taskActions(ctx: StoreContext): TaskActions {
       ctx.set({ tasks, tasksFromEvent: false });
       await trackRequest(ctx, async () => {
         try {
-          applySnapshot(ctx, await api.updateTasks(updates), true);
+          await applyChanges(ctx, await api.updateTasks(updates), true);
+          // A task the store left as it was comes in no changes: its edit shown here is taken back
+          // (any record of it that came since would have replaced the edit).
+          const held = ctx.get().tasks;
+          const unchanged = updates.filter(({ id }) => held[id] !== undefined && held[id] === tasks[id] && isShownAhead(held[id]) && saved[id] !== undefined);
+          if (unchanged.length > 0) {
+            const next = { ...held };
+            for (const { id } of unchanged) next[id] = saved[id]!;
+            ctx.set({ tasks: next, tasksFromEvent: false });
+          }
         } catch (error) {
           ctx.set({ tasks: saved, tasksFromEvent: false });
           errorToast(toasts, messageOf(error));
@@ -127,7 +144,7 @@ export function taskActions(ctx: StoreContext): TaskActions {
     async resolveConflict(id: string, resolution: Resolution) {
       await trackRequest(ctx, async () => {
         try {
-          applySnapshot(ctx, await api.resolveConflict(id, resolution), true);
+          await applyChanges(ctx, await api.resolveConflict(id, resolution), true);
         } catch (error) {
           errorToast(toasts, messageOf(error));
         }
@@ -138,11 +155,11 @@ export function taskActions(ctx: StoreContext): TaskActions {
       const uid = ctx.get().tasks[id]?.uid;
       await trackRequest(ctx, async () => {
         try {
-          const snapshot = await api.moveTask(id, listId);
+          const changes = await api.moveTask(id, listId);
           const wasSelected = ctx.get().selectedId === id;
-          applySnapshot(ctx, snapshot, true);
+          await applyChanges(ctx, changes, true);
           if (wasSelected && uid !== undefined) {
-            const moved = snapshot.tasks.find((t) => t.uid === uid && t.listId === listId);
+            const moved = Object.values(ctx.get().tasks).find((t) => t.uid === uid && t.listId === listId);
             if (moved && ctx.get().tasks[moved.id]) ctx.set({ selectedId: moved.id });
           }
         } catch (error) {

@@ -2,7 +2,7 @@
 // toasts, an in-memory local storage and a store made of them.
 import { createBackendApi, type BackendApi } from '@/bridge/backend-api';
 import type { Unlisten } from '@/bridge/backend';
-import type { BackendEventName, BackendEvents, Snapshot, SyncStatus, Task, TaskList } from '@/bridge/records';
+import type { BackendEventName, BackendEvents, Changes, Snapshot, SyncStatus, Task, TaskList } from '@/bridge/records';
 import type { Listen, StoreDeps } from './context';
 import type { ToastKind, ToastOptions, Toasts } from './toasts';
 import { createUiStore, type UiStoreApi } from './ui-store';
@@ -134,6 +134,8 @@ export function makeStore(storage: Record<string, string> = {}): TestStore {
   let ids = 0;
   const deps: StoreDeps = {
     api: fake.api,
+    // The tests' whole-snapshot reads are get_snapshot calls, answered by hand like the others.
+    readSnapshot: () => fake.api.getSnapshot(),
     listen: events.listen,
     toasts,
     storage: memory,
@@ -157,6 +159,12 @@ export function snapshot(revision: number, over: Partial<Snapshot> = {}): Snapsh
     conflicts: [],
     ...over,
   };
+}
+
+/** Changes from `from` to `to`: no task changed, the small members as `snapshot` gives them. */
+export function changes(from: number, to: number, over: Partial<Changes> = {}): Changes {
+  const { account, lists, lastSync, pending, conflicts } = snapshot(to);
+  return { from, to, tasks: [], removed: [], lists, conflicts, account, lastSync, pending, ...over };
 }
 
 export function status(over: Partial<SyncStatus> = {}): SyncStatus {

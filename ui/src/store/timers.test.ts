@@ -4,7 +4,7 @@ import type { UpdateInfo } from '@/bridge/shell';
 import { task } from '@/logic/test-tasks';
 import { autoSyncTimer, readSyncInterval, snoozeWakeTimer, updateCheckTimer } from './timers';
 import { createUpdaterStore } from './updater-store';
-import { flush, makeStore, memoryStorage, snapshot, started, status, ToastRecorder, type TestStore } from './test-support';
+import { changes, flush, makeStore, memoryStorage, snapshot, started, status, ToastRecorder, type TestStore } from './test-support';
 
 const START = new Date('2026-06-10T08:00:00Z');
 const MINUTE = 60_000;
@@ -18,7 +18,7 @@ afterEach(() => vi.useRealTimers());
 /** Answers every sync_now with an unchanged state, so that runs end. */
 async function answerSyncs(t: TestStore): Promise<number> {
   const open = t.fake.callsOf('sync_now').filter((c) => !c.settled);
-  for (const call of open) call.resolve({ snapshot: snapshot(1), notices: [], error: null });
+  for (const call of open) call.resolve({ changes: changes(1, 1), notices: [], error: null });
   await flush();
   return t.fake.callsOf('sync_now').length;
 }

@@ -2,6 +2,7 @@
 // preferences kept in local storage, with the actions that change it.
 import type {
   Account,
+  Changes,
   ConflictView,
   ConnectArgs,
   NewTask,
@@ -18,6 +19,7 @@ import type {
 import { readPref, type PrefKey } from '@/lib/prefs';
 import type { SortMode } from '@/logic/sorting';
 import type { SavedSearch, ViewId } from '@/logic/views';
+import type { Delivery } from './snapshot';
 
 export type ListDialogState = null | { mode: 'create' } | { mode: 'edit'; list: TaskList };
 export type SearchDialogState = null | { mode: 'create'; query: string } | { mode: 'edit'; search: SavedSearch };
@@ -33,8 +35,16 @@ export interface LastUndo {
 export interface UiState {
   /** True once the first snapshot and status are in; never false again. */
   ready: boolean;
-  /** Revision of the newest snapshot or command result applied. */
+  /**
+   * The store's revision whose state the page holds: of the newest snapshot or changes applied.
+   * Never lowered.
+   */
   revision: number;
+  /**
+   * Tasks a command answered at a revision newer than `revision`, with that revision: changes or a
+   * snapshot older than it leave the task as the answer gave it.
+   */
+  ahead: Record<string, number>;
   account: Account | null;
   /** Sorted by `order` (none counts as 1,000,000,000), then by name. */
   lists: TaskList[];
@@ -78,8 +88,8 @@ export interface UiState {
   settings: SettingsView | null;
   /** Tracked requests under way. */
   inflight: number;
-  /** The newest event snapshot held back while tracked requests are under way. */
-  queued: Snapshot | null;
+  /** The events held back while tracked requests are under way, joined into one delivery. */
+  queued: Delivery | null;
 }
 
 export interface UpdateOptions {
@@ -94,6 +104,8 @@ export interface UiActions {
   /** Loads the first state and subscribes to the native events; every call answers the same promise. */
   init(): Promise<void>;
   applySnapshot(snapshot: Snapshot, force?: boolean): void;
+  /** Resolves once the page holds the changes (after reading the whole snapshot on a gap). */
+  applyChanges(changes: Changes, force?: boolean): Promise<void>;
   setView(view: ViewId): void;
   select(id: string | null): void;
   openDetail(id: string): void;
@@ -178,6 +190,7 @@ export function initialState(storage: Storage | undefined): UiState {
   return {
     ready: false,
     revision: 0,
+    ahead: {},
     account: null,
     lists: [],
     tasks: {},

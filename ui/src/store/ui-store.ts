@@ -2,6 +2,7 @@
 // components reads and changes it directly through `uiStore.getState()`.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { useStore } from 'zustand';
+import { backendApi } from '@/bridge/backend-api';
 import { pageSnapshot } from '@/bridge/early-snapshot';
 import { listenBackend } from '@/bridge/backend';
 import { pageStorage } from '@/lib/prefs';
@@ -9,7 +10,7 @@ import type { StoreContext, StoreDeps } from './context';
 import { listActions } from './list-actions';
 import { panelActions } from './panel-actions';
 import { searchActions } from './search-actions';
-import { applySnapshot } from './snapshot';
+import { applyChanges, applySnapshot } from './snapshot';
 import { syncActions } from './sync-actions';
 import { taskActions } from './task-actions';
 import { sonnerToasts } from './toasts';
@@ -25,6 +26,7 @@ export function createUiStore(deps: StoreDeps): UiStoreApi {
     return {
       ...initialState(deps.storage),
       applySnapshot: (snapshot, force = false) => applySnapshot(ctx, snapshot, force),
+      applyChanges: (changes, force = false) => applyChanges(ctx, changes, force),
       ...syncActions(ctx),
       ...viewActions(ctx),
       ...panelActions(ctx),
@@ -38,7 +40,8 @@ export function createUiStore(deps: StoreDeps): UiStoreApi {
 
 /** The page's store, over the native side and the page's local storage. */
 export const uiStore: UiStoreApi = createUiStore({
-  api: pageSnapshot.api,
+  api: backendApi,
+  readSnapshot: pageSnapshot.read,
   listen: listenBackend,
   toasts: sonnerToasts,
   storage: pageStorage(),

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { task } from '@/logic/test-tasks';
 import { local } from '@/logic/test-zone';
-import { makeStore, snapshot, started } from './test-support';
+import { changes, makeStore, snapshot, started } from './test-support';
 
 const NOW = local(2026, 6, 10, 9, 30);
 
@@ -19,7 +19,7 @@ describe('deleteTasks and undo', () => {
     const deleting = t.store.getState().deleteTasks(['a', 'b', 'unknown']);
     expect(Object.keys(t.store.getState().tasks)).toEqual(['a', 'b']);
     expect(t.fake.next('delete_tasks').args).toStrictEqual({ ids: ['a', 'b', 'unknown'] });
-    await t.fake.answer('delete_tasks', { token: 7, snapshot: snapshot(2) });
+    await t.fake.answer('delete_tasks', { token: 7, changes: changes(1, 2, { removed: ['a', 'b'] }) });
     await deleting;
     expect(t.store.getState().tasks).toEqual({});
     expect(t.store.getState().lastUndo).toEqual({ token: 7, label: '2 tasks' });
@@ -29,7 +29,7 @@ describe('deleteTasks and undo', () => {
     deleted.options!.action!.onClick();
     expect(t.store.getState().lastUndo).toBeNull();
     expect(t.fake.next('undo_delete').args).toStrictEqual({ token: 7 });
-    await t.fake.answer('undo_delete', snapshot(3, { tasks: [a, b] }));
+    await t.fake.answer('undo_delete', changes(2, 3, { tasks: [a, b] }));
     expect(t.toasts.last()).toMatchObject({ kind: 'success', title: 'Restored 2 tasks' });
     await t.store.getState().undo();
     expect(t.fake.callsOf('undo_delete')).toHaveLength(1);
@@ -42,7 +42,7 @@ describe('deleteTasks and undo', () => {
     const t = makeStore();
     await started(t, snapshot(1, { tasks: [task({ id: 'a', summary })] }));
     const deleting = t.store.getState().deleteTasks(['a']);
-    await t.fake.answer('delete_tasks', { token: 1, snapshot: snapshot(2) });
+    await t.fake.answer('delete_tasks', { token: 1, changes: changes(1, 2, { removed: ['a'] }) });
     await deleting;
     expect(t.toasts.last()!.title).toBe(title);
   });

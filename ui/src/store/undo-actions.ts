@@ -2,7 +2,7 @@
 import type { Task } from '@/bridge/records';
 import { snoozeUntilLabel } from '@/logic/snooze';
 import { type StoreContext, messageOf } from './context';
-import { applySnapshot, trackRequest } from './snapshot';
+import { applyChanges, trackRequest } from './snapshot';
 import { errorToast } from './toasts';
 import type { UiActions } from './ui-state';
 
@@ -30,7 +30,7 @@ export function undoActions(ctx: StoreContext): UndoActions {
     ctx.set({ lastUndo: null });
     await trackRequest(ctx, async () => {
       try {
-        applySnapshot(ctx, await api.undoDelete(last.token), true);
+        await applyChanges(ctx, await api.undoDelete(last.token), true);
         toasts.show('success', `Restored ${last.label}`);
       } catch (error) {
         errorToast(toasts, messageOf(error));
@@ -49,7 +49,7 @@ export function undoActions(ctx: StoreContext): UndoActions {
       await trackRequest(ctx, async () => {
         try {
           const result = await api.deleteTasks(ids);
-          applySnapshot(ctx, result.snapshot, true);
+          await applyChanges(ctx, result.changes, true);
           ctx.set({ lastUndo: { token: result.token, label } });
           toasts.show('message', `Deleted ${label}`, {
             duration: DELETED_TOAST_MS,

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { task } from '@/logic/test-tasks';
 import { local } from '@/logic/test-zone';
-import { list, makeStore, snapshot, started } from './test-support';
+import { changes, list, makeStore, snapshot, started } from './test-support';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['Date'] });
@@ -108,7 +108,7 @@ describe('lists', () => {
     await started(t, snapshot(1));
     const creating = t.store.getState().createList('Home', '#FF0000FF');
     expect(t.fake.next('create_list').args).toStrictEqual({ name: 'Home', color: '#FF0000FF' });
-    await t.fake.answer('create_list', snapshot(2, { lists: [list('L1'), list('/new/', { name: 'Home' })] }));
+    await t.fake.answer('create_list', changes(1, 2, { lists: [list('L1'), list('/new/', { name: 'Home' })] }));
     await creating;
     expect(t.store.getState().view).toBe('list:/new/');
     const refused = t.store.getState().createList('', null);
@@ -116,12 +116,12 @@ describe('lists', () => {
     await expect(refused).rejects.toThrow('A list needs a name');
   });
 
-  it('createList opens the new list also when its snapshot event comes before the answer', async () => {
+  it('createList opens the new list also when its event comes before the answer', async () => {
     const t = makeStore();
     await started(t, snapshot(1));
     const creating = t.store.getState().createList('Home', null);
-    const both = snapshot(2, { lists: [list('L1'), list('/new/', { name: 'Home' })] });
-    await t.events.emit('snapshot', both);
+    const both = changes(1, 2, { lists: [list('L1'), list('/new/', { name: 'Home' })] });
+    await t.events.emit('changes', both);
     await t.fake.answer('create_list', both);
     await creating;
     expect(t.store.getState().view).toBe('list:/new/');
@@ -132,7 +132,7 @@ describe('lists', () => {
     await started(t, snapshot(1, { lists: [list('L1'), list('L2')] }));
     t.store.getState().setView('list:L2');
     const deleting = t.store.getState().deleteList('L2');
-    await t.fake.answer('delete_list', snapshot(2));
+    await t.fake.answer('delete_list', changes(1, 2, { lists: [list('L1')] }));
     await deleting;
     expect(t.store.getState().view).toBe('today');
     const failing = t.store.getState().deleteList('L1');
@@ -146,7 +146,7 @@ describe('lists', () => {
     await started(t, snapshot(1));
     const updating = t.store.getState().updateList('L1', null, '#00FF00FF');
     expect(t.fake.next('update_list').args).toStrictEqual({ id: 'L1', name: null, color: '#00FF00FF' });
-    await t.fake.answer('update_list', snapshot(2));
+    await t.fake.answer('update_list', changes(1, 2));
     await updating;
     expect(t.store.getState().revision).toBe(2);
   });

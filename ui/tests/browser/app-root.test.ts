@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FakeBackend } from './harness/fake-backend';
-import { makeFixture, makeStatus, signedOutFixture } from './harness/fixture';
+import { INBOX, makeFixture, makeStatus, makeTask, signedOutFixture } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
 
 const suite = useBrowserSuite();
@@ -14,14 +14,16 @@ const indexOf = (backend: FakeBackend, command: string) => backend.calls.findInd
 const settle = (page: Page) => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('start-up', () => {
-  it('signed in: get_snapshot once, window_ready once, then sync_now; the first list drawn is marked once', async () => {
+  it('signed in: the snapshot read once at its path, window_ready once, then sync_now; the first list drawn is marked once', async () => {
     const backend = new FakeBackend(makeFixture());
-    const { page } = await suite.open({ backend });
+    const { page, requests } = await suite.open({ backend });
     await page.locator('[data-frame="layout"]').waitFor();
     await expect.poll(() => backend.callsOf('sync_now').length).toBe(1);
     const marks = () => page.evaluate(() => performance.getEntriesByName('quorvel-first-snapshot-drawn', 'mark').length);
     await expect.poll(marks).toBe(1);
+    // The one get_snapshot the fake backend saw is the read of the served path, not the command.
     expect(backend.callsOf('get_snapshot')).toHaveLength(1);
+    expect(requests.filter((path) => path === '/data/snapshot.json')).toHaveLength(1);
     expect(backend.callsOf('window_ready')).toHaveLength(1);
     expect(indexOf(backend, 'window_ready')).toBeLessThan(indexOf(backend, 'sync_now'));
   });
@@ -36,8 +38,10 @@ describe('start-up', () => {
     expect(await page.locator('[data-frame="layout"]').count()).toBe(0);
   });
 
-  it('a failed get_snapshot shows its text alone, centred in the error colour, and the window is still made ready', async () => {
+  it("a failed snapshot read shows the command's text alone, centred in the error colour, and the window is still made ready", async () => {
     const backend = new FakeBackend(makeFixture());
+    // The served path fails, and so does the command the page falls back to.
+    backend.failNext('get_snapshot', 'The task cache could not be read (served)');
     backend.failNext('get_snapshot', 'The task cache could not be read');
     const { page } = await suite.open({ backend });
     const failure = page.locator('[data-frame="init-failure"]');
@@ -62,6 +66,32 @@ describe('start-up', () => {
     expect(Math.abs(look.dy)).toBeLessThan(2);
     await settle(page);
     expect(backend.callsOf('sync_now')).toEqual([]);
+  });
+});
+
+describe('changes from the program', () => {
+  it('a "changes" event draws what changed; one that starts past the page (an event missed) reads the whole snapshot', async () => {
+    const kept = makeTask({ summary: 'Kept as it was' });
+    const backend = new FakeBackend(makeFixture({ tasks: [kept] }));
+    const { page, requests } = await suite.open({ backend, storage: { 'quorvel-view': JSON.stringify('all') } });
+    const titles = page.locator('[data-slot="task-listbox"] [data-slot="row-title"]');
+    await titles.first().waitFor();
+    const reads = () => requests.filter((path) => path === '/data/snapshot.json').length;
+    expect(reads()).toBe(1);
+
+    // A task added in the quick-add window reaches the main window as changes.
+    await backend.call('create_task', { listId: INBOX, task: { summary: 'Added elsewhere' } }, 'quick-add');
+    await backend.settled();
+    await expect.poll(() => titles.allInnerTexts()).toContain('Added elsewhere');
+    expect(reads()).toBe(1);
+
+    // A change whose event the page never got: the next event starts past the page's revision.
+    await backend.call('update_task', { id: kept.id, patch: { summary: 'Changed unseen' } }, 'quick-add');
+    backend.store.eventChanges();
+    await backend.call('create_task', { listId: INBOX, task: { summary: 'After the gap' } }, 'quick-add');
+    await backend.settled();
+    await expect.poll(() => titles.allInnerTexts()).toEqual(expect.arrayContaining(['Added elsewhere', 'Changed unseen', 'After the gap']));
+    expect(reads()).toBe(2);
   });
 });
 

@@ -103,7 +103,7 @@ describe('the fake bridge', () => {
 });
 
 describe('policy', () => {
-  it('refuses every connection but the bridge and lets a data image load', async () => {
+  it('refuses every connection but the bridge and the read of the whole snapshot, and lets a data image load', async () => {
     const backend = new FakeBackend(makeFixture());
     const opened = await suite.open({ backend });
     opened.allowViolations = true;
@@ -116,6 +116,8 @@ describe('policy', () => {
     );
     expect(fetched).toBe('refused');
     await expect.poll(() => opened.violations.some((v) => v.startsWith('connect-src'))).toBe(true);
+    const read = await opened.page.evaluate(() => fetch('/data/snapshot.json').then((r) => r.json() as Promise<{ revision: number }>));
+    expect(read.revision).toBe(backend.store.revision);
     const pixel =
       'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
     const width = await opened.page.evaluate(

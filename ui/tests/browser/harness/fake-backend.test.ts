@@ -1,5 +1,6 @@
 // The fake backend itself: later screens' tests lean on these behaviours.
 import { describe, expect, it } from 'vitest';
+import type { Changes } from '../../../src/bridge/records';
 import { FakeBackend } from './fake-backend';
 import { INBOX, makeFixture, makeTask, SHARED, WORK } from './fixture';
 
@@ -48,13 +49,16 @@ describe('FakeBackend', () => {
     const parent = makeTask({ uid: 'P' });
     const child = makeTask({ uid: 'C', parentUid: 'P', listId: WORK });
     const backend = backendWith(parent, child);
-    const { token, snapshot } = (await backend.call('delete_tasks', { ids: [parent.id] }, 'main')) as {
-      token: number;
-      snapshot: { tasks: unknown[]; pending: number; revision: number };
-    };
-    expect([snapshot.tasks.length, snapshot.pending, snapshot.revision]).toEqual([0, 2, 2]);
-    const restored = (await backend.call('undo_delete', { token }, 'main')) as { tasks: unknown[] };
-    expect(restored.tasks).toHaveLength(2);
+    const { token, changes } = (await backend.call('delete_tasks', { ids: [parent.id] }, 'main')) as { token: number; changes: Changes };
+    expect(changes).toMatchObject({ from: 1, to: 2, tasks: [], pending: 2 });
+    expect(changes.removed.sort()).toEqual([parent.id, child.id].sort());
+    expect(backend.store.snapshot().tasks).toEqual([]);
+    const restored = (await backend.call('undo_delete', { token }, 'main')) as Changes;
+    expect(restored).toMatchObject({ from: 2, to: 3, removed: [] });
+    expect(restored.tasks.map((t) => t.id).sort()).toEqual([parent.id, child.id].sort());
+    // Changes from before the deletion: the tasks came back unchanged in between, so no removal is told.
+    expect(backend.store.changesSince(1)).toMatchObject({ from: 1, to: 3, removed: [] });
+    expect(backend.store.changesSince(3)).toMatchObject({ tasks: [], removed: [] });
     await expect(backend.call('undo_delete', { token }, 'main')).rejects.toThrow('Nothing to undo');
   });
 

@@ -36,10 +36,6 @@ function defineBridge({ label }: { label: string }): void {
       }
       window.dispatchEvent(new CustomEvent('quorvel-event', { detail: { event, payload } }));
     },
-    deliverChunk: (event: string, key: string, id: number, index: number, count: number, text: string) => {
-      const chunk = { key: String(key), id: Number(id), index: Number(index), count: Number(count), text: String(text) };
-      window.dispatchEvent(new CustomEvent('quorvel-event', { detail: { event: String(event), chunk } }));
-    },
     version: () => shell('version'),
     updater: Object.freeze({
       check: () => shell('updater.check'),

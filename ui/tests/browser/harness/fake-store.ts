@@ -1,10 +1,13 @@
 // The fake backend's store: the commands over an in-memory fixture, answering in the native
-// shapes with a rising revision. Their arguments are checked as the native bridge reads them
+// shapes with a rising revision, and with the changes since the revision a command started at as
+// the native side writes them (each task stamped with the revision that last changed it, a log of
+// removed ids, a floor raised when the whole store is replaced). Their arguments are checked as the native bridge reads them
 // before a handler runs (command-check.ts). Recurrence, discovery and synchronisation are not simulated: a
 // test scripts such answers.
 import { randomUUID } from 'node:crypto';
 import type {
   CalEvent,
+  Changes,
   ConflictView,
   EventsResult,
   SettingsView,
@@ -37,6 +40,10 @@ function eventOrder(a: CalEvent, b: CalEvent): number {
 
 export class FakeStore {
   revision = 1;
+  /** The lowest revision changes are answered from: a replacement of the whole store raises it. */
+  floor = 1;
+  /** The `to` of the last "changes" event. */
+  emittedTo = 1;
   account: Fixture['account'];
   lists: TaskList[];
   tasks = new Map<string, Task>();
@@ -51,6 +58,10 @@ export class FakeStore {
   tombstones = 0;
   private undo = new Map<number, Task[]>();
   private nextToken = 1;
+  /** Each task's text as last stamped, with the revision that stamped it. */
+  private stamps = new Map<string, { text: string; revision: number }>();
+  /** Removed ids with the revision of their removal. */
+  private removedLog: { id: string; revision: number }[] = [];
 
   constructor(
     fixture: Fixture,
@@ -67,6 +78,48 @@ export class FakeStore {
     this.history = copy.history;
     this.events = copy.events;
     this.updatesSupported = copy.updatesSupported;
+    this.stamp();
+  }
+
+  /** Raises the revision by `by` and stamps what changed with the new one. */
+  private bump(by = 1): void {
+    this.revision += by;
+    this.stamp();
+  }
+
+  /** After a replacement of the whole store: no changes are answered from before it. */
+  private replaced(): void {
+    this.bump();
+    this.floor = this.revision;
+    this.removedLog = [];
+  }
+
+  private stamp(): void {
+    for (const [id, task] of this.tasks) {
+      const text = JSON.stringify(task);
+      if (this.stamps.get(id)?.text !== text) this.stamps.set(id, { text, revision: this.revision });
+    }
+    for (const id of [...this.stamps.keys()]) {
+      if (this.tasks.has(id)) continue;
+      this.stamps.delete(id);
+      this.removedLog.push({ id, revision: this.revision });
+    }
+  }
+
+  /** What changed since `from` (the floor when below it), as commands answer and events carry it. */
+  changesSince(from: number): Changes {
+    const start = Math.max(from, this.floor);
+    const { account, lists, lastSync, pending, conflicts } = this.snapshot();
+    const tasks = [...this.tasks.values()].filter((t) => (this.stamps.get(t.id)?.revision ?? this.revision) > start);
+    const removed = [...new Set(this.removedLog.filter((r) => r.revision > start && !this.tasks.has(r.id)).map((r) => r.id))];
+    return structuredClone({ from: start, to: this.revision, tasks, removed, lists, conflicts, account, lastSync, pending });
+  }
+
+  /** The payload of the next "changes" event: from the last event's `to`. */
+  eventChanges(): Changes {
+    const changes = this.changesSince(this.emittedTo);
+    this.emittedTo = this.revision;
+    return changes;
   }
 
   snapshot(): Snapshot {
@@ -82,8 +135,8 @@ export class FakeStore {
     });
   }
 
-  private syncResult(): SyncResult {
-    return { snapshot: this.snapshot(), notices: [], error: null };
+  private syncResult(from: number): SyncResult {
+    return { changes: this.changesSince(from), notices: [], error: null };
   }
 
   private liveTask(id: string): Task {
@@ -124,6 +177,7 @@ export class FakeStore {
     get_snapshot: () => this.snapshot(),
     get_status: () => structuredClone({ ...this.status, pending: this.snapshot().pending }),
     connect: (a) => {
+      const from = this.revision;
       const args = a.object('args');
       this.account = {
         serverUrl: String(args.serverUrl ?? '').trim(),
@@ -132,20 +186,21 @@ export class FakeStore {
         homeUrl: String(args.serverUrl ?? '').trim(),
         acceptInvalidCerts: args.acceptInvalidCerts === true,
       };
-      this.revision += 1;
-      return this.syncResult();
+      this.replaced();
+      return this.syncResult(from);
     },
     sign_out: () => {
+      const from = this.revision;
       this.account = null;
       this.lists = [];
       this.tasks.clear();
       this.conflicts = [];
       this.tombstones = 0;
       this.undo.clear();
-      this.revision += 1;
-      return this.snapshot();
+      this.replaced();
+      return this.changesSince(from);
     },
-    sync_now: () => this.syncResult(),
+    sync_now: () => this.syncResult(this.revision),
     create_task: (a, ctx) => {
       const listId = a.text('listId');
       const fields = a.object('task');
@@ -154,9 +209,9 @@ export class FakeStore {
       const uid = randomUUID().toUpperCase();
       const task = newTask(fields, { id: `${listId}${uid}.ics`, uid, listId }, this.now());
       this.tasks.set(task.id, task);
-      this.revision += 1;
+      this.bump();
       const answer = structuredClone({ task, revision: this.revision, advancedTo: null });
-      if (ctx.label !== 'main') ctx.emit('snapshot', this.snapshot());
+      if (ctx.label !== 'main') ctx.emit('changes', this.eventChanges());
       return answer;
     },
     update_task: (a) => {
@@ -166,10 +221,11 @@ export class FakeStore {
       this.writableList(task.listId);
       const next = applyPatch(task, patch, this.now());
       this.tasks.set(id, next);
-      this.revision += 1;
+      this.bump();
       return structuredClone({ task: next, revision: this.revision, advancedTo: null });
     },
     update_tasks: (a) => {
+      const from = this.revision;
       const updates = a.list('updates').map((u) => {
         const item = new ArgReader('update_tasks', (u ?? {}) as Args);
         return { id: item.text('id'), patch: item.object('patch') };
@@ -179,14 +235,15 @@ export class FakeStore {
       const scratch = new Map(this.tasks);
       for (const { id, patch } of updates) scratch.set(id, applyPatch(scratch.get(id)!, patch, this.now()));
       this.tasks = scratch;
-      this.revision += updates.length;
-      return this.snapshot();
+      this.bump(updates.length);
+      return this.changesSince(from);
     },
     move_task: (a) => {
       const id = a.text('id');
       const listId = a.text('listId');
+      const from = this.revision;
       const task = this.liveTask(id);
-      if (task.listId === listId) return this.snapshot();
+      if (task.listId === listId) return this.changesSince(from);
       this.writableList(task.listId);
       this.writableList(listId);
       let movedId = id;
@@ -199,16 +256,17 @@ export class FakeStore {
         this.tombstones += 1;
         if (item.id === id) movedId = moved.id;
       }
-      this.revision += 1;
+      this.bump();
       const moved = this.tasks.get(movedId)!;
       const parentHere = [...this.tasks.values()].some((t) => t.uid === moved.parentUid && t.listId === listId);
       if (moved.parentUid && !parentHere) {
         this.tasks.set(movedId, applyPatch(moved, { parentUid: null }, this.now()));
-        this.revision += 1;
+        this.bump();
       }
-      return this.snapshot();
+      return this.changesSince(from);
     },
     delete_tasks: (a) => {
+      const from = this.revision;
       const ids = a.texts('ids');
       for (const id of ids) this.writableList(this.liveTask(id).listId);
       const batch: Task[] = [];
@@ -223,20 +281,22 @@ export class FakeStore {
       const token = this.nextToken++;
       this.undo.set(token, batch);
       if (this.undo.size > MAX_UNDO) this.undo.delete(Math.min(...this.undo.keys()));
-      this.revision += 1;
-      return { token, snapshot: this.snapshot() };
+      this.bump();
+      return { token, changes: this.changesSince(from) };
     },
     undo_delete: (a) => {
+      const from = this.revision;
       const token = a.uint('token');
       const batch = this.undo.get(token);
       if (!batch) throw new Refusal('Nothing to undo');
       this.undo.delete(token);
       for (const task of batch) if (!this.tasks.has(task.id)) this.tasks.set(task.id, task);
       this.tombstones = Math.max(0, this.tombstones - batch.length);
-      this.revision += 1;
-      return this.snapshot();
+      this.bump();
+      return this.changesSince(from);
     },
     resolve_conflict: (a) => {
+      const from = this.revision;
       const id = a.text('id');
       const resolution = a.object('resolution');
       const conflict = this.conflicts.find((c) => c.id === id);
@@ -255,8 +315,8 @@ export class FakeStore {
       this.conflicts = this.conflicts.filter((c) => c !== conflict);
       this.tasks.delete(id);
       if (result) this.tasks.set(id, result);
-      this.revision += 1;
-      return this.snapshot();
+      this.bump();
+      return this.changesSince(from);
     },
     task_history: (a) => structuredClone(this.history[a.text('id')] ?? []),
     get_events: (a): EventsResult => {
@@ -267,17 +327,19 @@ export class FakeStore {
       return { events: structuredClone(this.events).sort(eventOrder), fetchedAt: utcText(this.now()), error: null };
     },
     create_list: (a, ctx) => {
+      const from = this.revision;
       const name = a.text('name').trim();
       const color = a.textOrNull('color');
       if (name === '') throw new Refusal('Give the list a name');
       this.requireAccount();
       const home = new URL(this.account!.homeUrl || 'https://dav.example.org/').pathname;
       this.lists.push({ id: `${home}${randomUUID()}/`, name, color, order: null, readOnly: false });
-      this.revision += 1;
-      ctx.emit('snapshot', this.snapshot());
-      return this.snapshot();
+      this.bump();
+      ctx.emit('changes', this.eventChanges());
+      return this.changesSince(from);
     },
     update_list: (a, ctx) => {
+      const from = this.revision;
       const id = a.text('id');
       const name = a.textOrNull('name')?.trim() || null;
       const color = a.textOrNull('color');
@@ -285,18 +347,19 @@ export class FakeStore {
       const list = this.lists.find((l) => l.id === id);
       if (list && name !== null) list.name = name;
       if (list && color !== null) list.color = color;
-      this.revision += 1;
-      ctx.emit('snapshot', this.snapshot());
-      return this.snapshot();
+      this.bump();
+      ctx.emit('changes', this.eventChanges());
+      return this.changesSince(from);
     },
     delete_list: (a, ctx) => {
+      const from = this.revision;
       const id = a.text('id');
       this.requireAccount();
       this.lists = this.lists.filter((l) => l.id !== id);
       for (const task of [...this.tasks.values()]) if (task.listId === id) this.tasks.delete(task.id);
-      this.revision += 1;
-      ctx.emit('snapshot', this.snapshot());
-      return this.snapshot();
+      this.bump();
+      ctx.emit('changes', this.eventChanges());
+      return this.changesSince(from);
     },
     get_settings: () => structuredClone(this.settings),
     update_settings: (a) => {

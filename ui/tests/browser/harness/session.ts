@@ -1,8 +1,10 @@
 // One Chromium per test file and one fresh context per page: Debian's /usr/bin/chromium driven by
 // playwright-core (nothing is ever downloaded), the program's policy, the fake bridge, no network
-// but the static server, and no policy violation allowed unless a test says so.
+// but the static server (and the whole snapshot, which the fake backend serves at the program's
+// path), and no policy violation allowed unless a test says so.
 import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest';
 import { chromium, type Browser, type BrowserContext, type Page, type Route } from 'playwright-core';
+import { SNAPSHOT_PATH } from '../../../src/bridge/snapshot-read';
 import { attachFakeBridge } from './fake-bridge';
 import type { FakeBackend, FakeWindow } from './fake-backend';
 
@@ -57,6 +59,21 @@ export interface BrowserSuite {
   open(options: OpenOptions): Promise<OpenPage>;
 }
 
+/**
+ * The whole snapshot as the program serves it: the fake backend's get_snapshot (recorded, and
+ * answered, held or refused as a test scripts that command); a refusal is a server error whose
+ * body is its text.
+ */
+async function serveSnapshot(route: Route, backend: FakeBackend, label: string): Promise<void> {
+  if (route.request().method() !== 'GET') return route.fulfill({ status: 405 });
+  try {
+    const snapshot = await backend.call('get_snapshot', {}, label);
+    return await route.fulfill({ status: 200, contentType: 'application/json', headers: { 'cache-control': 'no-store' }, body: JSON.stringify(snapshot) });
+  } catch (error) {
+    return route.fulfill({ status: 500, contentType: 'text/plain', body: error instanceof Error ? error.message : String(error) });
+  }
+}
+
 /** Launches Chromium for the file's tests and closes every page after each test. */
 export function useBrowserSuite(): BrowserSuite {
   let browser: Browser | undefined;
@@ -94,6 +111,7 @@ export function useBrowserSuite(): BrowserSuite {
       const url = new URL(route.request().url());
       if (url.origin !== baseUrl) return route.abort('blockedbyclient');
       for (const hold of holds) if (hold.pattern.test(url.pathname)) await hold.wait;
+      if (url.pathname === SNAPSHOT_PATH) return serveSnapshot(route, options.backend, options.label ?? 'main');
       return route.continue();
     });
     const page = await context.newPage();

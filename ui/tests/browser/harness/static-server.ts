@@ -4,10 +4,15 @@ import { createHash } from 'node:crypto';
 import { readFile } from 'node:fs/promises';
 import { createServer, type Server } from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
+import { SNAPSHOT_PATH } from '../../../src/bridge/snapshot-read';
 
-/** The program's policy, before the inline script's hash is added. */
-export const PROGRAM_POLICY =
-  "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; connect-src ipc:";
+/**
+ * The program's policy for pages of `origin`, before the inline script's hash is added: the one
+ * connection allowed is the read of the whole snapshot.
+ */
+export function programPolicy(origin: string): string {
+  return `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; connect-src ipc: ${origin}${SNAPSHOT_PATH}`;
+}
 
 const MIME: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -29,11 +34,11 @@ export function inlineScripts(html: string): string[] {
 }
 
 /** The policy with the hash source of the page's one inline script; any other count is an error. */
-export function policyFor(html: string): string {
+export function policyFor(html: string, origin: string): string {
   const scripts = inlineScripts(html);
   if (scripts.length !== 1) throw new Error(`index.html must hold exactly one inline script, it holds ${scripts.length}`);
   const hash = createHash('sha256').update(scripts[0]!, 'utf8').digest('base64');
-  return `${PROGRAM_POLICY}; script-src 'self' 'sha256-${hash}'`;
+  return `${programPolicy(origin)}; script-src 'self' 'sha256-${hash}'`;
 }
 
 export interface StaticServer {
@@ -43,7 +48,8 @@ export interface StaticServer {
 }
 
 export async function startStaticServer(root: string): Promise<StaticServer> {
-  const policy = policyFor(await readFile(join(root, 'index.html'), 'utf8'));
+  const html = await readFile(join(root, 'index.html'), 'utf8');
+  let policy = '';
   const server: Server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname);
     const file = normalize(join(root, path === '/' ? 'index.html' : path));
@@ -63,8 +69,15 @@ export async function startStaticServer(root: string): Promise<StaticServer> {
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   const address = server.address();
   if (address === null || typeof address === 'string') throw new Error('the static server has no port');
+  const url = `http://127.0.0.1:${address.port}`;
+  try {
+    policy = policyFor(html, url);
+  } catch (error) {
+    server.close();
+    throw error;
+  }
   return {
-    url: `http://127.0.0.1:${address.port}`,
+    url,
     policy,
     close: () => new Promise((resolve) => server.close(() => resolve())),
   };
