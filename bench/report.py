@@ -174,11 +174,16 @@ def main():
     row("page: a keystroke in the search filter, longest task (median of a word)", get("page.search.longest_task_ms"),
         "{:.1f} ms", "< 16 ms", lambda x: x < 16)
     row("  the word's slowest keystroke", get("page.search.longest_task_max_ms"), "{:.1f} ms")
+    row("  CPU time of that task: median / slowest keystroke", None if get("page.search.longest_task_cpu_ms") is None else
+        f"{get('page.search.longest_task_cpu_ms'):.1f} / {get('page.search.longest_task_cpu_max_ms') or 0:.1f} ms", "{}")
     row("page: a keystroke in the detail pane's title, longest task (median of a word)", get("page.title.longest_task_ms"),
         "{:.1f} ms", "< 16 ms", lambda x: x < 16)
     row("  the word's slowest keystroke", get("page.title.longest_task_max_ms"), "{:.1f} ms")
+    row("  CPU time of that task: median / slowest keystroke", None if get("page.title.longest_task_cpu_ms") is None else
+        f"{get('page.title.longest_task_cpu_ms'):.1f} / {get('page.title.longest_task_cpu_max_ms') or 0:.1f} ms", "{}")
     row("page: scrolling the whole list (a screen a frame), longest task", get("page.scroll.longest_task_ms"),
         "{:.1f} ms", "< 16 ms", lambda x: x < 16)
+    row("  CPU time of that task", get("page.scroll.longest_task_cpu_ms"), "{:.1f} ms")
     row("  frames / frames later than 25 ms", None if get("page.scroll.frames") is None else
         f"{get('page.scroll.frames'):.0f} / {get('page.scroll.slow_frames'):.0f}", "{}")
     row("  rows drawn at most (of the tasks)", get("page.rows_drawn"), "{:.0f}")

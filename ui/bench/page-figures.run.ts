@@ -103,10 +103,11 @@ const WORD = 'report';
 
 /**
  * Types `word` into the focused field a key at a time, each keystroke traced by itself (until its
- * change is drawn): the median and the most of the longest task per keystroke, and the median CPU
- * time of that task. The word stays typed.
+ * change is drawn): the median and the most of the longest task per keystroke, and the median and
+ * the most CPU time of that task (on a busy machine the wall time mostly says how long it waited
+ * for a core). The word stays typed.
  */
-async function typedWord(page: Page, name: string, word: string): Promise<{ median: number; max: number; medianCpu: number }> {
+async function typedWord(page: Page, name: string, word: string): Promise<{ median: number; max: number; medianCpu: number; maxCpu: number }> {
   const longest: number[] = [];
   const cpu: number[] = [];
   for (const [i, key] of [...word].entries()) {
@@ -125,7 +126,7 @@ async function typedWord(page: Page, name: string, word: string): Promise<{ medi
     longest.push(times.longest);
     cpu.push(times.longestCpu);
   }
-  return { median: median(longest), max: Math.max(...longest), medianCpu: median(cpu) };
+  return { median: median(longest), max: Math.max(...longest), medianCpu: median(cpu), maxCpu: Math.max(...cpu) };
 }
 
 it('measures the page at 10,000 tasks', async () => {
@@ -248,6 +249,7 @@ it('measures the page at 10,000 tasks', async () => {
   figure('page.search.longest_task_ms', typed.median);
   figure('page.search.longest_task_max_ms', typed.max);
   figure('page.search.longest_task_cpu_ms', typed.medianCpu);
+  figure('page.search.longest_task_cpu_max_ms', typed.maxCpu);
   await page.keyboard.press('Escape');
   await framesDrawn(page);
 
@@ -262,6 +264,7 @@ it('measures the page at 10,000 tasks', async () => {
   figure('page.title.longest_task_ms', titled.median);
   figure('page.title.longest_task_max_ms', titled.max);
   figure('page.title.longest_task_cpu_ms', titled.medianCpu);
+  figure('page.title.longest_task_cpu_max_ms', titled.maxCpu);
   // Escape puts back the stored title and leaves the field; the second clears the selection.
   await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');

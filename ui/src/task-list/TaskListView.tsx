@@ -1,6 +1,6 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
-import { useDeferredValue, useMemo } from 'react';
+import { useCallback, useDeferredValue, useMemo } from 'react';
 import { bindingsOf } from '@/actions/action';
 import { selectedTask } from '@/actions/list-moves';
 import { listAction, listActions, taskActions } from '@/actions/page-actions';
@@ -63,6 +63,7 @@ export function TaskListView() {
   // The list's keys: its selection's actions, then those of the selected task.
   const bindings = useMemo(() => [...bindingsOf(listActions, () => sections), ...bindingsOf(taskActions, selectedTask)], [sections]);
   useKeyBindings(bindings);
+  const deleteSelected = useCallback(() => listAction('delete').run(sections), [sections]);
 
   return (
     <section data-slot="task-list" aria-label={title.text} className="flex h-full min-h-0 flex-col">
@@ -84,7 +85,7 @@ export function TaskListView() {
         keep={keep}
         today={today}
         searching={search.trim() !== ''}
-        onDelete={() => listAction('delete').run(sections)}
+        onDelete={deleteSelected}
       />
     </section>
   );

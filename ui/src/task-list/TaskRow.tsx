@@ -5,7 +5,7 @@
 // (selected, checked when done, its place among its section's rows, of which only a part is
 // drawn). The toggle and the check box are for the pointer alone: an option holds no controls, and
 // the list's keys do what they do.
-import { memo, useEffect, useRef } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import * as chevronRightIcon from 'lucide-react/icons/chevron-right';
 import { PathIcon, iconShape } from '@/components/path-icon';
 import type { Task } from '@/bridge/records';
@@ -67,18 +67,23 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   const dragged = useDrag((s) => s.id === task.id);
   const draggable = props.draggable && !leaving;
   const element = useRef<HTMLDivElement>(null);
+  // The row element shows another task as the list scrolls: the listeners read the task drawn last.
+  const shownTask = useRef(task);
+  useLayoutEffect(() => {
+    shownTask.current = task;
+  });
   // Native listeners, set and removed with the row's ability to be dragged.
   useEffect(() => {
     const node = element.current;
     if (!node || !draggable) return;
-    const start = (e: DragEvent) => startDrag(e, task.id, task.summary);
+    const start = (e: DragEvent) => startDrag(e, shownTask.current.id, shownTask.current.summary);
     node.addEventListener('dragstart', start);
     node.addEventListener('dragend', endDrag);
     return () => {
       node.removeEventListener('dragstart', start);
       node.removeEventListener('dragend', endDrag);
     };
-  }, [draggable, task.id, task.summary]);
+  }, [draggable]);
 
   return (
     <div
@@ -100,7 +105,10 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       className={cn(
         'group flex items-start gap-2 rounded-md py-1.5 pr-3 select-none',
         // Positioned only while a drop mark is drawn: each positioned row would be painted apart.
-        dropAt !== null && 'relative',
+        // Otherwise contained: nothing of a row is drawn outside it, and the rows drawn anew at
+        // each step of a scroll are laid out and painted each by itself. (The drop marks lie
+        // across the row's edge, so a row showing one is not.)
+        dropAt !== null ? 'relative' : '[contain:layout_paint_style]',
         selected ? 'bg-accent text-accent-foreground' : 'hover:bg-accent/50',
         waiting && !selected && '[&_[data-slot=row-title]]:text-muted-foreground',
         leaving && 'pointer-events-none',

@@ -1,6 +1,6 @@
 // The list box of a view: its sections of rows (SectionRows.tsx), the row menu of the selected
 // task, and the empty state when no section has a row.
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
 import type { ViewSection } from '@/logic/sections';
@@ -25,7 +25,9 @@ export interface TaskSectionsProps {
   onDelete(): void;
 }
 
-export function TaskSections({ view, title, sections, listView, keep, today, searching, onDelete }: TaskSectionsProps) {
+// Drawn again only when its own inputs change: a keystroke in the search field draws the field at
+// once and these rows in the filtering render that follows.
+export const TaskSections = memo(function TaskSections({ view, title, sections, listView, keep, today, searching, onDelete }: TaskSectionsProps) {
   const lists = useUi((s) => s.lists);
   const selectedTask = useUi((s) => (s.selectedId === null ? undefined : s.tasks[s.selectedId]));
   const box = useRef<HTMLDivElement>(null);
@@ -87,4 +89,4 @@ export function TaskSections({ view, title, sections, listView, keep, today, sea
       </ContextMenu>
     </div>
   );
-}
+});

@@ -28,11 +28,21 @@ export function viewTitle(view: ViewId, lists: readonly TaskList[], savedSearche
   return { kind: 'view', text: builtIn?.label ?? 'Tasks', color: null };
 }
 
-/** Rows that are open and not snoozed: waiting rows and shown subtasks count, completed ones do not. */
+/**
+ * Rows that are open and not snoozed: waiting rows and shown subtasks count, completed ones do not.
+ * Counted at each search keystroke over thousands of rows: only the snooze section holds tasks
+ * snoozed when the view was built, and a snooze that had ended then has ended now, so the others
+ * are counted by their completion alone.
+ */
 export function openRowCount(sections: readonly ViewSection[], now: Date): number {
   let count = 0;
   for (const section of sections) {
-    for (const row of section.rows) if (!row.task.completed && !isSnoozed(row.task, now)) count += 1;
+    const { rows } = section;
+    if (section.id === 'snoozed') {
+      for (const row of rows) if (!row.task.completed && !isSnoozed(row.task, now)) count += 1;
+    } else {
+      for (let i = 0; i < rows.length; i += 1) if (!rows[i].task.completed) count += 1;
+    }
   }
   return count;
 }

@@ -18,6 +18,12 @@ describe('rowChange', () => {
     ['a move only', [section('open', 0, 1)], [section('open', 1, 0)], 0, [], true],
     ['twenty changes still animate', [section('open', ...range(0, 10))], [section('open', ...range(10, 20))], 10, range(0, 10).map((i) => `t${i}`), true],
     ['more than twenty do not', [section('open', ...range(0, 10))], [section('open', ...range(10, 21))], 11, range(0, 10).map((i) => `t${i}`), false],
+    ['one leaves, one comes', [section('open', 0, 1, 2)], [section('open', 0, 2, 3)], 1, ['t1'], true],
+    ['rows come back in place', [section('open', 0, 3)], [section('open', 0, 1, 2, 3, 4)], 3, [], true],
+    ['a narrower search, across sections', [section('overdue', 0, 1), section('open', ...range(2, 30))], [section('overdue', 1), section('open', 2, 29)], 0, [0, ...range(3, 29)].map((i) => `t${i}`), false],
+    ['the same rows', [section('open', 0, 1, 2)], [section('open', 0, 1, 2)], 0, [], true],
+    ['nothing left', [section('open', 0, 1)], [section('open')], 0, ['t0', 't1'], true],
+    ['a row moved to another section', [section('overdue', 0), section('open', 1, 2)], [section('overdue'), section('open', 1, 2, 0)], 0, [], true],
   ])('%s', (_, before, after, entering, leaving, animate) => {
     expect(rowChange(before, after)).toEqual({ entering, leaving, animate });
   });

@@ -31,8 +31,45 @@ function rowIdSet(sections: readonly ViewSection[]): ReadonlySet<string> {
   return ids;
 }
 
+/** Every row id of the sections, in the order drawn. */
+function rowIds(sections: readonly ViewSection[]): string[] {
+  const ids: string[] = [];
+  for (const section of sections) for (const row of section.rows) ids.push(row.task.id);
+  return ids;
+}
+
+/**
+ * The ids of `longer` that `shorter` leaves out, when `shorter` is `longer` with some rows taken
+ * out and none moved (a search typed further, or taken back); null otherwise. One walk comparing
+ * ids, where gathering sets of thousands of ids would hash each of them.
+ */
+function leftOut(shorter: readonly string[], longer: readonly string[]): string[] | null {
+  if (shorter.length > longer.length) return null;
+  const missing: string[] = [];
+  let at = 0;
+  for (const id of shorter) {
+    while (at < longer.length && longer[at] !== id) {
+      // More rows left out than the rows there are left to match: not an ordered subset.
+      if (longer.length - at <= shorter.length - (at - missing.length)) return null;
+      missing.push(longer[at]);
+      at += 1;
+    }
+    if (at === longer.length) return null;
+    at += 1;
+  }
+  for (; at < longer.length; at += 1) missing.push(longer[at]);
+  return missing;
+}
+
 /** What changed between two sets of sections, and whether it is small enough to animate. */
 export function rowChange(before: readonly ViewSection[], after: readonly ViewSection[]): RowChange {
+  // Rows only left or only came, each keeping its order: what a keystroke in the search does.
+  const beforeIds = rowIds(before);
+  const afterIds = rowIds(after);
+  const gone = leftOut(afterIds, beforeIds);
+  if (gone !== null) return { entering: 0, leaving: gone, animate: gone.length <= MAX_ANIMATED_CHANGES };
+  const came = leftOut(beforeIds, afterIds);
+  if (came !== null) return { entering: came.length, leaving: [], animate: came.length <= MAX_ANIMATED_CHANGES };
   const old = rowIdSet(before);
   const now = rowIdSet(after);
   let entering = 0;

@@ -28,6 +28,19 @@ describe('indexRows and placeRows', () => {
     expect(layout.sections[1].tops[30]).toBe(300);
     expect(layout.places.get('t12')).toEqual({ section: 1, index: 2 });
   });
+
+  it('finds the same places for keys asked again and again (sought at first, then from a map)', () => {
+    const { places } = indexRows(shown);
+    for (let round = 0; round < 3; round += 1) {
+      expect([places.get('t0'), places.get('t9'), places.get('t10'), places.get('t39'), places.get('gone')]).toEqual([
+        { section: 0, index: 0 },
+        { section: 0, index: 9 },
+        { section: 1, index: 0 },
+        { section: 1, index: 29 },
+        undefined,
+      ]);
+    }
+  });
 });
 
 describe('drawnRows', () => {

@@ -16,11 +16,48 @@ export interface SectionLayout {
   tops: Float64Array;
 }
 
+/** A row's section and index among the section's rows. */
+export interface RowPlace {
+  section: number;
+  index: number;
+}
+
+/** Fewer look-ups than this in one set of rows search the keys; more build a map of them. */
+const SCANS_BEFORE_MAP = 4;
+
+/**
+ * Row key → its section and index. Made for each new set of rows (each search keystroke) and then
+ * asked for a few keys (the selected and dragged rows): those are sought in the keys, and a map of
+ * thousands of keys is built only once more are asked for.
+ */
+export class RowPlaces {
+  private map: Map<string, RowPlace> | null = null;
+  private scans = 0;
+
+  constructor(private readonly keys: readonly (readonly string[])[]) {}
+
+  get(key: string): RowPlace | undefined {
+    if (this.map === null && this.scans < SCANS_BEFORE_MAP) {
+      this.scans += 1;
+      for (let section = 0; section < this.keys.length; section += 1) {
+        const index = this.keys[section].indexOf(key);
+        if (index >= 0) return { section, index };
+      }
+      return undefined;
+    }
+    if (this.map === null) {
+      this.map = new Map();
+      this.keys.forEach((keys, section) => keys.forEach((k, index) => this.map!.set(k, { section, index })));
+    }
+    return this.map.get(key);
+  }
+}
+
 export interface RowIndex {
   /** Per section, its rows' keys in order. */
   keys: string[][];
   /** Row key → its section and index. */
-  places: Map<string, { section: number; index: number }>;
+  places: RowPlaces;
 }
 
 export interface RowLayout {
@@ -30,14 +67,8 @@ export interface RowLayout {
 
 /** Where each row of the sections is, by key. */
 export function indexRows(shown: readonly ShownSection[]): RowIndex {
-  const places = new Map<string, { section: number; index: number }>();
-  const keys = shown.map(({ rows }, section) =>
-    rows.map(({ row }, index) => {
-      places.set(row.task.id, { section, index });
-      return row.task.id;
-    }),
-  );
-  return { keys, places };
+  const keys = shown.map(({ rows }) => rows.map(({ row }) => row.task.id));
+  return { keys, places: new RowPlaces(keys) };
 }
 
 /**

@@ -4,7 +4,7 @@
 // row not yet drawn counts with the height last measured for a row of its shape.
 import { useLayoutEffect, useMemo, useReducer, useRef, useState, type RefObject } from 'react';
 import { useKeptMemo } from '@/lib/use-kept-memo';
-import { OVERSCAN_PX, SCROLL_STEP_PX, type RowIndex, type RowLayout, drawnRows, indexRows, placeRows } from './row-window';
+import { OVERSCAN_PX, SCROLL_STEP_PX, type RowIndex, type RowLayout, type RowPlace, drawnRows, indexRows, placeRows } from './row-window';
 import type { ShownRow, ShownSection } from './row-motion';
 import type { RowShape } from './row-shape';
 
@@ -26,6 +26,8 @@ export interface RowWindow {
 /** What the resize observer's callback works on: the rows as last drawn. */
 interface Current {
   index: RowIndex;
+  /** Per section, the indices of its rows drawn. */
+  drawn: number[][];
   sectionIds: string[];
   shapes: Uint8Array[];
   heights: Float64Array[];
@@ -96,16 +98,16 @@ export function useRowWindow(
     // `measured` places the rows again with the heights measured since.
     [index, heights, shown, measured],
   );
-  // What is drawn now, for the resize observer (set once drawn: React may throw a render away).
-  useLayoutEffect(() => {
-    current.current = { index, sectionIds: shown.map(({ section }) => section.id), shapes, heights, layout };
-  });
   const keepKey = keep.join('\n');
   const drawn = useMemo(() => {
     // At least a screen above and below: a screen scrolled at once is drawn already.
     const reach = Math.max(OVERSCAN_PX, viewport.height);
     return drawnRows(layout, viewport.top - reach, viewport.top + SCROLL_STEP_PX + viewport.height + reach, keepKey.split('\n'));
   }, [layout, viewport, keepKey]);
+  // What is drawn now, for the resize observer (set once drawn: React may throw a render away).
+  useLayoutEffect(() => {
+    current.current = { index, drawn, sectionIds: shown.map(({ section }) => section.id), shapes, heights, layout };
+  });
 
   // Set up before the first drawing is watched (layout effects run in order).
   useLayoutEffect(() => {
@@ -142,6 +144,17 @@ export function useRowWindow(
         placed[i] = height;
         changed = true;
       };
+      // The places of the rows drawn, the ones reported (rather than a map of every row).
+      let drawnPlaces: Map<string, RowPlace> | null = null;
+      const placeOf = (key: string) => {
+        if (drawnPlaces === null) {
+          drawnPlaces = new Map();
+          now.drawn.forEach((indices, section) => {
+            for (const index of indices) drawnPlaces!.set(now.index.keys[section][index], { section, index });
+          });
+        }
+        return drawnPlaces.get(key) ?? now.index.places.get(key);
+      };
       const learned: number[] = [];
       for (const entry of entries) {
         const target = entry.target as HTMLElement;
@@ -150,7 +163,7 @@ export function useRowWindow(
         const key = target.dataset.rowKey;
         if (key !== undefined) {
           rowHeights.current.set(key, height);
-          const at = now.index.places.get(key);
+          const at = placeOf(key);
           if (!at) continue;
           const shape = now.shapes[at.section][at.index];
           if (!shapeMeasured.current[shape]) {
