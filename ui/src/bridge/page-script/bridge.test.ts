@@ -46,7 +46,7 @@ describe('the page script', () => {
     void bridge.invoke('tasks:list', undefined as unknown as Record<string, unknown>);
     void bridge.invoke('tasks:list', null as unknown as Record<string, unknown>);
     void bridge.invoke('task:update', { uid: 'a', note: null, skipped: undefined });
-    void bridge.listen('snapshot');
+    void bridge.listen('changes');
     void bridge.unlisten('7' as unknown as number);
     void bridge.version();
     void bridge.updater.check();
@@ -56,7 +56,7 @@ describe('the page script', () => {
       ['tasks:list', '{}', 'k3y'],
       ['tasks:list', '{}', 'k3y'],
       ['task:update', '{"uid":"a","note":null}', 'k3y'],
-      ['event:listen', '{"event":"snapshot"}', 'k3y'],
+      ['event:listen', '{"event":"changes"}', 'k3y'],
       ['event:unlisten', '{"id":7}', 'k3y'],
       ['app:version', '{}', 'k3y'],
       ['updater:check', '{}', 'k3y'],
@@ -101,26 +101,19 @@ describe('the page script', () => {
   it('delivers an event, parsed, synchronously, and drops text that is not JSON', () => {
     const { page, bridge } = installed();
     const details = delivered(page);
-    bridge.deliver('snapshot', '{"tasks":[]}');
-    expect(details).toEqual([{ event: 'snapshot', payload: { tasks: [] } }]);
-    bridge.deliver('snapshot', '{"tasks":');
-    bridge.deliver('snapshot', '');
+    bridge.deliver('changes', '{"tasks":[]}');
+    expect(details).toEqual([{ event: 'changes', payload: { tasks: [] } }]);
+    bridge.deliver('changes', '{"tasks":');
+    bridge.deliver('changes', '');
     expect(details).toHaveLength(1);
-  });
-
-  it('delivers a chunk of an event unparsed, its numbers as numbers', () => {
-    const { page, bridge } = installed();
-    const details = delivered(page);
-    bridge.deliverChunk('snapshot', 'tasks', '3' as unknown as number, 1, 2, '[{"uid":');
-    expect(details).toEqual([{ event: 'snapshot', chunk: { key: 'tasks', id: 3, index: 1, count: 2, text: '[{"uid":' } }]);
   });
 
   it('keeps the JSON reader it found at its start when the page replaces it', () => {
     const { page, bridge, channel } = installed();
     const details = delivered(page);
     vi.spyOn(JSON, 'parse').mockImplementation(() => 'replaced');
-    bridge.deliver('snapshot', '{"tasks":[]}');
-    expect(details).toEqual([{ event: 'snapshot', payload: { tasks: [] } }]);
+    bridge.deliver('changes', '{"tasks":[]}');
+    expect(details).toEqual([{ event: 'changes', payload: { tasks: [] } }]);
     void bridge.invoke('x', {});
     expect(channel.messages()).toEqual([['x', '{}', 'k3y']]);
   });
@@ -138,7 +131,7 @@ describe("the updater's download", () => {
     await settled();
     expect(channel.messages()[1]).toEqual(['updater:download', '{}', 'k3y']);
     bridge.deliver('updater:download', JSON.stringify(progress));
-    bridge.deliver('snapshot', '{"kind":"finished"}');
+    bridge.deliver('changes', '{"kind":"finished"}');
     channel.posted[1]!.reply('null');
     expect(await outcome(download)).toEqual({ value: undefined });
     expect(channel.messages()[2]).toEqual(['event:unlisten', '{"id":5}', 'k3y']);

@@ -1,12 +1,10 @@
 // A call to the shell: the arguments' JSON text and the key go over the channel; the promise
-// resolves with the parsed answer (put together from its chunks when it came in chunks) or
-// rejects with the error text, a string.
-import type { AnswerChunks } from './answer-chunks';
+// resolves with the parsed answer or rejects with the error text, a string.
 import type { Captured } from './captured';
 
 export type Call = (name: unknown, args: unknown) => Promise<unknown>;
 
-export function createCall(captured: Captured, key: string, answers: AnswerChunks): Call {
+export function createCall(captured: Captured, key: string): Call {
   const { post, stringify, parse, Answer, text } = captured;
   const errorText = (error: unknown): string =>
     error !== null && typeof error === 'object' && typeof (error as { message?: unknown }).message === 'string'
@@ -22,7 +20,7 @@ export function createCall(captured: Captured, key: string, answers: AnswerChunk
     }
     if (typeof json !== 'string') return Answer.reject(`the arguments of ${text(name)} are not JSON`);
     return post([text(name), json, key]).then(
-      (result) => (typeof result === 'number' ? answers.wait(text(name), result) : parse(result as string)),
+      (result) => parse(result as string),
       (error: unknown) => {
         throw errorText(error);
       },

@@ -8,7 +8,6 @@ export interface Captured {
   /** JSON.stringify: undefined for a value JSON has no text for. */
   readonly stringify: (value: unknown) => string | undefined;
   readonly parse: (text: string) => unknown;
-  readonly isArray: (value: unknown) => value is unknown[];
   readonly Answer: PromiseConstructor;
   readonly text: (value: unknown) => string;
   readonly dispatch: (event: Event) => boolean;
@@ -22,7 +21,6 @@ export function capture(page: PageWindow, channel: ScriptChannel): Captured {
     post: channel.postMessage.bind(channel),
     stringify: JSON.stringify,
     parse: JSON.parse,
-    isArray: Array.isArray,
     Answer: Promise,
     text: String,
     dispatch: page.dispatchEvent.bind(page),

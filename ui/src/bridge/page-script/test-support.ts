@@ -1,6 +1,6 @@
 // For the page script's tests: a page with the shell's channel, whose posted calls the test
 // answers one by one, and the bridge the script puts on it.
-import type { ShellBridge } from './bridge';
+import type { QuorvelShell } from '../shell';
 import { installBridge } from './install';
 import type { PageWindow, ScriptChannel } from './page-window';
 import type { PageScriptSettings } from './settings';
@@ -48,11 +48,11 @@ export function fakePage(webkit?: PageWindow['webkit']): FakePage {
 }
 
 /** A page with the channel, the bridge installed on it. */
-export function installed(): { page: FakePage; channel: FakeChannel; bridge: ShellBridge } {
+export function installed(): { page: FakePage; channel: FakeChannel; bridge: QuorvelShell } {
   const channel = new FakeChannel();
   const page = fakePage({ messageHandlers: { [settings.channel]: channel } });
   installBridge(page, settings);
-  return { page, channel, bridge: (page as unknown as { __QUORVEL__: ShellBridge }).__QUORVEL__ };
+  return { page, channel, bridge: (page as unknown as { __QUORVEL__: QuorvelShell }).__QUORVEL__ };
 }
 
 /** Lets every promise reaction that is ready run. */
