@@ -13,13 +13,6 @@
 
 namespace quorvel::commands {
 
-namespace {
-
-// The label of the main window: a task created there is merged by its page from the answer.
-constexpr std::string_view kMainWindow = "main";
-
-}  // namespace
-
 CommandAnswer create_task(const CommandContext& context, const std::string& list_id, const tasks_core::NewTask& task) {
   auto created = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<TaskResult> {
     auto added = tasks_core::add_task(store, list_id, task);
@@ -27,9 +20,10 @@ CommandAnswer create_task(const CommandContext& context, const std::string& list
     return TaskResult{std::move(added).value(), store.revision, std::nullopt};
   });
   if (!created.ok()) return created.error();
-  // Another window (the quick-add box) has no page of the main window to answer to: every window
-  // learns of the task from the changes.
-  if (context.window != kMainWindow) emit_changes(context.app);
+  // Every window learns of the task from the changes (the quick-add box has no page of the main
+  // window to answer to), and the main window's page stays at the store's revision, so the next
+  // answer that carries changes follows on from it instead of making it read the whole store.
+  emit_changes(context.app);
   return task_result_json(*created);
 }
 
@@ -40,6 +34,7 @@ CommandAnswer update_task(const CommandContext& context, const std::string& id, 
     return TaskResult{std::move(edit->task), store.revision, std::move(edit->advanced_to)};
   });
   if (!edited.ok()) return edited.error();
+  emit_changes(context.app);
   return task_result_json(*edited);
 }
 

@@ -43,9 +43,11 @@ TEST_F(TaskEditCommandTest, CreateTrimsEveryUnicodeBlankFromBothEnds) {
   EXPECT_EQ(answer["task"]["summary"], "Buy \u2003 milk");
 }
 
-TEST_F(TaskEditCommandTest, ATaskCreatedElsewhereThanTheMainWindowIsAnnouncedToEveryWindow) {
-  ok("create_task", {{"listId", kWork}, {"task", {{"summary", "From main"}}}}, "main");
-  EXPECT_TRUE(events_named("changes").empty());
+TEST_F(TaskEditCommandTest, ACreatedOrEditedTaskIsAnnouncedToEveryWindowAsChanges) {
+  const auto first = ok("create_task", {{"listId", kWork}, {"task", {{"summary", "From main"}}}}, "main");
+  const auto after_first = events_named("changes");
+  ASSERT_EQ(after_first.size(), 1u);
+  EXPECT_EQ(after_first[0].payload["to"], first["revision"]);
   EXPECT_EQ(announcements(), 1u);
 
   clear_events();
@@ -55,9 +57,19 @@ TEST_F(TaskEditCommandTest, ATaskCreatedElsewhereThanTheMainWindowIsAnnouncedToE
   EXPECT_EQ(sent[0].name, "sync-status");
   EXPECT_EQ(sent[1].name, "changes");
   EXPECT_EQ(sent[1].target, "all");
+  // Each event follows on from the one before: it tells of the new task only.
+  EXPECT_EQ(sent[1].payload["from"], first["revision"]);
   EXPECT_EQ(sent[1].payload["to"], answer["revision"]);
-  // The first event tells of everything since the start: both tasks.
-  EXPECT_EQ(sent[1].payload["tasks"].size(), 2u);
+  ASSERT_EQ(sent[1].payload["tasks"].size(), 1u);
+  EXPECT_EQ(sent[1].payload["tasks"][0]["summary"], "Quick");
+
+  clear_events();
+  const auto edited = ok("update_task", {{"id", answer["task"]["id"]}, {"patch", {{"summary", "Quicker"}}}}, "main");
+  const auto after_edit = events_named("changes");
+  ASSERT_EQ(after_edit.size(), 1u);
+  EXPECT_EQ(after_edit[0].payload["from"], answer["revision"]);
+  EXPECT_EQ(after_edit[0].payload["to"], edited["revision"]);
+  EXPECT_EQ(after_edit[0].payload["tasks"][0]["summary"], "Quicker");
 }
 
 TEST_F(TaskEditCommandTest, ARefusedCreateChangesNothingAndAnnouncesNothing) {
