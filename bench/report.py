@@ -145,30 +145,22 @@ def main():
         "< 2 ms", lambda x: x < 2)
     row("  99th percentile", get("command.update_task.p99_ms"), "{:.3f} ms", "< 2 ms", lambda x: x < 2)
     row("  longest", get("command.update_task.max_ms"), "{:.3f} ms")
-    row("snapshot event: JSON of the store (snapshot_json_of_store)", get("snapshot_event.json_ms"), "{:.1f} ms")
-    row("  emit_json to the page's deliver arguments (native)", get("snapshot_event.handoff_ms"), "{:.1f} ms")
-    row("  page: first deliver call to the store holding it (Chromium)", get("page.snapshot.deliver_ms"), "{:.1f} ms")
-    row("  deliver calls (chunks parsed a task each)", get("page.snapshot.calls"), "{:.0f}")
-    event = None
-    if get("snapshot_event.handoff_ms") is not None and get("page.snapshot.deliver_ms") is not None:
-        event = get("snapshot_event.handoff_ms") + get("page.snapshot.deliver_ms")
-    row("  emit_json to the page's store (native + page)", event, "{:.1f} ms", "< 100 ms", lambda x: x < 100)
-    # The page parses again only the chunks that differ from the last event's: above, one title
-    # changed; here one in every chunk, so that every chunk is parsed.
-    every = None
-    if get("snapshot_event.handoff_ms") is not None and get("page.snapshot.every_chunk.deliver_ms") is not None:
-        every = get("snapshot_event.handoff_ms") + get("page.snapshot.every_chunk.deliver_ms")
-    row("  same with a title changed in every chunk (native + page)", every, "{:.1f} ms", "< 100 ms", lambda x: x < 100)
-    row("  snapshot size", get("snapshot_event.mib"), "{:.1f} MiB")
-    # One edit as the pages are now told of it, beside the whole snapshot above (the floor it replaces).
-    row("one edit: changes since the revision before it, written (changes_json_of_store)",
-        get("changes_event.json_ms"), "{:.2f} ms")
+    # One edit as the pages are told of it: the changes since the revision before it.
+    row("one edit: changes written (changes_json_of_store)", get("changes_event.json_ms"), "{:.2f} ms")
     row("  changes size", get("changes_event.kib"), "{:.1f} KiB")
-    row("page: new snapshot applied, longest task", get("page.snapshot.longest_task_ms"), "{:.1f} ms", "< 50 ms",
+    row("  page: deliver call to the store holding it (Chromium)", get("page.changes.deliver_ms"), "{:.1f} ms",
+        "< 100 ms", lambda x: x < 100)
+    row("  page: longest task applying it", get("page.changes.longest_task_ms"), "{:.1f} ms", "< 50 ms",
         lambda x: x < 50)
-    row("  deliver to the list drawn", get("page.snapshot.drawn_ms"), "{:.1f} ms")
-    row("  same with a title changed in every chunk", get("page.snapshot.every_chunk.longest_task_ms"), "{:.1f} ms",
-        "< 50 ms", lambda x: x < 50)
+    row("  CPU time of that task", get("page.changes.longest_task_cpu_ms"), "{:.1f} ms")
+    row("  deliver to the list drawn", get("page.changes.drawn_ms"), "{:.1f} ms")
+    # The whole store, read at start and after a gap: the floor the changes replace.
+    row("whole snapshot: JSON of the store (snapshot_json_of_store)", get("snapshot_event.json_ms"), "{:.1f} ms")
+    row("  snapshot size", get("snapshot_event.mib"), "{:.1f} MiB")
+    row("  page: read and parsed (fake bridge's route)", get("page.snapshot.read_ms"), "{:.1f} ms")
+    row("  page: longest task applying it", get("page.snapshot.longest_task_ms"), "{:.1f} ms")
+    row("  CPU time of that task", get("page.snapshot.longest_task_cpu_ms"), "{:.1f} ms")
+    row("  read to the list drawn", get("page.snapshot.drawn_ms"), "{:.1f} ms")
     # A keystroke shows within one frame at 60 Hz.
     # A word typed a key at a time: the median of the longest task per keystroke, and the most.
     row("page: a keystroke in the search filter, longest task (median of a word)", get("page.search.longest_task_ms"),
