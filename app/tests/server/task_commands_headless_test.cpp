@@ -26,22 +26,23 @@ class TaskCommandsHeadlessTest : public SignedInHeadlessTest {
 
 }  // namespace
 
-TEST_F(TaskCommandsHeadlessTest, OnlyATaskCreatedOutsideTheMainWindowIsAnnouncedAsChanges) {
-  const HeadlessAnswer from_main = call("create_task", {{"listId", list_a}, {"task", {{"summary", "From main"}}}});
-  ASSERT_TRUE(from_main.ok) << from_main.error;
-  for (const auto& line : from_main.before) EXPECT_NE(line.value("event", ""), "changes") << line.dump();
-  wait_for_push();
-
-  const HeadlessAnswer quick = call("create_task", {{"listId", list_a}, {"task", {{"summary", "Quick"}}}}, "quick-add");
-  ASSERT_TRUE(quick.ok) << quick.error;
-  std::vector<std::string> events;
-  for (const auto& line : quick.before) {
-    if (line.contains("event"))
-      events.push_back(line["event"].get<std::string>() + " -> " + line["target"].get<std::string>());
+TEST_F(TaskCommandsHeadlessTest, ATaskCreatedInAnyWindowIsAnnouncedToEveryWindowAsChanges) {
+  const auto announced = [](const HeadlessAnswer& answer) {
+    std::vector<std::string> events;
+    for (const auto& line : answer.before) {
+      if (line.contains("event"))
+        events.push_back(line["event"].get<std::string>() + " -> " + line["target"].get<std::string>());
+    }
+    return events;
+  };
+  const std::vector<std::string> expected{"sync-status -> all", "changes -> all"};
+  for (const char* window : {"main", "quick-add"}) {
+    const HeadlessAnswer answer = call("create_task", {{"listId", list_a}, {"task", {{"summary", window}}}}, window);
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(announced(answer), expected) << window;
+    EXPECT_EQ(answer.before.back()["payload"]["to"], answer.result["revision"]) << window;
+    wait_for_push();
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"sync-status -> all", "changes -> all"}));
-  EXPECT_EQ(quick.before.back()["payload"]["to"], quick.result["revision"]);
-  wait_for_push();
   EXPECT_EQ(hrefs(list_a).size(), 2u);
 }
 
