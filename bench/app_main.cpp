@@ -6,7 +6,7 @@
 //                                           with the multigets paced as the program paces them
 //                                           (BOUND 0) or always BOUND at once
 //   quorvel-bench-app snapshot-event CACHE SNAPSHOT_OUT REPEAT
-//                                           the native half of the snapshot event (see
+//                                           the whole snapshot and one edit's changes (see
 //                                           snapshot_event_measure.hpp)
 // Figures go to standard output as "key<TAB>value" lines.
 #include <unistd.h>

@@ -1,23 +1,11 @@
 #include "snapshot_event_measure.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <future>
-#include <memory>
-#include <optional>
-#include <string_view>
-#include <thread>
-#include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "bridge/page_json.hpp"
-#include "glib_main_thread.hpp"
 #include "process_stats.hpp"
 #include "store/cache_file.hpp"
 #include "store/changes.hpp"
@@ -37,41 +25,6 @@ double median(std::vector<double> values) {
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// One deliver call's arguments as a GVariant dictionary holding the text as a string (copied and
-// checked as UTF-8 by GLib).
-void build_arguments(const std::string& text) {
-  GVariantDict arguments;
-  g_variant_dict_init(&arguments, nullptr);
-  g_variant_dict_insert_value(&arguments, "event", g_variant_new_string("snapshot"));
-  g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(text.c_str()));
-  GVariant* built = g_variant_ref_sink(g_variant_dict_end(&arguments));
-  g_variant_unref(built);
-}
-
-// What the window's event path does with a payload on the main thread before WebKit takes it
-// (bridge.cpp, event_delivery.cpp): the text made ASCII and taken as the deliver call's argument.
-void build_deliver_arguments(const std::string& payload) {
-  const std::optional<std::string> ascii = quorvel::ascii_json(payload);
-  build_arguments(ascii ? *ascii : payload);
-}
-
-std::string chunks_path(const std::string& snapshot_out) {
-  const std::string_view json = ".json";
-  const bool suffixed = snapshot_out.size() > json.size() && snapshot_out.ends_with(json);
-  return (suffixed ? snapshot_out.substr(0, snapshot_out.size() - json.size()) : snapshot_out) + "-chunks.json";
-}
-
-// What the page is handed for the snapshot, in the form the page's half reads: a JSON array of
-// the snapshot's text alone (it travels whole, read through the app scheme).
-bool write_chunks(const std::string& snapshot, const std::string& path) {
-  const std::optional<std::string> ascii = quorvel::ascii_json(snapshot);
-  nlohmann::json out = nlohmann::json::array();
-  out.push_back(ascii ? *ascii : snapshot);
-  std::ofstream file(path, std::ios::binary);
-  file << out.dump();
-  return static_cast<bool>(file);
 }
 
 // What the pages are told of one edit instead of the whole store: each round retitles one task and
@@ -119,41 +72,16 @@ int measure_snapshot_event(const std::string& cache_path, const std::string& sna
       return 1;
     }
     print_figure("snapshot_event.mib", static_cast<double>(text.size()) / (1024.0 * 1024.0));
-    const std::string chunks_out = chunks_path(snapshot_out);
-    if (!write_chunks(text, chunks_out)) {
-      std::fprintf(stderr, "cannot write %s\n", chunks_out.c_str());
-      return 1;
-    }
   }
 
-  GMainContext* context = g_main_context_default();
-  GlibMainThread main_thread(context);
+  // The whole snapshot, as the app scheme writes it for a page's start or after a gap.
   std::vector<double> json_ms;
-  std::vector<double> handoff_ms;
   for (int i = 0; i < repeat; ++i) {
-    std::promise<Clock::time_point> delivered;
-    auto arrived = delivered.get_future();
-    Clock::time_point emitted;
-    // A worker writes the snapshot and emits it, as a command's or a synchronisation's task does.
-    std::thread worker([&] {
-      const auto start = Clock::now();
-      std::string text = tasks_core::snapshot_json_of_store(store);
-      emitted = Clock::now();
-      json_ms.push_back(ms_between(start, emitted));
-      // The bridge's sink copies the payload into its posted task.
-      (void)main_thread.post([payload = std::string(text), &delivered] {
-        build_deliver_arguments(payload);
-        delivered.set_value(Clock::now());
-      });
-    });
-    while (arrived.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-      g_main_context_iteration(context, TRUE);
-    worker.join();
-    handoff_ms.push_back(ms_between(emitted, arrived.get()));
+    const auto start = Clock::now();
+    const std::string text = tasks_core::snapshot_json_of_store(store);
+    json_ms.push_back(ms_between(start, Clock::now()));
   }
-  main_thread.close();
   print_figure("snapshot_event.json_ms", median(json_ms));
-  print_figure("snapshot_event.handoff_ms", median(handoff_ms));
   return measure_one_edit(store, repeat);
 }
 
