@@ -56,7 +56,7 @@ export function descendantPids(pid) {
 /** W3C key codes for sendKeys text. */
 export const Keys = Object.freeze({ Enter: '\uE007', Escape: '\uE00C', Tab: '\uE004', Backspace: '\uE003' });
 
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+export const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 /** The id of the element that makes a page paint while a screenshot waits. */
 const PAINT_TICK = 'webdriver-paint-tick';
 
@@ -272,6 +272,18 @@ export class Session {
 
   click(element) {
     return this.command('POST', `/element/${element}/click`, {});
+  }
+
+  /** Moves the pointer to the middle of the element (W3C Perform Actions), as a user's hover. */
+  hover(element) {
+    return this.command('POST', '/actions', {
+      actions: [{
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [{ type: 'pointerMove', duration: 0, origin: { [ELEMENT]: element }, x: 0, y: 0 }],
+      }],
+    });
   }
 
   /**
