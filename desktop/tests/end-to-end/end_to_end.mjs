@@ -22,7 +22,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { calendarObjects, instantOf, vtodos } from './caldav_probe.mjs';
-import { Keys, WebDriverError, delay, descendantPids, freePort, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
+import { ELEMENT, Keys, WebDriverError, descendantPids, freePort, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
 import { lowContrastTexts } from '../../../ui/tests/browser/harness/contrast-check.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -278,8 +278,25 @@ function byText(selector, text) {
   return `return [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.trim() === ${JSON.stringify(text)}) ?? null`;
 }
 
-/** A toast slides in: a click is sure to land on its button this long after it came. */
-const TOAST_SETTLES = 1_000;
+/**
+ * Holds the toast whose `button` is given and waits for it to stand still: the pointer over the
+ * toasts stops their timers (a toast otherwise leaves after a few seconds, which a busy machine's
+ * slow steps can outlast), and the toast has slid in when it is mounted and its place no longer
+ * changes between two looks.
+ */
+async function holdToast(session, button) {
+  await session.hover(button);
+  let last = null;
+  await waitFor('the toast to stand still', async () => {
+    const place = await session.execute(`const toast = arguments[0].closest('[data-sonner-toast]');
+      if (!toast || toast.dataset.mounted !== 'true' || toast.dataset.removed === 'true') return null;
+      const box = arguments[0].getBoundingClientRect();
+      return [box.left, box.top, box.width, box.height].map(Math.round).join(' ');`, { [ELEMENT]: button });
+    const still = place !== null && place === last;
+    last = place;
+    return still;
+  }, { timeoutMs: LONG, intervalMs: 200 });
+}
 
 /** The toast holding `text`, and its Undo or Show button. */
 function toastButton(text, button) {
@@ -305,7 +322,7 @@ async function checkContrast(session, theme) {
 async function showTheAddedTask(session) {
   step('the add bar says where the task went; Show opens it');
   const show = await session.waitForScriptElement('the toast with Show', toastButton('Added to Tasks · Tomorrow', 'Show'), LONG);
-  await delay(TOAST_SETTLES);
+  await holdToast(session, show);
   await session.click(show);
   await session.waitForScriptElement('the added task selected', byText('[role="option"][aria-selected="true"] [data-slot="row-title"]', 'Pay rent'), LONG);
 }
@@ -318,7 +335,7 @@ async function keyChangeWithUndo(session, server) {
   await session.type(await session.findElement('[data-slot="task-listbox"]'), '3');
   // The toast comes once the change is made: the task holds priority 9 then.
   const undo = await session.waitForScriptElement('the toast with Undo', toastButton('Priority Low', 'Undo'), LONG);
-  await delay(TOAST_SETTLES);
+  await holdToast(session, undo);
   await session.click(undo);
   await waitFor('the row to show high priority again', () =>
     session.execute(`return document.querySelector('[role="option"][aria-selected="true"] [aria-label="high priority"]') !== null`),

@@ -56,7 +56,9 @@ export function descendantPids(pid) {
 /** W3C key codes for sendKeys text. */
 export const Keys = Object.freeze({ Enter: '\uE007', Escape: '\uE00C', Tab: '\uE004', Backspace: '\uE003' });
 
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+export const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+/** The id of the element that makes a page paint while a screenshot waits. */
+const PAINT_TICK = 'webdriver-paint-tick';
 
 /** A TCP port on 127.0.0.1 that nothing listens on right now. */
 export function freePort() {
@@ -105,7 +107,12 @@ export class WebDriverError extends Error {
   }
 }
 
-async function request(base, method, path, body, timeoutMs = 120_000) {
+/** How long the driver is given to answer a command. */
+const COMMAND_BOUND = 120_000;
+/** And how much longer for each key a command types. */
+const KEY_BOUND = 20_000;
+
+async function request(base, method, path, body, timeoutMs = COMMAND_BOUND) {
   const response = await fetch(base + path, {
     method,
     headers: body === undefined ? {} : { 'content-type': 'application/json; charset=utf-8' },
@@ -200,8 +207,8 @@ export class Session {
     this.capabilities = capabilities;
   }
 
-  command(method, path, body) {
-    return request(this.base, method, `/session/${this.id}${path}`, body);
+  command(method, path, body, timeoutMs = undefined) {
+    return request(this.base, method, `/session/${this.id}${path}`, body, timeoutMs);
   }
 
   /** Runs `script` (a function body; `arguments` holds `args`) in the page and answers its return value. */
@@ -235,18 +242,59 @@ export class Session {
     return waitFor(what, async () => (await this.execute(script))?.[ELEMENT] ?? null, { timeoutMs });
   }
 
-  /** The window's content as the engine draws it, a PNG. */
+  /**
+   * The window's content as the engine draws it, a PNG. WebKitGTK takes it after the page's next
+   * paint, and a still page (no caret, no animation) may not paint again for a minute or more: so
+   * while the screenshot waits, a pixel-sized element switches between two transparent colours,
+   * which makes the page paint without changing anything it shows.
+   */
   async screenshot() {
-    return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+    await this.execute(`const tick = document.createElement('div');
+      tick.id = ${JSON.stringify(PAINT_TICK)};
+      tick.setAttribute('aria-hidden', 'true');
+      tick.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none';
+      document.body.append(tick);
+      let flip = false;
+      tick.dataset.timer = String(setInterval(() => {
+        flip = !flip;
+        tick.style.backgroundColor = flip ? 'rgba(255, 255, 255, 0)' : 'rgba(0, 0, 0, 0)';
+      }, 100));`);
+    try {
+      return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+    } finally {
+      await this.execute(`const tick = document.getElementById(${JSON.stringify(PAINT_TICK)});
+        if (tick) {
+          clearInterval(Number(tick.dataset.timer));
+          tick.remove();
+        }`);
+    }
   }
 
   click(element) {
     return this.command('POST', `/element/${element}/click`, {});
   }
 
-  /** Types `text` into the element (W3C Element Send Keys; `Keys` for special keys). */
+  /** Moves the pointer to the middle of the element (W3C Perform Actions), as a user's hover. */
+  hover(element) {
+    return this.command('POST', '/actions', {
+      actions: [{
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [{ type: 'pointerMove', duration: 0, origin: { [ELEMENT]: element }, x: 0, y: 0 }],
+      }],
+    });
+  }
+
+  /**
+   * Types `text` into the element (W3C Element Send Keys; `Keys` for special keys). The engine
+   * sends a key once the page has handled the one before, and a page that animates (the sign-in
+   * screen's drifting background, painted in software on the test display) handles one between
+   * two of its frames, which a busy machine stretches to seconds: the answer is awaited for a
+   * bound per key, not one bound for the whole text.
+   */
   type(element, text) {
-    return this.command('POST', `/element/${element}/value`, { text });
+    return this.command('POST', `/element/${element}/value`, { text }, COMMAND_BOUND + KEY_BOUND * [...text].length);
   }
 
   /** Empties an input element (W3C Element Clear). */

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -49,15 +49,19 @@ TEST(TuneAllocator, ASnapshotSizedBlockComesFromTheHeapAndIsTakenAgainAfterItsRe
 
 namespace {
 
-// Resident pages of this process, in bytes.
-std::size_t resident_bytes() {
-  long pages = 0;
-  long resident = 0;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
-  std::fclose(statm);
-  return read ? static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+// How many whole pages of [begin, begin + size) this process holds in memory; a page that is no
+// longer mapped, or mapped with nothing behind it, is back with the system. Only the range counts:
+// the rest of the process (its program's and libraries' pages, which the kernel drops and reads
+// back as other processes need memory) cannot change the answer.
+std::size_t resident_pages(std::uintptr_t begin, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  std::size_t resident = 0;
+  for (std::uintptr_t at = (begin + page - 1) & ~(page - 1); at + page <= begin + size; at += page) {
+    unsigned char state = 0;
+    // Fails with ENOMEM where nothing is mapped any more.
+    if (mincore(reinterpret_cast<void*>(at), page, &state) == 0 && (state & 1U) != 0) ++resident;
+  }
+  return resident;
 }
 
 }  // namespace
@@ -69,20 +73,24 @@ TEST(TuneAllocator, FreedMemoryOfAnyThreadGoesBackToTheSystemOnRelease) {
   EXPECT_EQ(in_child([] {
               tasks_core::platform::tune_allocator();
               constexpr std::size_t kBlock = std::size_t{24} << 20;
+              const auto pages = kBlock / static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
               // Made, written and freed on a thread of its own, as a reply's text is.
-              std::thread([] {
-                auto* block = static_cast<char*>(std::malloc(kBlock));
-                if (block == nullptr) return;
-                std::memset(block, 1, kBlock);
+              std::uintptr_t block = 0;
+              std::thread([&block] {
+                auto* made = static_cast<char*>(std::malloc(kBlock));
+                if (made == nullptr) return;
+                std::memset(made, 1, kBlock);
                 // The block is seen as used: the compiler may not leave it out.
-                asm volatile("" : : "r"(block) : "memory");
-                std::free(block);
+                asm volatile("" : : "r"(made) : "memory");
+                block = reinterpret_cast<std::uintptr_t>(made);
+                std::free(made);
               }).join();
-              const std::size_t kept = resident_bytes();
+              if (block == 0) return 1;
+              // Freed, the block stays with the process; released, it goes back, all but the page
+              // that may hold the heap's new end.
+              if (resident_pages(block, kBlock) + 1 < pages) return 2;
               tasks_core::platform::release_free_memory();
-              const std::size_t after = resident_bytes();
-              if (kept == 0 || after == 0) return 1;
-              return kept - std::min(kept, after) >= kBlock / 2 ? 0 : 2;
+              return resident_pages(block, kBlock) <= 1 ? 0 : 3;
             }),
             0);
 }
