@@ -63,6 +63,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   const waiting = !task.completed && startsLater(task, now);
   const showToggle = props.hasVisibleChildren || (collapsed && props.childCount > 0);
   const untitled = task.summary === '';
+  const flagged = priorityLevel(task.priority) !== 'none';
   const dropAt = useDrag((s) => (s.over?.kind === 'row' && s.over.id === task.id ? s.over.pos : null));
   const dragged = useDrag((s) => s.id === task.id);
   const draggable = props.draggable && !leaving;
@@ -103,7 +104,10 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       // A leaving row fades out (a plain element and a style transition keep rows cheap to draw).
       style={leaving ? { paddingLeft: 8 + depth * INDENT_PX, opacity: 0, transition: `opacity ${LEAVE_MS}ms` } : { paddingLeft: 8 + depth * INDENT_PX }}
       className={cn(
-        'group flex items-start gap-2 rounded-md py-1.5 pr-3 select-none',
+        // Without a flag the end padding also holds the gap before the flag's place (8 + 12 px):
+        // no empty element stands in for it.
+        'group flex items-start gap-2 rounded-md py-1.5 select-none',
+        flagged ? 'pr-3' : 'pr-5',
         // Positioned only while a drop mark is drawn: each positioned row would be painted apart.
         // Otherwise contained: nothing of a row is drawn outside it, and the rows drawn anew at
         // each step of a scroll are laid out and painted each by itself. (The drop marks lie
@@ -131,8 +135,10 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       onDoubleClick={raiseFocusTitle}
       onContextMenu={() => uiStore.getState().select(task.id)}
     >
-      <span className="flex h-5 w-4 shrink-0 items-center justify-center">
-        {showToggle && (
+      {/* The toggle's column (16 px and the gap) is drawn only with a toggle; without one, the
+          check box's margin keeps its place: a row in view holds no empty elements. */}
+      {showToggle && (
+        <span className="flex h-5 w-4 shrink-0 items-center justify-center">
           <span
             aria-hidden
             data-slot="row-toggle"
@@ -147,8 +153,8 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
           >
             <PathIcon icon={CHEVRON} className={collapsed ? 'size-4 transition-transform' : 'size-4 transition-transform rotate-90'} />
           </span>
-        )}
-      </span>
+        </span>
+      )}
       {/* The box (18 px) sits in the middle of the title's first line (20 px). */}
       <RowCheck
         status={task.status}
@@ -156,7 +162,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         priority={task.priority}
         disabled={props.readOnly}
         justCompleted={props.justCompleted}
-        className="mt-px"
+        className={showToggle ? 'mt-px' : 'mt-px ml-6'}
         pointerOnly
         onToggle={() => void uiStore.getState().toggleComplete(task.id)}
       />
@@ -169,9 +175,8 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         </span>
         <RowDetailLine items={details} />
       </span>
-      {/* The flag (14 px) sits in the middle of the title's first line; without one, an empty
-          column keeps the title's width the same. */}
-      {priorityLevel(task.priority) === 'none' ? <span className="h-5" /> : <PriorityFlag priority={task.priority} className="mt-[3px]" />}
+      {/* The flag (14 px) sits in the middle of the title's first line. */}
+      {flagged && <PriorityFlag priority={task.priority} className="mt-[3px]" />}
     </div>
   );
 });
