@@ -59,6 +59,11 @@ def load(results):
     return values
 
 
+def difference(a, b):
+    """a - b when both are measured."""
+    return a - b if a is not None and b is not None else None
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: report.py RESULTS_DIR")
@@ -196,11 +201,18 @@ def main():
         get("program.start_navigation_ms"), "{:.0f} ms", missing=not_here)
     row("  floor here: bare web view, one-line page, start to first frame", get("floor.1.start_ms"), "{:.0f} ms",
         missing=not_here)
+    # The program has two web views (the main window and the quick-add box): what it may keep beyond
+    # a bare program with two views, measured beside it in the same run.
+    two_views = get("floor.2.pss_mib")
+    memory_limit = two_views + 150 if two_views is not None else None
     row("memory after start, PSS of the program and its web processes", get("program.pss_mib"), "{:.0f} MiB",
-        "< 250 MB", lambda x: x * 1.048576 < 250, missing=not_here)
+        "<= two-view floor + 150 MiB" + (f" ({memory_limit:.0f})" if memory_limit is not None else ""),
+        (lambda x: x <= memory_limit) if memory_limit is not None else None, missing=not_here)
+    row("  above the two-view floor", difference(get("program.pss_mib"), two_views), "{:.0f} MiB",
+        "<= 150 MiB", lambda x: x <= 150, missing=not_here)
     row("  floor here: PSS of a bare program with one web view", get("floor.1.pss_mib"), "{:.0f} MiB",
         missing=not_here)
-    row("  same with two web views (as the main window and the quick-add box)", get("floor.2.pss_mib"),
+    row("  same with two web views (as the main window and the quick-add box)", two_views,
         "{:.0f} MiB", missing=not_here)
     row("quick add while running (--quick-add), to the box shown and focused", get("program.quick_add_ms"),
         "{:.0f} ms", "< 150 ms", lambda x: x < 150, missing=not_here)

@@ -289,6 +289,12 @@ struct Program {
       if (!app) return std::nullopt;
       return commands::snapshot_text(app->state());
     });
+    // The quick-add box reads only the lists (at its start and each time it opens).
+    session->serve_lists([app_handle = *shell]() -> std::optional<std::string> {
+      std::optional<App> app = app_handle.app();
+      if (!app) return std::nullopt;
+      return commands::snapshot_text_without_tasks(app->state());
+    });
     commands = dispatcher_handler(*shell);
     route_notifier_activations(*shell, *notifier);
 

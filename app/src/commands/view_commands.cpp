@@ -13,7 +13,25 @@ std::string snapshot_text(AppState& state) {
   tasks_core::Snapshot snapshot;
   {
     auto store = state.store.lock();
+    // The first read after a load takes the tasks' text the load wrote, which is then freed: a copy
+    // of it is all the writing under the lock. A text some change has made stale goes too; nothing
+    // else would ever take it.
+    if (store->loaded_tasks_json) {
+      if (store->loaded_tasks_json->first == store->tasks.generation()) {
+        return tasks_core::snapshot_json_of_store(*store);
+      }
+      store->loaded_tasks_json.reset();
+    }
     snapshot = tasks_core::snapshot_of_store(*store);
+  }
+  return tasks_core::snapshot_to_json(snapshot);
+}
+
+std::string snapshot_text_without_tasks(AppState& state) {
+  tasks_core::Snapshot snapshot;
+  {
+    auto store = state.store.lock();
+    snapshot = tasks_core::snapshot_of_store_without_tasks(*store);
   }
   return tasks_core::snapshot_to_json(snapshot);
 }

@@ -11,9 +11,12 @@ struct AppState;
 
 namespace quorvel::commands {
 
-// The Snapshot's JSON text, built under the store's mutex and written after its release: what
+// The Snapshot's JSON text, built under the store's mutex and written after its release (the first
+// after a load takes the tasks' text the load wrote, which is then freed): what
 // get_snapshot answers and what the pages read whole through the app scheme.
 std::string snapshot_text(AppState& state);
+// The same with an empty task array: what the quick-add box reads (its lists) through the app scheme.
+std::string snapshot_text_without_tasks(AppState& state);
 
 // The Snapshot, built under the store's mutex and written as JSON after its release.
 CommandAnswer get_snapshot(const CommandContext& context);

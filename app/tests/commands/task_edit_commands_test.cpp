@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/snapshot.hpp"
 #include "task_command_fixture.hpp"
 
 using namespace quorvel;
@@ -216,6 +217,28 @@ TEST_F(TaskEditCommandTest, NoUpdatesAnswerNoChangesAndStillAnnounce) {
   EXPECT_EQ(changes["to"], 1);
   EXPECT_TRUE(changes["tasks"].empty() && changes["removed"].empty());
   EXPECT_EQ(announcements(), 1u);
+}
+
+// ---- get_snapshot ----
+
+// A load writes the tasks' text for the first snapshot: the first read answers with it when no
+// task changed since, and either way the store keeps none of it afterwards.
+TEST_F(TaskEditCommandTest, TheFirstSnapshotAfterALoadTakesTheLoadedTextAndKeepsNone) {
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "a task changed after the load" : "no change after the load");
+    const std::string a = seed(kWork, "a", "A");
+    seed(kHome, "b", "B");
+    edit([](tasks_core::Store& store) { tasks_core::reindex_all(store); });
+    ASSERT_TRUE(store_copy().loaded_tasks_json.has_value());
+    if (changed) ok("update_task", {{"id", a}, {"patch", {{"summary", "A renamed"}}}});
+    const std::string copied = [&] {
+      auto store = shell.state().store.lock();
+      return tasks_core::snapshot_to_json(tasks_core::snapshot_of_store(*store));
+    }();
+    EXPECT_EQ(call("get_snapshot", json::object()), (CommandReply{true, copied}));
+    EXPECT_FALSE(store_copy().loaded_tasks_json.has_value());
+    EXPECT_EQ(call("get_snapshot", json::object()), (CommandReply{true, copied}));
+  }
 }
 
 // ---- task_history ----

@@ -86,12 +86,18 @@ TEST_F(ProgramCommands, PagesGetTheDispatchersAnswersAndItsEvents) {
 }
 
 // The whole snapshot read through the app scheme, as the pages do at start and after a gap: the
-// text get_snapshot answers, served as JSON that is never cached, and only to a GET.
+// text get_snapshot answers, served as JSON that is never cached, and only to a GET. The quick-add
+// box reads the same without the tasks.
 TEST_F(ProgramCommands, ThePagesReadTheWholeSnapshotFromTheAppScheme) {
   session_->serve_snapshot([app = *app_]() -> std::optional<std::string> {
     std::optional<App> handle = app.app();
     if (!handle) return std::nullopt;
     return commands::snapshot_text(handle->state());
+  });
+  session_->serve_lists([app = *app_]() -> std::optional<std::string> {
+    std::optional<App> handle = app.app();
+    if (!handle) return std::nullopt;
+    return commands::snapshot_text_without_tasks(handle->state());
   });
   WebKitWebView* main = open_view("main");
   ASSERT_TRUE(
@@ -108,11 +114,16 @@ TEST_F(ProgramCommands, ThePagesReadTheWholeSnapshotFromTheAppScheme) {
   EXPECT_EQ(read["type"], "application/json");
   EXPECT_EQ(read["cache"], "no-store");
   EXPECT_EQ(read["text"].get<std::string>(), answered->body);
+  nlohmann::json without_tasks = nlohmann::json::parse(answered->body);
+  ASSERT_FALSE(without_tasks["tasks"].empty());
+  without_tasks["tasks"] = nlohmann::json::array();
+  EXPECT_EQ(nlohmann::json::parse(script_value(main, "return await (await fetch('/data/lists.json')).json();")),
+            without_tasks);
 
   EXPECT_EQ(script_value(main, R"(
       return await fetch('/data/snapshot.json', {method: 'POST', body: '{}'}).then(() => 'read', () => 'refused');)"),
             "\"refused\"");
-  // The pages' policy lets them fetch that one path and nothing else.
+  // The pages' policy lets them fetch those paths and nothing else.
   EXPECT_EQ(script_value(main, "return await fetch('/index.html').then(() => 'read', () => 'refused');"),
             "\"refused\"");
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log.hpp"
+#include "bridge/memory_release.hpp"
 #include "pages/app_pages.hpp"
 #include "pages/mime_types.hpp"
 #include "webview_log.hpp"
@@ -68,6 +69,8 @@ void serve_snapshot(WebKitURISchemeRequest* request, const SnapshotSource& sourc
           return;
         }
         std::unique_ptr<std::string> owned(text);
+        // What writing a whole snapshot took from the heap is given back once the engine has read it.
+        if (owned->size() >= kLargeTransferBytes) release_memory_soon();
         respond(request, std::move(*owned), "application/json", "no-store");
       },
       nullptr);
@@ -99,12 +102,13 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     fail_request(request, "no such page");
     return;
   }
-  if (path && kSnapshotPath == path) {
-    if (!routes.snapshot || !asked_by_app_page(request)) {
+  if (path && (kSnapshotPath == path || kListsPath == path)) {
+    const SnapshotSource& source = kSnapshotPath == path ? routes.snapshot : routes.lists;
+    if (!source || !asked_by_app_page(request)) {
       fail_request(request, std::string("no such page: ") + path);
       return;
     }
-    serve_snapshot(request, routes.snapshot);
+    serve_snapshot(request, source);
     return;
   }
   const EmbeddedAsset* asset = find_asset(*routes.table, path ? path : "/");

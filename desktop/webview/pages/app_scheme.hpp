@@ -15,6 +15,9 @@ namespace quorvel {
 // The path at which the pages read the store's whole snapshot (at start and after a gap in the
 // changes they were told).
 inline constexpr std::string_view kSnapshotPath = "/data/snapshot.json";
+// The path at which the quick-add box reads the snapshot with its tasks left out (the lists it
+// offers): the whole store's text is never built, crossed and parsed for a choice of list.
+inline constexpr std::string_view kListsPath = "/data/lists.json";
 
 // Writes the whole snapshot's JSON text, the text get_snapshot answers; none while there is no
 // store to read. Called on a worker thread, never on the main thread: it may wait for the store.
@@ -24,12 +27,13 @@ using SnapshotSource = std::function<std::optional<std::string>()>;
 struct AppSchemeRoutes {
   const AssetTable* table = nullptr;
   SnapshotSource snapshot;  // set on the main thread; none: the path fails like an unknown one
+  SnapshotSource lists;     // the same for kListsPath
 };
 
 // Registers the app scheme on the context, served from `routes`, and declares it secure and
 // CORS-enabled: without both, the engine bypasses the handler for top-level loads and refuses the
 // page's module scripts. A request gets the asset of its path with its type; "/" is
-// "/index.html"; kSnapshotPath gets the snapshot, written off the main thread, as a stream of JSON
+// "/index.html"; kSnapshotPath gets the snapshot (kListsPath the one without tasks), written off the main thread, as a stream of JSON
 // (no-store), and only for a page of the program itself. Another host, another method than GET or
 // an unknown path fails, and the file system is never read.
 void register_app_scheme(WebKitWebContext* context, const AppSchemeRoutes& routes);

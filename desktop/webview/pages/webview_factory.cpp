@@ -12,9 +12,11 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
 
   // The pages are drawn without accelerated compositing: a task list needs none, and its GL
   // contexts, buffers and tiles would cost the web process and this one tens of megabytes each.
+  // Nor is a page left behind kept for going back to it: each window shows its one page, and a
+  // kept page would hold its whole task list.
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
-      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "enable-page-cache", FALSE, nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(), "user-content-manager", manager, "settings", settings,
       "default-content-security-policy", session.security_policy().c_str(), "is-controlled-by-automation",

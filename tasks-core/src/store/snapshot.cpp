@@ -96,20 +96,25 @@ std::vector<Task> waiting_tasks(const Store& store) {
 
 }  // namespace
 
-Snapshot snapshot_of_store(const Store& store) {
+Snapshot snapshot_of_store_without_tasks(const Store& store) {
   Snapshot snapshot;
   snapshot.lists = store.lists;
   for (TaskList& list : snapshot.lists) list.ctag.reset();
   snapshot.revision = store.revision;
   snapshot.account = store.account;
+  snapshot.last_sync = store.last_sync;
+  snapshot.pending = pending_count(store);
+  snapshot.conflicts = sort_conflict_views(conflict_views(store));
+  return snapshot;
+}
+
+Snapshot snapshot_of_store(const Store& store) {
+  Snapshot snapshot = snapshot_of_store_without_tasks(store);
   snapshot.tasks.reserve(store.tasks.size());
   for (const auto& [key, record] : store.tasks.records()) {
     if (std::optional<Task> task = store.tasks.build(record)) snapshot.tasks.push_back(std::move(*task));
   }
   for (Task& task : waiting_tasks(store)) snapshot.tasks.push_back(std::move(task));
-  snapshot.last_sync = store.last_sync;
-  snapshot.pending = pending_count(store);
-  snapshot.conflicts = sort_conflict_views(conflict_views(store));
   return snapshot;
 }
 

@@ -27,6 +27,10 @@ struct Snapshot {
 // Copies the store's state. Changes nothing.
 Snapshot snapshot_of_store(const Store& store);
 
+// The same with no tasks: the lists, account, status and conflicts alone, for a reader that needs
+// nothing else (the quick-add box's choice of list), at a fraction of the cost.
+Snapshot snapshot_of_store_without_tasks(const Store& store);
+
 // One compact JSON object with the keys revision, account, lists, tasks, lastSync, pending and
 // conflicts, in this order.
 std::string snapshot_to_json(const Snapshot& snapshot);

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Check, Plus } from 'lucide-react';
 import { backendApi } from '@/bridge/backend-api';
 import { errorOf, listenBackend } from '@/bridge/backend';
+import { readListsSnapshot } from '@/bridge/lists-read';
 import type { TaskList } from '@/bridge/records';
 import { signalReady } from '@/bridge/ready';
 import { shellBridge } from '@/bridge/shell';
@@ -44,7 +45,8 @@ export function QuickAddWindow() {
 
   const load = useCallback(async () => {
     const load = ++loadCount.current;
-    const snapshot = await backendApi.getSnapshot().catch(() => null);
+    // The snapshot without its tasks: the lists are all this window takes from it.
+    const snapshot = await readListsSnapshot(() => backendApi.getSnapshot()).catch(() => null);
     // An older load that answers late never overwrites a newer one.
     if (load !== loadCount.current) return;
     const lists = writableLists(snapshot);

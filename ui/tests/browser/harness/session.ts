@@ -4,6 +4,7 @@
 // path), and no policy violation allowed unless a test says so.
 import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest';
 import { chromium, type Browser, type BrowserContext, type Page, type Route } from 'playwright-core';
+import { LISTS_PATH } from '../../../src/bridge/lists-read';
 import { SNAPSHOT_PATH } from '../../../src/bridge/snapshot-read';
 import { attachFakeBridge } from './fake-bridge';
 import type { FakeBackend, FakeWindow } from './fake-backend';
@@ -60,15 +61,16 @@ export interface BrowserSuite {
 }
 
 /**
- * The whole snapshot as the program serves it: the fake backend's get_snapshot (recorded, and
- * answered, held or refused as a test scripts that command); a refusal is a server error whose
- * body is its text.
+ * The snapshot as the program serves it, whole or (`withTasks` false) with its tasks left out as
+ * the quick-add window reads it: the fake backend's get_snapshot (recorded, and answered, held or
+ * refused as a test scripts that command); a refusal is a server error whose body is its text.
  */
-async function serveSnapshot(route: Route, backend: FakeBackend, label: string): Promise<void> {
+async function serveSnapshot(route: Route, backend: FakeBackend, label: string, withTasks = true): Promise<void> {
   if (route.request().method() !== 'GET') return route.fulfill({ status: 405 });
   try {
     const snapshot = await backend.call('get_snapshot', {}, label);
-    return await route.fulfill({ status: 200, contentType: 'application/json', headers: { 'cache-control': 'no-store' }, body: JSON.stringify(snapshot) });
+    const body = JSON.stringify(withTasks ? snapshot : { ...(snapshot as object), tasks: [] });
+    return await route.fulfill({ status: 200, contentType: 'application/json', headers: { 'cache-control': 'no-store' }, body });
   } catch (error) {
     return route.fulfill({ status: 500, contentType: 'text/plain', body: error instanceof Error ? error.message : String(error) });
   }
@@ -112,6 +114,7 @@ export function useBrowserSuite(): BrowserSuite {
       if (url.origin !== baseUrl) return route.abort('blockedbyclient');
       for (const hold of holds) if (hold.pattern.test(url.pathname)) await hold.wait;
       if (url.pathname === SNAPSHOT_PATH) return serveSnapshot(route, options.backend, options.label ?? 'main');
+      if (url.pathname === LISTS_PATH) return serveSnapshot(route, options.backend, options.label ?? 'main', false);
       return route.continue();
     });
     const page = await context.newPage();

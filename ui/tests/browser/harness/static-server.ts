@@ -4,14 +4,15 @@ import { createHash } from 'node:crypto';
 import { readFile } from 'node:fs/promises';
 import { createServer, type Server } from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
+import { LISTS_PATH } from '../../../src/bridge/lists-read';
 import { SNAPSHOT_PATH } from '../../../src/bridge/snapshot-read';
 
 /**
  * The program's policy for pages of `origin`, before the inline script's hash is added: the one
- * connection allowed is the read of the whole snapshot.
+ * connections allowed are the reads of the snapshot, whole or without its tasks.
  */
 export function programPolicy(origin: string): string {
-  return `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; connect-src ipc: ${origin}${SNAPSHOT_PATH}`;
+  return `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; connect-src ipc: ${origin}${SNAPSHOT_PATH} ${origin}${LISTS_PATH}`;
 }
 
 const MIME: Record<string, string> = {
