@@ -4,6 +4,10 @@
 //                              page's mark "quorvel-first-snapshot-drawn"
 //                              (the task list drawn with the first snapshot), one per start;
 //   program.start_navigation_ms      of that, the time to the page's navigation start
+//   floor.1.driver_start_ms   the start's floor: a bare web view program (FLOOR, a one-line page)
+//                              started the same way right before each start of the program, its
+//                              request to its page's mark "floor-first-frame" (set as the program's
+//                              page sets its own mark), so both carry the driver's own cost alike
 //   program.pss_mib           summed PSS of the program and its web processes, 5 s after the list is drawn
 //   program.bridge_ms / _p99_ms      update_task (a title edit) from the page's invoke to its promise
 //   program.bridge_status_ms          get_status the same way (what the bridge alone costs)
@@ -13,7 +17,7 @@
 //   program.quick_add_shortcut_ms    the same from the global shortcut typed through the X server
 //
 // Usage (scripts/with-display.sh scripts/with-test-session.sh):
-//   node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE
+//   node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE [FLOOR]
 // Figures are added to FIGURES_FILE as "key<TAB>value" lines (the session's own services write to
 // standard output), progress goes to standard error. The cache
 // holds an account whose password is not in the keyring: the program starts with its list and never
@@ -23,16 +27,18 @@ import { appendFileSync, copyFileSync, mkdirSync, openSync, readFileSync } from 
 import { join, resolve } from 'node:path';
 import { descendantPids, delay, startDriver, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
 
-const [programArg, cacheFile, startsArg, figuresFile] = process.argv.slice(2);
+const [programArg, cacheFile, startsArg, figuresFile, floorArg] = process.argv.slice(2);
 if (!programArg || !cacheFile || !/^[1-9]\d*$/.test(startsArg ?? '') || !figuresFile) {
-  console.error('usage: node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE');
+  console.error('usage: node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE [FLOOR]');
   process.exit(2);
 }
 const program = resolve(programArg);
+const floor = floorArg ? resolve(floorArg) : null;
 const starts = Number(startsArg);
 
 const applicationId = 'app.quorvel.desktop';
 const FIRST_DRAWN = 'quorvel-first-snapshot-drawn';
+const FLOOR_FIRST_FRAME = 'floor-first-frame';
 const QUICK_ADD_SHORTCUT = 'super+alt+n';
 const BRIDGE_CALLS = 200;
 const SETTLE_MS = 5_000;
@@ -116,13 +122,45 @@ async function startProgram(logFd) {
     const page = await waitFor('the list drawn with the first snapshot', () => session.execute(
       `const mark = performance.getEntriesByName(arguments[0], 'mark')[0];
        const navigation = performance.getEntriesByType('navigation')[0];
-       return mark ? { origin: performance.timeOrigin, drawn: mark.startTime, loaded: navigation?.domContentLoadedEventEnd ?? null } : null;`,
+       const read = (part) => {
+         const entry = performance.getEntriesByType('resource').find((e) => e.name.includes(part));
+         return entry ? [Math.round(entry.startTime), Math.round(entry.responseEnd)] : null;
+       };
+       return mark ? { origin: performance.timeOrigin, drawn: mark.startTime, loaded: navigation?.domContentLoadedEventEnd ?? null,
+         script: read('/assets/index-'), chunk: read('/assets/App-'), snapshot: read('/data/snapshot.json'),
+         marks: performance.getEntriesByType('mark').map((m) => m.name + ' ' + Math.round(m.startTime)).join(', ') } : null;`,
       FIRST_DRAWN), { timeoutMs: LONG, intervalMs: 50 });
     const [pid] = driver.programPids(program);
     return { driver, session, pid, startMs: page.origin + page.drawn - before, navigationMs: page.origin - before, page };
   } catch (error) {
     await stopProgram(driver, session);
     throw error;
+  }
+}
+
+/** The bare web view started the program's way: its request to its page's first frame, in ms. */
+async function floorStart(logFd) {
+  const driver = await startDriver({ env: { ...process.env, QUORVEL_AUTOMATION: '1' }, log: logFd });
+  let session = null;
+  try {
+    const before = Date.now();
+    session = await driver.newSession({ binary: floor, args: ['1', '0'], timeoutMs: LONG });
+    const page = await waitFor('the bare page drawn', () => session.execute(
+      `const mark = performance.getEntriesByName(arguments[0], 'mark')[0];
+       return mark ? { origin: performance.timeOrigin, drawn: mark.startTime } : null;`,
+      FLOOR_FIRST_FRAME), { timeoutMs: LONG, intervalMs: 50 });
+    return { startMs: page.origin + page.drawn - before, navigationMs: page.origin - before };
+  } finally {
+    const pids = driver.programPids(floor);
+    await session?.end().catch(() => {});
+    await driver.stop();
+    for (const pid of pids) {
+      try {
+        process.kill(pid, 'SIGTERM');
+      } catch {
+        // already gone
+      }
+    }
   }
 }
 
@@ -251,11 +289,21 @@ async function main() {
     });
     // One start first to warm the disk cache and the web engine's files; then the measured ones.
     for (let i = 0; i <= starts; i += 1) {
+      if (floor) {
+        // Right before each start of the program, with nothing else running: the same machine load.
+        const bare = await floorStart(logFd);
+        log(`start ${i}: the bare web view: ${bare.startMs.toFixed(0)} ms to its first frame (navigation at ` +
+          `${bare.navigationMs.toFixed(0)} ms)${i === 0 ? ' (warm-up)' : ''}`);
+        if (i > 0) figure('floor.1.driver_start_ms', bare.startMs);
+      }
       const started = await startProgram(logFd);
       try {
         log(`start ${i}: ${started.startMs.toFixed(0)} ms to the list drawn: the page's navigation started at ` +
           `${started.navigationMs.toFixed(0)} ms, its document was loaded ${started.page.loaded?.toFixed(0)} ms later and ` +
-          `the list drawn ${started.page.drawn.toFixed(0)} ms after the navigation${i === 0 ? ' (warm-up)' : ''}`);
+          `the list drawn ${started.page.drawn.toFixed(0)} ms after the navigation${i === 0 ? ' (warm-up)' : ''}; ` +
+          `from the navigation, [requested, received] in ms: the page's script ${JSON.stringify(started.page.script)}, ` +
+          `its screens' chunk ${JSON.stringify(started.page.chunk)}, the snapshot ${JSON.stringify(started.page.snapshot)}; ` +
+          `marks: ${started.page.marks}`);
         if (i === 0) continue;
         figure('program.start_ms', started.startMs);
         figure('program.start_navigation_ms', started.navigationMs);

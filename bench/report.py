@@ -195,12 +195,19 @@ def main():
         missing=not_here)
     row("  get_snapshot the same way (every task through the bridge): median", get("program.bridge_snapshot_ms"),
         "{:.0f} ms", missing=not_here)
-    row("start to first snapshot drawn, real program", get("program.start_ms"), "{:.0f} ms", "< 1 s",
-        lambda x: x < 1000, missing=not_here)
+    # The program and its floor both started by WebKitWebDriver (a session request, the clock read
+    # just before it), one right after the other in each round.
+    start_floor = get("floor.1.driver_start_ms")
+    row("start to first snapshot drawn, real program", get("program.start_ms"), "{:.0f} ms",
+        "<= 1.3x the floor", lambda x: start_floor is not None and x <= 1.3 * start_floor, missing=not_here)
     row("  of which: to the page's navigation start (native start, web process)",
         get("program.start_navigation_ms"), "{:.0f} ms", missing=not_here)
-    row("  floor here: bare web view, one-line page, start to first frame", get("floor.1.start_ms"), "{:.0f} ms",
-        missing=not_here)
+    row("  floor: bare web view, one-line page, started the same way, to first frame", start_floor,
+        "{:.0f} ms", missing=not_here)
+    row("  start over its floor", ratio("program.start_ms", "floor.1.driver_start_ms"), "{:.2f}x", "<= 1.3x",
+        lambda x: x <= 1.3, missing=not_here)
+    row("  bare web view started from a shell (the clock read before), to first frame", get("floor.1.start_ms"),
+        "{:.0f} ms", missing=not_here)
     # The program has two web views (the main window and the quick-add box): what it may keep beyond
     # a bare program with two views, measured beside it in the same run.
     two_views = get("floor.2.pss_mib")

@@ -214,7 +214,8 @@ if [ "${BENCH_PROGRAM:-1}" != 0 ]; then
   echo "bench: the real program's figures under Xvfb" >&2
   if cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel >&2; then
     scripts/with-display.sh scripts/with-test-session.sh \
-      node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" "$results/program.tsv" >&2 ||
+      node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" "$results/program.tsv" \
+      "$bin/quorvel-bench-webkit-floor" >&2 ||
       echo "bench: the real program's figures failed (see above); the table marks them not measured" >&2
     # Bare web views on a display and session of their own, started as the program is above (the
     # clock read just before each start, one warm-up start first): what the web engine alone costs.
