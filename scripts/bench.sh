@@ -217,8 +217,9 @@ if [ "${BENCH_PROGRAM:-1}" != 0 ]; then
       node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" "$results/program.tsv" \
       "$bin/quorvel-bench-webkit-floor" >&2 ||
       echo "bench: the real program's figures failed (see above); the table marks them not measured" >&2
-    # Bare web views on a display and session of their own, started as the program is above (the
-    # clock read just before each start, one warm-up start first): what the web engine alone costs.
+    # Bare web views on a display and session of their own, started from the shell (the clock read
+    # just before each start, one warm-up start first): what the web engine alone costs, in memory
+    # above all. The start's own floor is measured above, through the driver as the program starts.
     echo "bench: bare web views under Xvfb (the web engine's own start and memory)" >&2
     scripts/with-display.sh scripts/with-test-session.sh bash -c '
       for views in 1 2; do
