@@ -15,9 +15,9 @@ async function start(): Promise<void> {
   const element = document.getElementById('root');
   if (!element) return;
   const label = windowLabel();
-  const Root = await loadRoot(label);
-  // The main window's list is built and crosses the bridge while the page draws its first frame.
+  // The main window's list is read while its screens' chunk loads, not after.
   if (label !== 'quick-add') pageSnapshot.ask();
+  const Root = await loadRoot(label);
   createRoot(element).render(
     <StrictMode>
       <Root />

@@ -28,6 +28,18 @@ describe('start-up', () => {
     expect(indexOf(backend, 'window_ready')).toBeLessThan(indexOf(backend, 'sync_now'));
   });
 
+  it("the snapshot is read while the window's screens still load", async () => {
+    const backend = new FakeBackend(makeFixture({ tasks: [makeTask({ summary: 'First row' })] }));
+    const opened = await suite.open({ backend, storage: { 'quorvel-view': JSON.stringify('all') }, navigate: false });
+    const release = opened.holdRequests(/\/assets\/App-[^/]*\.js$/);
+    await opened.goto();
+    await expect.poll(() => opened.requests.includes('/data/snapshot.json')).toBe(true);
+    expect(opened.requests.some((path) => /\/assets\/App-[^/]*\.js$/.test(path))).toBe(true);
+    release();
+    await opened.page.getByText('First row').waitFor();
+    expect(opened.requests.filter((path) => path === '/data/snapshot.json')).toHaveLength(1);
+  });
+
   it('signed out: the sign-in screen, and no synchronisation', async () => {
     const backend = new FakeBackend(signedOutFixture());
     const { page } = await suite.open({ backend });
