@@ -248,6 +248,9 @@ struct Program {
         BridgeOptions{std::string(config.identity.version), [this](BridgeCall call) { commands(std::move(call)); },
                       post, [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); }});
     events = std::make_shared<BridgeEventSink>(*bridge);
+    // The main window's view first: its web process starts and loads the page while the rest of
+    // the program is built (the page's calls wait for the run loop, which starts after).
+    GtkWidget* main_view = view(std::string(kMainWindow));
     updater = make_program_updater(*environment, std::make_shared<GioPackageInstaller>());
     update_calls = update_call_handler(updater.get(), restart, *exit, *events, runtime);
 
@@ -298,7 +301,7 @@ struct Program {
     commands = dispatcher_handler(*shell);
     route_notifier_activations(*shell, *notifier);
 
-    GtkWindow* main = hold_window(kMainWindow, build_main_window(config.main_window, view(std::string(kMainWindow))));
+    GtkWindow* main = hold_window(kMainWindow, build_main_window(config.main_window, main_view));
     const GtkWindowState::Seen* seen = window_state->seen(kMainWindow);
     size_hidden_view(main, seen && seen->fullscreen  ? ShownArea::Monitor
                            : seen && seen->maximized ? ShownArea::WorkArea
