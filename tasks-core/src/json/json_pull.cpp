@@ -313,12 +313,21 @@ bool JsonPull::parse_string(std::string& out) {
 bool JsonPull::parse_escaped_string(std::string& out, std::size_t start) {
   // At the first reverse solidus of the string that starts at `start`. The string's bytes are
   // written straight into room made for all of them at once (see escaped_size_bound), which is cut
-  // to what was written at the closing quotation mark.
+  // to what was written at the closing quotation mark. Only a string the reader then refuses can
+  // need more (the bound counts escapes that turn out not to be any): its room grows, so that it
+  // fails where and as it would otherwise.
   const std::size_t base = out.size();
   out.resize(base + escaped_size_bound(start));
-  char* const first = out.data() + base;
-  char* const limit = out.data() + out.size();
-  char* w = first;
+  char* w = out.data() + base;
+  char* limit = out.data() + out.size();
+  const auto room = [&](std::size_t bytes) {
+    if (static_cast<std::size_t>(limit - w) >= bytes) return;
+    const std::size_t written = static_cast<std::size_t>(w - out.data());
+    out.resize(written + bytes + 16);
+    w = out.data() + written;
+    limit = out.data() + out.size();
+  };
+  room(pos_ - start);
   std::memcpy(w, text_.data() + start, pos_ - start);
   w += pos_ - start;
   const std::size_t size = text_.size();
@@ -331,9 +340,8 @@ bool JsonPull::parse_escaped_string(std::string& out, std::size_t start) {
     const std::size_t stop = std::min(size, pos_ + 8);
     while (pos_ < stop) {
       const auto c = static_cast<unsigned char>(text_[pos_]);
-      // The room is what the string takes (see escaped_size_bound): running out is a fault here.
-      if (w == limit && c != '"') return syntax_error("EOF while parsing a string");
       if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        room(1);
         *w++ = static_cast<char>(c);
         ++pos_;
         continue;
@@ -353,6 +361,7 @@ bool JsonPull::parse_escaped_string(std::string& out, std::size_t start) {
                             : next == '/'  ? '/'
                                            : '\0';
         if (simple != '\0') {
+          room(1);
           *w++ = simple;
           pos_ += 2;
           continue;
@@ -360,7 +369,7 @@ bool JsonPull::parse_escaped_string(std::string& out, std::size_t start) {
         // Any other escape is decoded into a small text of its own (one to four bytes).
         std::string decoded;
         if (!parse_escape(decoded)) return false;
-        if (decoded.size() > static_cast<std::size_t>(limit - w)) return syntax_error("invalid escape");
+        room(decoded.size());
         std::memcpy(w, decoded.data(), decoded.size());
         w += decoded.size();
         continue;
@@ -368,6 +377,7 @@ bool JsonPull::parse_escaped_string(std::string& out, std::size_t start) {
       if (c < 0x20) return syntax_error("control character (\\u0000-\\u001F) found while parsing a string");
       const std::size_t length = utf8_sequence_length(text_, pos_);
       if (length == 0) return syntax_error("invalid unicode code point");
+      room(length);
       std::memcpy(w, text_.data() + pos_, length);
       w += length;
       pos_ += length;
