@@ -1,5 +1,6 @@
 // TEXT escaping, tree edits and lookups, categories and durations over the iCalendar tree.
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "ical/ical.hpp"
@@ -33,14 +34,20 @@ std::string escape_text(std::string_view text) {
 std::string unescape_text(std::string_view raw) {
   std::string out;
   out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c != '\\' || i + 1 == raw.size()) {
-      out.push_back(c);
-      continue;
+  // The runs between backslashes are copied whole.
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    const void* found = std::memchr(raw.data() + i, '\\', raw.size() - i);
+    const std::size_t at = found ? static_cast<std::size_t>(static_cast<const char*>(found) - raw.data()) : raw.size();
+    out.append(raw.data() + i, at - i);
+    if (at + 1 >= raw.size()) {
+      // A backslash at the very end stays as it is.
+      if (at < raw.size()) out.push_back('\\');
+      break;
     }
-    const char next = raw[++i];
+    const char next = raw[at + 1];
     out.push_back(next == 'n' || next == 'N' ? '\n' : next);
+    i = at + 2;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "json/json_text.hpp"
 #include "text/text.hpp"
 
 namespace tasks_core {
@@ -245,7 +247,7 @@ bool JsonPull::parse_escape(std::string& out) {
   return true;
 }
 
-void JsonPull::reserve_for_escaped(std::string& out, std::size_t from) const {
+std::size_t JsonPull::escaped_size_bound(std::size_t from) const {
   // Up to the closing quotation mark: the first one after an even number of backslashes (or the
   // end of the text). Each escape is then counted at what it decodes to at most: one byte for a
   // two-character escape, three for the six characters of \uXXXX. The string is allocated once at
@@ -274,37 +276,112 @@ void JsonPull::reserve_for_escaped(std::string& out, std::size_t from) const {
     saved += hex ? 3 : 1;
     at = b + (hex ? 6 : 2);
   }
-  out.reserve(out.size() + (end - from) - std::min(saved, end - from));
+  return (end - from) - std::min(saved, end - from);
 }
 
 bool JsonPull::parse_string(std::string& out) {
-  // At the opening quotation mark. Plain runs are copied in one piece.
+  // At the opening quotation mark. A string without escapes is copied in one piece at its end.
   ++pos_;
   const std::size_t start = pos_;
-  std::size_t run = pos_;
   const std::size_t size = text_.size();
   while (pos_ < size) {
-    const auto c = static_cast<unsigned char>(text_[pos_]);
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-      ++pos_;
-      continue;
+    // Eight plain bytes at a time while they last; then the next eight (or what a sequence
+    // starting among them takes) byte by byte.
+    while (pos_ + 8 <= size && json_plain_word(text_.data() + pos_)) pos_ += 8;
+    const std::size_t stop = std::min(size, pos_ + 8);
+    while (pos_ < stop) {
+      const auto c = static_cast<unsigned char>(text_[pos_]);
+      if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        ++pos_;
+        continue;
+      }
+      if (c == '"') {
+        out.append(text_.data() + start, pos_ - start);
+        ++pos_;
+        return true;
+      }
+      if (c == '\\') return parse_escaped_string(out, start);
+      if (c < 0x20) return syntax_error("control character (\\u0000-\\u001F) found while parsing a string");
+      const std::size_t length = utf8_sequence_length(text_, pos_);
+      if (length == 0) return syntax_error("invalid unicode code point");
+      pos_ += length;
     }
-    if (c == '"') {
-      out.append(text_.data() + run, pos_ - run);
-      ++pos_;
-      return true;
+  }
+  return syntax_error("EOF while parsing a string");
+}
+
+bool JsonPull::parse_escaped_string(std::string& out, std::size_t start) {
+  // At the first reverse solidus of the string that starts at `start`. The string's bytes are
+  // written straight into room made for all of them at once (see escaped_size_bound), which is cut
+  // to what was written at the closing quotation mark. Only a string the reader then refuses can
+  // need more (the bound counts escapes that turn out not to be any): its room grows, so that it
+  // fails where and as it would otherwise.
+  const std::size_t base = out.size();
+  out.resize(base + escaped_size_bound(start));
+  char* w = out.data() + base;
+  char* limit = out.data() + out.size();
+  const auto room = [&](std::size_t bytes) {
+    if (static_cast<std::size_t>(limit - w) >= bytes) return;
+    const std::size_t written = static_cast<std::size_t>(w - out.data());
+    out.resize(written + bytes + 16);
+    w = out.data() + written;
+    limit = out.data() + out.size();
+  };
+  room(pos_ - start);
+  std::memcpy(w, text_.data() + start, pos_ - start);
+  w += pos_ - start;
+  const std::size_t size = text_.size();
+  while (pos_ < size) {
+    while (pos_ + 8 <= size && limit - w >= 8 && json_plain_word(text_.data() + pos_)) {
+      std::memcpy(w, text_.data() + pos_, 8);
+      w += 8;
+      pos_ += 8;
     }
-    if (c == '\\') {
-      if (run == start) reserve_for_escaped(out, start);
-      out.append(text_.data() + run, pos_ - run);
-      if (!parse_escape(out)) return false;
-      run = pos_;
-      continue;
+    const std::size_t stop = std::min(size, pos_ + 8);
+    while (pos_ < stop) {
+      const auto c = static_cast<unsigned char>(text_[pos_]);
+      if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        room(1);
+        *w++ = static_cast<char>(c);
+        ++pos_;
+        continue;
+      }
+      if (c == '"') {
+        out.resize(static_cast<std::size_t>(w - out.data()));
+        ++pos_;
+        return true;
+      }
+      if (c == '\\') {
+        const char next = pos_ + 1 < size ? text_[pos_ + 1] : '\0';
+        const char simple = next == 'n'    ? '\n'
+                            : next == 'r'  ? '\r'
+                            : next == 't'  ? '\t'
+                            : next == '"'  ? '"'
+                            : next == '\\' ? '\\'
+                            : next == '/'  ? '/'
+                                           : '\0';
+        if (simple != '\0') {
+          room(1);
+          *w++ = simple;
+          pos_ += 2;
+          continue;
+        }
+        // Any other escape is decoded into a small text of its own (one to four bytes).
+        std::string decoded;
+        if (!parse_escape(decoded)) return false;
+        room(decoded.size());
+        std::memcpy(w, decoded.data(), decoded.size());
+        w += decoded.size();
+        continue;
+      }
+      if (c < 0x20) return syntax_error("control character (\\u0000-\\u001F) found while parsing a string");
+      const std::size_t length = utf8_sequence_length(text_, pos_);
+      if (length == 0) return syntax_error("invalid unicode code point");
+      room(length);
+      std::memcpy(w, text_.data() + pos_, length);
+      w += length;
+      pos_ += length;
     }
-    if (c < 0x20) return syntax_error("control character (\\u0000-\\u001F) found while parsing a string");
-    const std::size_t length = utf8_sequence_length(text_, pos_);
-    if (length == 0) return syntax_error("invalid unicode code point");
-    pos_ += length;
   }
   return syntax_error("EOF while parsing a string");
 }

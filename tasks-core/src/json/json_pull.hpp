@@ -80,8 +80,9 @@ class JsonPull {
   bool open(char bracket, std::string_view expected);
   bool separator(char closing, bool& more);
   bool parse_string(std::string& out);
-  // Makes room in `out` for the rest of a string with escapes that starts at `from`.
-  void reserve_for_escaped(std::string& out, std::size_t from) const;
+  // The most bytes the string that starts at `from` (after its quotation mark) decodes to.
+  std::size_t escaped_size_bound(std::size_t from) const;
+  bool parse_escaped_string(std::string& out, std::size_t start);
   bool parse_escape(std::string& out);
   bool parse_literal(std::string_view word);
   bool parse_number(Number& out);

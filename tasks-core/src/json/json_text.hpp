@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,22 @@ namespace tasks_core {
 // Invalid UTF-8 is replaced (one U+FFFD per maximal invalid subpart), so the result is always
 // valid JSON. Writes the same bytes as nlohmann-json's compact dump of a valid UTF-8 string.
 void append_json_string(std::string& out, std::string_view text);
+
+// True when none of the eight bytes at `at` needs a look of its own in a JSON string, as written
+// or as read: no quotation mark, reverse solidus, control character or byte of a multi-byte
+// sequence. Tests the eight at once: each term sets a byte's top bit only when some byte of the
+// word is of its kind (a byte of 0x80 or more is caught by the first, so the others may ignore it).
+inline bool json_plain_word(const char* at) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  const std::uint64_t quote = word ^ (kOnes * '"');
+  const std::uint64_t backslash = word ^ (kOnes * '\\');
+  const std::uint64_t special =
+      word | (word - kOnes * 0x20) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+  return (special & kTops) == 0;
+}
 
 // A string, or null.
 void append_json_nullable(std::string& out, const std::optional<std::string>& text);

@@ -56,19 +56,19 @@ bool append_store_tasks_json(std::string& out, const TaskMap& tasks) {
   return !first;
 }
 
-// The snapshot's JSON text, with the tasks written in place by `append_tasks(out)`, given a guess
-// of their size.
-template <class AppendTasks>
-std::string write_snapshot(const SnapshotParts& parts, std::size_t tasks_estimate, AppendTasks append_tasks) {
-  std::size_t estimate = 256 + 128 * parts.lists.size() + tasks_estimate;
+// A guess of the size of the snapshot's parts other than its tasks.
+std::size_t estimated_parts_size(const SnapshotParts& parts) {
+  std::size_t estimate = 256 + 128 * parts.lists.size();
   for (const ConflictView& view : parts.conflicts) {
     estimate += 64 + view.id.size() + view.list_id.size();
     if (view.mine) estimate += estimated_task_size(*view.mine);
     if (view.theirs) estimate += estimated_task_size(*view.theirs);
   }
-  std::string out;
-  out.reserve(estimate);
+  return estimate;
+}
 
+// The snapshot's text up to its first task.
+void append_snapshot_head(std::string& out, const SnapshotParts& parts) {
   out += "{\"revision\":";
   append_json_uint(out, parts.revision);
   out += ",\"account\":";
@@ -76,7 +76,10 @@ std::string write_snapshot(const SnapshotParts& parts, std::size_t tasks_estimat
   out += ",\"lists\":";
   append_page_lists_json(out, parts.lists);
   out += ",\"tasks\":[";
-  append_tasks(out);
+}
+
+// The snapshot's text after its last task.
+void append_snapshot_tail(std::string& out, const SnapshotParts& parts) {
   out += "],\"lastSync\":";
   append_json_nullable(out, parts.last_sync);
   out += ",\"pending\":";
@@ -84,6 +87,17 @@ std::string write_snapshot(const SnapshotParts& parts, std::size_t tasks_estimat
   out += ",\"conflicts\":";
   append_json_value(out, parts.conflicts);
   out += '}';
+}
+
+// The snapshot's JSON text, with the tasks written in place by `append_tasks(out)`, given a guess
+// of their size.
+template <class AppendTasks>
+std::string write_snapshot(const SnapshotParts& parts, std::size_t tasks_estimate, AppendTasks append_tasks) {
+  std::string out;
+  out.reserve(estimated_parts_size(parts) + tasks_estimate);
+  append_snapshot_head(out, parts);
+  append_tasks(out);
+  append_snapshot_tail(out, parts);
   return out;
 }
 
@@ -136,16 +150,21 @@ std::string snapshot_json_of_store(const Store& store) {
     if (store.loaded_tasks_json->first == store.tasks.generation()) loaded = std::move(store.loaded_tasks_json->second);
     store.loaded_tasks_json.reset();
   }
-  const std::size_t estimate = estimated_size(waiting) + (loaded ? loaded->size() : 0);
-  return write_snapshot(parts, estimate, [&](std::string& out) {
-    bool written = false;
-    if (loaded) {
-      out += *loaded;
-      written = !loaded->empty();
-      std::string().swap(*loaded);
-    } else {
-      written = append_store_tasks_json(out, store.tasks);
-    }
+  if (loaded) {
+    // The loaded text becomes the snapshot: its head goes in front of it, within the room the load
+    // left, so that the tasks are neither copied nor held twice.
+    std::string head;
+    append_snapshot_head(head, parts);
+    std::string out = std::move(*loaded);
+    const bool written = !out.empty();
+    out.reserve(out.size() + head.size() + estimated_parts_size(parts) + estimated_size(waiting));
+    out.insert(0, head);
+    append_tasks_json(out, waiting, !written);
+    append_snapshot_tail(out, parts);
+    return out;
+  }
+  return write_snapshot(parts, estimated_size(waiting), [&](std::string& out) {
+    const bool written = append_store_tasks_json(out, store.tasks);
     append_tasks_json(out, waiting, !written);
   });
 }

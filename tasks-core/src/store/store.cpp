@@ -155,6 +155,27 @@ void TaskMap::put(const std::string& key, const Task& task, const Entry& source)
   store_record(key, std::move(record));
 }
 
+void TaskMap::fill(std::span<const std::pair<const std::string*, const Entry*>> sources, const ReadTask& read) {
+  clear();
+  reserve(sources.size());
+  for (const auto& [key, entry] : sources) tasks_.try_emplace(*key).first->second.entry = entry;
+  // No key is added from here on, so the order of the walk is the map's order for good.
+  for (auto it = tasks_.begin(); it != tasks_.end();) {
+    const Entry& entry = *it->second.entry;
+    std::optional<Task> task = read(entry);
+    if (!task) {
+      it = tasks_.erase(it);
+      continue;
+    }
+    it->second = record_of(it->first, *task);
+    it->second.entry = &entry;
+    it->second.changed = ++sequence_;
+    link(it->first, it->second);
+    ++it;
+  }
+  changed();
+}
+
 bool TaskMap::erase(const std::string& key) {
   auto it = tasks_.find(key);
   if (it == tasks_.end()) return false;
@@ -314,36 +335,29 @@ void reindex_all(Store& store) {
   ++store.entries_generation;
   store.cache_changes.add_all();
   store.pending_keys.clear();
-  store.tasks.clear();
-  store.tasks.reserve(store.entries.size());
-  // Each task's JSON text as it is read, found by its record; then put in the order of the task
-  // map, which is the order a snapshot writes.
-  std::string pieces;
-  std::unordered_map<const TaskRecord*, std::pair<std::size_t, std::size_t>> piece_of;
-  piece_of.reserve(store.entries.size());
+  std::vector<std::pair<const std::string*, const Entry*>> live;
+  live.reserve(store.entries.size());
   for (const auto& [key, entry] : store.entries) {
     if (is_pending(entry)) store.pending_keys.insert(key);
-    if (!is_live(entry)) continue;
+    if (is_live(entry)) live.emplace_back(&key, &entry);
+  }
+  // Each task's JSON text is written as it is read, in the order of the task map, which is the
+  // order a snapshot writes: the texts are the tasks' part of the first snapshot as they stand.
+  // The room for them is generous, so that the snapshot's head and tail fit in beside them.
+  std::string tasks_json;
+  store.tasks.fill(live, [&](const Entry& entry) -> std::optional<Task> {
     auto task = task_from_entry(entry.href, entry.list_id, entry.ics, is_pending(entry));
     if (!task.ok()) {
       log_warn(log_target::store, "skipping unreadable task {}: {}", entry.href,
                model_error_message(task.error().model));
-      continue;
+      return std::nullopt;
     }
-    store.tasks.put(key, *task, entry);
-    const std::size_t at = pieces.size();
-    append_task_json(pieces, *task);
-    if (at == 0) pieces.reserve(pieces.size() * store.entries.size() * 3 / 2 + 4096);
-    piece_of[store.tasks.record(key)] = {at, pieces.size() - at};
-  }
-  std::string tasks_json;
-  tasks_json.reserve(pieces.size() + piece_of.size());
-  for (const auto& [key, record] : store.tasks.records()) {
-    auto piece = piece_of.find(&record);
-    if (piece == piece_of.end()) continue;
-    if (!tasks_json.empty()) tasks_json += ',';
-    tasks_json.append(pieces, piece->second.first, piece->second.second);
-  }
+    const bool first = tasks_json.empty();
+    if (!first) tasks_json += ',';
+    append_task_json(tasks_json, *task);
+    if (first) tasks_json.reserve(tasks_json.size() * live.size() * 3 / 2 + 4096 + 256 * store.lists.size());
+    return std::move(task).value();
+  });
   store.loaded_tasks_json.emplace(store.tasks.generation(), std::move(tasks_json));
   start_change_log(store);
 }

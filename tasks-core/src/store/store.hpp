@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -277,6 +278,12 @@ class TaskMap {
   // from, only its record is kept; without, the task is kept whole.
   void put(const std::string& key, Task task);
   void put(const std::string& key, const Task& task, const Entry& source);
+  // Fills the map afresh from the given (task key, entry) pairs, one task each, which `read` builds
+  // from the entry (none: the entry has no task). Every key takes its place in the map before the
+  // first task is read, so that `read` is called in the map's own order, the order its records are
+  // walked in afterwards.
+  using ReadTask = std::function<std::optional<Task>(const Entry&)>;
+  void fill(std::span<const std::pair<const std::string*, const Entry*>> sources, const ReadTask& read);
   // Removes the task of the key; false when there was none.
   bool erase(const std::string& key);
   void clear();

@@ -119,6 +119,9 @@ char32_t decode_before(std::string_view s, std::size_t end, std::size_t* start) 
 std::string_view trim_start(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
+    // A printable ASCII character (the usual case) is no white space.
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte > 0x20 && byte < 0x80) break;
     char32_t cp = 0;
     std::size_t len = valid_sequence_length(text, i, &cp);
     if (len == 0 || !is_white_space(cp)) break;
@@ -130,6 +133,9 @@ std::string_view trim_start(std::string_view text) {
 std::string_view trim_end(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
+    // A printable ASCII character (the usual case) ends the text as it is.
+    const auto byte = static_cast<unsigned char>(text[end - 1]);
+    if (byte > 0x20 && byte < 0x80) break;
     std::size_t start = 0;
     char32_t cp = decode_before(text, end, &start);
     if (!is_white_space(cp)) break;
