@@ -41,6 +41,8 @@ class SoakOracle {
     note(uid, "a conflict was shown though the other client did not touch it");
     return true;
   }
+  // Notes, for the story only, what a conflict of the task shows now.
+  void conflict_noted(const std::string& uid, const std::string& what) { note(uid, what); }
   // What was noted about the task, in order.
   std::vector<std::string> events_of(const std::string& uid) const {
     auto it = records_.find(uid);

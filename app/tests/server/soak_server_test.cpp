@@ -97,6 +97,7 @@ class SoakServerTest : public ServerSyncTest {
     request_marks_.clear();
     push_target_ = 0;
     in_conflict_.clear();
+    conflict_sides_.clear();
     false_conflicts_.clear();
     just_synced_ = false;
     offline_until_ = 0;
@@ -191,9 +192,15 @@ class SoakServerTest : public ServerSyncTest {
   // after a synchronisation, each task the store holds as the server does counts as synced.
   void note_conflicts() {
     std::set<std::string> now;
+    std::map<std::string, std::string> sides;  // what each shown conflict sets against what, by UID
     std::vector<std::string> synced;
     with_store([&](Store& s) {
-      for (const auto& view : tasks_core::conflict_views(s)) now.insert(view.mine ? view.mine->uid : view.theirs->uid);
+      for (const auto& view : tasks_core::conflict_views(s)) {
+        const std::string uid = view.mine ? view.mine->uid : view.theirs->uid;
+        now.insert(uid);
+        sides[uid] = "mine " + (view.mine ? view.mine->summary : std::string("deleted")) + ", theirs " +
+                     (view.theirs ? view.theirs->summary + " / " + view.theirs->description : std::string("deleted"));
+      }
       if (!just_synced_) return;
       for (const auto& [key, task] : s.tasks) {
         auto entry = s.entries.find(key);
@@ -205,6 +212,14 @@ class SoakServerTest : public ServerSyncTest {
     for (const std::string& uid : now) {
       if (in_conflict_.count(uid) == 0 && oracle_.conflict_shown(uid)) false_conflicts_.insert(uid);
     }
+    // The story of a task tells each conflict it showed, and when that went.
+    for (const auto& [uid, text] : sides) {
+      if (conflict_sides_[uid] != text) oracle_.conflict_noted(uid, "a conflict is shown: " + text);
+    }
+    for (const auto& [uid, text] : conflict_sides_) {
+      if (!text.empty() && sides.count(uid) == 0) oracle_.conflict_noted(uid, "its conflict is no longer shown");
+    }
+    conflict_sides_ = std::move(sides);
     in_conflict_ = std::move(now);
     for (const std::string& uid : synced) {
       if (in_conflict_.count(uid) == 0) oracle_.user_synced(uid);
@@ -546,11 +561,12 @@ class SoakServerTest : public ServerSyncTest {
   std::set<std::string> restored_;                                                // UIDs an undo just brought back
   std::vector<std::string> run_notices_;
   std::size_t push_target_ = 0;
-  std::vector<std::size_t> request_marks_;  // the proxy's request count when each action began
-  std::set<std::string> in_conflict_;       // UIDs shown in a conflict after the last action
-  std::set<std::string> false_conflicts_;   // UIDs shown in a conflict nobody else can have caused
-  bool just_synced_ = false;                // a run has just succeeded
-  std::size_t offline_until_ = 0;           // the action that ends the stretch offline; 0: online
+  std::vector<std::size_t> request_marks_;             // the proxy's request count when each action began
+  std::set<std::string> in_conflict_;                  // UIDs shown in a conflict after the last action
+  std::map<std::string, std::string> conflict_sides_;  // the sides of each conflict shown then, by UID
+  std::set<std::string> false_conflicts_;              // UIDs shown in a conflict nobody else can have caused
+  bool just_synced_ = false;                           // a run has just succeeded
+  std::size_t offline_until_ = 0;                      // the action that ends the stretch offline; 0: online
   std::size_t offline_stretches_ = 0;
   tasks_core::LogCapture log_;
 };

@@ -83,6 +83,15 @@ void record_version_at(Store& store, const std::string& key, VersionSource sourc
   }
 }
 
+const std::string* newest_own_text(const Store& store, const std::string& key) {
+  auto it = store.history.find(key);
+  if (it == store.history.end()) return nullptr;
+  for (auto version = it->second.rbegin(); version != it->second.rend(); ++version) {
+    if (version->source == VersionSource::Here || version->source == VersionSource::Created) return &version->ics;
+  }
+  return nullptr;
+}
+
 std::vector<HistoryEntry> history_of(const Store& store, std::string_view id) {
   const std::string key = task_key(id);
   auto entry_it = store.entries.find(key);

@@ -37,6 +37,9 @@ void record_version_at(Store& store, const std::string& key, VersionSource sourc
                        const std::optional<std::string>& old_ics, const std::string& new_ics,
                        std::chrono::system_clock::time_point at);
 
+// The newest text of the key's history that was written here (created or edited), or none.
+const std::string* newest_own_text(const Store& store, const std::string& key);
+
 // The readable versions of a task id, newest first, each read with the entry's current href and
 // list id; empty for an id without entry or history.
 std::vector<HistoryEntry> history_of(const Store& store, std::string_view id);

@@ -65,6 +65,18 @@ void move_conflict(Store& store, const std::string& key, const std::string& new_
   store.conflicts[new_key] = std::move(conflict);
 }
 
+// A conflict that sets a deletion of the user's against the server's copy (the deletion met a
+// change made elsewhere, which brought the task back) loses that side when the deletion is undone:
+// the newest text the user wrote for the task takes its place. A text of the user's that the
+// conflict held before the deletion came is so never lost with the deletion.
+void take_back_deletion_side(Store& store, const std::string& key) {
+  auto conflict = store.conflicts.find(key);
+  if (conflict == store.conflicts.end() || conflict->second.local || conflict->second.remote_deleted) return;
+  const std::string* own = newest_own_text(store, key);
+  if (own == nullptr) return;
+  conflict->second.local = *own;
+}
+
 // One object of a move: where it is and where it goes.
 struct MoveStep {
   std::string key;
@@ -179,7 +191,10 @@ Status restore_deleted(Store& store, std::uint64_t token) {
     // as well would leave it twice.
     if (lives_elsewhere(store, key, saved)) continue;
     auto it = store.entries.find(key);
-    if (it != store.entries.end() && is_live(it->second)) continue;  // back already
+    if (it != store.entries.end() && is_live(it->second)) {  // back already
+      take_back_deletion_side(store, key);
+      continue;
+    }
     // The task comes back with the newest text it had, never an older one: an edit made or taken
     // in after this deletion was saved (a conflict settled, a later deletion) stays.
     const std::string text = newest_text(store, key, saved);
@@ -211,6 +226,7 @@ Status restore_deleted(Store& store, std::uint64_t token) {
       entry.version = stamp;
     }
     reindex_entry(store, key);
+    take_back_deletion_side(store, key);
   }
   mark_changed(store);
   return {};

@@ -18,16 +18,6 @@ std::string uid_of_text(std::string_view ics) {
   return task.ok() ? task->uid : std::string();
 }
 
-// The newest text of the key's history that was written here (created or edited), or none.
-const std::string* newest_own_text(const Store& store, const std::string& key) {
-  auto it = store.history.find(key);
-  if (it == store.history.end()) return nullptr;
-  for (auto version = it->second.rbegin(); version != it->second.rend(); ++version) {
-    if (version->source == VersionSource::Here || version->source == VersionSource::Created) return &version->ics;
-  }
-  return nullptr;
-}
-
 // Stores the conflict of `key`, shown at once: its server side is the entry now under the key. A
 // conflict already there never loses the user's text to a newer one: `local` replaces its local
 // text only when it is the user's own latest text (a deletion, or the newest text written here);

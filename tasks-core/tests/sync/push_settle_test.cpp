@@ -11,6 +11,7 @@
 #include "base/clock.hpp"
 #include "store/conflicts.hpp"
 #include "store/history.hpp"
+#include "store/local_ops.hpp"
 #include "sync/push_settle.hpp"
 
 using namespace tasks_core;
@@ -406,6 +407,40 @@ TEST(SettleByCopy, AConflictNeverLosesTheUsersTextToANewerOne) {
     EXPECT_EQ(settle_by_copy(store, change_of(store), FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory),
               Settled::Conflict);
     EXPECT_EQ(store.conflicts.at(key).local, edited_since ? text("Mine") : text("First mine"));
+  }
+}
+
+// The user's text stands in a conflict; the user deletes the task, and the deletion meets another
+// change made elsewhere: the conflict then sets the deletion against the server's copy, which
+// brings the task back. Undoing that deletion (at once, or after deleting the task again) gives the
+// conflict back the user's text: it is never lost with the deletion.
+TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersText) {
+  for (const bool deleted_again : {false, true}) {
+    SCOPED_TRACE(deleted_again ? "deleted again, then the first deletion undone" : "undone at once");
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    const std::string key = task_key(kHref);
+    store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
+    reindex_entry(store, key);
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
+                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+
+    auto first = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(first.ok());
+    PushMemory memory;
+    const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+    if (deleted_again) {
+      ASSERT_TRUE(tombstone_tasks(store, {kHref}).ok());
+    }
+    ASSERT_TRUE(restore_deleted(store, *first).ok());
+
+    const auto shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine.has_value());
+    EXPECT_EQ(shown[0].mine->summary, "Mine");
+    ASSERT_TRUE(shown[0].theirs.has_value());
+    EXPECT_EQ(shown[0].theirs->description, "second of theirs");
   }
 }
 
