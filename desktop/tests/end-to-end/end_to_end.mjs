@@ -279,23 +279,24 @@ function byText(selector, text) {
 }
 
 /**
- * Holds the toast whose `button` is given and waits for it to stand still: the pointer over the
- * toasts stops their timers (a toast otherwise leaves after a few seconds, which a busy machine's
- * slow steps can outlast), and the toast has slid in when it is mounted and its place no longer
- * changes between two looks.
+ * Waits for the toast whose `button` is given to stand still, then holds it: the toast has slid in
+ * when it is mounted, its button lies within the window and its place no longer changes between two
+ * looks; the pointer over the toasts then stops their timers (a toast otherwise leaves after a few
+ * seconds, which a busy machine's slow steps can outlast).
  */
 async function holdToast(session, button) {
-  await session.hover(button);
   let last = null;
   await waitFor('the toast to stand still', async () => {
     const place = await session.execute(`const toast = arguments[0].closest('[data-sonner-toast]');
       if (!toast || toast.dataset.mounted !== 'true' || toast.dataset.removed === 'true') return null;
       const box = arguments[0].getBoundingClientRect();
+      if (box.left < 0 || box.top < 0 || box.right > window.innerWidth || box.bottom > window.innerHeight) return null;
       return [box.left, box.top, box.width, box.height].map(Math.round).join(' ');`, { [ELEMENT]: button });
     const still = place !== null && place === last;
     last = place;
     return still;
-  }, { timeoutMs: LONG, intervalMs: 200 });
+  }, { timeoutMs: LONG, intervalMs: 100 });
+  await session.hover(button);
 }
 
 /** The toast holding `text`, and its Undo or Show button. */
