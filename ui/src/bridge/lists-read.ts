@@ -2,15 +2,10 @@
 // served by the program at a path of the page's own origin. The whole store is never built, sent
 // and parsed for a choice of list; getSnapshot is the fallback.
 import type { Snapshot } from './records';
+import { looksLikeSnapshot } from './snapshot-read';
 
 /** Where the program serves the snapshot with an empty task array, on the page's own origin. */
 export const LISTS_PATH = '/data/lists.json';
-
-function looksLikeSnapshot(value: unknown): value is Snapshot {
-  if (typeof value !== 'object' || value === null) return false;
-  const record = value as Record<string, unknown>;
-  return typeof record.revision === 'number' && Array.isArray(record.tasks) && Array.isArray(record.lists);
-}
 
 /**
  * The snapshot without tasks as the program serves it. A refusal of the program (a server error,

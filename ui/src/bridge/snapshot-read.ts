@@ -5,7 +5,8 @@ import type { Snapshot } from './records';
 /** Where the program serves the whole snapshot, on the page's own origin. */
 export const SNAPSHOT_PATH = '/data/snapshot.json';
 
-function looksLikeSnapshot(value: unknown): value is Snapshot {
+/** Whether a read value has a snapshot's shape (a revision, tasks and lists). */
+export function looksLikeSnapshot(value: unknown): value is Snapshot {
   if (typeof value !== 'object' || value === null) return false;
   const record = value as Record<string, unknown>;
   return typeof record.revision === 'number' && Array.isArray(record.tasks) && Array.isArray(record.lists);
