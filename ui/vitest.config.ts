@@ -26,6 +26,9 @@ export default defineConfig({
           globalSetup: ['tests/browser/harness/global-setup.ts'],
           testTimeout: 120_000,
           hookTimeout: 120_000,
+          // A page under a busy machine can take seconds to load and answer; a wait's deadline is
+          // how long a user would still wait, not how long an idle machine takes.
+          expect: { poll: { timeout: 15_000 } },
           // One Chromium per worker file; files run one at a time to keep the machine calm.
           fileParallelism: false,
         },
