@@ -2,16 +2,24 @@
 import { format } from 'date-fns';
 import { dayDifference, dueTimeText, parseDue, type ParsedDue } from './due-dates';
 
-/** "Today", "Tomorrow", "Yesterday", the weekday 2 to 6 days ahead, else "d MMM" (this year) or "d MMM yyyy"; then the time. */
+const WEEKDAYS = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+/**
+ * "Today", "Tomorrow", "Yesterday", the weekday 2 to 6 days ahead, else "d MMM" (this year) or "d MMM yyyy"; then the time.
+ * Put together by hand rather than by a format pattern: every task row drawn while scrolling asks
+ * for one, and a pattern read for each would leave garbage for the collector at every frame.
+ */
 export function dueLabel(due: ParsedDue, now: Date): string {
   const days = dayDifference(due, now);
+  const date = due.date;
   let label: string;
   if (days === 0) label = 'Today';
   else if (days === 1) label = 'Tomorrow';
   else if (days === -1) label = 'Yesterday';
-  else if (days >= 2 && days <= 6) label = format(due.date, 'EEEE');
-  else if (due.date.getFullYear() === now.getFullYear()) label = format(due.date, 'd MMM');
-  else label = format(due.date, 'd MMM yyyy');
+  else if (days >= 2 && days <= 6) label = WEEKDAYS[date.getDay()];
+  else if (date.getFullYear() === now.getFullYear()) label = `${date.getDate()} ${MONTHS[date.getMonth()]}`;
+  else label = `${date.getDate()} ${MONTHS[date.getMonth()]} ${String(date.getFullYear()).padStart(4, '0')}`;
   const time = dueTimeText(due);
   return time ? `${label} ${time}` : label;
 }

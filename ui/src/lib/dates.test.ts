@@ -1,5 +1,6 @@
 // Run once in Europe/Berlin and once in America/New_York (npm run test:unit): west of UTC a day
 // text read as UTC midnight falls on the previous day, so day faults show there.
+import { differenceInCalendarDays, format } from 'date-fns';
 import { describe, expect, it } from 'vitest';
 import { dayHeading, dueLabel, fullDateText, sinceText } from './date-labels';
 import { nextMonday, nextWeekday, quickDatePresets } from './date-presets';
@@ -99,6 +100,29 @@ describe('dueLabel', () => {
     expect(dueLabel(due('2026-03-07'), march)).toBe('Saturday');
     expect(dueLabel(due('2026-03-12'), march)).toBe('12 Mar');
     expect(dueLabel(due('2026-03-31'), march)).toBe('31 Mar');
+  });
+
+  // The label and the day count are put together by hand; date-fns's patterns are the oracle, over
+  // every day and a few times of day from two years back to two years ahead, at summer-time
+  // changes, leap days, turns of the century and years of fewer than four digits.
+  it('says what the date patterns say, on every day around today and at the calendar edges', () => {
+    const days: Date[] = [];
+    for (let offset = -800; offset <= 800; offset += 1) {
+      for (const [hours, minutes] of [[0, 0], [1, 30], [9, 5], [23, 59]]) days.push(new Date(2026, 5, 10 + offset, hours, minutes));
+    }
+    for (const [year, month, day] of [[2000, 1, 29], [2100, 1, 28], [1900, 2, 1], [1600, 11, 31], [99, 0, 1], [5, 6, 7], [12345, 0, 1]]) {
+      const date = new Date(2026, month, day, 8, 0);
+      date.setFullYear(year);
+      days.push(date);
+    }
+    for (const date of days) {
+      for (const hasTime of [false, true]) {
+        const parsed = { date, hasTime };
+        const count = differenceInCalendarDays(date, now);
+        const dayLabel = ({ '-1': 'Yesterday', '0': 'Today', '1': 'Tomorrow' } as Record<string, string>)[count] ?? (count >= 2 && count <= 6 ? format(date, 'EEEE') : format(date, date.getFullYear() === now.getFullYear() ? 'd MMM' : 'd MMM yyyy'));
+        expect([dayDifference(parsed, now), dueLabel(parsed, now)]).toEqual([count, hasTime ? `${dayLabel} ${format(date, 'HH:mm')}` : dayLabel]);
+      }
+    }
   });
 });
 

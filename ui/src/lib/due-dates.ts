@@ -1,7 +1,7 @@
 // Due and start dates as the screens read and write them. A "yyyy-MM-dd" text is a whole local
 // day: it is built as local midnight, never with `new Date(text)`, which reads it as UTC midnight
 // and so lands on the previous day west of UTC. Every function takes `now` from its caller.
-import { differenceInCalendarDays, format, isSameDay, startOfDay } from 'date-fns';
+import { format, isSameDay, startOfDay } from 'date-fns';
 
 /** A due or start date as read: the instant, and whether the text carried a time of day. */
 export interface ParsedDue {
@@ -63,12 +63,28 @@ export function dueTextOf(day: Date, time?: string | null): string {
 
 /** "HH:mm" of a date that has a time; null for a whole day. */
 export function dueTimeText(due: ParsedDue | null): string | null {
-  return due?.hasTime ? format(due.date, 'HH:mm') : null;
+  if (!due?.hasTime) return null;
+  const date = due.date;
+  return `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
 }
 
-/** Calendar days from today to the date's local day (negative in the past). */
+/** Days from 1 January 1970 to a day of the proleptic Gregorian calendar (month 0-11), by arithmetic alone. */
+function dayNumber(year: number, month: number, day: number): number {
+  const y = month < 2 ? year - 1 : year;
+  const era = Math.floor(y / 400);
+  const yearOfEra = y - era * 400;
+  const dayOfYear = Math.floor((153 * ((month + 10) % 12) + 2) / 5) + day - 1;
+  const dayOfEra = yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear;
+  return era * 146_097 + dayOfEra - 719_468;
+}
+
+/**
+ * Calendar days from today to the date's local day (negative in the past), counted on the
+ * calendar rather than in hours (a day of a summer-time change counts one), without a date made.
+ */
 export function dayDifference(due: ParsedDue, now: Date): number {
-  return differenceInCalendarDays(due.date, now);
+  const date = due.date;
+  return dayNumber(date.getFullYear(), date.getMonth(), date.getDate()) - dayNumber(now.getFullYear(), now.getMonth(), now.getDate());
 }
 
 /** A time before now, or a whole day before today. */
