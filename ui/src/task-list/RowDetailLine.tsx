@@ -88,8 +88,10 @@ export function RowDetailLine({ items }: { items: RowDetail[] }) {
   if (items.length === 0) return null;
   return (
     <div data-slot="row-details" className="flex flex-wrap items-center gap-x-2.5 gap-y-0.5 text-xs text-muted-foreground">
-      {items.map((item, i) => (
-        <DetailItem key={`${item.kind}-${i}`} item={item} />
+      {/* Keyed by kind (each comes once): a row element that shows another task as the list
+          scrolls keeps the items of the kinds both have, rather than making them anew. */}
+      {items.map((item) => (
+        <DetailItem key={item.kind} item={item} />
       ))}
     </div>
   );

@@ -1,12 +1,12 @@
 // The sections of the list box with their sticky headings and rows: those near the visible part
 // drawn, spacers standing in for the others. Scrolling draws this part alone again.
-import { useCallback, useLayoutEffect, useMemo, useRef } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, type ReactElement } from 'react';
 import type { TaskList } from '@/bridge/records';
 import { cn } from '@/lib/cn';
 import { useUi } from '@/store/ui-store';
 import { useCoarsePointer } from '@/lib/use-media-query';
 import { useDrag } from '@/drag/drag-store';
-import { TaskRow } from './TaskRow';
+import { TaskRow, type TaskRowProps } from './TaskRow';
 import { drawnWithGaps } from './row-gaps';
 import { assignSlots, noSlots } from './row-slots';
 import { useRowWindow } from './use-row-window';
@@ -58,6 +58,8 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
   useLayoutEffect(() => {
     slots.current = drawnSlots;
   });
+  // The last element made for each element key (as many as rows were ever drawn at once).
+  const madeRows = useRef(new Map<string, ReactElement<TaskRowProps>>());
 
   return shown.map(({ section, rows }, sectionIndex) => (
     <div key={section.id} role="group" aria-label={section.title ?? undefined} data-section={section.id}>
@@ -81,28 +83,66 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
         if (part.gap) return <div key={partIndex === 0 ? 'gap-first' : partIndex === parts[sectionIndex].length - 1 ? 'gap-last' : `gap-${part.from}`} aria-hidden data-slot="row-spacer" style={{ height: part.height }} />;
         const { row, leaving } = rows[part.index];
         const list = listsById.get(row.task.listId);
-        return (
+        const key = drawnSlots.keys.get(row.task.id)!;
+        const selected = !leaving && row.task.id === selectedId;
+        const listName = listView ? null : (list?.name ?? null);
+        const listColor = listView ? null : (list?.color ?? null);
+        const readOnly = list?.readOnly === true;
+        const draggable = !coarse && list?.readOnly === false;
+        const isCollapsed = collapsed[row.task.uid] === true;
+        const justCompleted = keep.has(row.task.id);
+        const inConflict = conflictIds.has(row.task.id);
+        const place = positions[sectionIndex].places[part.index];
+        const placeCount = positions[sectionIndex].count;
+        // A row drawn again from the same inputs gets its element of the last drawing back: React
+        // passes over an element it has seen without comparing its props, and a scroll step that
+        // keeps most rows drawn makes no props for them.
+        const last = madeRows.current.get(key)?.props;
+        if (
+          last &&
+          last.task === row.task &&
+          last.depth === row.depth &&
+          last.childCount === row.childCount &&
+          last.childDone === row.childDone &&
+          last.hasVisibleChildren === row.hasVisibleChildren &&
+          last.collapsed === isCollapsed &&
+          last.selected === selected &&
+          last.listName === listName &&
+          last.listColor === listColor &&
+          last.readOnly === readOnly &&
+          last.justCompleted === justCompleted &&
+          last.inConflict === inConflict &&
+          last.leaving === leaving &&
+          last.today === today &&
+          last.draggable === draggable &&
+          last.place === place &&
+          last.placeCount === placeCount
+        )
+          return madeRows.current.get(key)!;
+        const element = (
           <TaskRow
-            key={drawnSlots.keys.get(row.task.id)}
+            key={key}
             task={row.task}
             depth={row.depth}
             childCount={row.childCount}
             childDone={row.childDone}
             hasVisibleChildren={row.hasVisibleChildren}
-            collapsed={collapsed[row.task.uid] === true}
-            selected={!leaving && row.task.id === selectedId}
-            listName={listView ? null : (list?.name ?? null)}
-            listColor={listView ? null : (list?.color ?? null)}
-            readOnly={list?.readOnly === true}
-            justCompleted={keep.has(row.task.id)}
-            inConflict={conflictIds.has(row.task.id)}
+            collapsed={isCollapsed}
+            selected={selected}
+            listName={listName}
+            listColor={listColor}
+            readOnly={readOnly}
+            justCompleted={justCompleted}
+            inConflict={inConflict}
             leaving={leaving}
             today={today}
-            draggable={!coarse && list?.readOnly === false}
-            place={positions[sectionIndex].places[part.index]}
-            placeCount={positions[sectionIndex].count}
+            draggable={draggable}
+            place={place}
+            placeCount={placeCount}
           />
         );
+        madeRows.current.set(key, element);
+        return element;
       })}
     </div>
   ));

@@ -64,8 +64,11 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   const showToggle = props.hasVisibleChildren || (collapsed && props.childCount > 0);
   const untitled = task.summary === '';
   const flagged = priorityLevel(task.priority) !== 'none';
-  const dropAt = useDrag((s) => (s.over?.kind === 'row' && s.over.id === task.id ? s.over.pos : null));
-  const dragged = useDrag((s) => s.id === task.id);
+  // One subscription a row for what a drag does to it: "d" when it is the row dragged, then the
+  // drop mark it shows ("before", "inside", "after"), as one text that compares by value.
+  const drag = useDrag((s) => (s.id === task.id ? 'd' : '') + (s.over?.kind === 'row' && s.over.id === task.id ? s.over.pos : ''));
+  const dragged = drag.startsWith('d');
+  const dropAt = (dragged ? drag.slice(1) : drag) || null;
   const draggable = props.draggable && !leaving;
   const element = useRef<HTMLDivElement>(null);
   // The row element shows another task as the list scrolls: the listeners read the task drawn last.
