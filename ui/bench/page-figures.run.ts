@@ -56,6 +56,11 @@ function figure(key: string, value: number): void {
   console.log(`${key}\t${value.toFixed(3)}`);
 }
 
+/** JSON text in ASCII, as the program serves it: each character outside ASCII as a \u escape. */
+function asciiJson(text: string): string {
+  return text.replace(/[\u0080-\uffff]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+}
+
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -185,7 +190,7 @@ it('measures the page at 10,000 tasks', async () => {
       revision = from + 1;
       const held = byId.get(row)!;
       const task: Task = { ...held, summary: `${revision} ${held.summary}` };
-      if (whole) served = JSON.stringify({ ...snapshot, revision, tasks: snapshot.tasks.map((t) => (t.id === row ? task : t)) });
+      if (whole) served = asciiJson(JSON.stringify({ ...snapshot, revision, tasks: snapshot.tasks.map((t) => (t.id === row ? task : t)) }));
       const changes: Changes = { from, to: revision, tasks: whole ? [] : [task], removed: [], lists: snapshot.lists, conflicts: snapshot.conflicts, account: snapshot.account, lastSync: snapshot.lastSync, pending: 0 };
       await page.evaluate((text) => ((window as unknown as { __benchText: string }).__benchText = text), JSON.stringify(changes));
       await framesDrawn(page);

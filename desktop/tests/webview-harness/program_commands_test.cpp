@@ -5,6 +5,7 @@
 
 #include "bridge/bridge_event_sink.hpp"
 #include "bridge/command_bridge.hpp"
+#include "bridge/page_json.hpp"
 #include "commands/command_fixture.hpp"
 #include "commands/view_commands.hpp"
 #include "web_harness.hpp"
@@ -86,8 +87,8 @@ TEST_F(ProgramCommands, PagesGetTheDispatchersAnswersAndItsEvents) {
 }
 
 // The whole snapshot read through the app scheme, as the pages do at start and after a gap: the
-// text get_snapshot answers, served as JSON that is never cached, and only to a GET. The quick-add
-// box reads the same without the tasks.
+// text get_snapshot answers, written in ASCII (a title outside it escaped), served as JSON that is
+// never cached, and only to a GET. The quick-add box reads the same without the tasks.
 TEST_F(ProgramCommands, ThePagesReadTheWholeSnapshotFromTheAppScheme) {
   session_->serve_snapshot([app = *app_]() -> std::optional<std::string> {
     std::optional<App> handle = app.app();
@@ -103,8 +104,13 @@ TEST_F(ProgramCommands, ThePagesReadTheWholeSnapshotFromTheAppScheme) {
   ASSERT_TRUE(
       call_command(*app_, "create_task", std::string(R"({"listId":")") + kList + R"(","task":{"summary":"Milk"}})")
           ->ok);
+  ASSERT_TRUE(call_command(*app_, "create_task",
+                           std::string(R"({"listId":")") + kList + R"(","task":{"summary":"Crème brûlée 🍮 für Jörg"}})")
+                  ->ok);
   const auto answered = call_command(*app_, "get_snapshot", "{}");
   ASSERT_TRUE(answered && answered->ok);
+  const std::optional<std::string> ascii = ascii_json(answered->body);
+  ASSERT_TRUE(ascii);
 
   const nlohmann::json read = nlohmann::json::parse(script_value(main, R"(
       const response = await fetch('/data/snapshot.json');
@@ -113,7 +119,7 @@ TEST_F(ProgramCommands, ThePagesReadTheWholeSnapshotFromTheAppScheme) {
   EXPECT_EQ(read["status"], 200);
   EXPECT_EQ(read["type"], "application/json");
   EXPECT_EQ(read["cache"], "no-store");
-  EXPECT_EQ(read["text"].get<std::string>(), answered->body);
+  EXPECT_EQ(read["text"].get<std::string>(), *ascii);
   nlohmann::json without_tasks = nlohmann::json::parse(answered->body);
   ASSERT_FALSE(without_tasks["tasks"].empty());
   without_tasks["tasks"] = nlohmann::json::array();

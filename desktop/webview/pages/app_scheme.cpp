@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "bridge/memory_release.hpp"
+#include "bridge/page_json.hpp"
 #include "pages/app_pages.hpp"
 #include "pages/mime_types.hpp"
 #include "webview_log.hpp"
@@ -87,6 +88,9 @@ void serve_snapshot(WebKitURISchemeRequest* request, const SnapshotSource& sourc
       g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "the snapshot is not available");
       return;
     }
+    // Served in ASCII: the engine decodes a body with characters outside ASCII several times more
+    // slowly, into a string of two bytes a character.
+    if (std::optional<std::string> ascii = ascii_json(*text)) text = std::move(ascii);
     g_task_return_pointer(task, new std::string(std::move(*text)),
                           [](gpointer p) { delete static_cast<std::string*>(p); });
   });

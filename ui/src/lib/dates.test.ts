@@ -72,6 +72,23 @@ describe('due state', () => {
     expect(isDueToday(parsed, now)).toBe(today);
   });
 
+  // Days whose clock changes in either zone: today runs from its local midnight to the next one,
+  // 23 or 25 hours later, and follows `now` from one call to the next.
+  it.each(['2026-03-08', '2026-03-29', '2026-10-25', '2026-11-01'])('today on %s', (day) => {
+    const [y, m, d] = day.split('-').map(Number) as [number, number, number];
+    const start = new Date(y, m - 1, d);
+    const next = new Date(y, m - 1, d + 1);
+    const at = (date: Date) => ({ date, hasTime: true });
+    for (const clock of [new Date(y, m - 1, d, 0, 30), new Date(y, m - 1, d, 23, 30)]) {
+      expect([start, new Date(next.getTime() - 1)].map((t) => isDueToday(at(t), clock))).toEqual([true, true]);
+      expect([new Date(start.getTime() - 1), next].map((t) => isDueToday(at(t), clock))).toEqual([false, false]);
+      expect(isOverdue(due(day), clock)).toBe(false);
+      expect(isOverdue(due(dayText(new Date(y, m - 1, d - 1))), clock)).toBe(true);
+    }
+    const tomorrow = new Date(y, m - 1, d + 1, 12);
+    expect([isDueToday(due(day), tomorrow), isOverdue(due(day), tomorrow), isDueToday(at(next), tomorrow)]).toEqual([false, true, true]);
+  });
+
   it('nothing is neither overdue nor due today', () => {
     expect(isOverdue(null, now)).toBe(false);
     expect(isDueToday(null, now)).toBe(false);

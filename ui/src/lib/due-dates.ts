@@ -1,7 +1,7 @@
 // Due and start dates as the screens read and write them. A "yyyy-MM-dd" text is a whole local
 // day: it is built as local midnight, never with `new Date(text)`, which reads it as UTC midnight
 // and so lands on the previous day west of UTC. Every function takes `now` from its caller.
-import { format, isSameDay, startOfDay } from 'date-fns';
+import { addDays, format, startOfDay } from 'date-fns';
 
 /** A due or start date as read: the instant, and whether the text carried a time of day. */
 export interface ParsedDue {
@@ -87,14 +87,33 @@ export function dayDifference(due: ParsedDue, now: Date): number {
   return dayNumber(date.getFullYear(), date.getMonth(), date.getDate()) - dayNumber(now.getFullYear(), now.getMonth(), now.getDate());
 }
 
+/** The local day of the last `now` asked about: its first instant and the next day's. */
+let today = { at: Number.NaN, start: 0, end: 0 };
+
+/**
+ * Today's bounds for `now`, kept for the next call with the same `now`: counting and ordering a few
+ * thousand tasks asks about one `now` thousands of times.
+ */
+function todayOf(now: Date): { start: number; end: number } {
+  if (today.at !== now.getTime()) {
+    const start = startOfDay(now);
+    // The next local midnight, however long the day (a change of clock time lies within it).
+    today = { at: now.getTime(), start: start.getTime(), end: startOfDay(addDays(start, 1)).getTime() };
+  }
+  return today;
+}
+
 /** A time before now, or a whole day before today. */
 export function isOverdue(due: ParsedDue | null, now: Date): boolean {
   if (!due) return false;
   if (due.hasTime) return due.date.getTime() < now.getTime();
-  return due.date.getTime() < startOfDay(now).getTime();
+  return due.date.getTime() < todayOf(now).start;
 }
 
 /** Its local day is today. */
 export function isDueToday(due: ParsedDue | null, now: Date): boolean {
-  return due !== null && isSameDay(due.date, now);
+  if (due === null) return false;
+  const { start, end } = todayOf(now);
+  const at = due.date.getTime();
+  return at >= start && at < end;
 }

@@ -3,20 +3,40 @@ import type { Reminder, Task } from '@/bridge/records';
 import { rememberTaskValues } from './task-values';
 
 function sameCategories(a: readonly string[], b: readonly string[]): boolean {
-  return a.length === b.length && a.every((category, i) => category === b[i]);
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i += 1) if (a[i] !== b[i]) return false;
+  return true;
 }
 
-/** Reminders by their JSON text, so key order counts; flat ones are compared without making it. */
+/**
+ * A reminder by its JSON text, so key order counts; flat ones (the same keys in the same order, no
+ * value an object) are compared value by value without making it.
+ */
+function sameReminder(x: Record<string, unknown>, y: Record<string, unknown>): boolean {
+  const keys = Object.keys(x);
+  const other = Object.keys(y);
+  if (keys.length === other.length) {
+    let equal = true;
+    let n = 0;
+    for (; n < keys.length; n += 1) {
+      const key = keys[n]!;
+      const mine = x[key];
+      const theirs = y[key];
+      if (key !== other[n] || typeof mine === 'object' || typeof theirs === 'object') break;
+      if (mine !== theirs) equal = false;
+    }
+    if (n === keys.length) return equal;
+  }
+  return JSON.stringify(x) === JSON.stringify(y);
+}
+
+/** Reminders one by one (see sameReminder); a snapshot compares every task's, so no closures. */
 function sameReminders(a: readonly Reminder[], b: readonly Reminder[]): boolean {
   if (a.length !== b.length) return false;
-  return a.every((reminder, i) => {
-    const x = reminder as Record<string, unknown>;
-    const y = b[i] as Record<string, unknown>;
-    const keys = Object.keys(x);
-    const other = Object.keys(y);
-    const flat = keys.length === other.length && keys.every((k, n) => k === other[n] && typeof x[k] !== 'object' && typeof y[k] !== 'object');
-    return flat ? keys.every((k) => x[k] === y[k]) : JSON.stringify(x) === JSON.stringify(y);
-  });
+  for (let i = 0; i < a.length; i += 1) {
+    if (!sameReminder(a[i] as Record<string, unknown>, b[i] as Record<string, unknown>)) return false;
+  }
+  return true;
 }
 
 /**
