@@ -211,7 +211,12 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
     }
   }
   std::optional<std::string> local;
-  if (is_live(entry)) local = entry.ics;  // a tombstone: the local side is the deletion
+  if (is_live(entry)) {
+    local = entry.ics;
+  } else {
+    // A tombstone: the local side is the deletion, and an undo of it keeps the user's own text.
+    keep_own_text_for_undo(store, change.key);
+  }
   take_copy(store, change.key, entry, *copy);
   store_conflict(store, change.key, entry, std::move(local), false);
   mark_changed(store);

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "store/cache_copy.hpp"
 #include "store/conflicts.hpp"
 #include "store/history.hpp"
 #include "store/local_ops.hpp"
+#include "sync/push_merge.hpp"
 #include "sync/push_settle.hpp"
 
 using namespace tasks_core;
@@ -410,28 +412,56 @@ TEST(SettleByCopy, AConflictNeverLosesTheUsersTextToANewerOne) {
   }
 }
 
-// The user's text stands in a conflict; the user deletes the task, and the deletion meets another
-// change made elsewhere: the conflict then sets the deletion against the server's copy, which
-// brings the task back. Undoing that deletion (at once, or after deleting the task again) gives the
-// conflict back the user's text: it is never lost with the deletion.
+// The user's text stands in a conflict, or is an edit not sent yet; the user deletes the task, and
+// the deletion meets another change made elsewhere: the conflict then sets the deletion against the
+// server's copy, which brings the task back. Undoing that deletion (at once, or after deleting the
+// task again, even once that deletion is done on the server and the object's history gone with it)
+// gives the conflict back the user's text: it is never lost with the deletion, and never becomes
+// the task's text unseen.
 TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersText) {
-  for (const bool deleted_again : {false, true}) {
-    SCOPED_TRACE(deleted_again ? "deleted again, then the first deletion undone" : "undone at once");
-    Store store = store_with(EntryState::Synced, "\"e1\"");
+  enum class Again { No, Here, OnServer };
+  struct Case {
+    const char* what;
+    bool held_by_conflict;  // else an edit not sent yet
+    Again again;
+  };
+  const Case cases[] = {
+      {"held by a conflict, undone at once", true, Again::No},
+      {"held by a conflict, deleted again, then the first deletion undone", true, Again::Here},
+      {"held by a conflict, deleted again on the server, then the first deletion undone", true, Again::OnServer},
+      {"not sent yet, deleted again on the server, then the first deletion undone", false, Again::OnServer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(c.held_by_conflict ? EntryState::Synced : EntryState::Modified, "\"e1\"");
     const std::string key = task_key(kHref);
-    store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
-    reindex_entry(store, key);
-    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
-                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
-    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+    if (c.held_by_conflict) {
+      store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
+      reindex_entry(store, key);
+      store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
+                            Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+      store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+    } else {
+      store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")}};
+    }
+    store.path = "tasks-cache.json";  // the saver's copy is only taken, never written here
+    store.dirty = true;
+    CacheCopy saved_copy;
+    ASSERT_TRUE(saved_copy.update(store));
 
     auto first = tombstone_tasks(store, {kHref});
     ASSERT_TRUE(first.ok());
     PushMemory memory;
     const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
     ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
-    if (deleted_again) {
+    if (c.again != Again::No) {
       ASSERT_TRUE(tombstone_tasks(store, {kHref}).ok());
+    }
+    if (c.again == Again::OnServer) {
+      std::vector<std::string> notices;
+      merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+      ASSERT_EQ(store.entries.count(key), 0u);
+      ASSERT_TRUE(saved_copy.update(store));  // the saver drops the history of an object gone
     }
     ASSERT_TRUE(restore_deleted(store, *first).ok());
 
@@ -441,6 +471,9 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
     EXPECT_EQ(shown[0].mine->summary, "Mine");
     ASSERT_TRUE(shown[0].theirs.has_value());
     EXPECT_EQ(shown[0].theirs->description, "second of theirs");
+    const Task* task = store.tasks.find(key);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->description, "second of theirs");  // the user's text waits in the conflict only
   }
 }
 
