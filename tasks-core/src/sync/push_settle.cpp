@@ -102,9 +102,12 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     // This deletion's own request may have done it (its answer never came): gone is what it wanted,
     // for a move as for a plain deletion.
     const bool own = memory.unsure_deletions.count(change.key) != 0;
+    // The server held the object, or may have: a creation of ours whose outcome no look settled,
+    // which may have been stored and deleted elsewhere since.
+    const bool held = change.etag.has_value() || memory.unsettled_creations.count(change.key) != 0;
     auto moved = moved_copy_of(store, change.key, entry.ics);
-    if (moved && unchanged && change.etag && !carried && !own &&
-        store.entries.at(*moved).state == EntryState::Created && !shows_both_sides(store, *moved)) {
+    if (moved && unchanged && held && !carried && !own && store.entries.at(*moved).state == EntryState::Created &&
+        !shows_both_sides(store, *moved)) {
       // Deleted elsewhere while the task was being moved here: the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
       // A task moved while it showed a conflict keeps that one (it holds both texts) and is created:
@@ -116,9 +119,9 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
       return Settled::Conflict;
     }
     // Not this deletion's doing (unless its own answer was lost, or the content went with a move):
-    // another client deleted it. A deletion without entity tag deletes an object the server was
-    // never known to hold (a creation not yet confirmed): finding it gone is no news.
-    const bool elsewhere = !own && !carried && change.etag.has_value();
+    // another client deleted it. A deletion of an object the server never held (a creation refused
+    // or never sent) finds it gone as no news.
+    const bool elsewhere = !own && !carried && held;
     if (unchanged) {
       keep_text_for_undo(store, change.key);
       if (elsewhere) mark_deleted_elsewhere(store, change.key);

@@ -13,6 +13,7 @@
 #include "store/conflicts.hpp"
 #include "store/history.hpp"
 #include "store/local_ops.hpp"
+#include "sync/push_memory.hpp"
 #include "sync/push_merge.hpp"
 #include "sync/push_settle.hpp"
 
@@ -346,20 +347,32 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
 }
 
 // The old object of a task being moved is found deleted elsewhere: the move does not bring it back
-// behind that deletion's back; the moved task waits in a conflict.
+// behind that deletion's back; the moved task waits in a conflict. So too when the old object was
+// a creation whose answer never came: it may have been stored and deleted elsewhere since.
 TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
-  Store store = store_with(EntryState::Deleted, "\"e1\"");
-  const PendingChange change = change_of(store);
   const std::string moved_href = kOther + "t1.ics";
-  store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
-  reindex_entry(store, task_key(moved_href));
+  for (const bool unsure_creation : {false, true}) {
+    SCOPED_TRACE(unsure_creation ? "a creation without answer" : "an object the server had");
+    Store store = store_with(EntryState::Deleted, unsure_creation ? std::nullopt : std::optional("\"e1\""));
+    const PendingChange change = change_of(store);
+    store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
+    reindex_entry(store, task_key(moved_href));
+    PushMemory memory;
+    if (unsure_creation) {
+      PendingChange creation = change;
+      creation.state = EntryState::Created;
+      remember_unsure_write(memory, creation);
+      memory.unsettled_creations.insert(change.key);
+    }
 
-  PushMemory none;
-  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, none), Settled::Conflict);
-  EXPECT_TRUE(store.entries.empty());
-  const Conflict& conflict = store.conflicts.at(task_key(moved_href));
-  EXPECT_TRUE(conflict.remote_deleted);
-  EXPECT_EQ(conflict.local, text("Mine"));
+    EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Conflict);
+    EXPECT_TRUE(store.entries.empty());
+    ASSERT_EQ(store.conflicts.count(task_key(moved_href)), 1u);
+    const Conflict& conflict = store.conflicts.at(task_key(moved_href));
+    EXPECT_TRUE(conflict.remote_deleted);
+    EXPECT_EQ(conflict.local, text("Mine"));
+  }
+  const PendingChange change = change_of(store_with(EntryState::Deleted, "\"e1\""));
 
   // When this deletion's own answer was lost, the object is gone as the move wanted: the move is
   // done, as a plain deletion would be, and the moved task is created in its new list.
