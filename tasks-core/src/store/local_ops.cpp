@@ -225,7 +225,7 @@ Status restore_deleted(Store& store, std::uint64_t token) {
       conflict.href = saved.href;
       conflict.list_id = saved.list_id;
       conflict.at = utc_time_text(now());
-      conflict.local = text;
+      conflict.local = conflict_local_side(store, key, kept != nullptr ? *kept : text);
       conflict.remote_deleted = true;
       store.conflicts[key] = std::move(conflict);
       continue;

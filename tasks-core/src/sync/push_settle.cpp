@@ -18,22 +18,15 @@ std::string uid_of_text(std::string_view ics) {
   return task.ok() ? task->uid : std::string();
 }
 
-// Stores the conflict of `key`, shown at once: its server side is the entry now under the key. A
-// conflict already there never loses the user's text to a newer one: `local` replaces its local
-// text only when it is the user's own latest text (a deletion, or the newest text written here);
-// a text that merely came from the server before (a task moved while it showed the other side)
-// leaves the older local text in place.
+// Stores the conflict of `key`, shown at once: its server side is the entry now under the key; a
+// conflict already there keeps the user's text (conflict_local_side).
 void store_conflict(Store& store, const std::string& key, const Entry& entry, std::optional<std::string> local,
                     bool remote_deleted) {
-  if (auto old = store.conflicts.find(key); old != store.conflicts.end() && old->second.local && local) {
-    const std::string* own = newest_own_text(store, key);
-    if (own == nullptr || !same_written_content(*own, *local)) local = old->second.local;
-  }
   Conflict conflict;
   conflict.href = entry.href;
   conflict.list_id = entry.list_id;
   conflict.at = utc_time_text(now());
-  conflict.local = std::move(local);
+  conflict.local = conflict_local_side(store, key, std::move(local));
   conflict.remote_deleted = remote_deleted;
   conflict.awaiting = false;
   store.conflicts[key] = std::move(conflict);
@@ -241,14 +234,6 @@ const char* settled_name(Settled settled) {
 }
 
 }  // namespace
-
-bool same_written_content(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  auto ta = task_from_entry("/", "/", a, false);
-  auto tb = task_from_entry("/", "/", b, false);
-  return ta.ok() && tb.ok() && ta->uid == tb->uid && ta->modified == tb->modified && ta->sort_order == tb->sort_order &&
-         same_task_content(*ta, *tb);
-}
 
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
                        PushMemory& memory) {

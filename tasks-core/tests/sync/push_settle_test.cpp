@@ -407,21 +407,39 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
 }
 
 // A conflict already open keeps the user's text when a newer conflict comes from a text the user did
-// not write (the server's side it showed); a newer text of the user's replaces it.
+// not write (the server's side it showed): the object changed elsewhere again, the edit found it
+// gone, or it was found deleted elsewhere and the user's deletion then undone. A newer text of the
+// user's replaces it.
 TEST(SettleByCopy, AConflictNeverLosesTheUsersTextToANewerOne) {
-  for (const bool edited_since : {false, true}) {
-    SCOPED_TRACE(edited_since ? "edited since" : "not edited since");
-    Store store = store_with(EntryState::Modified, "\"e1\"");
-    const std::string key = task_key(kHref);
-    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("First mine")},
-                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, text("Mine")}};
-    if (edited_since) store.history[key].push_back(Version{"2026-01-01T00:02:00Z", VersionSource::Here, text("Mine")});
-    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("First mine"), false, false};
+  enum class Newer { ChangedElsewhere, EditFoundGone, UndoneAfterDeletionElsewhere };
+  for (const Newer newer : {Newer::ChangedElsewhere, Newer::EditFoundGone, Newer::UndoneAfterDeletionElsewhere}) {
+    for (const bool edited_since : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(newer)) + (edited_since ? ", edited since" : ", not edited since"));
+      Store store = store_with(EntryState::Modified, "\"e1\"");
+      const std::string key = task_key(kHref);
+      store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("First mine")},
+                            Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, text("Mine")}};
+      if (edited_since)
+        store.history[key].push_back(Version{"2026-01-01T00:02:00Z", VersionSource::Here, text("Mine")});
+      store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("First mine"), false, false};
 
-    PushMemory memory;
-    EXPECT_EQ(settle_by_copy(store, change_of(store), FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory),
-              Settled::Conflict);
-    EXPECT_EQ(store.conflicts.at(key).local, edited_since ? text("Mine") : text("First mine"));
+      PushMemory memory;
+      if (newer == Newer::ChangedElsewhere) {
+        EXPECT_EQ(settle_by_copy(store, change_of(store), FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory),
+                  Settled::Conflict);
+      } else if (newer == Newer::EditFoundGone) {
+        std::vector<std::string> notices;
+        merge_outcome(store, change_of(store), PutOutcome::gone(), notices);
+      } else {
+        auto token = tombstone_tasks(store, {kHref});
+        ASSERT_TRUE(token.ok());
+        EXPECT_EQ(settle_by_copy(store, change_of(store), std::nullopt, memory), Settled::Done);
+        ASSERT_TRUE(restore_deleted(store, *token).ok());
+      }
+      ASSERT_EQ(store.conflicts.count(key), 1u);
+      EXPECT_EQ(store.conflicts.at(key).local, edited_since ? text("Mine") : text("First mine"));
+      EXPECT_EQ(store.conflicts.at(key).remote_deleted, newer != Newer::ChangedElsewhere);
+    }
   }
 }
 
