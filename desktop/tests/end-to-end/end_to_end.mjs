@@ -77,7 +77,7 @@ function checkSurroundings() {
 async function startWindowManager() {
   const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
   await waitFor('the window manager', () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).stdout.includes('window id'), {
-    timeoutMs: 30_000,
+    timeoutMs: LONG,
   });
   return manager;
 }
@@ -117,7 +117,7 @@ async function stopDriver(driver) {
       // already gone
     }
   }
-  await waitFor('the program to end', () => !applicationOnBus(), { timeoutMs: 30_000 });
+  await waitFor('the program to end', () => !applicationOnBus(), { timeoutMs: LONG });
 }
 
 // --- the scenario ---------------------------------------------------------------------------------
@@ -401,7 +401,7 @@ async function recordShortcut(session) {
   const caps = await waitFor('the recorded shortcut', () => session.execute(
     `const r = document.querySelector('[data-slot="shortcut-recorder"]');
      return r && r.dataset.recording === 'false' ? [...r.querySelectorAll('kbd')].map((k) => k.textContent).join('+') : null`),
-  { timeoutMs: 30_000 }).catch(async (error) => {
+  { timeoutMs: LONG }).catch(async (error) => {
     throw new Error(`${error.message}; the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
   });
   // The recorder writes the modifiers in its one order: Ctrl, Alt, Shift, Super.
@@ -418,7 +418,7 @@ async function signOutAndType(session) {
   await session.waitForElement('[data-frame="sign-in"] #server', LONG);
   assert.equal(run('xdotool', ['type', '--delay', '80', 'https']).status, 0);
   const value = () => session.execute(`return document.querySelector('#server')?.value ?? null`);
-  const typed = await waitFor('the typed text', async () => ((await value()) === 'https' ? 'https' : null), { timeoutMs: 30_000 }).catch(value);
+  const typed = await waitFor('the typed text', async () => ((await value()) === 'https' ? 'https' : null), { timeoutMs: LONG }).catch(value);
   const focused = await session.execute(`return document.activeElement?.id || document.activeElement?.tagName`);
   assert.equal(typed, 'https', `the address field holds every key typed after signing out (focus on ${focused})`);
 }
@@ -480,7 +480,7 @@ async function withAutomation(server, logFd) {
         await survivesAKilledWebProcess(copy, server);
       } finally {
         process.kill(copy, 'SIGTERM');
-        await waitFor('the new copy to end', () => !running(copy) && !applicationOnBus(), { timeoutMs: 30_000 });
+        await waitFor('the new copy to end', () => !running(copy) && !applicationOnBus(), { timeoutMs: LONG });
       }
     } finally {
       await session.end();
