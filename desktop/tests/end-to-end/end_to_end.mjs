@@ -165,6 +165,7 @@ async function addTaskAndFindItOnTheServer(session, server) {
   const before = new Date();
   const field = await session.findElement('input[aria-label="Add a task"]');
   await session.click(field);
+  await holdToastWhenShown(session, 'Added to Tasks · Tomorrow');
   await session.type(field, `Pay rent tomorrow 9am !1 #home every month${Keys.Enter}`);
   await showTheAddedTask(session);
   const dues = [localTomorrowAtNine(before), localTomorrowAtNine(new Date())];
@@ -299,6 +300,24 @@ async function holdToast(session, button) {
   await session.hover(button);
 }
 
+/**
+ * Holds the toast holding `text` from the moment it shows, before its timer can run out: a pointer
+ * move over it stops the toasts' timers, as a user's pointer resting on them does. Between a toast
+ * showing and the pointer reaching it, a busy machine's slow steps can outlast its few seconds.
+ */
+async function holdToastWhenShown(session, text) {
+  await session.execute(`const text = arguments[0];
+    const hold = () => {
+      const toast = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.textContent.includes(text));
+      toast?.dispatchEvent(new MouseEvent('mousemove', { bubbles: true }));
+      return toast !== undefined;
+    };
+    if (!hold()) {
+      const watch = new MutationObserver(() => hold() && watch.disconnect());
+      watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+    }`, text);
+}
+
 /** The toast holding `text`, and its Undo or Show button. */
 function toastButton(text, button) {
   return `const toast = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.textContent.includes(${JSON.stringify(text)}));
@@ -333,6 +352,7 @@ async function keyChangeWithUndo(session, server) {
   step('a task key changes the priority and says so; Undo takes it back');
   const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Pay rent'), LONG);
   await session.click(row);
+  await holdToastWhenShown(session, 'Priority Low');
   await session.type(await session.findElement('[data-slot="task-listbox"]'), '3');
   // The toast comes once the change is made: the task holds priority 9 then.
   const undo = await session.waitForScriptElement('the toast with Undo', toastButton('Priority Low', 'Undo'), LONG);
