@@ -29,11 +29,12 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Xvfb picks a free display number and writes it once it accepts clients.
+# Xvfb picks a free display number and writes it once it accepts clients. The wait ends then, or
+# when Xvfb ends; its bound is for a server that hangs, not for a slow start on a busy machine.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$session_dir/display" \
   >"$session_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 1200); do
   [ -s "$session_dir/display" ] && break
   kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.05

@@ -41,7 +41,8 @@ if [ "${1:-}" != "--inside-session" ]; then
   exit "$status"
 fi
 
-# Inside the private bus: start the keyring daemon, wait until it serves, run the command.
+# Inside the private bus: start the keyring daemon, wait until it serves (or ends: the bound is for a
+# daemon that hangs, not for a slow start on a busy machine), run the command.
 shift
 log="$XDG_RUNTIME_DIR/gnome-keyring.log"
 printf '%s' "$keyring_password" |
@@ -59,7 +60,7 @@ serving() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
 }
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   serving && break
   kill -0 "$keyring_pid" 2>/dev/null || break
   sleep 0.1

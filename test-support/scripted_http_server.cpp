@@ -287,8 +287,9 @@ void ScriptedHttpServer::serve(int fd, int number) {
       }
       continue;
     }
-    out += reply.body;
-    if (!stream.write(out)) return finish(stream);
+    // The body goes out on its own: a copy of a body of tens of megabytes behind the head would
+    // cost a busy machine seconds for each answer.
+    if (!stream.write(out) || !stream.write(reply.body)) return finish(stream);
     if (reply.action == ScriptedReply::Action::StallAfterBody) {
       std::unique_lock<std::mutex> lock(mutex_);
       stall_cv_.wait(lock, [this] { return stopping_.load(); });

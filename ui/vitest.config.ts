@@ -15,6 +15,9 @@ export default defineConfig({
           name: 'unit',
           include: ['src/**/*.test.{ts,tsx}', 'tests/unit/**/*.test.ts'],
           environment: 'node',
+          // A guard against a hang, not a measure of speed: on a busy machine a test that builds the
+          // page script or runs random sequences takes many times what it takes on an idle one.
+          testTimeout: 60_000,
         },
       },
       {

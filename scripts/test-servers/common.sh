@@ -62,19 +62,23 @@ launch_server() {
   rm -f "$dir/server.pid"
   TEST_SERVER_DIR=$dir setsid bash -c 'echo $$ > "$0/server.pid"; exec "$@"' "$dir" "$@" \
     </dev/null >"$dir/server.log" 2>&1 &
-  local i
-  for i in $(seq 50); do
+  local i launched=$!
+  # The bound is for a start that hangs; a busy machine can take seconds to start a shell.
+  for i in $(seq 600); do
     [ -s "$dir/server.pid" ] && return 0
+    kill -0 "$launched" 2>/dev/null || break
     sleep 0.05
   done
+  [ -s "$dir/server.pid" ] && return 0
   die "the server process did not start (see $dir/server.log)"
 }
 
 # Waits until URL answers METHOD (default GET) with the expected status (up to
-# 30 s) while the recorded server runs. Fails early when the server exits.
+# 90 s: a busy machine can take long to start PHP or Python) while the recorded
+# server runs. Fails early when the server exits.
 wait_until_answers() {
   local dir=$1 url=$2 want=$3 method=${4:-GET} code i
-  for i in $(seq 300); do
+  for i in $(seq 900); do
     if ! recorded_server_alive "$dir"; then
       echo "--- $dir/server.log" >&2; tail -n 20 "$dir/server.log" >&2 || true
       die "the server exited before it answered"
@@ -83,7 +87,7 @@ wait_until_answers() {
     [ "$code" = "$want" ] && return 0
     sleep 0.1
   done
-  die "no answer $want from $url within 30 s (see $dir/server.log)"
+  die "no answer $want from $url within 90 s (see $dir/server.log)"
 }
 
 # Writes the server's connection details to DIR/server.env, readable by the

@@ -34,7 +34,7 @@ BAIKAL_DATA_DIR=$dir BAIKAL_AUTH=$auth PHP_CLI_SERVER_WORKERS=$workers \
 wait_until_answers "$dir" "$base" 401
 
 # Make sure the answer came from our server, not from another one on that port.
-curl -s -o /dev/null -D - --max-time 5 "$base" | grep -qi '^WWW-Authenticate:.*realm="BaikalDAV"' \
+curl -s -o /dev/null -D - --max-time 30 "$base" | grep -qi '^WWW-Authenticate:.*realm="BaikalDAV"' \
   || die "port $port answers, but not as this server (is another server using it?)"
 
 home="${base}calendars/$DAV_USER/"

@@ -56,16 +56,16 @@ root="http://127.0.0.1:$port/"
 launch_server "$dir" /usr/bin/radicale --config "$dir/config"
 # Radicale answers an unauthenticated PROPFIND with 401 as soon as it listens.
 wait_until_answers "$dir" "$root" 401 PROPFIND
-curl -s -o /dev/null -D - --max-time 5 -X PROPFIND "$root" | grep -qi '^WWW-Authenticate: Basic realm="Radicale' \
+curl -s -o /dev/null -D - --max-time 30 -X PROPFIND "$root" | grep -qi '^WWW-Authenticate: Basic realm="Radicale' \
   || die "port $port answers, but not as this server (is another server using it?)"
 
 home="$root$DAV_USER/"
 make_calendar() {  # name display-name component colour order
   local url="$home$1/" code
-  code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 -u "$DAV_USER:$DAV_PASSWORD" \
+  code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 60 -u "$DAV_USER:$DAV_PASSWORD" \
     -X PROPFIND -H 'Depth: 0' "$url" || true)
   [ "$code" = 207 ] && return 0
-  code=$(curl -s -o "$dir/mkcalendar.out" -w '%{http_code}' --max-time 10 -u "$DAV_USER:$DAV_PASSWORD" \
+  code=$(curl -s -o "$dir/mkcalendar.out" -w '%{http_code}' --max-time 60 -u "$DAV_USER:$DAV_PASSWORD" \
     -X MKCALENDAR -H 'Content-Type: application/xml; charset=utf-8' --data-binary @- "$url" <<XML || true
 <?xml version="1.0" encoding="utf-8"?>
 <C:mkcalendar xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav" xmlns:I="http://apple.com/ns/ical/">

@@ -43,9 +43,10 @@ std::map<std::string, std::string> folder_state(const fs::path& folder) {
   return out;
 }
 
-// Waits until the file holds `lines` lines; false after ten seconds.
+// Waits until the file holds `lines` lines; false after a minute, a bound for a hang (the lines
+// come from handler processes the desktop starts, which a busy machine may start late).
 bool wait_for_lines(const fs::path& path, std::size_t lines) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < give_up) {
     const std::string text = tasks_core::read_file_text(path);
     if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return true;

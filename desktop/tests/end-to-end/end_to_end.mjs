@@ -77,7 +77,7 @@ function checkSurroundings() {
 async function startWindowManager() {
   const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
   await waitFor('the window manager', () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).stdout.includes('window id'), {
-    timeoutMs: 30_000,
+    timeoutMs: LONG,
   });
   return manager;
 }
@@ -117,7 +117,7 @@ async function stopDriver(driver) {
       // already gone
     }
   }
-  await waitFor('the program to end', () => !applicationOnBus(), { timeoutMs: 30_000 });
+  await waitFor('the program to end', () => !applicationOnBus(), { timeoutMs: LONG });
 }
 
 // --- the scenario ---------------------------------------------------------------------------------
@@ -165,6 +165,7 @@ async function addTaskAndFindItOnTheServer(session, server) {
   const before = new Date();
   const field = await session.findElement('input[aria-label="Add a task"]');
   await session.click(field);
+  await holdToastWhenShown(session, 'Added to Tasks · Tomorrow');
   await session.type(field, `Pay rent tomorrow 9am !1 #home every month${Keys.Enter}`);
   await showTheAddedTask(session);
   const dues = [localTomorrowAtNine(before), localTomorrowAtNine(new Date())];
@@ -299,6 +300,24 @@ async function holdToast(session, button) {
   await session.hover(button);
 }
 
+/**
+ * Holds the toast holding `text` from the moment it shows, before its timer can run out: a pointer
+ * move over it stops the toasts' timers, as a user's pointer resting on them does. Between a toast
+ * showing and the pointer reaching it, a busy machine's slow steps can outlast its few seconds.
+ */
+async function holdToastWhenShown(session, text) {
+  await session.execute(`const text = arguments[0];
+    const hold = () => {
+      const toast = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.textContent.includes(text));
+      toast?.dispatchEvent(new MouseEvent('mousemove', { bubbles: true }));
+      return toast !== undefined;
+    };
+    if (!hold()) {
+      const watch = new MutationObserver(() => hold() && watch.disconnect());
+      watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+    }`, text);
+}
+
 /** The toast holding `text`, and its Undo or Show button. */
 function toastButton(text, button) {
   return `const toast = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.textContent.includes(${JSON.stringify(text)}));
@@ -333,6 +352,7 @@ async function keyChangeWithUndo(session, server) {
   step('a task key changes the priority and says so; Undo takes it back');
   const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Pay rent'), LONG);
   await session.click(row);
+  await holdToastWhenShown(session, 'Priority Low');
   await session.type(await session.findElement('[data-slot="task-listbox"]'), '3');
   // The toast comes once the change is made: the task holds priority 9 then.
   const undo = await session.waitForScriptElement('the toast with Undo', toastButton('Priority Low', 'Undo'), LONG);
@@ -401,7 +421,7 @@ async function recordShortcut(session) {
   const caps = await waitFor('the recorded shortcut', () => session.execute(
     `const r = document.querySelector('[data-slot="shortcut-recorder"]');
      return r && r.dataset.recording === 'false' ? [...r.querySelectorAll('kbd')].map((k) => k.textContent).join('+') : null`),
-  { timeoutMs: 30_000 }).catch(async (error) => {
+  { timeoutMs: LONG }).catch(async (error) => {
     throw new Error(`${error.message}; the page saw ${JSON.stringify(await session.execute('return window.__keys'))}`);
   });
   // The recorder writes the modifiers in its one order: Ctrl, Alt, Shift, Super.
@@ -418,7 +438,7 @@ async function signOutAndType(session) {
   await session.waitForElement('[data-frame="sign-in"] #server', LONG);
   assert.equal(run('xdotool', ['type', '--delay', '80', 'https']).status, 0);
   const value = () => session.execute(`return document.querySelector('#server')?.value ?? null`);
-  const typed = await waitFor('the typed text', async () => ((await value()) === 'https' ? 'https' : null), { timeoutMs: 30_000 }).catch(value);
+  const typed = await waitFor('the typed text', async () => ((await value()) === 'https' ? 'https' : null), { timeoutMs: LONG }).catch(value);
   const focused = await session.execute(`return document.activeElement?.id || document.activeElement?.tagName`);
   assert.equal(typed, 'https', `the address field holds every key typed after signing out (focus on ${focused})`);
 }
@@ -480,7 +500,7 @@ async function withAutomation(server, logFd) {
         await survivesAKilledWebProcess(copy, server);
       } finally {
         process.kill(copy, 'SIGTERM');
-        await waitFor('the new copy to end', () => !running(copy) && !applicationOnBus(), { timeoutMs: 30_000 });
+        await waitFor('the new copy to end', () => !running(copy) && !applicationOnBus(), { timeoutMs: LONG });
       }
     } finally {
       await session.end();

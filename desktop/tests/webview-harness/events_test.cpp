@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_event_sink.hpp"
@@ -125,14 +123,15 @@ TEST_F(Events, DeliveringLargeEventsKeepsNoCopyOfThemInTheProgram) {
     payload["tasks"].push_back({{"id", std::to_string(n)}, {"summary", std::string(200, 'x')}});
   const std::string text = payload.dump();
   ASSERT_GT(text.size(), std::size_t{800'000});
-  // Each round's marker comes after its event.
+  // Each round's marker comes after its event. The page is asked whether the marker arrived, not
+  // for every event it kept: reading those back grows by a payload each round.
   const auto deliver = [&](int round) {
     bridge_->emit("bulk", text);
     bridge_->emit("sync-status", std::to_string(round));
-    return run_until([&] {
-      const auto events = received(main);
-      return std::find(events.begin(), events.end(), nlohmann::json::array({"sync-status", round})) != events.end();
-    });
+    const std::string arrived =
+        "return received.some(([event, payload]) => event === 'sync-status' && payload === " + std::to_string(round) +
+        ");";
+    return run_until([&] { return script_value(main, arrived) == "true"; });
   };
   // One round first, so that what a first delivery sets up once is not counted.
   ASSERT_TRUE(deliver(0));

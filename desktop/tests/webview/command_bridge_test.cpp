@@ -28,9 +28,10 @@ class MainQueue {
       return true;
     };
   }
-  // Runs queued tasks until `done` holds; false after ten seconds.
+  // Runs queued tasks until `done` holds; false after a minute, a bound for a hang (the answers
+  // come from the dispatcher's worker threads, which a busy machine may run late).
   bool run_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
       std::unique_lock lock(mutex_);
       if (!changed_.wait_until(lock, give_up, [&] { return !queue_.empty(); })) return false;

@@ -2,6 +2,7 @@
 // whatever the body's shape, whether it reads or fails.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -23,6 +24,7 @@ struct Shape {
   std::string tail;
   bool multistatus;  // read with parse_multistatus, else parse_xml_tree
 };
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
 
@@ -123,17 +125,38 @@ std::vector<std::size_t> sizes() {
   return out;
 }
 
+// The name of a shape as a test's name: its words run together, each capitalised.
+std::string test_name(const char* shape) {
+  std::string out;
+  bool upper = true;
+  for (const char* c = shape; *c; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c))) {
+      upper = true;
+      continue;
+    }
+    out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+    upper = false;
+  }
+  return out;
+}
+
+// One test per shape: each is a few reads in child processes, so that a busy machine slows a
+// short test rather than one long one.
+class XmlMemoryTest : public ::testing::TestWithParam<Shape> {};
+
 }  // namespace
 
-TEST(XmlMemoryTest, PeakStaysWithinFourTimesTheBodyPlus16MiB) {
-  for (const Shape& shape : hostile_shapes()) {
-    for (std::size_t size : sizes()) {
-      const Measured m = measure(shape, size);
-      ASSERT_TRUE(m.peak.has_value()) << shape.name;
-      const std::size_t bound = 4 * m.body_size + 16 * kMiB;
-      EXPECT_LE(*m.peak, bound) << shape.name << " at " << m.body_size << " bytes: " << m.outcome;
-      std::cout << "  " << shape.name << ", " << m.body_size / kMiB << " MiB: peak " << *m.peak / kMiB << " MiB (bound "
-                << bound / kMiB << " MiB): " << m.outcome << "\n";
-    }
+TEST_P(XmlMemoryTest, PeakStaysWithinFourTimesTheBodyPlus16MiB) {
+  const Shape& shape = GetParam();
+  for (std::size_t size : sizes()) {
+    const Measured m = measure(shape, size);
+    ASSERT_TRUE(m.peak.has_value()) << shape.name;
+    const std::size_t bound = 4 * m.body_size + 16 * kMiB;
+    EXPECT_LE(*m.peak, bound) << shape.name << " at " << m.body_size << " bytes: " << m.outcome;
+    std::cout << "  " << shape.name << ", " << m.body_size / kMiB << " MiB: peak " << *m.peak / kMiB << " MiB (bound "
+              << bound / kMiB << " MiB): " << m.outcome << "\n";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, XmlMemoryTest, ::testing::ValuesIn(hostile_shapes()),
+                         [](const auto& info) { return test_name(info.param.name); });

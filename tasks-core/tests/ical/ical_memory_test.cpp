@@ -21,6 +21,7 @@ struct Shape {
   std::string tail;     // before the task's end
   const char* outcome;  // "" when the object reads, else the reader's text
 };
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
 
 // The object of the shape, built in one buffer so that only its own bytes count.
 std::string object_of(const Shape& shape) {
@@ -34,41 +35,42 @@ std::string object_of(const Shape& shape) {
   return text;
 }
 
+// One test per shape, so that a busy machine slows a short test rather than one long one.
+class IcalMemoryTest : public ::testing::TestWithParam<Shape> {};
+
+const char* const kTooMany = "invalid iCalendar data: the object holds too many parts for its size";
+
 }  // namespace
 
-TEST(IcalMemoryTest, PeakStaysWithinFourTimesTheObjectPlus16MiB) {
-  const char* too_many = "invalid iCalendar data: the object holds too many parts for its size";
-  const Shape shapes[] = {
-      {"one long line", "DESCRIPTION:", "x", "", ""},
-      {"one long folded line", "DESCRIPTION:", std::string(73, 'x') + "\r\n ", "x", ""},
-      {"empty parameter values", "X-A;P=", ",", ":v", too_many},
-      {"parameters without values", "X-A", ";p", ":v", too_many},
-      {"quoted parameter values", "X-A;P=", "\"\",", "\"\":v", too_many},
-      {"short properties", "", "X:\r\n", "X:", too_many},
-      {"nested components", "", "BEGIN:A\r\nEND:A\r\n", "X:", too_many},
-  };
-  for (const Shape& shape : shapes) {
-    std::size_t size = 0;
-    std::string outcome;
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const auto peak = test::child_peak_memory([&] {
-      const std::string text = object_of(shape);
-      auto read = parse_ical(text);
-      const std::string result =
-          std::to_string(text.size()) + " " + (read.ok() ? "" : core_error_message(read.error()));
-      return ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
-    });
-    ::close(fds[1]);
-    char buffer[512];
-    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-    ::close(fds[0]);
-    ASSERT_TRUE(peak.has_value() && got > 0) << shape.name;
-    const std::string result(buffer, static_cast<std::size_t>(got));
-    size = std::stoull(result);
-    outcome = result.substr(result.find(' ') + 1);
-    EXPECT_EQ(outcome, shape.outcome) << shape.name;
-    EXPECT_LE(*peak, 4 * size + 16 * kMiB) << shape.name;
-    std::cout << "  " << shape.name << ", " << size / kMiB << " MiB: peak " << *peak / kMiB << " MiB\n";
-  }
+TEST_P(IcalMemoryTest, PeakStaysWithinFourTimesTheObjectPlus16MiB) {
+  const Shape& shape = GetParam();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const auto peak = test::child_peak_memory([&] {
+    const std::string text = object_of(shape);
+    auto read = parse_ical(text);
+    const std::string result = std::to_string(text.size()) + " " + (read.ok() ? "" : core_error_message(read.error()));
+    return ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+  });
+  ::close(fds[1]);
+  char buffer[512];
+  const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+  ::close(fds[0]);
+  ASSERT_TRUE(peak.has_value() && got > 0) << shape.name;
+  const std::string result(buffer, static_cast<std::size_t>(got));
+  const std::size_t size = std::stoull(result);
+  EXPECT_EQ(result.substr(result.find(' ') + 1), shape.outcome) << shape.name;
+  EXPECT_LE(*peak, 4 * size + 16 * kMiB) << shape.name;
+  std::cout << "  " << shape.name << ", " << size / kMiB << " MiB: peak " << *peak / kMiB << " MiB\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, IcalMemoryTest,
+                         ::testing::Values(Shape{"OneLongLine", "DESCRIPTION:", "x", "", ""},
+                                           Shape{"OneLongFoldedLine", "DESCRIPTION:", std::string(73, 'x') + "\r\n ",
+                                                 "x", ""},
+                                           Shape{"EmptyParameterValues", "X-A;P=", ",", ":v", kTooMany},
+                                           Shape{"ParametersWithoutValues", "X-A", ";p", ":v", kTooMany},
+                                           Shape{"QuotedParameterValues", "X-A;P=", "\"\",", "\"\":v", kTooMany},
+                                           Shape{"ShortProperties", "", "X:\r\n", "X:", kTooMany},
+                                           Shape{"NestedComponents", "", "BEGIN:A\r\nEND:A\r\n", "X:", kTooMany}),
+                         [](const auto& info) { return std::string(info.param.name); });

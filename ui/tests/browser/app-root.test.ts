@@ -34,7 +34,8 @@ describe('start-up', () => {
     const release = opened.holdRequests(/\/assets\/App-[^/]*\.js$/);
     await opened.goto();
     await expect.poll(() => opened.requests.includes('/data/snapshot.json')).toBe(true);
-    expect(opened.requests.some((path) => /\/assets\/App-[^/]*\.js$/.test(path))).toBe(true);
+    // The chunk is asked for after the snapshot (once its styles are in), so its request may come later.
+    await expect.poll(() => opened.requests.some((path) => /\/assets\/App-[^/]*\.js$/.test(path))).toBe(true);
     release();
     await opened.page.getByText('First row').waitFor();
     expect(opened.requests.filter((path) => path === '/data/snapshot.json')).toHaveLength(1);
