@@ -4,6 +4,7 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import { useStore } from 'zustand';
 import { backendApi } from '@/bridge/backend-api';
 import { pageSnapshot } from '@/bridge/early-snapshot';
+import { pageFirstPart } from '@/bridge/first-part';
 import { listenBackend } from '@/bridge/backend';
 import { pageStorage } from '@/lib/prefs';
 import type { StoreContext, StoreDeps } from './context';
@@ -42,6 +43,9 @@ export function createUiStore(deps: StoreDeps): UiStoreApi {
 export const uiStore: UiStoreApi = createUiStore({
   api: backendApi,
   readSnapshot: pageSnapshot.read,
+  readFirstPart: pageFirstPart.read,
+  // The frame's callbacks run before its paint; a task queued from there runs after it.
+  afterPaint: () => new Promise((painted) => requestAnimationFrame(() => setTimeout(painted, 0))),
   listen: listenBackend,
   toasts: sonnerToasts,
   storage: pageStorage(),

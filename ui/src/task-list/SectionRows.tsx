@@ -28,6 +28,8 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
   const collapsed = useUi((s) => s.collapsed);
   const conflicts = useUi((s) => s.conflicts);
   const selectedId = useUi((s) => s.selectedId);
+  // Only the first screen's part of the data is in: a section's count is not known yet.
+  const firstPart = useUi((s) => s.firstPart);
   const dragged = useDrag((s) => s.id);
   const coarse = useCoarsePointer();
   // Only the rows near the visible part are drawn; the selected and the dragged row always are.
@@ -100,7 +102,7 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
             today={today}
             draggable={!coarse && list?.readOnly === false}
             place={positions[sectionIndex].places[part.index]}
-            placeCount={positions[sectionIndex].count}
+            placeCount={firstPart ? undefined : positions[sectionIndex].count}
           />
         );
       })}
