@@ -21,6 +21,9 @@ import { viewActions } from './view-actions';
 
 export type UiStoreApi = StoreApi<UiStore>;
 
+/** The longest the start waits for the frame that shows the first screen's part. */
+const PAINT_WAIT_MS = 250;
+
 export function createUiStore(deps: StoreDeps): UiStoreApi {
   return createStore<UiStore>()((set, get) => {
     const ctx: StoreContext = { get, set, deps };
@@ -44,8 +47,14 @@ export const uiStore: UiStoreApi = createUiStore({
   api: backendApi,
   readSnapshot: pageSnapshot.read,
   readFirstPart: pageFirstPart.read,
-  // The frame's callbacks run before its paint; a task queued from there runs after it.
-  afterPaint: () => new Promise((painted) => requestAnimationFrame(() => setTimeout(painted, 0))),
+  afterPaint: () =>
+    new Promise((painted) => {
+      // A hidden page draws no frame, and one that gets no frame soon is not waited for.
+      if (document.visibilityState === 'hidden') return painted();
+      setTimeout(painted, PAINT_WAIT_MS);
+      // The frame's callbacks run before its paint; a task queued from there runs after it.
+      requestAnimationFrame(() => setTimeout(painted, 0));
+    }),
   listen: listenBackend,
   toasts: sonnerToasts,
   storage: pageStorage(),
