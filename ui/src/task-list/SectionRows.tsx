@@ -28,7 +28,8 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
   const collapsed = useUi((s) => s.collapsed);
   const conflicts = useUi((s) => s.conflicts);
   const selectedId = useUi((s) => s.selectedId);
-  // Only the first screen's part of the data is in: a section's count is not known yet.
+  // Only the first screen's part of the data is in: a section's count is not known yet (no count
+  // is drawn rather than a wrong one).
   const firstPart = useUi((s) => s.firstPart);
   const dragged = useDrag((s) => s.id);
   const coarse = useCoarsePointer();
@@ -75,7 +76,7 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
           )}
         >
           <span>{section.title}</span>
-          <span className="font-normal tabular-nums">{section.rows.length}</span>
+          {!firstPart && <span className="font-normal tabular-nums">{section.rows.length}</span>}
         </div>
       )}
       {parts[sectionIndex].map((part, partIndex) => {

@@ -10,19 +10,21 @@ import { useBrowserSuite } from './harness/session';
 
 const suite = useBrowserSuite();
 
-const tasks = Array.from({ length: 30 }, (_, n) => makeTask({ uid: `row${n}`, listId: INBOX, summary: `Row ${n}` }));
+// Overdue, so that the opened view ("today") draws a section heading with its count.
+const tasks = Array.from({ length: 30 }, (_, n) => makeTask({ uid: `row${n}`, listId: INBOX, summary: `Row ${n}`, due: '2020-01-01' }));
 const shown = tasks.slice(0, 3);
 
 const subtitle = (page: Page) => page.locator('[data-slot="task-list-subtitle"]').innerText();
 const inboxCount = (page: Page) => page.getByRole('navigation', { name: 'Views' }).locator('span.tabular-nums').count();
+const sectionCounts = (page: Page) => page.locator('[data-slot="section-heading"] span.tabular-nums').count();
 const layoutInert = (page: Page) => page.locator('[data-frame="layout"]').evaluate((e) => (e as HTMLElement).inert);
 
 describe('the first screen from its own part of the data', () => {
   it('draws the remembered rows first, counts and offers nothing until the whole snapshot is in, then ends as without them', async () => {
     const backend = new FakeBackend(makeFixture({ tasks }));
     const storage = {
-      'quorvel-view': JSON.stringify('all'),
-      [FIRST_SCREEN_KEY]: JSON.stringify({ view: 'all', ids: shown.map((t) => t.id) }),
+      'quorvel-view': JSON.stringify('today'),
+      [FIRST_SCREEN_KEY]: JSON.stringify({ view: 'today', ids: shown.map((t) => t.id) }),
     };
     const opened = await suite.open({ backend, storage, navigate: false });
     const release = opened.holdRequests(/^\/data\/snapshot\.json$/);
@@ -34,6 +36,7 @@ describe('the first screen from its own part of the data', () => {
     expect(await page.getByText('Row 3', { exact: true }).count()).toBe(0);
     expect(await subtitle(page)).not.toMatch(/task/);
     expect(await inboxCount(page)).toBe(0);
+    expect(await sectionCounts(page)).toBe(0);
     expect(await layoutInert(page)).toBe(true);
     // A shortcut typed now does nothing: Ctrl+K would open the palette.
     await page.keyboard.press('Control+k');
@@ -43,8 +46,9 @@ describe('the first screen from its own part of the data', () => {
     release();
     await page.getByText('Row 29', { exact: true }).waitFor();
     await expect.poll(() => layoutInert(page)).toBe(false);
-    expect(await subtitle(page)).toBe('30 tasks');
+    expect(await subtitle(page)).toMatch(/ · 30 tasks$/);
     expect(await inboxCount(page)).toBeGreaterThan(0);
+    expect(await sectionCounts(page)).toBeGreaterThan(0);
     expect(await drawnMarks()).toBe(1);
     // The whole list, settled, is remembered for the next start.
     const remembered = () => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null') as { ids: string[] } | null, FIRST_SCREEN_KEY);
@@ -53,7 +57,7 @@ describe('the first screen from its own part of the data', () => {
 
   it.each([
     ['the part cannot be read', { view: 'all', ids: shown.map((t) => t.id) }, true],
-    ['it was remembered for another view', { view: 'today', ids: shown.map((t) => t.id) }, false],
+    ['it was remembered for another view', { view: 'upcoming', ids: shown.map((t) => t.id) }, false],
   ])('starts as without a first part when %s', async (_name, screen, fails) => {
     const backend = new FakeBackend(makeFixture({ tasks }));
     if (fails) backend.failNext('get_snapshot', 'not now');
