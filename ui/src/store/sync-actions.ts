@@ -41,12 +41,15 @@ export function syncActions(ctx: StoreContext): SyncActions {
       // Its failure fails the start below; until then it is no unhandled rejection.
       status.catch(() => {});
       const first = await ctx.deps.readFirstPart();
+      // The page's own timing marks, read by the bench beside the one of the first drawing.
+      if (first) performance.mark('quorvel-first-part-read');
       if (first) await status.catch(() => {});
       if (first && showFirstPart(ctx, first)) await ctx.deps.afterPaint?.();
     }
     const [snapshot] = await Promise.all([readSnapshot(), status ?? askStatus()]);
     applySnapshot(ctx, snapshot, true);
     ctx.set({ ready: true, firstPart: false });
+    performance.mark('quorvel-whole-snapshot-applied');
     const { view, lists, savedSearches } = ctx.get();
     // In the state only: the stored view stays until the next change of view.
     if (!viewIsValid(view, lists, savedSearches)) ctx.set({ view: 'today' });
