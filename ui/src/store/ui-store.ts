@@ -6,6 +6,7 @@ import { backendApi } from '@/bridge/backend-api';
 import { pageSnapshot } from '@/bridge/early-snapshot';
 import { pageFirstPart } from '@/bridge/first-part';
 import { listenBackend } from '@/bridge/backend';
+import { readySent } from '@/bridge/ready';
 import { pageStorage } from '@/lib/prefs';
 import type { StoreContext, StoreDeps } from './context';
 import { listActions } from './list-actions';
@@ -47,14 +48,23 @@ export const uiStore: UiStoreApi = createUiStore({
   api: backendApi,
   readSnapshot: pageSnapshot.read,
   readFirstPart: pageFirstPart.read,
-  afterPaint: () =>
-    new Promise((painted) => {
-      // A hidden page draws no frame, and one that gets no frame soon is not waited for.
-      if (document.visibilityState === 'hidden') return painted();
+  afterPaint: async () => {
+    // The window is shown once the ready signal is answered (the start sends it for the first
+    // part); a window kept hidden draws no frame, and a frame that does not come soon is not waited for.
+    await readySent();
+    if (document.visibilityState === 'hidden') {
+      await new Promise<void>((shown) => {
+        document.addEventListener('visibilitychange', () => shown(), { once: true });
+        setTimeout(shown, PAINT_WAIT_MS);
+      });
+    }
+    if (document.visibilityState === 'hidden') return;
+    await new Promise<void>((painted) => {
       setTimeout(painted, PAINT_WAIT_MS);
       // The frame's callbacks run before its paint; a task queued from there runs after it.
       requestAnimationFrame(() => setTimeout(painted, 0));
-    }),
+    });
+  },
   listen: listenBackend,
   toasts: sonnerToasts,
   storage: pageStorage(),
