@@ -2,7 +2,9 @@
 // (WebKitWebDriver with automation allowed, openbox as the window manager), on a given cache:
 //   program.start_ms          the request that starts the process (the wall clock just before) to the
 //                              page's mark "quorvel-first-snapshot-drawn"
-//                              (the task list drawn with the first snapshot), one per start;
+//                              (the task list drawn: from the first screen's part of the data that
+//                              the page remembered at the start before, and the warm-up start
+//                              leaves one), one per start;
 //   program.start_navigation_ms      of that, the time to the page's navigation start
 //   floor.1.driver_start_ms   the start's floor: a bare web view program (FLOOR, a one-line page)
 //                              started the same way right before each start of the program, its
@@ -127,7 +129,8 @@ async function startProgram(logFd) {
          return entry ? [Math.round(entry.startTime), Math.round(entry.responseEnd)] : null;
        };
        return mark ? { origin: performance.timeOrigin, drawn: mark.startTime, loaded: navigation?.domContentLoadedEventEnd ?? null,
-         script: read('/assets/index-'), chunk: read('/assets/App-'), snapshot: read('/data/snapshot.json'),
+         script: read('/assets/index-'), chunk: read('/assets/App-'), first: read('/data/first.json'),
+         snapshot: read('/data/snapshot.json'),
          marks: performance.getEntriesByType('mark').map((m) => m.name + ' ' + Math.round(m.startTime)).join(', ') } : null;`,
       FIRST_DRAWN), { timeoutMs: LONG, intervalMs: 50 });
     const [pid] = driver.programPids(program);
@@ -302,9 +305,17 @@ async function main() {
           `${started.navigationMs.toFixed(0)} ms, its document was loaded ${started.page.loaded?.toFixed(0)} ms later and ` +
           `the list drawn ${started.page.drawn.toFixed(0)} ms after the navigation${i === 0 ? ' (warm-up)' : ''}; ` +
           `from the navigation, [requested, received] in ms: the page's script ${JSON.stringify(started.page.script)}, ` +
-          `its screens' chunk ${JSON.stringify(started.page.chunk)}, the snapshot ${JSON.stringify(started.page.snapshot)}; ` +
+          `its screens' chunk ${JSON.stringify(started.page.chunk)}, the first screen's part ` +
+          `${JSON.stringify(started.page.first)}, the snapshot ${JSON.stringify(started.page.snapshot)}; ` +
           `marks: ${started.page.marks}`);
-        if (i === 0) continue;
+        if (i === 0) {
+          // Like any start, the warm-up one leaves the first screen remembered once its list has
+          // settled; it is given the measured starts' settling time to reach the engine's storage.
+          await waitFor('the first screen remembered', () => started.session.execute(
+            `return localStorage.getItem('quorvel-first-screen') !== null;`), { timeoutMs: LONG, intervalMs: 100 });
+          await delay(SETTLE_MS);
+          continue;
+        }
         figure('program.start_ms', started.startMs);
         figure('program.start_navigation_ms', started.navigationMs);
         // Once the start has settled: the quick-add box is made 3 s after the start, and what the

@@ -298,6 +298,12 @@ struct Program {
       if (!app) return std::nullopt;
       return commands::snapshot_text_without_tasks(app->state());
     });
+    // The main window draws its first screen from the tasks it showed there before.
+    session->serve_first_part([app_handle = *shell](const std::vector<std::string>& ids) -> std::optional<std::string> {
+      std::optional<App> app = app_handle.app();
+      if (!app) return std::nullopt;
+      return commands::snapshot_text_of_tasks(app->state(), ids);
+    });
     commands = dispatcher_handler(*shell);
     route_notifier_activations(*shell, *notifier);
 

@@ -5,6 +5,7 @@
 #include "json/json_strict.hpp"
 #include "state.hpp"
 #include "store/snapshot.hpp"
+#include "store/snapshot_part.hpp"
 #include "sync/sync_status.hpp"
 
 namespace quorvel::commands {
@@ -32,6 +33,15 @@ std::string snapshot_text_without_tasks(AppState& state) {
   {
     auto store = state.store.lock();
     snapshot = tasks_core::snapshot_of_store_without_tasks(*store);
+  }
+  return tasks_core::snapshot_to_json(snapshot);
+}
+
+std::string snapshot_text_of_tasks(AppState& state, const std::vector<std::string>& ids) {
+  tasks_core::Snapshot snapshot;
+  {
+    auto store = state.store.lock();
+    snapshot = tasks_core::snapshot_of_store_part(*store, ids);
   }
   return tasks_core::snapshot_to_json(snapshot);
 }

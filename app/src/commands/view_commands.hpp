@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "commands/command_context.hpp"
 
@@ -17,6 +18,9 @@ namespace quorvel::commands {
 std::string snapshot_text(AppState& state);
 // The same with an empty task array: what the quick-add box reads (its lists) through the app scheme.
 std::string snapshot_text_without_tasks(AppState& state);
+// The same with only the tasks of these ids and their subtasks (see snapshot_part.hpp): what the
+// main window reads at start to draw its first screen before the whole snapshot.
+std::string snapshot_text_of_tasks(AppState& state, const std::vector<std::string>& ids);
 
 // The Snapshot, built under the store's mutex and written as JSON after its release.
 CommandAnswer get_snapshot(const CommandContext& context);

@@ -33,7 +33,8 @@ TEST(SecurityPolicy, TheHashOfTheInlineScriptJoinsTheBaseWithSelf) {
   const AppConfig config = app_context();
   EXPECT_EQ(config.security_policy,
             "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
-            "connect-src ipc: quorvel://app/data/snapshot.json quorvel://app/data/lists.json");
+            "connect-src ipc: quorvel://app/data/snapshot.json quorvel://app/data/lists.json "
+            "quorvel://app/data/first.json");
   EXPECT_EQ(security_policy(config.security_policy, "sha256-abc="),
             std::string(config.security_policy) + "; script-src 'self' 'sha256-abc='");
   EXPECT_EQ(security_policy(config.security_policy, ""), config.security_policy);

@@ -1,6 +1,10 @@
 // The pages' calls through the program's own command dispatcher, with its events sent back through the bridge.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_event_sink.hpp"
@@ -131,6 +135,60 @@ TEST_F(ProgramCommands, ThePagesReadTheWholeSnapshotFromTheAppScheme) {
             "\"refused\"");
   // The pages' policy lets them fetch those paths and nothing else.
   EXPECT_EQ(script_value(main, "return await fetch('/index.html').then(() => 'read', () => 'refused');"),
+            "\"refused\"");
+}
+
+// The first screen's part read through the app scheme at start: the asked tasks with their
+// subtasks, the rest of the snapshot as it is whole; any other query, or method, is refused.
+TEST_F(ProgramCommands, TheMainWindowReadsTheFirstScreensTasksFromTheAppScheme) {
+  session_->serve_first_part([app = *app_](const std::vector<std::string>& ids) -> std::optional<std::string> {
+    std::optional<App> handle = app.app();
+    if (!handle) return std::nullopt;
+    return commands::snapshot_text_of_tasks(handle->state(), ids);
+  });
+  WebKitWebView* main = open_view("main");
+  const auto create = [&](const std::string& task) {
+    const auto answer =
+        call_command(*app_, "create_task", std::string(R"({"listId":")") + kList + R"(","task":)" + task + "}");
+    EXPECT_TRUE(answer && answer->ok);
+    return nlohmann::json::parse(answer->body)["task"];
+  };
+  const nlohmann::json plan = create(R"({"summary":"Plan"})");
+  create(R"({"summary":"Step","parentUid":")" + plan["uid"].get<std::string>() + R"("})");
+  create(R"({"summary":"Other"})");
+  const auto answered = call_command(*app_, "get_snapshot", "{}");
+  ASSERT_TRUE(answered && answered->ok);
+
+  const std::string id = plan["id"].get<std::string>();
+  const nlohmann::json read = nlohmann::json::parse(script_value(main,
+                                                                 R"(
+      const response = await fetch('/data/first.json?ids=' + [)" + nlohmann::json(id).dump() +
+                                                                     R"(, 'none'].map(encodeURIComponent).join(','));
+      return {status: response.status, cache: response.headers.get('cache-control'), part: await response.json()};)"));
+  EXPECT_EQ(read["status"], 200);
+  EXPECT_EQ(read["cache"], "no-store");
+  nlohmann::json part = read["part"];
+  std::set<std::string> summaries;
+  for (const auto& task : part["tasks"]) summaries.insert(task["summary"].get<std::string>());
+  EXPECT_EQ(summaries, (std::set<std::string>{"Plan", "Step"}));
+  part["tasks"] = nullptr;
+  nlohmann::json whole = nlohmann::json::parse(answered->body);
+  whole["tasks"] = nullptr;
+  EXPECT_EQ(part, whole);
+
+  const std::string many = "Array.from({length: 201}, (_, i) => 't' + i).join(',')";
+  const std::string long_id = "'x'.repeat(1025)";
+  for (const std::string& query :
+       {std::string("''"), std::string("'?ids='"), std::string("'?ids=a,,b'"), std::string("'?ids=a%00b'"),
+        std::string("'?ids=a%0Ab'"), std::string("'?ids=a&x=1'"), std::string("'?x=1'"), "'?ids=' + " + many,
+        "'?ids=' + " + long_id}) {
+    EXPECT_EQ(script_value(main, "return await fetch('/data/first.json' + " + query +
+                                     ").then((r) => r.ok ? 'read' : 'failed', () => 'refused');"),
+              "\"refused\"")
+        << query;
+  }
+  EXPECT_EQ(script_value(main, R"(
+      return await fetch('/data/first.json?ids=a', {method: 'POST', body: '{}'}).then(() => 'read', () => 'refused');)"),
             "\"refused\"");
 }
 

@@ -106,6 +106,15 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     fail_request(request, "no such page");
     return;
   }
+  if (path && kFirstPartPath == path) {
+    std::optional<std::vector<std::string>> ids = first_part_ids(uri);
+    if (!routes.first_part || !ids || !asked_by_app_page(request)) {
+      fail_request(request, std::string("no such page: ") + path);
+      return;
+    }
+    serve_snapshot(request, [source = routes.first_part, ids = std::move(*ids)] { return source(ids); });
+    return;
+  }
   if (path && (kSnapshotPath == path || kListsPath == path)) {
     const SnapshotSource& source = kSnapshotPath == path ? routes.snapshot : routes.lists;
     if (!source || !asked_by_app_page(request)) {
@@ -131,6 +140,41 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> first_part_ids(std::string_view uri) {
+  const std::size_t mark = uri.find('?');
+  if (mark == std::string_view::npos) return std::nullopt;
+  std::string_view query = uri.substr(mark + 1);
+  query = query.substr(0, query.find('#'));
+  constexpr std::string_view kIds = "ids=";
+  if (query.substr(0, kIds.size()) != kIds) return std::nullopt;
+  query.remove_prefix(kIds.size());
+  std::vector<std::string> ids;
+  while (true) {
+    const std::size_t comma = query.find(',');
+    const std::string escaped(query.substr(0, comma));
+    // An escape is three bytes for one.
+    if (ids.size() == kMaxFirstPartIds || escaped.empty() || escaped.size() > 3 * kMaxFirstPartIdBytes) {
+      return std::nullopt;
+    }
+    // NUL and '&' are refused escaped or not; '&' would start another parameter.
+    char* text = g_uri_unescape_string(escaped.c_str(), "&");
+    if (!text || escaped.find('&') != std::string::npos) {
+      g_free(text);
+      return std::nullopt;
+    }
+    std::string id(text);
+    g_free(text);
+    if (id.empty() || id.size() > kMaxFirstPartIdBytes) return std::nullopt;
+    for (const char c : id) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
+    }
+    ids.push_back(std::move(id));
+    if (comma == std::string_view::npos) break;
+    query.remove_prefix(comma + 1);
+  }
+  return ids;
+}
 
 void register_app_scheme(WebKitWebContext* context, const AppSchemeRoutes& routes) {
   const std::string scheme(kAppScheme);

@@ -9,7 +9,7 @@
 namespace quorvel {
 
 WebSession::WebSession(const WebSessionFolders& folders, const AssetTable& assets, std::string_view base_policy)
-    : routes_(std::make_unique<AppSchemeRoutes>(AppSchemeRoutes{&assets, {}, {}})),
+    : routes_(std::make_unique<AppSchemeRoutes>(AppSchemeRoutes{&assets, {}, {}, {}})),
       policy_(quorvel::security_policy(base_policy, assets.inline_script_hash)) {
   // Made private before the engine puts anything there (its storage holds what the pages keep).
   for (const std::filesystem::path& folder : {folders.data, folders.cache}) {

@@ -38,6 +38,8 @@ class WebSession {
   void serve_snapshot(SnapshotSource source) { routes_->snapshot = std::move(source); }
   // The same for the snapshot without tasks (kListsPath).
   void serve_lists(SnapshotSource source) { routes_->lists = std::move(source); }
+  // The same for the snapshot with only some tasks (kFirstPartPath).
+  void serve_first_part(SnapshotPartSource source) { routes_->first_part = std::move(source); }
 
   // The test-only automation mode: a WebDriver may drive the view of the window with the label,
   // which is then made controlled by automation (so call this before that view is made).

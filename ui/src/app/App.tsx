@@ -21,7 +21,8 @@ import { WorkingLayout } from './WorkingLayout';
 export function App() {
   useTheme();
   const [failure, setFailure] = useState<string | null>(null);
-  const ready = useUi((s) => s.ready);
+  // The first screen's part of the data is drawn as the signed-in frame, its actions held back.
+  const ready = useUi((s) => s.ready || s.firstPart);
   const signedIn = useUi((s) => s.account !== null);
 
   useEffect(() => {

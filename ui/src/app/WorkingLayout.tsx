@@ -27,11 +27,13 @@ export function WorkingLayout() {
   const drawerOpen = useUi((s) => s.drawerOpen);
   const authRequired = useUi((s) => s.status.state === 'auth-required');
   const view = useUi((s) => s.view);
+  // Only the first screen's part of the data is in: nothing is offered until the whole is.
+  const firstPart = useUi((s) => s.firstPart);
   const swipe = useDrawerSwipe(() => uiStore.getState().setDrawerOpen(false));
   useFirstDrawnMark();
 
   return (
-    <div data-frame="layout" className="flex h-full overflow-hidden bg-background text-foreground">
+    <div data-frame="layout" inert={firstPart} aria-busy={firstPart || undefined} className="flex h-full overflow-hidden bg-background text-foreground">
       <AnimatePresence initial={false}>
         {!narrow && sidebarOpen && (
           <motion.aside

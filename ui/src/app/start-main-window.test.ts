@@ -33,6 +33,20 @@ describe('startMainWindow', () => {
     expect(t.fake.callsOf('get_snapshot')).toHaveLength(1);
   });
 
+  it('signals ready as soon as the first screen is drawn from its own part of the data', async () => {
+    const t = makeStore();
+    const r = recorder();
+    const start = startMainWindow(t.store, r.deps);
+    await flush();
+    t.store.setState({ firstPart: true });
+    expect(r.steps).toEqual(['ready']);
+    await t.fake.answer('get_snapshot', snapshot(1));
+    await t.fake.answer('get_status', status());
+    r.release();
+    await start;
+    expect(t.fake.callsOf('sync_now')).toHaveLength(1);
+  });
+
   it('signed out: ready, no sync', async () => {
     const t = makeStore();
     const r = recorder();

@@ -16,11 +16,16 @@ const starts = new WeakMap<UiStoreApi, Promise<void>>();
 export function startMainWindow(store: UiStoreApi, deps: StartDeps = pageDeps): Promise<void> {
   let start = starts.get(store);
   if (!start) {
+    // The window may be shown with the first screen's part of the data: the rest is read after.
+    const unsubscribe = store.subscribe((state) => {
+      if (state.firstPart) deps.signalReady();
+    });
     start = store
       .getState()
       .init()
       .then(
         async () => {
+          unsubscribe();
           deps.signalReady();
           if (store.getState().account === null) return;
           // The window is shown first; the synchronisation follows.
@@ -28,6 +33,7 @@ export function startMainWindow(store: UiStoreApi, deps: StartDeps = pageDeps): 
           void store.getState().sync(false);
         },
         (error: unknown) => {
+          unsubscribe();
           deps.signalReady();
           throw error;
         },

@@ -34,4 +34,19 @@ describe('earlySnapshot', () => {
     await expect(early.read()).rejects.toBe('broken');
     expect(failing.reads()).toBe(1);
   });
+
+  it('asked held, the early read waits to be parsed until the snapshot is taken', async () => {
+    const order: string[] = [];
+    const early = earlySnapshot(async (until) => {
+      order.push('asked');
+      await until;
+      order.push('parsed');
+      return { revision: 1 } as Snapshot;
+    });
+    early.ask(true);
+    await new Promise((next) => setTimeout(next, 0));
+    expect(order).toEqual(['asked']);
+    await expect(early.read()).resolves.toEqual({ revision: 1 });
+    expect(order).toEqual(['asked', 'parsed']);
+  });
 });

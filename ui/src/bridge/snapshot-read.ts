@@ -14,11 +14,17 @@ export function looksLikeSnapshot(value: unknown): value is Snapshot {
 
 /**
  * The snapshot as the program serves it; when the read fails (no such path, a refusal, a text that
- * is no snapshot) the answer of `fallback` (the getSnapshot command) instead.
+ * is no snapshot) the answer of `fallback` (the getSnapshot command) instead. Its text is parsed
+ * once `until` settles: the page may have something to draw first while it crosses.
  */
-export async function readSnapshot(fallback: () => Promise<Snapshot>, load: typeof fetch = (...args) => fetch(...args)): Promise<Snapshot> {
+export async function readSnapshot(
+  fallback: () => Promise<Snapshot>,
+  load: typeof fetch = (...args) => fetch(...args),
+  until: Promise<void> = Promise.resolve(),
+): Promise<Snapshot> {
   try {
     const response = await load(SNAPSHOT_PATH, { cache: 'no-store' });
+    await until;
     if (response.ok) {
       const value: unknown = await response.json();
       if (looksLikeSnapshot(value)) return value;
@@ -26,5 +32,6 @@ export async function readSnapshot(fallback: () => Promise<Snapshot>, load: type
   } catch {
     // Read through the command below.
   }
+  await until;
   return fallback();
 }

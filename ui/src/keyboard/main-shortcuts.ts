@@ -2,6 +2,7 @@
 import { useMemo } from 'react';
 import { bindingsOf } from '@/actions/action';
 import { windowActions } from '@/actions/page-actions';
+import { useUi } from '@/store/ui-store';
 import type { KeyBinding } from './keys';
 import { useKeyBindings } from './use-key-bindings';
 
@@ -12,5 +13,6 @@ export function mainBindings(): KeyBinding[] {
 /** Installs the main window's shortcuts (the `App` root does, once). */
 export function useMainShortcuts(): void {
   const bindings = useMemo(mainBindings, []);
-  useKeyBindings(bindings);
+  // None while only the first screen's part of the data is in.
+  useKeyBindings(bindings, !useUi((s) => s.firstPart));
 }

@@ -1,6 +1,7 @@
 // The sidebar's numbers, recomputed when tasks, lists or saved searches change and when the date
 // does. Each group of the sidebar counts its own: after a new snapshot each count is a step of its
-// own in a render that yields to the page (a collection of thousands takes a while).
+// own in a render that yields to the page (a collection of thousands takes a while). While only the
+// first screen's part of the data is in, there are none: no count rather than a wrong one.
 import type { Task } from '@/bridge/records';
 import { useKeptMemo } from '@/lib/use-kept-memo';
 import { builtInViewCounts, listCounts, tagCounts, viewCount } from '@/logic/views';
@@ -9,11 +10,14 @@ import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { taskValues } from '@/store/task-values';
 import { useDayTick } from '@/task-list/use-day-tick';
 
-/** Every task, as the sidebar counts them (as drawn: see use-drawn-tasks.ts). */
+const NONE: readonly Task[] = [];
+
+/** Every task, as the sidebar counts them (as drawn: see use-drawn-tasks.ts); none before all are in. */
 function useCountedTasks(): { all: readonly Task[]; today: string } {
   const tasks = useDrawnTasks();
   const today = useDayTick();
-  const all = taskValues(tasks);
+  const values = taskValues(tasks);
+  const all = useUi((s) => s.firstPart) ? NONE : values;
   return { all, today };
 }
 

@@ -8,6 +8,7 @@ import { readPref, writePref } from '@/lib/prefs';
 import { viewIsValid } from '@/logic/views';
 import { type StoreContext, messageOf } from './context';
 import { followEvents, showNotices } from './events';
+import { showFirstPart } from './first-part';
 import { applyChanges, applySnapshot, sortLists } from './snapshot';
 import { errorToast } from './toasts';
 import type { UiActions } from './ui-state';
@@ -31,12 +32,24 @@ export function syncActions(ctx: StoreContext): SyncActions {
 
   const start = async (): Promise<void> => {
     await listen('sync-status', (status) => ctx.set({ status }));
-    const [snapshot] = await Promise.all([
-      readSnapshot(),
-      api.getStatus().then((status) => ctx.set({ status })),
-    ]);
+    const askStatus = () => api.getStatus().then((status) => ctx.set({ status }));
+    let status: Promise<void> | null = null;
+    if (ctx.deps.readFirstPart) {
+      // The first screen drawn from its own part of the data (with the status beside it), painted
+      // before the whole snapshot is parsed; events wait for the whole one as without it.
+      status = askStatus();
+      // Its failure fails the start below; until then it is no unhandled rejection.
+      status.catch(() => {});
+      const first = await ctx.deps.readFirstPart();
+      // The page's own timing marks, read by the bench beside the one of the first drawing.
+      if (first) performance.mark('quorvel-first-part-read');
+      if (first) await status.catch(() => {});
+      if (first && showFirstPart(ctx, first)) await ctx.deps.afterPaint?.();
+    }
+    const [snapshot] = await Promise.all([readSnapshot(), status ?? askStatus()]);
     applySnapshot(ctx, snapshot, true);
-    ctx.set({ ready: true });
+    ctx.set({ ready: true, firstPart: false });
+    performance.mark('quorvel-whole-snapshot-applied');
     const { view, lists, savedSearches } = ctx.get();
     // In the state only: the stored view stays until the next change of view.
     if (!viewIsValid(view, lists, savedSearches)) ctx.set({ view: 'today' });
@@ -51,8 +64,9 @@ export function syncActions(ctx: StoreContext): SyncActions {
     },
 
     async sync(manual = false) {
-      const { account, status } = ctx.get();
-      if (account === null || status.state === 'syncing') return;
+      const { account, status, ready } = ctx.get();
+      // Not before the whole snapshot is in: a first part is no state to apply changes to.
+      if (!ready || account === null || status.state === 'syncing') return;
       let result;
       try {
         result = await api.syncNow();

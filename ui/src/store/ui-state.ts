@@ -36,6 +36,11 @@ export interface UiState {
   /** True once the first snapshot and status are in; never false again. */
   ready: boolean;
   /**
+   * Before `ready`: the store holds only the first screen's part of the data (see first-part.ts).
+   * Counts over all tasks are not drawn and no action is offered until the whole snapshot is in.
+   */
+  firstPart: boolean;
+  /**
    * The store's revision whose state the page holds: of the newest snapshot or changes applied.
    * Never lowered.
    */
@@ -189,6 +194,7 @@ export function initialState(storage: Storage | undefined): UiState {
   const savedSearches = readKind<unknown[]>('saved-searches', [], Array.isArray, storage).filter(isSavedSearch);
   return {
     ready: false,
+    firstPart: false,
     revision: 0,
     ahead: {},
     account: null,

@@ -28,6 +28,9 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
   const collapsed = useUi((s) => s.collapsed);
   const conflicts = useUi((s) => s.conflicts);
   const selectedId = useUi((s) => s.selectedId);
+  // Only the first screen's part of the data is in: a section's count is not known yet (no count
+  // is drawn rather than a wrong one).
+  const firstPart = useUi((s) => s.firstPart);
   const dragged = useDrag((s) => s.id);
   const coarse = useCoarsePointer();
   // Only the rows near the visible part are drawn; the selected and the dragged row always are.
@@ -75,7 +78,7 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
           )}
         >
           <span>{section.title}</span>
-          <span className="font-normal tabular-nums">{section.rows.length}</span>
+          {!firstPart && <span className="font-normal tabular-nums">{section.rows.length}</span>}
         </div>
       )}
       {parts[sectionIndex].map((part, partIndex) => {
@@ -93,7 +96,7 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
         const justCompleted = keep.has(row.task.id);
         const inConflict = conflictIds.has(row.task.id);
         const place = positions[sectionIndex].places[part.index];
-        const placeCount = positions[sectionIndex].count;
+        const placeCount = firstPart ? undefined : positions[sectionIndex].count;
         // A row drawn again from the same inputs gets its element of the last drawing back: React
         // passes over an element it has seen without comparing its props, and a scroll step that
         // keeps most rows drawn makes no props for them.

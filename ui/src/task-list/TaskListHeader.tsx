@@ -90,7 +90,8 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
         <div className={cn('flex min-w-0 flex-col', narrow ? 'flex-1' : 'max-w-[45%] shrink-0')}>
           <TitleLine title={title} />
           <p data-slot="task-list-subtitle" className="truncate text-xs text-muted-foreground">
-            {subtitle}
+            {/* A line kept however short the text, so that the header keeps its height. */}
+            {subtitle === '' ? '\u00a0' : subtitle}
           </p>
         </div>
         {!narrow && searchField}

@@ -17,6 +17,7 @@ import type { MoreOptionsTarget } from './MoreOptionsMenu';
 import { TaskListHeader } from './TaskListHeader';
 import { TaskSections } from './TaskSections';
 import { useDayTick } from './use-day-tick';
+import { useFirstScreenRecord } from './use-first-screen-record';
 import { useJustCompleted } from './use-just-completed';
 
 export function TaskListView() {
@@ -32,6 +33,8 @@ export function TaskListView() {
   const savedSearches = useUi((s) => s.savedSearches);
   const sort = useUi((s) => s.sorts[s.view] ?? 'smart');
   const today = useDayTick();
+  // Only the first screen's part of the data is in: no count over all tasks, no keys.
+  const firstPart = useUi((s) => s.firstPart);
   const keep = useJustCompleted(tasks);
 
   const all = taskValues(tasks);
@@ -43,13 +46,14 @@ export function TaskListView() {
     [view, all, showCompleted, collapsed, sort, lists, savedSearches, keep, today],
   );
   const sections = useKeptMemo(() => viewSections(ordered, search), [ordered, search]);
+  useFirstScreenRecord(view, sections, search.trim() !== '');
 
   const listId = viewPart(view, 'list:');
   const list = listId === null ? undefined : lists.find((l) => l.id === listId);
   const readOnly = list?.readOnly === true;
   const title = viewTitle(view, lists, savedSearches);
   // Counted once per set of sections, not at each keystroke's drawing of the search field.
-  const openCount = useMemo(() => openRowCount(sections, new Date()), [sections]);
+  const openCount = useMemo(() => (firstPart ? null : openRowCount(sections, new Date())), [sections, firstPart]);
   const subtitle = viewSubtitle({ view, savedSearches, count: openCount, readOnly, now: new Date() });
   const moreOptions = useMemo<MoreOptionsTarget | null>(() => {
     if (list) return { kind: 'list', list };
@@ -62,7 +66,7 @@ export function TaskListView() {
 
   // The list's keys: its selection's actions, then those of the selected task.
   const bindings = useMemo(() => [...bindingsOf(listActions, () => sections), ...bindingsOf(taskActions, selectedTask)], [sections]);
-  useKeyBindings(bindings);
+  useKeyBindings(bindings, !firstPart);
   const deleteSelected = useCallback(() => listAction('delete').run(sections), [sections]);
 
   return (

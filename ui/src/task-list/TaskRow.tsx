@@ -43,9 +43,9 @@ export interface TaskRowProps {
   today: string;
   /** The row can be dragged (a writable task, a fine pointer). */
   draggable: boolean;
-  /** The row's place among its section's rows (1-based), and their count. */
+  /** The row's place among its section's rows (1-based), and their count (none until all tasks are in). */
   place: number;
-  placeCount: number;
+  placeCount: number | undefined;
 }
 
 const INDENT_PX = 22;

@@ -29,12 +29,17 @@ describe('viewTitle', () => {
 });
 
 describe('viewSubtitle', () => {
-  it.each<[string, number, boolean, string]>([
+  it.each<[string, number | null, boolean, string]>([
     ['today', 3, false, 'Thursday, 24 December · 3 tasks'],
     ['today', 1, false, 'Thursday, 24 December · 1 task'],
     ['search:s1', 0, false, '#work !1 · 0 tasks'],
     ['list:L2', 2, true, '2 tasks · read-only'],
     ['all', 1, false, '1 task'],
+    // Not all tasks in yet: no count rather than a wrong one.
+    ['today', null, false, 'Thursday, 24 December'],
+    ['search:s1', null, false, '#work !1'],
+    ['list:L2', null, true, 'read-only'],
+    ['all', null, false, ''],
   ])('%s with %d', (view, count, readOnly, expected) => {
     expect(viewSubtitle({ view, savedSearches: saved, count, readOnly, now })).toBe(expected);
   });

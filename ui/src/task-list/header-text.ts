@@ -50,19 +50,20 @@ export function openRowCount(sections: readonly ViewSection[], now: Date): numbe
 export interface SubtitleInput {
   view: ViewId;
   savedSearches: readonly SavedSearch[];
-  count: number;
+  /** None while not all tasks are in: the subtitle then has no count. */
+  count: number | null;
   readOnly: boolean;
   now: Date;
 }
 
 /** "Thursday, 24 December · 3 tasks", "#work !1 · 1 task", "5 tasks · read-only", ... */
 export function viewSubtitle({ view, savedSearches, count, readOnly, now }: SubtitleInput): string {
-  let text = '';
-  if (view === 'today') text += `${format(now, 'EEEE, d MMMM')} · `;
+  const parts: string[] = [];
+  if (view === 'today') parts.push(format(now, 'EEEE, d MMMM'));
   const searchId = viewPart(view, 'search:');
   const saved = searchId !== null ? savedSearches.find((s) => s.id === searchId) : undefined;
-  if (saved) text += `${saved.query} · `;
-  text += count === 1 ? '1 task' : `${count} tasks`;
-  if (readOnly) text += ' · read-only';
-  return text;
+  if (saved) parts.push(saved.query);
+  if (count !== null) parts.push(count === 1 ? '1 task' : `${count} tasks`);
+  if (readOnly) parts.push('read-only');
+  return parts.join(' · ');
 }

@@ -4,7 +4,9 @@
 // path), and no policy violation allowed unless a test says so.
 import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest';
 import { chromium, type Browser, type BrowserContext, type Page, type Route } from 'playwright-core';
+import { FIRST_PART_PATH } from '../../../src/bridge/first-part';
 import { LISTS_PATH } from '../../../src/bridge/lists-read';
+import type { Snapshot } from '../../../src/bridge/records';
 import { SNAPSHOT_PATH } from '../../../src/bridge/snapshot-read';
 import { attachFakeBridge } from './fake-bridge';
 import type { FakeBackend, FakeWindow } from './fake-backend';
@@ -76,6 +78,25 @@ async function serveSnapshot(route: Route, backend: FakeBackend, label: string, 
   }
 }
 
+/**
+ * The first screen's part as the program serves it: the fake backend's get_snapshot (as above)
+ * with only the tasks of the query's ids and their subtasks in the same list.
+ */
+async function serveFirstPart(route: Route, backend: FakeBackend, label: string): Promise<void> {
+  const search = new URL(route.request().url()).search;
+  if (route.request().method() !== 'GET' || !search.startsWith('?ids=')) return route.fulfill({ status: 405 });
+  const ids = new Set(search.slice('?ids='.length).split(',').map(decodeURIComponent));
+  try {
+    const snapshot = (await backend.call('get_snapshot', {}, label)) as Snapshot;
+    const asked = snapshot.tasks.filter((t) => ids.has(t.id));
+    const parents = new Set(asked.map((t) => `${t.listId}\u0000${t.uid}`));
+    const tasks = snapshot.tasks.filter((t) => ids.has(t.id) || (t.parentUid !== null && parents.has(`${t.listId}\u0000${t.parentUid}`)));
+    return await route.fulfill({ status: 200, contentType: 'application/json', headers: { 'cache-control': 'no-store' }, body: JSON.stringify({ ...snapshot, tasks }) });
+  } catch (error) {
+    return route.fulfill({ status: 500, contentType: 'text/plain', body: error instanceof Error ? error.message : String(error) });
+  }
+}
+
 /** Launches Chromium for the file's tests and closes every page after each test. */
 export function useBrowserSuite(): BrowserSuite {
   let browser: Browser | undefined;
@@ -115,6 +136,7 @@ export function useBrowserSuite(): BrowserSuite {
       for (const hold of holds) if (hold.pattern.test(url.pathname)) await hold.wait;
       if (url.pathname === SNAPSHOT_PATH) return serveSnapshot(route, options.backend, options.label ?? 'main');
       if (url.pathname === LISTS_PATH) return serveSnapshot(route, options.backend, options.label ?? 'main', false);
+      if (url.pathname === FIRST_PART_PATH) return serveFirstPart(route, options.backend, options.label ?? 'main');
       return route.continue();
     });
     const page = await context.newPage();

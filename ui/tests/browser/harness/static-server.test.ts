@@ -12,7 +12,7 @@ describe('policyFor', () => {
     const hash = createHash('sha256').update(theme).digest('base64');
     expect(inlineScripts(html)).toEqual([theme]);
     expect(policyFor(html, 'quorvel://app')).toBe(`${programPolicy('quorvel://app')}; script-src 'self' 'sha256-${hash}'`);
-    expect(programPolicy('quorvel://app')).toContain("; connect-src ipc: quorvel://app/data/snapshot.json quorvel://app/data/lists.json");
+    expect(programPolicy('quorvel://app')).toContain("; connect-src ipc: quorvel://app/data/snapshot.json quorvel://app/data/lists.json quorvel://app/data/first.json");
   });
 
   it.each([

@@ -4,15 +4,17 @@ import { createHash } from 'node:crypto';
 import { readFile } from 'node:fs/promises';
 import { createServer, type Server } from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
+import { FIRST_PART_PATH } from '../../../src/bridge/first-part';
 import { LISTS_PATH } from '../../../src/bridge/lists-read';
 import { SNAPSHOT_PATH } from '../../../src/bridge/snapshot-read';
 
 /**
  * The program's policy for pages of `origin`, before the inline script's hash is added: the one
- * connections allowed are the reads of the snapshot, whole or without its tasks.
+ * connections allowed are the reads of the snapshot, whole, without its tasks or with the first
+ * screen's alone.
  */
 export function programPolicy(origin: string): string {
-  return `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; connect-src ipc: ${origin}${SNAPSHOT_PATH} ${origin}${LISTS_PATH}`;
+  return `default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; connect-src ipc: ${origin}${SNAPSHOT_PATH} ${origin}${LISTS_PATH} ${origin}${FIRST_PART_PATH}`;
 }
 
 const MIME: Record<string, string> = {

@@ -1,0 +1,70 @@
+// The main window's start from the remembered first screen in Chromium with the fake bridge: the
+// remembered rows drawn from their own part of the data while the whole snapshot is held, nothing
+// counted or offered until it is in, and then the same window as a start without that part.
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { FIRST_SCREEN_KEY } from '../../src/bridge/first-part';
+import { FakeBackend } from './harness/fake-backend';
+import { INBOX, makeFixture, makeTask } from './harness/fixture';
+import { useBrowserSuite } from './harness/session';
+
+const suite = useBrowserSuite();
+
+// Overdue, so that the opened view ("today") draws a section heading with its count.
+const tasks = Array.from({ length: 30 }, (_, n) => makeTask({ uid: `row${n}`, listId: INBOX, summary: `Row ${n}`, due: '2020-01-01' }));
+const shown = tasks.slice(0, 3);
+
+const subtitle = (page: Page) => page.locator('[data-slot="task-list-subtitle"]').innerText();
+const inboxCount = (page: Page) => page.getByRole('navigation', { name: 'Views' }).locator('span.tabular-nums').count();
+const sectionCounts = (page: Page) => page.locator('[data-slot="section-heading"] span.tabular-nums').count();
+const layoutInert = (page: Page) => page.locator('[data-frame="layout"]').evaluate((e) => (e as HTMLElement).inert);
+
+describe('the first screen from its own part of the data', () => {
+  it('draws the remembered rows first, counts and offers nothing until the whole snapshot is in, then ends as without them', async () => {
+    const backend = new FakeBackend(makeFixture({ tasks }));
+    const storage = {
+      'quorvel-view': JSON.stringify('today'),
+      [FIRST_SCREEN_KEY]: JSON.stringify({ view: 'today', ids: shown.map((t) => t.id) }),
+    };
+    const opened = await suite.open({ backend, storage, navigate: false });
+    const release = opened.holdRequests(/^\/data\/snapshot\.json$/);
+    await opened.goto();
+    const { page } = opened;
+    await page.getByText('Row 2', { exact: true }).waitFor();
+    const drawnMarks = () => page.evaluate(() => performance.getEntriesByName('quorvel-first-snapshot-drawn', 'mark').length);
+    await expect.poll(drawnMarks).toBe(1);
+    expect(await page.getByText('Row 3', { exact: true }).count()).toBe(0);
+    expect(await subtitle(page)).not.toMatch(/task/);
+    expect(await inboxCount(page)).toBe(0);
+    expect(await sectionCounts(page)).toBe(0);
+    expect(await layoutInert(page)).toBe(true);
+    // A shortcut typed now does nothing: Ctrl+K would open the palette.
+    await page.keyboard.press('Control+k');
+    expect(await page.getByRole('dialog').count()).toBe(0);
+    expect(backend.callsOf('sync_now')).toEqual([]);
+
+    release();
+    await page.getByText('Row 29', { exact: true }).waitFor();
+    await expect.poll(() => layoutInert(page)).toBe(false);
+    expect(await subtitle(page)).toMatch(/ · 30 tasks$/);
+    expect(await inboxCount(page)).toBeGreaterThan(0);
+    expect(await sectionCounts(page)).toBeGreaterThan(0);
+    expect(await drawnMarks()).toBe(1);
+    // The whole list, settled, is remembered for the next start.
+    const remembered = () => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null') as { ids: string[] } | null, FIRST_SCREEN_KEY);
+    await expect.poll(async () => (await remembered())?.ids.length).toBe(30);
+  });
+
+  it.each([
+    ['the part cannot be read', { view: 'all', ids: shown.map((t) => t.id) }, true],
+    ['it was remembered for another view', { view: 'upcoming', ids: shown.map((t) => t.id) }, false],
+  ])('starts as without a first part when %s', async (_name, screen, fails) => {
+    const backend = new FakeBackend(makeFixture({ tasks }));
+    if (fails) backend.failNext('get_snapshot', 'not now');
+    const storage = { 'quorvel-view': JSON.stringify('all'), [FIRST_SCREEN_KEY]: JSON.stringify(screen) };
+    const { page, requests } = await suite.open({ backend, storage });
+    await page.getByText('Row 29', { exact: true }).waitFor();
+    expect(await subtitle(page)).toBe('30 tasks');
+    expect(requests.filter((path) => path === '/data/snapshot.json')).toHaveLength(1);
+  });
+});
