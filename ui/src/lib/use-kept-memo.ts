@@ -27,3 +27,29 @@ export function useKeptMemo<T>(compute: () => T, deps: DependencyList): T {
   const kept = useRef<KeptResult<T>[]>([]);
   return keptValue(kept.current, compute, deps);
 }
+
+/**
+ * Like useKeptMemo, where a kept result may be brought up to date rather than worked out anew:
+ * `update` is asked with each kept result (newest first) and its dependencies, and answers the new
+ * value or null; `compute()` runs when none can be.
+ */
+export function useKeptUpdate<T>(compute: () => T, update: (value: T, deps: DependencyList) => T | null, deps: DependencyList): T {
+  const kept = useRef<KeptResult<T>[]>([]);
+  const held = kept.current;
+  return keptValue(
+    held,
+    () => {
+      for (const entry of held) {
+        const value = update(entry.value, entry.deps);
+        if (value !== null) return value;
+      }
+      return compute();
+    },
+    deps,
+  );
+}
+
+/** Whether two dependency lists are the same but at `index`. */
+export function sameDepsBut(a: DependencyList, b: DependencyList, index: number): boolean {
+  return a.length === b.length && a.every((value, i) => i === index || Object.is(value, b[i]));
+}

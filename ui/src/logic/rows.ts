@@ -65,6 +65,15 @@ function allChildrenIndex(all: readonly Task[]): AllIndex {
   return index;
 }
 
+/**
+ * Lets `after` use the index made for `before` (if any): for a collection that replaced some tasks
+ * of `before` by versions under the same parent, list and uid, equally completed.
+ */
+export function shareChildIndex(before: readonly Task[], after: readonly Task[]): void {
+  const index = allIndexes.get(before);
+  if (index && !allIndexes.has(after)) allIndexes.set(after, index);
+}
+
 function counts(all: AllIndex, task: Task): ChildCounts {
   return all.get(task.uid)?.get(task.listId) ?? NO_CHILDREN;
 }

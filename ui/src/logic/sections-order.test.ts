@@ -1,52 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import type { Task, TaskList } from '@/bridge/records';
-import { type SectionOptions, type ViewSection, orderView, viewSections } from './sections';
+import type { Task } from '@/bridge/records';
+import { type SectionOptions, type ViewSection, orderView, orderViewAfter, viewSections } from './sections';
 import { referenceSections } from './sections-reference';
 import type { SortMode } from './sorting';
-import { task, utcText } from './test-tasks';
+import { edited, generator, lists, store } from './test-stores';
 import { local } from './test-zone';
 
-// Stores drawn from a seeded generator with few distinct values, so that ties of every sort order,
-// subtask trees (loops too), waiting, snoozed, kept and completed tasks all occur.
-function generator(seed: number): (n: number) => number {
-  let state = seed;
-  return (n) => {
-    state = (state * 1_103_515_245 + 12_345) % 2_147_483_648;
-    return state % n;
-  };
-}
-
 const now = local(2026, 3, 4, 10);
-const lists: TaskList[] = [
-  { id: 'L1', name: 'Work', color: null, order: 1, readOnly: false },
-  { id: 'L2', name: 'Home', color: null, order: 2, readOnly: false },
-];
-
-function store(seed: number, size: number): Task[] {
-  const pick = generator(seed);
-  const of = <T,>(values: readonly T[]): T => values[pick(values.length)];
-  return Array.from({ length: size }, (_, n) => {
-    const status = of(['needs-action', 'needs-action', 'in-process', 'completed', 'cancelled'] as const);
-    return task({
-      id: `${seed}-${n}`,
-      uid: `u${n}`,
-      listId: of(['L1', 'L1', 'L2']),
-      summary: of(['buy milk', 'Buy milk', 'call the plumber', 'report 2', 'report 10', 'écrire']),
-      description: of(['', '', 'see notes', 'milk and bread']),
-      status,
-      completedAt: status === 'completed' || status === 'cancelled' ? of([null, utcText(2026, 3, 3, 8), utcText(2026, 3, 4, 9)]) : null,
-      priority: of([0, 1, 5, 9]),
-      due: of([null, null, '2026-03-02', '2026-03-04', utcText(2026, 3, 4, 9), '2026-03-06', utcText(2026, 3, 9, 23, 30)]),
-      start: of([null, null, null, '2026-03-04', '2026-03-05', '2026-03-12']),
-      categories: of([[], [], ['home'], ['Home', 'work']]),
-      parentUid: of([null, null, null, `u${pick(size)}`]),
-      created: of([null, '2026-01-01T10:00:00Z', '2026-02-01T10:00:00Z']),
-      sortOrder: of([null, null, 1, 2]),
-      snoozedUntil: of([null, null, null, utcText(2026, 3, 4, 12), utcText(2026, 3, 1)]),
-      rrule: of([null, null, 'FREQ=DAILY']),
-    });
-  });
-}
 
 function shape(sections: ViewSection[]) {
   return sections.map((s) => ({
@@ -85,5 +45,55 @@ describe.each([1, 2, 3, 4, 5, 6])('sections ordered once and filtered by the sea
         expect(shape(viewSections(ordered, search)), `${sort} "${search}"`).toEqual(expected);
       }
     }
+  });
+});
+
+// Edits replayed on an ordered view: each brought up to date from the view before it where it can
+// be, and checked, every search too, against the sections sorted anew.
+describe.each([1, 2, 3, 4])('an ordered view brought up to date after edits, store %i', (seed) => {
+  it.each(views)('equals the view ordered anew in %s', (view) => {
+    const pick = generator(seed * 13 + view.length);
+    let patchedCount = 0;
+    for (const sort of sorts) {
+      let tasks = store(seed, 60);
+      const options: Omit<SectionOptions, 'search'> = {
+        showCompleted: pick(2) === 0,
+        collapsed: pick(2) === 0 ? { u1: true, [`u${pick(60)}`]: true } : {},
+        sort,
+        lists,
+        savedSearches: [
+          { id: 'waiting', name: 'Waiting', query: 'is:later' },
+          { id: 'done', name: 'Done', query: 'is:done milk' },
+        ],
+        keep: new Set(tasks.filter((_, n) => n % 9 === 0).map((t) => t.id)),
+        now,
+      };
+      let ordered = orderView(view, tasks, options);
+      for (let step = 0; step < 12; step += 1) {
+        // The sections without a search are made before most steps: those are brought up to date too.
+        if (pick(4) !== 0) viewSections(ordered, '');
+        const count = 1 + pick(3);
+        const next = tasks.slice();
+        const replaced: [Task, Task][] = [];
+        for (let n = 0; n < count; n += 1) {
+          const at = pick(next.length);
+          const old = next[at];
+          next[at] = edited(old, pick, 60);
+          const earlier = replaced.find(([, t]) => t === old);
+          if (earlier) earlier[1] = next[at];
+          else replaced.push([old, next[at]]);
+        }
+        tasks = next;
+        const patched = orderViewAfter(ordered, tasks, replaced);
+        if (patched !== null) patchedCount += 1;
+        ordered = patched ?? orderView(view, tasks, options);
+        for (const search of searches) {
+          const expected = shape(referenceSections(view, tasks, { ...options, search }));
+          expect(shape(viewSections(ordered, search)), `${sort} step ${step} "${search}"`).toEqual(expected);
+        }
+      }
+    }
+    // Most edits keep every task in its place: they are brought up to date rather than ordered anew.
+    if (view !== 'upcoming') expect(patchedCount).toBeGreaterThan(10);
   });
 });

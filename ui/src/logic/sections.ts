@@ -9,9 +9,9 @@ import { startOfDay } from 'date-fns';
 import type { Task, TaskList } from '@/bridge/records';
 import { dayHeading } from '@/lib/date-labels';
 import { isDueToday, isOverdue, parseDue } from '@/lib/due-dates';
-import { type SectionRow, flatRows, nestRows } from './rows';
+import { type SectionRow, flatRows, nestRows, shareChildIndex } from './rows';
 import { type SearchContext, type SearchQuery, matchesSearch, parseSearch, searchContext, searchText } from './search';
-import { type SortMode, type TaskComparison, compareCompleted, rankedComparison, sortComparator, sortTasks } from './sorting';
+import { type SortMode, type TaskComparison, compareCompleted, rankedAfter, rankedComparison, replacedInOrder, sortComparator, sortTasks } from './sorting';
 import { isSnoozed, startsLater } from './task-timing';
 import { type SavedSearch, type ViewId, taskInView, viewPart, viewQuery } from './views';
 
@@ -85,6 +85,11 @@ export interface OrderedView {
   readonly snoozed: readonly Task[];
   /** Completed tasks, the most recently completed first (asked for when first shown). */
   completed(): readonly Task[];
+  /** The completed members in the tasks' order. */
+  readonly completedMembers: readonly Task[];
+  /** The comparisons of the view's sort and of its snoozed tasks. */
+  readonly sort: TaskComparison;
+  readonly bySnooze: TaskComparison;
   /** The sections without a search, kept once made. */
   unfiltered: ViewSection[] | null;
 }
@@ -170,7 +175,121 @@ export function orderView(view: ViewId, tasks: readonly Task[], options: OrderOp
     later,
     snoozed: apart ? sortTasks(snoozedOpen, bySnooze) : [],
     completed: () => (completedInOrder ??= sortTasks(completed, compareCompleted)),
+    completedMembers: completed,
+    sort,
+    bySnooze,
     unfiltered: null,
+  };
+}
+
+/** Whether two versions of a task hold the same place in every subtask tree and count alike for their parents. */
+function sameTree(a: Task, b: Task): boolean {
+  return a.id === b.id && a.uid === b.uid && a.listId === b.listId && a.parentUid === b.parentUid && a.completed === b.completed;
+}
+
+/** `list` with `next` where `old` is; null when `old` is not in it. */
+function swapped(list: readonly Task[], old: Task, next: Task): Task[] | null {
+  const at = list.indexOf(old);
+  if (at < 0) return null;
+  const out = list.slice();
+  out[at] = next;
+  return out;
+}
+
+/** The sections made by `orderViewAfter` from earlier ones, each with the earlier sections (same rows in the same places). */
+const patchedSections = new WeakMap<readonly ViewSection[], readonly ViewSection[]>();
+
+/** Whether `after` has the rows of `before`, by task id, section by section in the same places. */
+export function rowsInSamePlaces(before: readonly ViewSection[], after: readonly ViewSection[]): boolean {
+  return patchedSections.get(after) === before;
+}
+
+/**
+ * The ordered view of `tasks`, which are the tasks `prev` was ordered from with the `replaced` ones
+ * replaced in their places: `prev` with the new objects put in, when each takes its old one's place
+ * in every group and section (the same membership, kind of row and tree, and an order against its
+ * neighbours that does not change); null when one moves, and the view must be ordered anew.
+ * Ordered as of `prev`'s time, as `orderView` would be with that time.
+ */
+export function orderViewAfter(prev: OrderedView, tasks: readonly Task[], replaced: readonly (readonly [Task, Task])[]): OrderedView | null {
+  const { view, options, ctx, query } = prev;
+  const { now, keep } = options;
+  const apart = view !== 'today' && view !== 'upcoming';
+  let { groups, later, snoozed, completedMembers } = prev;
+  let completedInOrder: readonly Task[] | null = null;
+  const rows = new Map<Task, Task>();
+  for (const [old, next] of replaced) {
+    if (!sameTree(old, next)) return null;
+    const member = taskInView(view, old, now, query, ctx);
+    if (member !== taskInView(view, next, now, query, ctx)) return null;
+    if (!member) continue;
+    searchText(next);
+    const open = !old.completed;
+    const wasSnoozed = open && isSnoozed(old, now);
+    if (open && wasSnoozed !== isSnoozed(next, now)) return null;
+    const held = open ? !wasSnoozed : keep.has(old.id);
+    const wasLater = later.has(old);
+    if (wasLater !== (apart && held && startsLater(next, now))) return null;
+    if (wasLater) later = new Set([...later].map((t) => (t === old ? next : t)));
+    if (wasSnoozed && apart) {
+      const order = replacedInOrder(snoozed, old, next, prev.bySnooze);
+      if (order === null) return null;
+      snoozed = order;
+    }
+    if (!open) {
+      const members = swapped(completedMembers, old, next);
+      const order = replacedInOrder(completedInOrder ?? prev.completed(), old, next, compareCompleted);
+      if (members === null || order === null) return null;
+      completedMembers = members;
+      completedInOrder = order;
+    }
+    if (groups.kind === 'upcoming') return null;
+    if (groups.kind === 'flat') {
+      if (!held) continue;
+      const order = replacedInOrder(groups.held, old, next, prev.sort);
+      if (order === null) return null;
+      groups = { kind: 'flat', held: order };
+    } else if (groups.kind === 'today') {
+      if (!held) continue;
+      const overdue = overdueNotToday(old, now);
+      if (overdue !== overdueNotToday(next, now)) return null;
+      const order = replacedInOrder(overdue ? groups.overdue : groups.rest, old, next, prev.sort);
+      if (order === null) return null;
+      groups = overdue ? { ...groups, overdue: order } : { ...groups, rest: order };
+    } else {
+      const sort = rankedAfter(groups.sort, old, next);
+      const byStart = wasLater ? rankedAfter(groups.byStart, old, next) : groups.byStart;
+      const byCompleted = open ? groups.byCompleted : rankedAfter(groups.byCompleted, old, next);
+      const inHeld = held ? swapped(groups.held, old, next) : groups.held;
+      const done = open ? groups.completed : swapped(groups.completed, old, next);
+      if (sort === null || byStart === null || byCompleted === null || inHeld === null || done === null) return null;
+      groups = { ...groups, held: inHeld, completed: done, sort, byStart, byCompleted };
+    }
+    rows.set(old, next);
+  }
+  shareChildIndex(prev.tasks, tasks);
+  let unfiltered: ViewSection[] | null = null;
+  if (prev.unfiltered !== null) {
+    const before = prev.unfiltered;
+    unfiltered = rows.size === 0 ? before : before.map((section) => {
+      if (!section.rows.some((row) => rows.has(row.task))) return section;
+      return { ...section, rows: section.rows.map((row) => {
+        const next = rows.get(row.task);
+        return next === undefined ? row : { ...row, task: next };
+      }) };
+    });
+    if (unfiltered !== before) patchedSections.set(unfiltered, before);
+  }
+  const members = completedMembers;
+  return {
+    ...prev,
+    tasks,
+    groups,
+    later,
+    snoozed,
+    completedMembers: members,
+    completed: completedInOrder === null ? prev.completed : () => (completedInOrder ??= sortTasks(members, compareCompleted)),
+    unfiltered,
   };
 }
 

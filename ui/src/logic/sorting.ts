@@ -164,17 +164,68 @@ export function sortComparator(mode: SortMode): TaskComparison {
  * sorting some of them again compares two numbers. Only for tasks among `tasks`.
  */
 export function rankedComparison(tasks: readonly Task[], compare: TaskComparison): TaskComparison {
+  const sorted = sortTasks(tasks, compare);
   const ranks = new Map<Task, number>();
   let rank = 0;
   let previous: Task | null = null;
-  for (const task of sortTasks(tasks, compare)) {
+  for (const task of sorted) {
     if (previous !== null && compare(previous, task) !== 0) rank += 1;
     ranks.set(task, rank);
     previous = task;
   }
+  return ranked({ sorted, ranks, compare });
+}
+
+/** What a ranked comparison reads: its tasks sorted, their places, and the comparison they follow. */
+interface Ranking {
+  sorted: readonly Task[];
+  ranks: ReadonlyMap<Task, number>;
+  compare: TaskComparison;
+}
+
+const rankings = new WeakMap<TaskComparison, Ranking>();
+
+function ranked(ranking: Ranking): TaskComparison {
+  const { ranks } = ranking;
   const rankOf = (task: Task) => ranks.get(task) ?? Number.POSITIVE_INFINITY;
-  return withLeadingKeys(
+  const comparison = withLeadingKeys(
     (a, b) => compareNumbers(rankOf(a), rankOf(b)),
     (task) => ({ task, first: rankOf(task), second: 0, third: 0, text: '' }),
   );
+  rankings.set(comparison, ranking);
+  return comparison;
+}
+
+/**
+ * `sorted` (sorted by `compare`, a stable sort of tasks in a fixed order) with `next` in the place
+ * of `old`, where `next` takes that place in the tasks' order: what sorting again would give when
+ * `next` compares with both neighbours as `old` did (ties included, so it joins the same run of
+ * equal tasks). Null when it would move, or `old` is not there.
+ */
+export function replacedInOrder(sorted: readonly Task[], old: Task, next: Task, compare: TaskComparison): Task[] | null {
+  const at = sorted.indexOf(old);
+  if (at < 0) return null;
+  const before = at > 0 ? sorted[at - 1] : undefined;
+  const after = at + 1 < sorted.length ? sorted[at + 1] : undefined;
+  if (before !== undefined && Math.sign(compare(before, next)) !== Math.sign(compare(before, old))) return null;
+  if (after !== undefined && Math.sign(compare(next, after)) !== Math.sign(compare(old, after))) return null;
+  const out = sorted.slice();
+  out[at] = next;
+  return out;
+}
+
+/**
+ * A ranked comparison (see rankedComparison) with `next` ranked where `old` was, when every place
+ * stays (see replacedInOrder); null when the places change or it is no ranked comparison.
+ */
+export function rankedAfter(comparison: TaskComparison, old: Task, next: Task): TaskComparison | null {
+  const ranking = rankings.get(comparison);
+  const rank = ranking?.ranks.get(old);
+  if (ranking === undefined || rank === undefined) return null;
+  const sorted = replacedInOrder(ranking.sorted, old, next, ranking.compare);
+  if (sorted === null) return null;
+  const ranks = new Map(ranking.ranks);
+  ranks.delete(old);
+  ranks.set(next, rank);
+  return ranked({ sorted, ranks, compare: ranking.compare });
 }

@@ -3,7 +3,8 @@ import type { Task, TaskList } from '@/bridge/records';
 import { searchContext } from './search';
 import { task, utcText } from './test-tasks';
 import { local } from './test-zone';
-import { builtInViewCounts, builtInViews, listCount, listCounts, tagCounts, taskInView, viewCount, viewIsValid, viewQuery } from './views';
+import { edited, generator, store } from './test-stores';
+import { builtInViewCounts, builtInViews, countsAfter, listCount, listCounts, tagCounts, tagCountsAfter, taskInView, viewCount, viewIsValid, viewQuery } from './views';
 
 const now = local(2026, 3, 4, 10); // Wednesday 10:00
 const lists: TaskList[] = [
@@ -137,5 +138,37 @@ describe('views', () => {
     const query = viewQuery(view, saved);
     if (expected === null) expect(query).toBeNull();
     else expect(query).toMatchObject(expected);
+  });
+});
+
+// Counts of a store brought up to date after edits of a few tasks, each checked against counting anew.
+describe.each([1, 2, 3, 4])('counts brought up to date after edits, store %i', (seed) => {
+  const savedSearches = [
+    { id: 'waiting', name: 'Waiting', query: 'is:later' },
+    { id: 'milk', name: 'Milk', query: 'milk -#home' },
+  ];
+  const counters: [string, (tasks: readonly Task[]) => Record<string, number>][] = [
+    ['views', (tasks) => builtInViewCounts(tasks, now)],
+    ['lists', (tasks) => listCounts(['L1', 'L2', 'L3'], tasks, now)],
+    ['saved searches', (tasks) => Object.fromEntries(savedSearches.map((s) => [s.id, viewCount(`search:${s.id}`, tasks, now, { lists, savedSearches })]))],
+  ];
+  it.each(counters)('of the %s', (_, count) => {
+    const pick = generator(seed * 5 + 1);
+    let tasks = store(seed, 60);
+    let counts = count(tasks);
+    let tags = tagCounts(tasks, now);
+    let kept = 0;
+    for (let step = 0; step < 40; step += 1) {
+      const at = pick(tasks.length);
+      const replaced: [Task, Task][] = [[tasks[at], edited(tasks[at], pick, 60)]];
+      tasks = tasks.map((t, n) => (n === at ? replaced[0][1] : t));
+      counts = countsAfter(counts, replaced, count);
+      expect(counts, `step ${step}`).toEqual(count(tasks));
+      const after = tagCountsAfter(tags, replaced, now);
+      if (after !== null) kept += 1;
+      tags = after ?? tagCounts(tasks, now);
+      expect(tags, `step ${step}`).toEqual(tagCounts(tasks, now));
+    }
+    expect(kept).toBeGreaterThan(20);
   });
 });

@@ -165,6 +165,50 @@ export function tagCounts(tasks: readonly Task[], now: Date): { tag: string; cou
   return [...byKey.values()].sort((a, b) => tagCollator.compare(a.tag, b.tag));
 }
 
+/**
+ * Counts by key, of tasks that replaced others, from the counts before: `count` must count each
+ * task by itself (a sum over the tasks), as the view, list and saved-search counts do.
+ */
+export function countsAfter(
+  counts: Readonly<Record<string, number>>,
+  replaced: readonly (readonly [Task, Task])[],
+  count: (tasks: readonly Task[]) => Record<string, number>,
+): Record<string, number> {
+  const gone = count(replaced.map(([old]) => old));
+  const come = count(replaced.map(([, next]) => next));
+  const keys = Object.keys(counts);
+  // The same counts stay the same object: what shows them is not drawn again.
+  if (keys.every((key) => (gone[key] ?? 0) === (come[key] ?? 0))) return counts as Record<string, number>;
+  const out = { ...counts };
+  for (const key of keys) out[key] = out[key]! - (gone[key] ?? 0) + (come[key] ?? 0);
+  return out;
+}
+
+/**
+ * `tagCounts` of tasks that replaced others, from the counts before; null when a task's tags
+ * changed (a tag is spelled as the first task that carries it: that is worked out anew).
+ */
+export function tagCountsAfter(
+  counts: { tag: string; count: number }[],
+  replaced: readonly (readonly [Task, Task])[],
+  now: Date,
+): { tag: string; count: number }[] | null {
+  const delta = new Map<string, number>();
+  for (const [old, next] of replaced) {
+    const a = old.categories;
+    const b = next.categories;
+    if (a.length !== b.length || a.some((tag, i) => tag !== b[i])) return null;
+    const change = Number(!next.completed && !startsLater(next, now)) - Number(!old.completed && !startsLater(old, now));
+    if (change === 0) continue;
+    for (const key of new Set(a.map((tag) => tag.toLowerCase()))) delta.set(key, (delta.get(key) ?? 0) + change);
+  }
+  if (delta.size === 0) return counts;
+  return counts.map((entry) => {
+    const change = delta.get(entry.tag.toLowerCase());
+    return change === undefined ? entry : { tag: entry.tag, count: entry.count + change };
+  });
+}
+
 /** A list view needs its list, a saved-search view its saved search; every other id is valid. */
 export function viewIsValid(view: ViewId, lists: readonly TaskList[], savedSearches: readonly SavedSearch[]): boolean {
   const listId = viewPart(view, 'list:');

@@ -2,9 +2,11 @@
 // does. Each group of the sidebar counts its own: after a new snapshot each count is a step of its
 // own in a render that yields to the page (a collection of thousands takes a while). While only the
 // first screen's part of the data is in, there are none: no count rather than a wrong one.
+import type { DependencyList } from 'react';
 import type { Task } from '@/bridge/records';
-import { useKeptMemo } from '@/lib/use-kept-memo';
-import { builtInViewCounts, listCounts, tagCounts, viewCount } from '@/logic/views';
+import { sameDepsBut, useKeptUpdate } from '@/lib/use-kept-memo';
+import { builtInViewCounts, countsAfter, listCounts, tagCounts, tagCountsAfter, viewCount } from '@/logic/views';
+import { type Replacement, replacedInValues } from '@/store/task-edits';
 import { useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { taskValues } from '@/store/task-values';
@@ -21,48 +23,78 @@ function useCountedTasks(): { all: readonly Task[]; today: string } {
   return { all, today };
 }
 
+/** What a count was worked out from: the tasks and the time. */
+interface Counted<T> {
+  value: T;
+  all: readonly Task[];
+  now: Date;
+}
+
+/**
+ * `count(all, now)`, kept; after an edit of a few tasks brought up to date by `after` (from the
+ * count before and the replaced tasks, at the count's own time) where it can be. `deps`: what the
+ * count reads besides the tasks and the date.
+ */
+function useCount<T>(
+  count: (all: readonly Task[], now: Date) => T,
+  after: (value: T, replaced: Replacement[], now: Date) => T | null,
+  deps: DependencyList,
+): T {
+  const { all, today } = useCountedTasks();
+  const inputs = [all, today, ...deps];
+  return useKeptUpdate<Counted<T>>(
+    () => {
+      const now = new Date();
+      return { value: count(all, now), all, now };
+    },
+    (before, beforeInputs) => {
+      if (!sameDepsBut(beforeInputs, inputs, 0)) return null;
+      const replaced = replacedInValues(before.all, all);
+      const value = replaced === null ? null : after(before.value, replaced, before.now);
+      return value === null ? null : { value, all, now: before.now };
+    },
+    inputs,
+  ).value;
+}
+
 /** The count of each built-in view by id. */
 export function useViewCounts(): Record<string, number> {
-  const { all, today } = useCountedTasks();
-  return useKeptMemo(() => {
-    void today;
-    return builtInViewCounts(all, new Date());
-  }, [all, today]);
+  return useCount(
+    (all, now) => builtInViewCounts(all, now),
+    (counts, replaced, now) => countsAfter(counts, replaced, (tasks) => builtInViewCounts(tasks, now)),
+    [],
+  );
 }
 
 /** The count of each task list by id. */
 export function useListCounts(): Record<string, number> {
-  const { all, today } = useCountedTasks();
   const lists = useUi((s) => s.lists);
-  return useKeptMemo(() => {
-    void today;
-    return listCounts(
+  const ids = (all: readonly Task[], now: Date) =>
+    listCounts(
       lists.map((l) => l.id),
       all,
-      new Date(),
+      now,
     );
-  }, [all, lists, today]);
+  return useCount(ids, (counts, replaced, now) => countsAfter(counts, replaced, (tasks) => ids(tasks, now)), [lists]);
 }
 
 /** The count of each saved search by id. */
 export function useSearchCounts(): Record<string, number> {
-  const { all, today } = useCountedTasks();
   const lists = useUi((s) => s.lists);
   const savedSearches = useUi((s) => s.savedSearches);
-  return useKeptMemo(() => {
-    void today;
-    const now = new Date();
+  const searches = (all: readonly Task[], now: Date) => {
     const counts: Record<string, number> = {};
     for (const s of savedSearches) counts[s.id] = viewCount(`search:${s.id}`, all, now, { lists, savedSearches });
     return counts;
-  }, [all, lists, savedSearches, today]);
+  };
+  return useCount(searches, (counts, replaced, now) => countsAfter(counts, replaced, (tasks) => searches(tasks, now)), [lists, savedSearches]);
 }
 
 /** Every tag with its count, in name order. */
 export function useTagCounts(): { tag: string; count: number }[] {
-  const { all, today } = useCountedTasks();
-  return useKeptMemo(() => {
-    void today;
-    return tagCounts(all, new Date());
-  }, [all, today]);
+  return useCount(
+    (all, now) => tagCounts(all, now),
+    (counts, replaced, now) => tagCountsAfter(counts, replaced, now),
+    [],
+  );
 }

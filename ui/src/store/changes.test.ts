@@ -3,7 +3,9 @@ import type { Account, Changes, ConflictView, Snapshot, Task, TaskList } from '@
 import { task } from '@/logic/test-tasks';
 import type { StoreContext } from './context';
 import { applyChanges, applySnapshot, trackRequest } from './snapshot';
+import { replacedInMap } from './task-edits';
 import { tasksLookEqual } from './task-equality';
+import { taskValues } from './task-values';
 import { changes, flush, list, makeStore, snapshot, started, type TestStore } from './test-support';
 import type { UiState } from './ui-state';
 
@@ -300,6 +302,14 @@ async function runSequence(seed: number, steps: number): Promise<string | null> 
         const held = before.tasks[id];
         if (held !== undefined && tasksLookEqual(held, next)) expect(next, `unchanged task ${id} kept`).toBe(held);
       }
+      // What a new map notes as replaced is all it changed; the views' list of its tasks follows.
+      const replaced = replacedInMap(before.tasks, partial.tasks!);
+      if (replaced !== null) {
+        const by = new Map(replaced);
+        expect(Object.entries(partial.tasks!)).toEqual(Object.entries(before.tasks).map(([id, t]) => [id, by.get(t) ?? t]));
+      }
+      taskValues(before.tasks);
+      expect(taskValues(partial.tasks!)).toEqual(Object.values(partial.tasks!));
     });
     applySnapshot(oracleCtx, model.at(revision), partial.tasksFromEvent !== true);
   });

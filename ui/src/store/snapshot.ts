@@ -12,6 +12,7 @@
 import type { Changes, ConflictView, Snapshot, Task, TaskList } from '@/bridge/records';
 import type { StoreContext } from './context';
 import { keepUnchangedTasks, mayKeep } from './task-equality';
+import { type Replacement, copyOfTasks, recordReplacements } from './task-edits';
 import type { UiState } from './ui-state';
 
 const NO_ORDER = 1_000_000_000;
@@ -151,27 +152,29 @@ export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = fal
   commit(ctx, snapshot, tasks, force);
 }
 
-/** A copy of a task map, key by key: faster than a spread for maps of thousands of keys. */
-function copyOf(tasks: Readonly<Record<string, Task>>): Record<string, Task> {
-  const out: Record<string, Task> = {};
-  for (const id of Object.keys(tasks)) out[id] = tasks[id]!;
-  return out;
-}
-
 /** The task map with `changes` applied; the held map itself when no task changes. */
 function tasksAfter(state: UiState, changes: Changes): Record<string, Task> {
   let out: Record<string, Task> | null = null;
-  const edit = () => (out ??= copyOf(state.tasks));
+  const edit = () => (out ??= copyOfTasks(state.tasks));
+  // What a map that adds or drops no task replaced, for the views to follow (see task-edits.ts).
+  const replaced = new Map<string, Replacement>();
+  let reshaped = false;
   for (const task of changes.tasks) {
     if (heldNewer(state, task.id, changes.to)) continue;
-    if (mayKeep(state.tasks[task.id], task)) continue;
+    const old = state.tasks[task.id];
+    if (mayKeep(old, task)) continue;
     edit()[task.id] = task;
+    if (old === undefined || !Object.hasOwn(state.tasks, task.id)) reshaped = true;
+    else replaced.set(task.id, [old, task]);
   }
   for (const id of changes.removed) {
     if (state.tasks[id] === undefined || heldNewer(state, id, changes.to)) continue;
     delete edit()[id];
+    reshaped = true;
   }
-  return out ?? state.tasks;
+  if (out === null) return state.tasks;
+  if (!reshaped) recordReplacements(out, state.tasks, [...replaced.values()]);
+  return out;
 }
 
 /** A whole-snapshot read under way, with what came meanwhile that it may not cover. */

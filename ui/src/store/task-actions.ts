@@ -6,6 +6,7 @@ import { parseDue } from '@/lib/due-dates';
 import { type StoreContext, messageOf } from './context';
 import { changeTitle, undoPatchOf } from './change-undo';
 import { applyChanges, trackRequest } from './snapshot';
+import { type Replacement, recordReplacements, withTask } from './task-edits';
 import { isShownAhead, markShownAhead } from './task-equality';
 import { errorToast } from './toasts';
 import type { UiActions, UpdateOptions } from './ui-state';
@@ -39,14 +40,14 @@ export function applyPatchLocally(task: Task, patch: TaskPatch, now: Date): Task
  */
 export function mergeTaskResult(ctx: StoreContext, task: Task, revision: number): void {
   ctx.set((s) => ({
-    tasks: { ...s.tasks, [task.id]: task },
+    tasks: withTask(s.tasks, task),
     tasksFromEvent: false,
     ahead: revision > s.revision ? { ...s.ahead, [task.id]: Math.max(s.ahead[task.id] ?? 0, revision) } : s.ahead,
   }));
 }
 
 function replaceTask(ctx: StoreContext, task: Task): void {
-  ctx.set((s) => ({ tasks: { ...s.tasks, [task.id]: task }, tasksFromEvent: false }));
+  ctx.set((s) => ({ tasks: withTask(s.tasks, task), tasksFromEvent: false }));
 }
 
 type TaskActions = Pick<
@@ -111,10 +112,14 @@ export function taskActions(ctx: StoreContext): TaskActions {
       const saved = ctx.get().tasks;
       const tasks = { ...saved };
       const now = new Date();
+      const replaced = new Map<string, Replacement>();
       for (const { id, patch } of updates) {
         const task = tasks[id];
-        if (task) tasks[id] = applyPatchLocally(task, patch, now);
+        if (!task) continue;
+        tasks[id] = applyPatchLocally(task, patch, now);
+        if (Object.hasOwn(saved, id)) replaced.set(id, [saved[id]!, tasks[id]]);
       }
+      recordReplacements(tasks, saved, [...replaced.values()]);
       ctx.set({ tasks, tasksFromEvent: false });
       await trackRequest(ctx, async () => {
         try {

@@ -1,6 +1,7 @@
 // The task map's tasks as an array, made once per map: after a snapshot several screens and timers
 // go through every task, and listing a map of thousands of keys is itself a pass worth sharing.
 import type { Task } from '@/bridge/records';
+import { valuesFromRecord } from './task-edits';
 
 const listed = new WeakMap<Readonly<Record<string, Task>>, readonly Task[]>();
 
@@ -8,7 +9,7 @@ const listed = new WeakMap<Readonly<Record<string, Task>>, readonly Task[]>();
 export function taskValues(tasks: Readonly<Record<string, Task>>): readonly Task[] {
   let values = listed.get(tasks);
   if (values === undefined) {
-    values = Object.values(tasks);
+    values = valuesFromRecord(tasks, (map) => listed.get(map)) ?? Object.values(tasks);
     listed.set(tasks, values);
   }
   return values;

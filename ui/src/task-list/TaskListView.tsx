@@ -4,12 +4,13 @@ import { useCallback, useDeferredValue, useMemo } from 'react';
 import { bindingsOf } from '@/actions/action';
 import { selectedTask } from '@/actions/list-moves';
 import { listAction, listActions, taskActions } from '@/actions/page-actions';
-import { orderView, viewSections } from '@/logic/sections';
+import { orderView, orderViewAfter, viewSections } from '@/logic/sections';
 import { viewPart } from '@/logic/views';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
-import { useKeptMemo } from '@/lib/use-kept-memo';
+import { sameDepsBut, useKeptMemo, useKeptUpdate } from '@/lib/use-kept-memo';
 import { useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
+import { replacedInValues } from '@/store/task-edits';
 import { taskValues } from '@/store/task-values';
 import { AddBar } from '@/add-bar/AddBar';
 import { openRowCount, viewSubtitle, viewTitle } from './header-text';
@@ -40,8 +41,14 @@ export function TaskListView() {
   const all = taskValues(tasks);
   // Sorted and grouped once per change of the tasks or the view's preferences; a search keystroke
   // only filters those ordered groups.
-  const ordered = useKeptMemo(
+  // An edit of a few tasks brings the view ordered last up to date where each keeps its place.
+  const ordered = useKeptUpdate(
     () => orderView(view, all, { showCompleted, collapsed, sort, lists, savedSearches, keep, now: new Date() }),
+    (before, deps) => {
+      if (!sameDepsBut(deps, [view, all, showCompleted, collapsed, sort, lists, savedSearches, keep, today], 1)) return null;
+      const replaced = replacedInValues(before.tasks, all);
+      return replaced === null ? null : orderViewAfter(before, all, replaced);
+    },
     // `today` orders the view again when the date changes.
     [view, all, showCompleted, collapsed, sort, lists, savedSearches, keep, today],
   );

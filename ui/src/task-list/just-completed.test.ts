@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
 import { task } from '@/logic/test-tasks';
+import { withTask } from '@/store/task-edits';
 import { JustCompleted } from './just-completed';
 
 const map = (...tasks: Task[]) => Object.fromEntries(tasks.map((t) => [t.id, t]));
@@ -60,5 +61,31 @@ describe('JustCompleted', () => {
     watch.observe(done, 500);
     watch.observe(done, 600);
     expect([...watch.keep(600)]).toEqual(['a']);
+  });
+
+  // The store's maps that replace a task carry what they replaced: only that is looked at.
+  it.each<[string, (tasks: Record<string, Task>, next: Task) => Record<string, Task>]>([
+    ['made whole', (tasks, next) => ({ ...tasks, [next.id]: next })],
+    ['that replaced a task', (tasks, next) => withTask(tasks, next)],
+  ])('notes completions and reopenings in maps %s, answering the same set while it holds the same ids', (_, put) => {
+    const watch = new JustCompleted();
+    let tasks = map(a, b);
+    watch.observe(tasks, 0);
+    const none = watch.keep(0);
+    tasks = put(tasks, { ...b, summary: 'renamed' });
+    watch.observe(tasks, 10);
+    expect(watch.keep(10)).toBe(none);
+    tasks = put(tasks, aDone);
+    watch.observe(tasks, 100);
+    const kept = watch.keep(100);
+    expect([...kept]).toEqual(['a']);
+    tasks = put(tasks, { ...aDone, summary: 'renamed' });
+    watch.observe(tasks, 200);
+    expect(watch.keep(200)).toBe(kept);
+    tasks = put(tasks, bDone);
+    watch.observe(tasks, 300);
+    tasks = put(tasks, a);
+    watch.observe(tasks, 400);
+    expect([...watch.keep(400)]).toEqual(['b']);
   });
 });

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { ViewSection } from '@/logic/sections';
 import { flatRows } from '@/logic/rows';
 import { task } from '@/logic/test-tasks';
-import { glides, rowChange, withLeavingRows } from './row-motion';
+import { glides, rowChange, shownAfterEdit, shownInSamePlaces, withLeavingRows } from './row-motion';
 
 const tasks = Array.from({ length: 30 }, (_, i) => task({ id: `t${i}` }));
 const section = (id: string, ...ids: number[]): ViewSection => ({
@@ -35,6 +35,29 @@ describe('withLeavingRows', () => {
     const after = [section('open', 0, 2, 4)];
     const shown = withLeavingRows(before, after, new Set(['t1', 't3', 't5']));
     expect(shown.map((s) => s.rows.map((r) => `${r.row.task.id}${r.leaving ? '-' : ''}`))).toEqual([['t0', 't1-', 't2', 't3-', 't4']]);
+  });
+});
+
+describe('shownAfterEdit', () => {
+  const edited = (s: ViewSection, at: number): ViewSection => ({ ...s, rows: s.rows.map((r, i) => (i === at ? { ...r, task: { ...r.task, summary: 'edited' } } : r)) });
+  const before = [section('overdue', 5), section('open', 0, 1, 2, 3)];
+  const drawn = withLeavingRows([], before, new Set());
+  const leaving = withLeavingRows(before, [before[0]!, section('open', 0, 2, 3)], new Set(['t1']));
+  it.each<[string, ReturnType<typeof withLeavingRows>, ViewSection[], boolean]>([
+    ['a task edited in place', drawn, [before[0]!, edited(before[1]!, 2)], true],
+    ['tasks edited in two sections', drawn, [edited(before[0]!, 0), edited(before[1]!, 0)], true],
+    ['nothing edited', drawn, before, true],
+    ['a row fewer', drawn, [before[0]!, section('open', 0, 1, 2)], false],
+    ['another section', drawn, [section('today', 5), before[1]!], false],
+    ['a section fewer', drawn, [before[1]!], false],
+    ['rows still leaving', leaving, [before[0]!, edited(section('open', 0, 2, 3), 0)], false],
+  ])('%s', (_, shown, after, made) => {
+    const out = shownAfterEdit(shown, after);
+    if (!made) return expect(out).toBeNull();
+    // What drawing the sections anew gives; the unchanged rows' objects and sections kept.
+    expect(out).toEqual(withLeavingRows(before, after, new Set()));
+    out!.forEach((s, i) => s.rows.forEach((r, n) => r.row === shown[i]!.rows[n]!.row && expect(r).toBe(shown[i]!.rows[n])));
+    expect(shownInSamePlaces(shown, out!)).toBe(true);
   });
 });
 

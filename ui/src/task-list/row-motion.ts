@@ -1,6 +1,6 @@
 // Decisions behind the rows' animations: whether a change animates at all, which leaving rows stay
 // a moment (and where), and which moved rows glide.
-import type { ViewSection } from '@/logic/sections';
+import { type ViewSection, rowsInSamePlaces } from '@/logic/sections';
 import type { SectionRow } from '@/logic/rows';
 
 /** More rows than this entering or leaving at once (a view or search change) skips the animations. */
@@ -63,6 +63,8 @@ function leftOut(shorter: readonly string[], longer: readonly string[]): string[
 
 /** What changed between two sets of sections, and whether it is small enough to animate. */
 export function rowChange(before: readonly ViewSection[], after: readonly ViewSection[]): RowChange {
+  // Tasks edited in place: the same rows, none came or left.
+  if (rowsInSamePlaces(before, after)) return { entering: 0, leaving: [], animate: true };
   // Rows only left or only came, each keeping its order: what a keystroke in the search does.
   const beforeIds = rowIds(before);
   const afterIds = rowIds(after);
@@ -108,6 +110,36 @@ export function withLeavingRows(
     });
     return { section, rows };
   });
+}
+
+const shownPlaces = new WeakMap<readonly ShownSection[], readonly ShownSection[]>();
+
+/** Whether `after` was made by `shownAfterEdit` from `before`: the same rows in the same places. */
+export function shownInSamePlaces(before: readonly ShownSection[], after: readonly ShownSection[]): boolean {
+  return shownPlaces.get(after) === before;
+}
+
+/**
+ * The sections as drawn, for `sections` that hold the rows of the drawn `shown` (which has no
+ * leaving rows) in the same places, some of them with tasks edited: what `withLeavingRows` gives
+ * without leaving rows, the drawn row objects kept where their rows are the same. Null when
+ * `shown` has leaving rows or other sections.
+ */
+export function shownAfterEdit(shown: readonly ShownSection[], sections: readonly ViewSection[]): ShownSection[] | null {
+  if (shown.length !== sections.length) return null;
+  const out: ShownSection[] = [];
+  for (let s = 0; s < sections.length; s += 1) {
+    const held = shown[s]!;
+    const section = sections[s]!;
+    if (held.rows.length !== section.rows.length || held.section.id !== section.id) return null;
+    if (held.section === section) {
+      out.push(held);
+      continue;
+    }
+    out.push({ section, rows: section.rows.map((row, i) => (held.rows[i]!.row === row ? held.rows[i]! : { row, leaving: false })) });
+  }
+  shownPlaces.set(out, shown);
+  return out;
 }
 
 /**

@@ -2,10 +2,10 @@
 // without them after 240 ms) and moved rows glide to their new place. A change of more than 20
 // rows, or the user's wish for reduced motion, draws the new rows at once.
 import { useEffect, useLayoutEffect, useReducer, useRef, type RefObject } from 'react';
-import { useKeptMemo } from '@/lib/use-kept-memo';
+import { useKeptUpdate } from '@/lib/use-kept-memo';
 import { animate, useReducedMotionConfig } from 'motion/react';
-import type { ViewSection } from '@/logic/sections';
-import { GLIDE_MS, SETTLE_MS, type ShownSection, glides, rowChange, withLeavingRows } from './row-motion';
+import { type ViewSection, rowsInSamePlaces } from '@/logic/sections';
+import { GLIDE_MS, SETTLE_MS, type ShownSection, glides, rowChange, shownAfterEdit, withLeavingRows } from './row-motion';
 
 interface Step {
   sections: readonly ViewSection[];
@@ -61,8 +61,14 @@ export function useRowMotion(sections: readonly ViewSection[], container: RefObj
     return () => clearTimeout(timer);
   }, [current, container]);
 
-  const shown = useKeptMemo(
+  const shown = useKeptUpdate(
     () => withLeavingRows(current.before, current.sections, current.leaving),
+    // Tasks edited in place: the rows drawn last, the edited ones new.
+    (held, [was]) => {
+      const step = was as Step;
+      if (step.sections !== current.before || current.leaving.size > 0 || !rowsInSamePlaces(current.before, current.sections)) return null;
+      return shownAfterEdit(held, current.sections);
+    },
     // `settled` redraws without the leaving rows.
     [current, settled],
   );

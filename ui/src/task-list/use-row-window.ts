@@ -3,9 +3,9 @@
 // from a ResizeObserver, after the browser's own layout, so no drawing waits on a layout read; a
 // row not yet drawn counts with the height last measured for a row of its shape.
 import { useLayoutEffect, useMemo, useReducer, useRef, useState, type RefObject } from 'react';
-import { useKeptMemo } from '@/lib/use-kept-memo';
+import { useKeptMemo, useKeptUpdate } from '@/lib/use-kept-memo';
 import { OVERSCAN_PX, SCROLL_STEP_PX, type RowIndex, type RowLayout, type RowPlace, drawnRows, indexRows, placeRows } from './row-window';
-import type { ShownRow, ShownSection } from './row-motion';
+import { type ShownRow, type ShownSection, shownInSamePlaces } from './row-motion';
 import type { RowShape } from './row-shape';
 
 /** Heights of a row of each shape (see row-shape.ts) and of a heading before one was measured. */
@@ -40,6 +40,12 @@ const REVEAL_ATTEMPTS = 6;
 const ROW_SELECTOR = '[data-row-key]';
 const HEADING_SELECTOR = '[data-slot="section-heading"]';
 const SECTION_SELECTOR = '[data-section]';
+
+/** Whether the rows of `shown`, made from `before` by an edit in place, have the shapes `shapes` gives those of `before`. */
+function sameShapes(shapes: readonly Uint8Array[], before: readonly ShownSection[], shown: readonly ShownSection[], shapeOf: (row: ShownRow) => RowShape): boolean {
+  if (!shownInSamePlaces(before, shown)) return false;
+  return shown.every(({ rows }, s) => before[s]!.rows === rows || rows.every((row, i) => row === before[s]!.rows[i] || shapeOf(row) === shapes[s]![i]));
+}
 
 function stepOf(scrollTop: number): number {
   return Math.floor(scrollTop / SCROLL_STEP_PX) * SCROLL_STEP_PX;
@@ -79,8 +85,18 @@ export function useRowWindow(
   const observed = useRef(new Map<Element, string | undefined>());
 
   // Kept across a drawing React starts over (see use-kept-memo.ts): each is a pass over every row.
-  const index = useKeptMemo(() => indexRows(shown), [shown]);
-  const shapes = useKeptMemo(() => shown.map(({ rows }) => Uint8Array.from(rows, shapeOf)), [shown, shapeOf]);
+  // Rows edited in place (the same rows in the same places) keep the index, and the shapes and the
+  // layout while no row changed its shape.
+  const index = useKeptUpdate(
+    () => indexRows(shown),
+    (held, [was]) => (shownInSamePlaces(was as readonly ShownSection[], shown) ? held : null),
+    [shown],
+  );
+  const shapes = useKeptUpdate(
+    () => shown.map(({ rows }) => Uint8Array.from(rows, shapeOf)),
+    (held, [was, wasShapeOf]) => (wasShapeOf === shapeOf && sameShapes(held, was as readonly ShownSection[], shown, shapeOf) ? held : null),
+    [shown, shapeOf],
+  );
   const heights = useKeptMemo(
     () =>
       index.keys.map((keys, s) =>
@@ -88,13 +104,15 @@ export function useRowWindow(
       ),
     [index, shapes],
   );
-  const layout = useKeptMemo(
+  const layout = useKeptUpdate(
     () =>
       placeRows(
         index,
         heights,
         shown.map(({ section }) => (section.title === null ? 0 : (headingHeights.current.get(section.id) ?? FIRST_HEADING_ESTIMATE))),
       ),
+    (held, [wasIndex, wasHeights, was, wasMeasured]) =>
+      wasIndex === index && wasHeights === heights && wasMeasured === measured && shownInSamePlaces(was as readonly ShownSection[], shown) ? held : null,
     // `measured` places the rows again with the heights measured since.
     [index, heights, shown, measured],
   );
