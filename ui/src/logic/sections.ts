@@ -196,12 +196,15 @@ function swapped(list: readonly Task[], old: Task, next: Task): Task[] | null {
   return out;
 }
 
-/** The sections made by `orderViewAfter` from earlier ones, each with the earlier sections (same rows in the same places). */
-const patchedSections = new WeakMap<readonly ViewSection[], readonly ViewSection[]>();
+/**
+ * The sections made by `orderViewAfter` from earlier ones, each with the earlier sections (same
+ * rows in the same places), held weakly: sections never keep all their forerunners alive.
+ */
+const patchedSections = new WeakMap<readonly ViewSection[], WeakRef<readonly ViewSection[]>>();
 
 /** Whether `after` has the rows of `before`, by task id, section by section in the same places. */
 export function rowsInSamePlaces(before: readonly ViewSection[], after: readonly ViewSection[]): boolean {
-  return patchedSections.get(after) === before;
+  return patchedSections.get(after)?.deref() === before;
 }
 
 /**
@@ -278,7 +281,7 @@ export function orderViewAfter(prev: OrderedView, tasks: readonly Task[], replac
         return next === undefined ? row : { ...row, task: next };
       }) };
     });
-    if (unfiltered !== before) patchedSections.set(unfiltered, before);
+    if (unfiltered !== before) patchedSections.set(unfiltered, new WeakRef(before));
   }
   const members = completedMembers;
   return {

@@ -11,8 +11,12 @@ type TaskMap = Readonly<Record<string, Task>>;
 /** A task object and the one that took its place under the same id. */
 export type Replacement = readonly [before: Task, after: Task];
 
-interface Made<T> {
-  from: T;
+/**
+ * Held weakly: a record must not keep the map or array it was made from alive (each edit would
+ * keep another copy of every task); once that one is gone, its successors are read whole.
+ */
+interface Made<T extends object> {
+  from: WeakRef<T>;
   replaced: readonly Replacement[];
 }
 
@@ -25,7 +29,7 @@ const arraysMade = new WeakMap<readonly Task[], Made<readonly Task[]>>();
 
 /** Notes that `after` is `before` with the given objects replaced (no id added or dropped). */
 export function recordReplacements(after: TaskMap, before: TaskMap, replaced: readonly Replacement[]): void {
-  if (after !== before && replaced.length <= MAX_REPLACED) mapsMade.set(after, { from: before, replaced });
+  if (after !== before && replaced.length <= MAX_REPLACED) mapsMade.set(after, { from: new WeakRef(before), replaced });
 }
 
 /** What `after` replaced of `before` (a map made from it through recorded steps), or null when unknown. */
@@ -38,8 +42,10 @@ function follow<T extends object>(made: WeakMap<T, Made<T>>, before: T, after: T
     if (!step || steps.length >= MAX_STEPS) return null;
     count += step.replaced.length;
     if (count > MAX_REPLACED) return null;
+    const from = step.from.deref();
+    if (from === undefined) return null;
     steps.push(step);
-    at = step.from;
+    at = from;
   }
   // Oldest step first; an object replaced again keeps its first object before it.
   const byId = new Map<string, [Task, Task]>();
@@ -66,7 +72,8 @@ export function replacedInMap(before: TaskMap, after: TaskMap): Replacement[] | 
 export function valuesFromRecord(after: TaskMap, valuesOf: (map: TaskMap) => readonly Task[] | undefined): readonly Task[] | null {
   const step = mapsMade.get(after);
   if (!step) return null;
-  const base = valuesOf(step.from);
+  const from = step.from.deref();
+  const base = from === undefined ? undefined : valuesOf(from);
   if (!base) return null;
   const values = base.slice();
   for (const [old, next] of step.replaced) {
@@ -74,7 +81,7 @@ export function valuesFromRecord(after: TaskMap, valuesOf: (map: TaskMap) => rea
     if (at < 0) return null;
     values[at] = next;
   }
-  arraysMade.set(values, { from: base, replaced: step.replaced });
+  arraysMade.set(values, { from: new WeakRef(base), replaced: step.replaced });
   return values;
 }
 

@@ -112,11 +112,12 @@ export function withLeavingRows(
   });
 }
 
-const shownPlaces = new WeakMap<readonly ShownSection[], readonly ShownSection[]>();
+// Held weakly: rows drawn never keep all the rows drawn before them alive.
+const shownPlaces = new WeakMap<readonly ShownSection[], WeakRef<readonly ShownSection[]>>();
 
 /** Whether `after` was made by `shownAfterEdit` from `before`: the same rows in the same places. */
 export function shownInSamePlaces(before: readonly ShownSection[], after: readonly ShownSection[]): boolean {
-  return shownPlaces.get(after) === before;
+  return shownPlaces.get(after)?.deref() === before;
 }
 
 /**
@@ -138,7 +139,7 @@ export function shownAfterEdit(shown: readonly ShownSection[], sections: readonl
     }
     out.push({ section, rows: section.rows.map((row, i) => (held.rows[i]!.row === row ? held.rows[i]! : { row, leaving: false })) });
   }
-  shownPlaces.set(out, shown);
+  shownPlaces.set(out, new WeakRef(shown));
   return out;
 }
 
