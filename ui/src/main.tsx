@@ -16,10 +16,11 @@ async function start(): Promise<void> {
   const element = document.getElementById('root');
   if (!element) return;
   const label = windowLabel();
-  // The main window's list is read while its screens' chunk loads, not after: the first screen's
-  // part first when one is remembered, and the whole snapshot crossing meanwhile, parsed once that
-  // screen is drawn.
-  if (label !== 'quick-add') pageSnapshot.ask(pageFirstPart.ask());
+  // The main window's list is read while its screens' chunk loads, not after. When a first screen
+  // is remembered, only its part is read now: the whole snapshot's megabytes crossing into the page
+  // would hold up the parsing of that chunk and the drawing of the screen, so the store reads it
+  // once the screen is painted. Without one, the whole snapshot is read at once.
+  if (label !== 'quick-add' && !pageFirstPart.ask()) pageSnapshot.ask();
   const Root = await loadRoot(label);
   createRoot(element).render(
     <StrictMode>

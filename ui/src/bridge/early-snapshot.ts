@@ -1,6 +1,6 @@
-// The main window's first snapshot, asked for as soon as the page runs: it crosses while the
-// window's screens load, and the store's start takes it instead of reading again. Asked held, it
-// crosses but waits to be parsed until the store takes it (after drawing a first part of the data).
+// The main window's first snapshot, asked for as soon as the page runs when no first screen is
+// remembered: it crosses while the window's screens load, and the store's start takes it instead of
+// reading again. Asked held, it crosses but waits to be parsed until the store takes it.
 import { backendApi } from './backend-api';
 import type { Snapshot } from './records';
 import { readSnapshot } from './snapshot-read';

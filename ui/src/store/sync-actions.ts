@@ -36,7 +36,7 @@ export function syncActions(ctx: StoreContext): SyncActions {
     let status: Promise<void> | null = null;
     if (ctx.deps.readFirstPart) {
       // The first screen drawn from its own part of the data (with the status beside it), painted
-      // before the whole snapshot is parsed; events wait for the whole one as without it.
+      // before the whole snapshot is read; events wait for the whole one as without it.
       status = askStatus();
       // Its failure fails the start below; until then it is no unhandled rejection.
       status.catch(() => {});

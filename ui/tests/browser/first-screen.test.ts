@@ -55,6 +55,29 @@ describe('the first screen from its own part of the data', () => {
     await expect.poll(async () => (await remembered())?.ids.length).toBe(30);
   });
 
+  it('reads the whole snapshot only once the remembered screen is painted', async () => {
+    const backend = new FakeBackend(makeFixture({ tasks }));
+    const storage = {
+      'quorvel-view': JSON.stringify('today'),
+      [FIRST_SCREEN_KEY]: JSON.stringify({ view: 'today', ids: shown.map((t) => t.id) }),
+    };
+    const opened = await suite.open({ backend, storage, navigate: false });
+    const release = opened.holdRequests(/^\/data\/first\.json$/);
+    await opened.goto();
+    const { page, requests } = opened;
+    // The store has started and waits for the part: a whole snapshot asked with the part would be
+    // on its way by now.
+    await expect.poll(() => backend.callsOf('get_status').length).toBe(1);
+    expect(requests).toContain('/data/first.json');
+    expect(requests).not.toContain('/data/snapshot.json');
+
+    release();
+    await page.getByText('Row 2', { exact: true }).waitFor();
+    await page.getByText('Row 29', { exact: true }).waitFor();
+    expect(requests.filter((path) => path === '/data/snapshot.json')).toHaveLength(1);
+    expect(requests.indexOf('/data/snapshot.json')).toBeGreaterThan(requests.indexOf('/data/first.json'));
+  });
+
   it.each([
     ['the part cannot be read', { view: 'all', ids: shown.map((t) => t.id) }, true],
     ['it was remembered for another view', { view: 'upcoming', ids: shown.map((t) => t.id) }, false],
