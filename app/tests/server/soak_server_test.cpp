@@ -7,7 +7,8 @@
 //
 // QUORVEL_SOAK_ACTIONS (default 150) sets the actions per run and QUORVEL_SOAK_SEEDS (default "1",
 // a comma-separated list) the runs; QUORVEL_SOAK_REPORT names a file each run's figures are added
-// to. scripts/soak.sh runs the long form.
+// to; QUORVEL_SOAK_WEIGHTS sets another mix of actions (see action_weights). scripts/soak.sh runs
+// the long form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
@@ -67,6 +69,20 @@ enum class Action {
 
 // The weights of the actions, in the order of Action.
 constexpr int kWeights[] = {14, 4, 16, 5, 7, 4, 7, 6, 14, 7, 10, 3, 3};
+constexpr std::size_t kActionCount = std::size(kWeights);
+
+// The weights of the actions: QUORVEL_SOAK_WEIGHTS (a comma-separated list of one weight per
+// action, in the order of Action) sets another mix, say one that deletes and undoes more often;
+// kWeights otherwise.
+std::vector<int> action_weights() {
+  const char* text = std::getenv("QUORVEL_SOAK_WEIGHTS");
+  std::vector<int> weights;
+  std::stringstream list(text != nullptr ? text : "");
+  for (std::string item; std::getline(list, item, ',');) weights.push_back(std::max(0, std::atoi(item.c_str())));
+  const bool usable =
+      weights.size() == kActionCount && std::any_of(weights.begin(), weights.end(), [](int w) { return w > 0; });
+  return usable ? weights : std::vector<int>(std::begin(kWeights), std::end(kWeights));
+}
 
 // How often an action stops the server (in the profiles with stretches offline), and how many
 // actions a stretch lasts at most.
@@ -246,12 +262,13 @@ class SoakServerTest : public ServerSyncTest {
   }
 
   Action pick() {
+    static const std::vector<int> weights = action_weights();
     int total = 0;
-    for (int weight : kWeights) total += weight;
+    for (int weight : weights) total += weight;
     int draw = std::uniform_int_distribution<int>(0, total - 1)(random_);
-    for (int i = 0;; ++i) {
-      if (draw < kWeights[i]) return static_cast<Action>(i);
-      draw -= kWeights[i];
+    for (std::size_t i = 0;; ++i) {
+      if (draw < weights[i]) return static_cast<Action>(i);
+      draw -= weights[i];
     }
   }
 

@@ -57,6 +57,7 @@ Result<bool> keep_mine(Store& store, const std::string& key, const Conflict& con
 // The task lives on as the user decided: an undo of an earlier deletion of it gives back that
 // decision, not the text the deletion took (which would silently replace the decision).
 void keep_decision_for_undo(Store& store, const std::string& key) {
+  for (auto& [token, own_texts] : store.undo_own_texts) own_texts.erase(key);
   auto entry = store.entries.find(key);
   if (entry == store.entries.end() || !is_live(entry->second)) return;
   for (auto& [token, batch] : store.undo) {

@@ -92,6 +92,23 @@ const std::string* newest_own_text(const Store& store, const std::string& key) {
   return nullptr;
 }
 
+bool same_written_content(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  auto ta = task_from_entry("/", "/", a, false);
+  auto tb = task_from_entry("/", "/", b, false);
+  return ta.ok() && tb.ok() && ta->uid == tb->uid && ta->modified == tb->modified && ta->sort_order == tb->sort_order &&
+         same_task_content(*ta, *tb);
+}
+
+std::optional<std::string> conflict_local_side(const Store& store, const std::string& key,
+                                               std::optional<std::string> local) {
+  auto old = store.conflicts.find(key);
+  if (old == store.conflicts.end() || !old->second.local || !local) return local;
+  const std::string* own = newest_own_text(store, key);
+  if (own == nullptr || !same_written_content(*own, *local)) return old->second.local;
+  return local;
+}
+
 std::vector<HistoryEntry> history_of(const Store& store, std::string_view id) {
   const std::string key = task_key(id);
   auto entry_it = store.entries.find(key);

@@ -40,6 +40,19 @@ void record_version_at(Store& store, const std::string& key, VersionSource sourc
 // The newest text of the key's history that was written here (created or edited), or none.
 const std::string* newest_own_text(const Store& store, const std::string& key);
 
+// True when two texts hold the same object as written: byte for byte, or read as tasks with the
+// same UID, last-modified time, sort order and content (a server may store the text it was sent
+// in another form).
+bool same_written_content(std::string_view a, std::string_view b);
+
+// The local side of a conflict of `key` arising now, whose own local side would be `local` (none:
+// a deletion). A conflict standing there never loses the user's text to a newer one: it keeps the
+// text it holds unless `local` is the user's own latest text (a deletion, or the newest text
+// written here); a text that merely came from the server before (a task moved while it showed the
+// other side, an undo that brings back the server's last text) leaves the older local text.
+std::optional<std::string> conflict_local_side(const Store& store, const std::string& key,
+                                               std::optional<std::string> local);
+
 // The readable versions of a task id, newest first, each read with the entry's current href and
 // list id; empty for an id without entry or history.
 std::vector<HistoryEntry> history_of(const Store& store, std::string_view id);

@@ -1,5 +1,6 @@
 #include "store/local_ops.hpp"
 
+#include <map>
 #include <unordered_set>
 #include <utility>
 
@@ -67,14 +68,25 @@ void move_conflict(Store& store, const std::string& key, const std::string& new_
 
 // A conflict that sets a deletion of the user's against the server's copy (the deletion met a
 // change made elsewhere, which brought the task back) loses that side when the deletion is undone:
-// the newest text the user wrote for the task takes its place. A text of the user's that the
-// conflict held before the deletion came is so never lost with the deletion.
-void take_back_deletion_side(Store& store, const std::string& key) {
-  auto conflict = store.conflicts.find(key);
-  if (conflict == store.conflicts.end() || conflict->second.local || conflict->second.remote_deleted) return;
-  const std::string* own = newest_own_text(store, key);
-  if (own == nullptr) return;
-  conflict->second.local = *own;
+// the user's own text that deletion took (`kept`), else the newest text the user wrote for the
+// task, takes its place. With no conflict standing any more, the text kept with the deletion comes
+// back in a new one against the task as it is. A text of the user's that the deletion met is so
+// never lost with it, and never becomes the task's text unseen.
+void take_back_deletion_side(Store& store, const std::string& key, const std::string* kept) {
+  if (auto conflict = store.conflicts.find(key); conflict != store.conflicts.end()) {
+    if (conflict->second.local || conflict->second.remote_deleted) return;
+    const std::string* own = kept != nullptr ? kept : newest_own_text(store, key);
+    if (own != nullptr) conflict->second.local = *own;
+    return;
+  }
+  auto entry = store.entries.find(key);
+  if (kept == nullptr || entry == store.entries.end() || !is_live(entry->second) || entry->second.ics == *kept) return;
+  Conflict conflict;
+  conflict.href = entry->second.href;
+  conflict.list_id = entry->second.list_id;
+  conflict.at = utc_time_text(now());
+  conflict.local = *kept;
+  store.conflicts[key] = std::move(conflict);
 }
 
 // One object of a move: where it is and where it goes.
@@ -177,7 +189,10 @@ Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::strin
 
   const std::uint64_t token = store.next_undo_token++;
   store.undo.emplace(token, std::move(batch));
-  while (store.undo.size() > kMaxUndoBatches) store.undo.erase(store.undo.begin());
+  while (store.undo.size() > kMaxUndoBatches) {
+    store.undo_own_texts.erase(store.undo.begin()->first);
+    store.undo.erase(store.undo.begin());
+  }
   mark_changed(store, keys);
   return token;
 }
@@ -185,14 +200,18 @@ Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::strin
 Status restore_deleted(Store& store, std::uint64_t token) {
   auto node = store.undo.extract(token);
   if (node.empty()) return CoreError::not_found("Nothing to undo");
+  std::map<std::string, std::string> own_texts;
+  if (auto own_node = store.undo_own_texts.extract(token); !own_node.empty()) own_texts = std::move(own_node.mapped());
   for (auto& [key, saved] : node.mapped()) {
+    auto own = own_texts.find(key);
+    const std::string* kept = own != own_texts.end() ? &own->second : nullptr;
     const std::uint64_t stamp = take_version_stamp(store);
     // The task lives on elsewhere (it came back and was moved since): bringing back its old object
     // as well would leave it twice.
     if (lives_elsewhere(store, key, saved)) continue;
     auto it = store.entries.find(key);
     if (it != store.entries.end() && is_live(it->second)) {  // back already
-      take_back_deletion_side(store, key);
+      take_back_deletion_side(store, key, kept);
       continue;
     }
     // The task comes back with the newest text it had, never an older one: an edit made or taken
@@ -206,7 +225,7 @@ Status restore_deleted(Store& store, std::uint64_t token) {
       conflict.href = saved.href;
       conflict.list_id = saved.list_id;
       conflict.at = utc_time_text(now());
-      conflict.local = text;
+      conflict.local = conflict_local_side(store, key, kept != nullptr ? *kept : text);
       conflict.remote_deleted = true;
       store.conflicts[key] = std::move(conflict);
       continue;
@@ -226,10 +245,27 @@ Status restore_deleted(Store& store, std::uint64_t token) {
       entry.version = stamp;
     }
     reindex_entry(store, key);
-    take_back_deletion_side(store, key);
+    take_back_deletion_side(store, key, kept);
   }
   mark_changed(store);
   return {};
+}
+
+void keep_own_text_for_undo(Store& store, const std::string& key) {
+  auto standing = store.conflicts.find(key);
+  const std::string* held =
+      standing != store.conflicts.end() && standing->second.local ? &*standing->second.local : nullptr;
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      if (saved_key != key || saved.state == EntryState::Deleted) continue;
+      const bool unsent = saved.state == EntryState::Created || saved.state == EntryState::Modified;
+      if (held != nullptr) {
+        store.undo_own_texts[token].try_emplace(key, *held);
+      } else if (unsent) {
+        store.undo_own_texts[token].try_emplace(key, saved.ics);
+      }
+    }
+  }
 }
 
 void keep_text_for_undo(Store& store, const std::string& key) {

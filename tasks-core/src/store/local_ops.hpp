@@ -53,6 +53,12 @@ Status restore_deleted(Store& store, std::uint64_t token);
 // back. Changes nothing else.
 void keep_text_for_undo(Store& store, const std::string& key);
 
+// The deletions of `key` saved in undo batches met a change made elsewhere, which is about to
+// replace the tombstone: each such batch keeps the user's own text its deletion took (the text a
+// standing conflict holds, else an edit the batch saved before it was sent), so that an undo gives
+// it back as the local side of the task's conflict. Changes nothing else.
+void keep_own_text_for_undo(Store& store, const std::string& key);
+
 // Moves a task with its descendants to another list: each moved object is deleted in its old list
 // and created in the target, its history and its open conflict following it; a task whose parent
 // stays behind loses its parent link. Moving to the task's own list changes nothing.

@@ -18,6 +18,7 @@ void empty_account_data(Store& store) {
   ++store.entries_generation;
   store.cache_changes.add_all();
   store.undo.clear();
+  store.undo_own_texts.clear();
   store.conflicts.clear();
   store.events.clear();
   store.history.clear();

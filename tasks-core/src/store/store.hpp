@@ -375,7 +375,12 @@ struct Store {
   // What changed since the cache copy last took the store, marked by the same calls (and by the
   // history and the cached events as they change); never persisted.
   ChangedKeys cache_changes;
-  std::map<std::uint64_t, UndoBatch> undo;                        // by token; never persisted
+  std::map<std::uint64_t, UndoBatch> undo;  // by token; never persisted
+  // The user's own texts that deletions took when they met a change made elsewhere, by undo token
+  // and task key: an undo of such a deletion gives the text back as the local side of the task's
+  // conflict, never as the task's text, even once the object and its history are gone. Dropped
+  // with the token's batch; never persisted.
+  std::map<std::uint64_t, std::map<std::string, std::string>> undo_own_texts;
   std::unordered_map<std::string, Conflict> conflicts;            // by task key
   std::unordered_map<std::string, std::vector<Version>> history;  // by task key, oldest first
   std::uint64_t revision = 1;                                     // raised by every change the UI must see

@@ -62,7 +62,7 @@ void merge_write(Store& store, const PendingChange& change, const PutOutcome& ou
       return;  // never merged here (see merge_outcome)
     case PutOutcome::Kind::Gone: {
       const std::string list_id = entry.list_id;
-      std::string local = entry.ics;
+      std::optional<std::string> local = conflict_local_side(store, change.key, entry.ics);
       store.entries.erase(change.key);
       if (change.state == EntryState::Modified) {
         store_conflict(store, change, list_id, std::move(local), true, false);

@@ -18,22 +18,15 @@ std::string uid_of_text(std::string_view ics) {
   return task.ok() ? task->uid : std::string();
 }
 
-// Stores the conflict of `key`, shown at once: its server side is the entry now under the key. A
-// conflict already there never loses the user's text to a newer one: `local` replaces its local
-// text only when it is the user's own latest text (a deletion, or the newest text written here);
-// a text that merely came from the server before (a task moved while it showed the other side)
-// leaves the older local text in place.
+// Stores the conflict of `key`, shown at once: its server side is the entry now under the key; a
+// conflict already there keeps the user's text (conflict_local_side).
 void store_conflict(Store& store, const std::string& key, const Entry& entry, std::optional<std::string> local,
                     bool remote_deleted) {
-  if (auto old = store.conflicts.find(key); old != store.conflicts.end() && old->second.local && local) {
-    const std::string* own = newest_own_text(store, key);
-    if (own == nullptr || !same_written_content(*own, *local)) local = old->second.local;
-  }
   Conflict conflict;
   conflict.href = entry.href;
   conflict.list_id = entry.list_id;
   conflict.at = utc_time_text(now());
-  conflict.local = std::move(local);
+  conflict.local = conflict_local_side(store, key, std::move(local));
   conflict.remote_deleted = remote_deleted;
   conflict.awaiting = false;
   store.conflicts[key] = std::move(conflict);
@@ -102,9 +95,12 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     // This deletion's own request may have done it (its answer never came): gone is what it wanted,
     // for a move as for a plain deletion.
     const bool own = memory.unsure_deletions.count(change.key) != 0;
+    // The server held the object, or may have: a creation of ours whose outcome no look settled,
+    // which may have been stored and deleted elsewhere since.
+    const bool held = change.etag.has_value() || memory.unsettled_creations.count(change.key) != 0;
     auto moved = moved_copy_of(store, change.key, entry.ics);
-    if (moved && unchanged && change.etag && !carried && !own &&
-        store.entries.at(*moved).state == EntryState::Created && !shows_both_sides(store, *moved)) {
+    if (moved && unchanged && held && !carried && !own && store.entries.at(*moved).state == EntryState::Created &&
+        !shows_both_sides(store, *moved)) {
       // Deleted elsewhere while the task was being moved here: the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
       // A task moved while it showed a conflict keeps that one (it holds both texts) and is created:
@@ -116,9 +112,9 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
       return Settled::Conflict;
     }
     // Not this deletion's doing (unless its own answer was lost, or the content went with a move):
-    // another client deleted it. A deletion without entity tag deletes an object the server was
-    // never known to hold (a creation not yet confirmed): finding it gone is no news.
-    const bool elsewhere = !own && !carried && change.etag.has_value();
+    // another client deleted it. A deletion of an object the server never held (a creation refused
+    // or never sent) finds it gone as no news.
+    const bool elsewhere = !own && !carried && held;
     if (unchanged) {
       keep_text_for_undo(store, change.key);
       if (elsewhere) mark_deleted_elsewhere(store, change.key);
@@ -211,7 +207,12 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
     }
   }
   std::optional<std::string> local;
-  if (is_live(entry)) local = entry.ics;  // a tombstone: the local side is the deletion
+  if (is_live(entry)) {
+    local = entry.ics;
+  } else {
+    // A tombstone: the local side is the deletion, and an undo of it keeps the user's own text.
+    keep_own_text_for_undo(store, change.key);
+  }
   take_copy(store, change.key, entry, *copy);
   store_conflict(store, change.key, entry, std::move(local), false);
   mark_changed(store);
@@ -233,14 +234,6 @@ const char* settled_name(Settled settled) {
 }
 
 }  // namespace
-
-bool same_written_content(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  auto ta = task_from_entry("/", "/", a, false);
-  auto tb = task_from_entry("/", "/", b, false);
-  return ta.ok() && tb.ok() && ta->uid == tb->uid && ta->modified == tb->modified && ta->sort_order == tb->sort_order &&
-         same_task_content(*ta, *tb);
-}
 
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
                        PushMemory& memory) {

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "dav/records.hpp"
+#include "store/history.hpp"
 #include "store/server_ops.hpp"
 #include "store/store.hpp"
 #include "sync/push_memory.hpp"
 
 namespace tasks_core {
-
-// True when two texts hold the same object as written: byte for byte, or read as tasks with the
-// same UID, last-modified time, sort order and content (a server may store the text it was sent
-// in another form).
-bool same_written_content(std::string_view a, std::string_view b);
 
 // What the server's copy said about a change.
 enum class Settled {

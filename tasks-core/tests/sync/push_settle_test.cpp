@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "store/cache_copy.hpp"
 #include "store/conflicts.hpp"
 #include "store/history.hpp"
 #include "store/local_ops.hpp"
+#include "sync/push_memory.hpp"
+#include "sync/push_merge.hpp"
 #include "sync/push_settle.hpp"
 
 using namespace tasks_core;
@@ -344,20 +347,32 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
 }
 
 // The old object of a task being moved is found deleted elsewhere: the move does not bring it back
-// behind that deletion's back; the moved task waits in a conflict.
+// behind that deletion's back; the moved task waits in a conflict. So too when the old object was
+// a creation whose answer never came: it may have been stored and deleted elsewhere since.
 TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
-  Store store = store_with(EntryState::Deleted, "\"e1\"");
-  const PendingChange change = change_of(store);
   const std::string moved_href = kOther + "t1.ics";
-  store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
-  reindex_entry(store, task_key(moved_href));
+  for (const bool unsure_creation : {false, true}) {
+    SCOPED_TRACE(unsure_creation ? "a creation without answer" : "an object the server had");
+    Store store = store_with(EntryState::Deleted, unsure_creation ? std::nullopt : std::optional("\"e1\""));
+    const PendingChange change = change_of(store);
+    store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
+    reindex_entry(store, task_key(moved_href));
+    PushMemory memory;
+    if (unsure_creation) {
+      PendingChange creation = change;
+      creation.state = EntryState::Created;
+      remember_unsure_write(memory, creation);
+      memory.unsettled_creations.insert(change.key);
+    }
 
-  PushMemory none;
-  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, none), Settled::Conflict);
-  EXPECT_TRUE(store.entries.empty());
-  const Conflict& conflict = store.conflicts.at(task_key(moved_href));
-  EXPECT_TRUE(conflict.remote_deleted);
-  EXPECT_EQ(conflict.local, text("Mine"));
+    EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Conflict);
+    EXPECT_TRUE(store.entries.empty());
+    ASSERT_EQ(store.conflicts.count(task_key(moved_href)), 1u);
+    const Conflict& conflict = store.conflicts.at(task_key(moved_href));
+    EXPECT_TRUE(conflict.remote_deleted);
+    EXPECT_EQ(conflict.local, text("Mine"));
+  }
+  const PendingChange change = change_of(store_with(EntryState::Deleted, "\"e1\""));
 
   // When this deletion's own answer was lost, the object is gone as the move wanted: the move is
   // done, as a plain deletion would be, and the moved task is created in its new list.
@@ -392,46 +407,92 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
 }
 
 // A conflict already open keeps the user's text when a newer conflict comes from a text the user did
-// not write (the server's side it showed); a newer text of the user's replaces it.
+// not write (the server's side it showed): the object changed elsewhere again, the edit found it
+// gone, or it was found deleted elsewhere and the user's deletion then undone. A newer text of the
+// user's replaces it.
 TEST(SettleByCopy, AConflictNeverLosesTheUsersTextToANewerOne) {
-  for (const bool edited_since : {false, true}) {
-    SCOPED_TRACE(edited_since ? "edited since" : "not edited since");
-    Store store = store_with(EntryState::Modified, "\"e1\"");
-    const std::string key = task_key(kHref);
-    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("First mine")},
-                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, text("Mine")}};
-    if (edited_since) store.history[key].push_back(Version{"2026-01-01T00:02:00Z", VersionSource::Here, text("Mine")});
-    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("First mine"), false, false};
+  enum class Newer { ChangedElsewhere, EditFoundGone, UndoneAfterDeletionElsewhere };
+  for (const Newer newer : {Newer::ChangedElsewhere, Newer::EditFoundGone, Newer::UndoneAfterDeletionElsewhere}) {
+    for (const bool edited_since : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(newer)) + (edited_since ? ", edited since" : ", not edited since"));
+      Store store = store_with(EntryState::Modified, "\"e1\"");
+      const std::string key = task_key(kHref);
+      store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("First mine")},
+                            Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, text("Mine")}};
+      if (edited_since)
+        store.history[key].push_back(Version{"2026-01-01T00:02:00Z", VersionSource::Here, text("Mine")});
+      store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("First mine"), false, false};
 
-    PushMemory memory;
-    EXPECT_EQ(settle_by_copy(store, change_of(store), FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory),
-              Settled::Conflict);
-    EXPECT_EQ(store.conflicts.at(key).local, edited_since ? text("Mine") : text("First mine"));
+      PushMemory memory;
+      if (newer == Newer::ChangedElsewhere) {
+        EXPECT_EQ(settle_by_copy(store, change_of(store), FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory),
+                  Settled::Conflict);
+      } else if (newer == Newer::EditFoundGone) {
+        std::vector<std::string> notices;
+        merge_outcome(store, change_of(store), PutOutcome::gone(), notices);
+      } else {
+        auto token = tombstone_tasks(store, {kHref});
+        ASSERT_TRUE(token.ok());
+        EXPECT_EQ(settle_by_copy(store, change_of(store), std::nullopt, memory), Settled::Done);
+        ASSERT_TRUE(restore_deleted(store, *token).ok());
+      }
+      ASSERT_EQ(store.conflicts.count(key), 1u);
+      EXPECT_EQ(store.conflicts.at(key).local, edited_since ? text("Mine") : text("First mine"));
+      EXPECT_EQ(store.conflicts.at(key).remote_deleted, newer != Newer::ChangedElsewhere);
+    }
   }
 }
 
-// The user's text stands in a conflict; the user deletes the task, and the deletion meets another
-// change made elsewhere: the conflict then sets the deletion against the server's copy, which
-// brings the task back. Undoing that deletion (at once, or after deleting the task again) gives the
-// conflict back the user's text: it is never lost with the deletion.
+// The user's text stands in a conflict, or is an edit not sent yet; the user deletes the task, and
+// the deletion meets another change made elsewhere: the conflict then sets the deletion against the
+// server's copy, which brings the task back. Undoing that deletion (at once, or after deleting the
+// task again, even once that deletion is done on the server and the object's history gone with it)
+// gives the conflict back the user's text: it is never lost with the deletion, and never becomes
+// the task's text unseen.
 TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersText) {
-  for (const bool deleted_again : {false, true}) {
-    SCOPED_TRACE(deleted_again ? "deleted again, then the first deletion undone" : "undone at once");
-    Store store = store_with(EntryState::Synced, "\"e1\"");
+  enum class Again { No, Here, OnServer };
+  struct Case {
+    const char* what;
+    bool held_by_conflict;  // else an edit not sent yet
+    Again again;
+  };
+  const Case cases[] = {
+      {"held by a conflict, undone at once", true, Again::No},
+      {"held by a conflict, deleted again, then the first deletion undone", true, Again::Here},
+      {"held by a conflict, deleted again on the server, then the first deletion undone", true, Again::OnServer},
+      {"not sent yet, deleted again on the server, then the first deletion undone", false, Again::OnServer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(c.held_by_conflict ? EntryState::Synced : EntryState::Modified, "\"e1\"");
     const std::string key = task_key(kHref);
-    store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
-    reindex_entry(store, key);
-    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
-                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
-    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+    if (c.held_by_conflict) {
+      store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
+      reindex_entry(store, key);
+      store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
+                            Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+      store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+    } else {
+      store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")}};
+    }
+    store.path = "tasks-cache.json";  // the saver's copy is only taken, never written here
+    store.dirty = true;
+    CacheCopy saved_copy;
+    ASSERT_TRUE(saved_copy.update(store));
 
     auto first = tombstone_tasks(store, {kHref});
     ASSERT_TRUE(first.ok());
     PushMemory memory;
     const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
     ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
-    if (deleted_again) {
+    if (c.again != Again::No) {
       ASSERT_TRUE(tombstone_tasks(store, {kHref}).ok());
+    }
+    if (c.again == Again::OnServer) {
+      std::vector<std::string> notices;
+      merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+      ASSERT_EQ(store.entries.count(key), 0u);
+      ASSERT_TRUE(saved_copy.update(store));  // the saver drops the history of an object gone
     }
     ASSERT_TRUE(restore_deleted(store, *first).ok());
 
@@ -441,6 +502,9 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
     EXPECT_EQ(shown[0].mine->summary, "Mine");
     ASSERT_TRUE(shown[0].theirs.has_value());
     EXPECT_EQ(shown[0].theirs->description, "second of theirs");
+    const Task* task = store.tasks.find(key);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->description, "second of theirs");  // the user's text waits in the conflict only
   }
 }
 
