@@ -29,6 +29,11 @@ bool is_safe_resource_name(std::string_view uid) {
   return true;
 }
 
+std::string uid_of(const std::string& ics) {
+  auto task = task_from_entry("/", "/", ics, false);
+  return task.ok() ? task->uid : std::string();
+}
+
 bool holds_live_entry(const Store& store, const std::string& key) {
   auto it = store.entries.find(key);
   return it != store.entries.end() && is_live(it->second);
@@ -271,9 +276,16 @@ void keep_own_text_for_undo(Store& store, const std::string& key) {
 void keep_text_for_undo(Store& store, const std::string& key) {
   auto it = store.entries.find(key);
   if (it == store.entries.end()) return;
+  // A deletion of a copy of the task that a move made and the server never had takes the text too
+  // when it is the newest the user wrote for the task: the task came back here (this object's
+  // deletion met a change made elsewhere) and the user wrote on it after the copy went.
+  const std::string* own = newest_own_text(store, key);
+  const std::string uid = own != nullptr && *own == it->second.ics ? uid_of(it->second.ics) : std::string();
   for (auto& [token, batch] : store.undo) {
     for (auto& [saved_key, saved] : batch) {
-      if (saved_key == key) saved.ics = it->second.ics;
+      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
+                               uid_of(saved.ics) == uid;
+      if (saved_key == key || unsent_copy) saved.ics = it->second.ics;
     }
   }
 }

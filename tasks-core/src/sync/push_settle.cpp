@@ -1,6 +1,7 @@
 #include "sync/push_settle.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "base/clock.hpp"
@@ -258,6 +259,38 @@ void mark_deleted_elsewhere(Store& store, const std::string& key) {
   }
 }
 
+namespace {
+
+// A copy of a task that a move made goes before the server had it (it was deleted first): the
+// task's story goes on with its old object, whose deletion is still to be sent, so the copy's
+// history (the user's texts) returns there, before what that object recorded meanwhile. Should
+// that deletion meet a change made elsewhere, the conflict that brings the task back there knows
+// the user's texts.
+void return_history_to_old_object(Store& store, const std::string& key, const std::string& ics) {
+  auto versions = store.history.find(key);
+  if (versions == store.history.end() || versions->second.empty()) return;
+  const std::string uid = uid_of_text(ics);
+  if (uid.empty()) return;
+  std::optional<std::string> old_key;
+  for (const std::string& pending : store.pending_keys) {
+    if (pending == key || (old_key && *old_key < pending)) continue;
+    const Entry& entry = store.entries.at(pending);
+    if (entry.state == EntryState::Deleted && entry.etag && uid_of_text(entry.ics) == uid) old_key = pending;
+  }
+  if (!old_key) return;
+  std::vector<Version> moved = std::move(versions->second);
+  store.history.erase(versions);
+  std::vector<Version>& kept = store.history[*old_key];
+  kept.insert(kept.begin(), std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  if (kept.size() > kMaxVersions) {
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(kept.size() - kMaxVersions));
+  }
+  store.cache_changes.add(key);
+  store.cache_changes.add(*old_key);
+}
+
+}  // namespace
+
 bool drop_unsent_creation(Store& store, const PendingChange& change, const PushMemory& memory) {
   if (change.state != EntryState::Deleted || change.etag || memory.unsure_texts.count(change.key) != 0 ||
       memory.unsettled_creations.count(change.key) != 0) {
@@ -267,6 +300,7 @@ bool drop_unsent_creation(Store& store, const PendingChange& change, const PushM
   if (it == store.entries.end() || it->second.version != change.version) return false;
   log_info(log_target::sync, "{} was deleted before the server had it: nothing to send", change.href);
   keep_text_for_undo(store, change.key);
+  return_history_to_old_object(store, change.key, it->second.ics);
   erase_entry(store, it);
   mark_changed(store);
   return true;

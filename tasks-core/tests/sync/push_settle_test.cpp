@@ -508,6 +508,79 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
   }
 }
 
+// A task moved to another list, and the moved copy deleted before it was sent: the old object's
+// deletion then meets a change made elsewhere, which brings the task back there in a conflict with
+// that deletion. The user's texts of the copy stay with the task: undoing a later deletion of it
+// there gives the conflict back the user's newest text, and undoing the copy's deletion brings the
+// task back in the list it was moved to with the newest text it had (one the user wrote where it
+// came back, else the copy's own), even once the saver dropped the copy's history.
+TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTask) {
+  enum class Then { DeleteAndUndoThere, EditAndDeleteThereThenUndoCopy, DeleteThereThenUndoCopy };
+  struct Case {
+    const char* what;
+    Then then;
+    const char* summary;  // of the user's side shown, or of the task brought back
+  };
+  const Case cases[] = {
+      {"deleted again where it came back, that undone", Then::DeleteAndUndoThere, "Moved mine"},
+      {"edited and deleted where it came back, the copy's deletion undone", Then::EditAndDeleteThereThenUndoCopy,
+       "Newest mine"},
+      {"deleted where it came back, the copy's deletion undone", Then::DeleteThereThenUndoCopy, "Moved mine"},
+  };
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string old_key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    store.path = "tasks-cache.json";  // the saver's copy is only taken, never written here
+    store.dirty = true;
+    CacheCopy saved_copy;
+    ASSERT_TRUE(saved_copy.update(store));
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    TaskPatch patch;
+    patch.summary = "Moved mine";
+    ASSERT_TRUE(edit_task(store, moved_href, patch).ok());
+    auto copy_deleted = tombstone_tasks(store, {moved_href});
+    ASSERT_TRUE(copy_deleted.ok());
+    PushMemory memory;
+    const Entry copy = store.entries.at(moved_key);
+    ASSERT_TRUE(drop_unsent_creation(
+        store, PendingChange{moved_key, moved_href, copy.ics, "Moved mine", copy.etag, copy.version, copy.state},
+        memory));
+    ASSERT_TRUE(saved_copy.update(store));  // the saver drops the history of an object gone
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e3\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+    if (c.then == Then::DeleteAndUndoThere) {
+      auto again = tombstone_tasks(store, {kHref});
+      ASSERT_TRUE(again.ok());
+      ASSERT_TRUE(restore_deleted(store, *again).ok());
+      const auto shown = conflict_views(store);
+      ASSERT_EQ(shown.size(), 1u);
+      ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+      EXPECT_EQ(shown[0].mine->summary, c.summary);
+      EXPECT_EQ(shown[0].theirs->description, "theirs");
+      continue;
+    }
+    if (c.then == Then::EditAndDeleteThereThenUndoCopy) {
+      TaskPatch newest;
+      newest.summary = "Newest mine";
+      ASSERT_TRUE(edit_task(store, kHref, newest).ok());
+    }
+    ASSERT_TRUE(tombstone_tasks(store, {kHref}).ok());
+    std::vector<std::string> notices;
+    merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+    ASSERT_EQ(store.entries.count(old_key), 0u);
+    ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
+    const Task* task = store.tasks.find(moved_key);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->summary, c.summary);
+    EXPECT_EQ(task->list_id, kOther);
+    EXPECT_TRUE(conflict_views(store).empty());
+  }
+}
+
 // A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
 // when the server may have it (a deletion with a tag, or a creation sent without answer), nor when
 // the entry changed since the change was copied.
