@@ -94,6 +94,24 @@ void take_back_deletion_side(Store& store, const std::string& key, const std::st
   store.conflicts[key] = std::move(conflict);
 }
 
+// The task of `key` stands in a conflict that sets an earlier deletion of the user's against the
+// server's copy, and is deleted again: the user's own text that conflict stands for (kept with the
+// earlier deletion's undo, else the newest the user wrote for the task) is kept with this deletion's
+// undo too. Undoing it then gives that text back as the conflict's side, even once this deletion
+// went through on the server and took the conflict and the object's history with it.
+void keep_own_text_of_shown_deletion(Store& store, std::uint64_t token, const std::string& key) {
+  auto conflict = store.conflicts.find(key);
+  if (conflict == store.conflicts.end() || conflict->second.local || conflict->second.remote_deleted) return;
+  for (auto earlier = store.undo_own_texts.rbegin(); earlier != store.undo_own_texts.rend(); ++earlier) {
+    if (auto own = earlier->second.find(key); own != earlier->second.end()) {
+      const std::string text = own->second;
+      store.undo_own_texts[token].emplace(key, text);
+      return;
+    }
+  }
+  if (const std::string* own = newest_own_text(store, key)) store.undo_own_texts[token].emplace(key, *own);
+}
+
 // One object of a move: where it is and where it goes.
 struct MoveStep {
   std::string key;
@@ -193,6 +211,7 @@ Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::strin
   }
 
   const std::uint64_t token = store.next_undo_token++;
+  for (const auto& [key, saved] : batch) keep_own_text_of_shown_deletion(store, token, key);
   store.undo.emplace(token, std::move(batch));
   while (store.undo.size() > kMaxUndoBatches) {
     store.undo_own_texts.erase(store.undo.begin()->first);

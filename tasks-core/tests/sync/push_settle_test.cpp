@@ -13,6 +13,7 @@
 #include "store/conflicts.hpp"
 #include "store/history.hpp"
 #include "store/local_ops.hpp"
+#include "store/remote_merge.hpp"
 #include "sync/push_memory.hpp"
 #include "sync/push_merge.hpp"
 #include "sync/push_settle.hpp"
@@ -578,6 +579,59 @@ TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTas
     EXPECT_EQ(task->summary, c.summary);
     EXPECT_EQ(task->list_id, kOther);
     EXPECT_TRUE(conflict_views(store).empty());
+  }
+}
+
+// The user's text waits only with the undo of a deletion that met a change made elsewhere (an edit
+// not sent yet, or the texts of a moved copy deleted before it was sent): the conflict sets the
+// deletion against the server's copy. The user deletes the task again there, that deletion goes
+// through, and a run then drops the conflict (both sides deleted) and the saver the history.
+// Undoing the later deletion gives the conflict back the user's text too; undoing the first one
+// after it adds no second conflict.
+TEST(SettleByCopy, UndoingADeletionOfATaskShowingTheUsersDeletionGivesBackTheUsersText) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  for (const bool moved_copy : {false, true}) {
+    SCOPED_TRACE(moved_copy ? "a moved copy deleted before it was sent" : "an edit not sent yet");
+    Store store = store_with(moved_copy ? EntryState::Synced : EntryState::Modified, "\"e1\"");
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")}};
+    store.path = "tasks-cache.json";  // the saver's copy is only taken, never written here
+    store.dirty = true;
+    CacheCopy saved_copy;
+    ASSERT_TRUE(saved_copy.update(store));
+    PushMemory memory;
+    Result<std::uint64_t> first = CoreError::not_found("none");
+    if (moved_copy) {
+      ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+      first = tombstone_tasks(store, {moved_href});
+      ASSERT_TRUE(first.ok());
+      const Entry copy = store.entries.at(task_key(moved_href));
+      ASSERT_TRUE(drop_unsent_creation(
+          store, PendingChange{task_key(moved_href), moved_href, copy.ics, "Mine", copy.etag, copy.version, copy.state},
+          memory));
+    } else {
+      first = tombstone_tasks(store, {kHref});
+      ASSERT_TRUE(first.ok());
+    }
+    const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:theirs\r\n"), "\"e3\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+    auto again = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(again.ok());
+    std::vector<std::string> notices;
+    merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+    apply_remote_objects(store, kList, {}, {}, "8");
+    ASSERT_TRUE(store.conflicts.empty());
+    ASSERT_TRUE(saved_copy.update(store));
+
+    for (const std::uint64_t token : {*again, *first}) {
+      ASSERT_TRUE(restore_deleted(store, token).ok());
+      const auto shown = conflict_views(store);
+      ASSERT_EQ(shown.size(), 1u);
+      ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+      EXPECT_EQ(shown[0].mine->summary, "Mine");
+      EXPECT_EQ(shown[0].theirs->description, "theirs");
+    }
   }
 }
 
