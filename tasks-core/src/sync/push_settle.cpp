@@ -1,7 +1,9 @@
 #include "sync/push_settle.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "base/clock.hpp"
@@ -271,11 +273,21 @@ void return_history_to_old_object(Store& store, const std::string& key, const st
   if (versions == store.history.end() || versions->second.empty()) return;
   const std::string uid = uid_of_text(ics);
   if (uid.empty()) return;
+  // Only a tombstone whose text holds the UID's first plain characters (those a writer neither
+  // escapes nor folds onto another line) is read.
+  std::size_t plain = 0;
+  while (plain < uid.size() && plain < 60 &&
+         (std::isalnum(static_cast<unsigned char>(uid[plain])) != 0 || uid[plain] == '-' || uid[plain] == '_' ||
+          uid[plain] == '.')) {
+    ++plain;
+  }
+  const std::string_view mark(uid.data(), plain);
   std::optional<std::string> old_key;
   for (const std::string& pending : store.pending_keys) {
     if (pending == key || (old_key && *old_key < pending)) continue;
     const Entry& entry = store.entries.at(pending);
-    if (entry.state == EntryState::Deleted && entry.etag && uid_of_text(entry.ics) == uid) old_key = pending;
+    if (entry.state != EntryState::Deleted || !entry.etag || entry.ics.find(mark) == std::string::npos) continue;
+    if (uid_of_text(entry.ics) == uid) old_key = pending;
   }
   if (!old_key) return;
   std::vector<Version> moved = std::move(versions->second);
