@@ -292,6 +292,20 @@ void keep_own_text_for_undo(Store& store, const std::string& key) {
   }
 }
 
+void mark_undo_deleted_elsewhere(Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  const std::string uid = it != store.entries.end() ? uid_of(it->second.ics) : std::string();
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      // The object itself, or a copy of its task that a move made and the server never had (the
+      // task was moved, then that copy deleted): on the server the task lived in this object alone.
+      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
+                               uid_of(saved.ics) == uid;
+      if (saved_key == key || unsent_copy) saved.state = EntryState::Deleted;
+    }
+  }
+}
+
 void keep_text_for_undo(Store& store, const std::string& key) {
   auto it = store.entries.find(key);
   if (it == store.entries.end()) return;

@@ -120,7 +120,7 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     const bool elsewhere = !own && !carried && held;
     if (unchanged) {
       keep_text_for_undo(store, change.key);
-      if (elsewhere) mark_deleted_elsewhere(store, change.key);
+      if (elsewhere) mark_undo_deleted_elsewhere(store, change.key);
       erase_entry(store, change.key);
       return Settled::Done;
     }
@@ -245,20 +245,6 @@ Settled settle_by_copy(Store& store, const PendingChange& change, const std::opt
            change.href, change.etag.value_or("no tag"), copy ? "has tag " + copy->etag.value_or("none") : "is gone",
            settled_name(settled));
   return settled;
-}
-
-void mark_deleted_elsewhere(Store& store, const std::string& key) {
-  auto it = store.entries.find(key);
-  const std::string uid = it != store.entries.end() ? uid_of_text(it->second.ics) : std::string();
-  for (auto& [token, batch] : store.undo) {
-    for (auto& [saved_key, saved] : batch) {
-      // The object itself, or a copy of its task that a move made and the server never had (the
-      // task was moved, then that copy deleted): on the server the task lived in this object alone.
-      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
-                               uid_of_text(saved.ics) == uid;
-      if (saved_key == key || unsent_copy) saved.state = EntryState::Deleted;
-    }
-  }
 }
 
 namespace {

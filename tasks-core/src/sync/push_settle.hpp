@@ -35,12 +35,6 @@ enum class Settled {
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
                        PushMemory& memory);
 
-// The object of `key` was found deleted elsewhere while its deletion here was being sent: an undo
-// of that deletion brings the task back in a conflict (see UndoBatch), and so does an undo of the
-// deletion of a copy that a move of the task made and never sent. Under the store's mutex, before
-// the entry of `key` goes.
-void mark_deleted_elsewhere(Store& store, const std::string& key);
-
 // A task created here and deleted before its creation reached the server (a deletion without
 // entity tag whose creation was never sent unanswered): the server never had it, so no request is
 // needed; the tombstone goes, and an undo creates the task again. A copy that a move made returns

@@ -514,9 +514,11 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
 // that deletion. The user's texts of the copy stay with the task: undoing a later deletion of it
 // there gives the conflict back the user's newest text, and undoing the copy's deletion brings the
 // task back in the list it was moved to with the newest text it had (one the user wrote where it
-// came back, else the copy's own), even once the saver dropped the copy's history.
+// came back, else the copy's own), even once the saver dropped the copy's history; should a run
+// find the task deleted elsewhere meanwhile, the undo brings it back in a conflict with that
+// deletion instead.
 TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTask) {
-  enum class Then { DeleteAndUndoThere, EditAndDeleteThereThenUndoCopy, DeleteThereThenUndoCopy };
+  enum class Then { DeleteAndUndoThere, EditAndDeleteThereThenUndoCopy, DeleteThereThenUndoCopy, DeletedElsewhere };
   struct Case {
     const char* what;
     Then then;
@@ -527,6 +529,7 @@ TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTas
       {"edited and deleted where it came back, the copy's deletion undone", Then::EditAndDeleteThereThenUndoCopy,
        "Newest mine"},
       {"deleted where it came back, the copy's deletion undone", Then::DeleteThereThenUndoCopy, "Moved mine"},
+      {"deleted elsewhere where it came back, the copy's deletion undone", Then::DeletedElsewhere, "Moved mine"},
   };
   const std::string moved_href = kOther + "t1.ics";
   const std::string old_key = task_key(kHref);
@@ -562,6 +565,18 @@ TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTas
       ASSERT_TRUE(shown[0].mine && shown[0].theirs);
       EXPECT_EQ(shown[0].mine->summary, c.summary);
       EXPECT_EQ(shown[0].theirs->description, "theirs");
+      continue;
+    }
+    if (c.then == Then::DeletedElsewhere) {
+      apply_remote_objects(store, kList, {}, {}, "9");
+      ASSERT_EQ(store.entries.count(old_key), 0u);
+      ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
+      EXPECT_EQ(store.entries.count(moved_key), 0u);
+      const auto shown = conflict_views(store);
+      ASSERT_EQ(shown.size(), 1u);
+      ASSERT_TRUE(shown[0].mine.has_value());
+      EXPECT_EQ(shown[0].mine->summary, c.summary);
+      EXPECT_FALSE(shown[0].theirs.has_value());
       continue;
     }
     if (c.then == Then::EditAndDeleteThereThenUndoCopy) {
