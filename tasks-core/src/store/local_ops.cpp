@@ -112,6 +112,26 @@ void keep_own_text_of_shown_deletion(Store& store, std::uint64_t token, const st
   if (const std::string* own = newest_own_text(store, key)) store.undo_own_texts[token].emplace(key, *own);
 }
 
+// A moved task that lost its parent link stands in a conflict holding the user's text: that side
+// loses the link too (should its parent stay behind), and it stays the newest text the user wrote
+// for the task. The link's removal from the server's side is the move's edit, not a text of the
+// user's that a later conflict of the task would take in place of the user's own.
+void clear_parent_of_users_side(Store& store, const std::string& key, const std::string& target) {
+  auto conflict = store.conflicts.find(key);
+  if (conflict == store.conflicts.end() || !conflict->second.local) return;
+  Entry side = store.entries.at(key);
+  side.ics = *conflict->second.local;
+  const auto at = now();
+  auto task = task_from_entry(side.href, side.list_id, side.ics, false);
+  if (task.ok() && task->parent_uid && !list_has_uid(store, *task->parent_uid, target)) {
+    TaskPatch clear_parent;
+    clear_parent.parent_uid = Patch<std::string>::clear();
+    auto edit = prepare_edit(key, side, clear_parent, at);
+    if (edit.ok()) conflict->second.local = std::move(edit->new_ics);
+  }
+  record_version_at(store, key, VersionSource::Here, std::nullopt, *conflict->second.local, at);
+}
+
 // One object of a move: where it is and where it goes.
 struct MoveStep {
   std::string key;
@@ -399,6 +419,7 @@ Status move_subtree(Store& store, std::string_view id, std::string_view target_l
     clear_parent.parent_uid = Patch<std::string>::clear();
     auto edited = edit_task(store, *moved_href, clear_parent);
     if (!edited.ok()) return edited.error();
+    clear_parent_of_users_side(store, task_key(*moved_href), target);
   }
   return {};
 }

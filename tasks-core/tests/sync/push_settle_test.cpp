@@ -347,6 +347,46 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
   EXPECT_FALSE(store.conflicts.at(task_key(moved_href)).remote_deleted);
 }
 
+// A subtask standing in a conflict that holds the user's text is moved away from its parent's list:
+// the move takes the parent link from both sides, and the user's side stays the user's newest
+// text, so when the old object's deletion then meets another change made elsewhere, the conflict
+// that goes with the moved task still holds the user's text, not the server's side the move edited.
+TEST(SettleByCopy, AMovedSubtaskInAConflictKeepsTheUsersText) {
+  const std::string parent_href = kList + "p.ics";
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  Store store = store_with(EntryState::Synced, "\"e2\"");
+  store.entries[task_key(parent_href)] = Entry{
+      parent_href,
+      kList,
+      "\"p1\"",
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:p\r\nSUMMARY:Parent\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+      EntryState::Synced,
+      0};
+  reindex_entry(store, task_key(parent_href));
+  store.entries.at(key).ics = text("Base", "RELATED-TO:p\r\nDESCRIPTION:theirs\r\n");
+  reindex_entry(store, key);
+  const std::string mine = text("Mine", "RELATED-TO:p\r\n");
+  store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, mine},
+                        Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+  store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", mine, false, false};
+
+  ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+  const std::string moved_key = task_key(moved_href);
+  ASSERT_EQ(store.conflicts.count(moved_key), 1u);
+  PushMemory memory;
+  const FetchedObject again{kHref, text("Base", "RELATED-TO:p\r\nDESCRIPTION:theirs again\r\n"), "\"e3\""};
+  EXPECT_EQ(settle_by_copy(store, change_of(store), again, memory), Settled::Conflict);
+
+  const auto shown = conflict_views(store);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+  EXPECT_EQ(shown[0].mine->summary, "Mine");
+  EXPECT_FALSE(shown[0].mine->parent_uid.has_value());
+  EXPECT_EQ(shown[0].theirs->description, "theirs again");
+  EXPECT_EQ(shown[0].theirs->list_id, kOther);
+}
+
 // The old object of a task being moved is found deleted elsewhere: the move does not bring it back
 // behind that deletion's back; the moved task waits in a conflict. So too when the old object was
 // a creation whose answer never came: it may have been stored and deleted elsewhere since.
