@@ -29,6 +29,11 @@ bool is_safe_resource_name(std::string_view uid) {
   return true;
 }
 
+std::string uid_of(const std::string& ics) {
+  auto task = task_from_entry("/", "/", ics, false);
+  return task.ok() ? task->uid : std::string();
+}
+
 bool holds_live_entry(const Store& store, const std::string& key) {
   auto it = store.entries.find(key);
   return it != store.entries.end() && is_live(it->second);
@@ -87,6 +92,44 @@ void take_back_deletion_side(Store& store, const std::string& key, const std::st
   conflict.at = utc_time_text(now());
   conflict.local = *kept;
   store.conflicts[key] = std::move(conflict);
+}
+
+// The task of `key` stands in a conflict that sets an earlier deletion of the user's against the
+// server's copy, and is deleted again: the user's own text that conflict stands for (kept with the
+// earlier deletion's undo, else the newest the user wrote for the task) is kept with this deletion's
+// undo too. Undoing it then gives that text back as the conflict's side, even once this deletion
+// went through on the server and took the conflict and the object's history with it.
+void keep_own_text_of_shown_deletion(Store& store, std::uint64_t token, const std::string& key) {
+  auto conflict = store.conflicts.find(key);
+  if (conflict == store.conflicts.end() || conflict->second.local || conflict->second.remote_deleted) return;
+  for (auto earlier = store.undo_own_texts.rbegin(); earlier != store.undo_own_texts.rend(); ++earlier) {
+    if (auto own = earlier->second.find(key); own != earlier->second.end()) {
+      const std::string text = own->second;
+      store.undo_own_texts[token].emplace(key, text);
+      return;
+    }
+  }
+  if (const std::string* own = newest_own_text(store, key)) store.undo_own_texts[token].emplace(key, *own);
+}
+
+// A moved task that lost its parent link stands in a conflict holding the user's text: that side
+// loses the link too (should its parent stay behind), and it stays the newest text the user wrote
+// for the task. The link's removal from the server's side is the move's edit, not a text of the
+// user's that a later conflict of the task would take in place of the user's own.
+void clear_parent_of_users_side(Store& store, const std::string& key, const std::string& target) {
+  auto conflict = store.conflicts.find(key);
+  if (conflict == store.conflicts.end() || !conflict->second.local) return;
+  Entry side = store.entries.at(key);
+  side.ics = *conflict->second.local;
+  const auto at = now();
+  auto task = task_from_entry(side.href, side.list_id, side.ics, false);
+  if (task.ok() && task->parent_uid && !list_has_uid(store, *task->parent_uid, target)) {
+    TaskPatch clear_parent;
+    clear_parent.parent_uid = Patch<std::string>::clear();
+    auto edit = prepare_edit(key, side, clear_parent, at);
+    if (edit.ok()) conflict->second.local = std::move(edit->new_ics);
+  }
+  record_version_at(store, key, VersionSource::Here, std::nullopt, *conflict->second.local, at);
 }
 
 // One object of a move: where it is and where it goes.
@@ -188,6 +231,7 @@ Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::strin
   }
 
   const std::uint64_t token = store.next_undo_token++;
+  for (const auto& [key, saved] : batch) keep_own_text_of_shown_deletion(store, token, key);
   store.undo.emplace(token, std::move(batch));
   while (store.undo.size() > kMaxUndoBatches) {
     store.undo_own_texts.erase(store.undo.begin()->first);
@@ -268,12 +312,33 @@ void keep_own_text_for_undo(Store& store, const std::string& key) {
   }
 }
 
+void mark_undo_deleted_elsewhere(Store& store, const std::string& key) {
+  auto it = store.entries.find(key);
+  const std::string uid = it != store.entries.end() ? uid_of(it->second.ics) : std::string();
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      // The object itself, or a copy of its task that a move made and the server never had (the
+      // task was moved, then that copy deleted): on the server the task lived in this object alone.
+      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
+                               uid_of(saved.ics) == uid;
+      if (saved_key == key || unsent_copy) saved.state = EntryState::Deleted;
+    }
+  }
+}
+
 void keep_text_for_undo(Store& store, const std::string& key) {
   auto it = store.entries.find(key);
   if (it == store.entries.end()) return;
+  // A deletion of a copy of the task that a move made and the server never had takes the text too
+  // when it is the newest the user wrote for the task: the task came back here (this object's
+  // deletion met a change made elsewhere) and the user wrote on it after the copy went.
+  const std::string* own = newest_own_text(store, key);
+  const std::string uid = own != nullptr && *own == it->second.ics ? uid_of(it->second.ics) : std::string();
   for (auto& [token, batch] : store.undo) {
     for (auto& [saved_key, saved] : batch) {
-      if (saved_key == key) saved.ics = it->second.ics;
+      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
+                               uid_of(saved.ics) == uid;
+      if (saved_key == key || unsent_copy) saved.ics = it->second.ics;
     }
   }
 }
@@ -354,6 +419,7 @@ Status move_subtree(Store& store, std::string_view id, std::string_view target_l
     clear_parent.parent_uid = Patch<std::string>::clear();
     auto edited = edit_task(store, *moved_href, clear_parent);
     if (!edited.ok()) return edited.error();
+    clear_parent_of_users_side(store, task_key(*moved_href), target);
   }
   return {};
 }

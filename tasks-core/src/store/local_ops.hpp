@@ -50,8 +50,15 @@ Status restore_deleted(Store& store, std::uint64_t token);
 
 // The entry of `key` is about to be removed (its deletion done on the server, or found done): each
 // undo batch that saved the task keeps the entry's text, the newest it had, for an undo to bring
-// back. Changes nothing else.
+// back; so does one that saved a copy of the task a move made and the server never had, when the
+// entry holds the newest text the user wrote for the task. Changes nothing else.
 void keep_text_for_undo(Store& store, const std::string& key);
+
+// The object of `key` is gone from the server by a deletion made elsewhere, and its entry is about
+// to go: an undo of a deletion that saved the task brings it back in a conflict with that deletion
+// (see UndoBatch), and so does an undo of the deletion of a copy of the task that a move made and
+// the server never had (on the server the task lived in this object alone). Changes nothing else.
+void mark_undo_deleted_elsewhere(Store& store, const std::string& key);
 
 // The deletions of `key` saved in undo batches met a change made elsewhere, which is about to
 // replace the tombstone: each such batch keeps the user's own text its deletion took (the text a

@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "store/history.hpp"
+#include "store/local_ops.hpp"
 
 namespace tasks_core {
 
@@ -221,11 +222,7 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
       conflict->second.awaiting = false;
     }
     // An undo of an earlier deletion of the task must not bring it back behind this one's back.
-    for (auto& [token, batch] : store.undo) {
-      for (auto& [saved_key, saved] : batch) {
-        if (saved_key == it->first) saved.state = EntryState::Deleted;
-      }
-    }
+    mark_undo_deleted_elsewhere(store, it->first);
     it = erase_entry(store, it);
     changed = true;
   }

@@ -1,6 +1,9 @@
 #include "sync/push_settle.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "base/clock.hpp"
@@ -117,7 +120,7 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     const bool elsewhere = !own && !carried && held;
     if (unchanged) {
       keep_text_for_undo(store, change.key);
-      if (elsewhere) mark_deleted_elsewhere(store, change.key);
+      if (elsewhere) mark_undo_deleted_elsewhere(store, change.key);
       erase_entry(store, change.key);
       return Settled::Done;
     }
@@ -244,19 +247,47 @@ Settled settle_by_copy(Store& store, const PendingChange& change, const std::opt
   return settled;
 }
 
-void mark_deleted_elsewhere(Store& store, const std::string& key) {
-  auto it = store.entries.find(key);
-  const std::string uid = it != store.entries.end() ? uid_of_text(it->second.ics) : std::string();
-  for (auto& [token, batch] : store.undo) {
-    for (auto& [saved_key, saved] : batch) {
-      // The object itself, or a copy of its task that a move made and the server never had (the
-      // task was moved, then that copy deleted): on the server the task lived in this object alone.
-      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
-                               uid_of_text(saved.ics) == uid;
-      if (saved_key == key || unsent_copy) saved.state = EntryState::Deleted;
-    }
+namespace {
+
+// A copy of a task that a move made goes before the server had it (it was deleted first): the
+// task's story goes on with its old object, whose deletion is still to be sent, so the copy's
+// history (the user's texts) returns there, before what that object recorded meanwhile. Should
+// that deletion meet a change made elsewhere, the conflict that brings the task back there knows
+// the user's texts.
+void return_history_to_old_object(Store& store, const std::string& key, const std::string& ics) {
+  auto versions = store.history.find(key);
+  if (versions == store.history.end() || versions->second.empty()) return;
+  const std::string uid = uid_of_text(ics);
+  if (uid.empty()) return;
+  // Only a tombstone whose text holds the UID's first plain characters (those a writer neither
+  // escapes nor folds onto another line) is read.
+  std::size_t plain = 0;
+  while (plain < uid.size() && plain < 60 &&
+         (std::isalnum(static_cast<unsigned char>(uid[plain])) != 0 || uid[plain] == '-' || uid[plain] == '_' ||
+          uid[plain] == '.')) {
+    ++plain;
   }
+  const std::string_view mark(uid.data(), plain);
+  std::optional<std::string> old_key;
+  for (const std::string& pending : store.pending_keys) {
+    if (pending == key || (old_key && *old_key < pending)) continue;
+    const Entry& entry = store.entries.at(pending);
+    if (entry.state != EntryState::Deleted || !entry.etag || entry.ics.find(mark) == std::string::npos) continue;
+    if (uid_of_text(entry.ics) == uid) old_key = pending;
+  }
+  if (!old_key) return;
+  std::vector<Version> moved = std::move(versions->second);
+  store.history.erase(versions);
+  std::vector<Version>& kept = store.history[*old_key];
+  kept.insert(kept.begin(), std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  if (kept.size() > kMaxVersions) {
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(kept.size() - kMaxVersions));
+  }
+  store.cache_changes.add(key);
+  store.cache_changes.add(*old_key);
 }
+
+}  // namespace
 
 bool drop_unsent_creation(Store& store, const PendingChange& change, const PushMemory& memory) {
   if (change.state != EntryState::Deleted || change.etag || memory.unsure_texts.count(change.key) != 0 ||
@@ -267,6 +298,7 @@ bool drop_unsent_creation(Store& store, const PendingChange& change, const PushM
   if (it == store.entries.end() || it->second.version != change.version) return false;
   log_info(log_target::sync, "{} was deleted before the server had it: nothing to send", change.href);
   keep_text_for_undo(store, change.key);
+  return_history_to_old_object(store, change.key, it->second.ics);
   erase_entry(store, it);
   mark_changed(store);
   return true;

@@ -35,17 +35,12 @@ enum class Settled {
 Settled settle_by_copy(Store& store, const PendingChange& change, const std::optional<FetchedObject>& copy,
                        PushMemory& memory);
 
-// The object of `key` was found deleted elsewhere while its deletion here was being sent: an undo
-// of that deletion brings the task back in a conflict (see UndoBatch), and so does an undo of the
-// deletion of a copy that a move of the task made and never sent. Under the store's mutex, before
-// the entry of `key` goes.
-void mark_deleted_elsewhere(Store& store, const std::string& key);
-
 // A task created here and deleted before its creation reached the server (a deletion without
 // entity tag whose creation was never sent unanswered): the server never had it, so no request is
-// needed; the tombstone goes, and an undo creates the task again. Under the store's mutex; answers
-// false (and changes nothing) for any other change, or when the entry changed since `change` was
-// copied.
+// needed; the tombstone goes, and an undo creates the task again. A copy that a move made returns
+// its history to the old object when that object's deletion is still to be sent. Under the store's
+// mutex; answers false (and changes nothing) for any other change, or when the entry changed since
+// `change` was copied.
 bool drop_unsent_creation(Store& store, const PendingChange& change, const PushMemory& memory);
 
 // The deletion of `key` may have reached the server without an answer: an undo of it brings the

@@ -13,6 +13,7 @@
 #include "store/conflicts.hpp"
 #include "store/history.hpp"
 #include "store/local_ops.hpp"
+#include "store/remote_merge.hpp"
 #include "sync/push_memory.hpp"
 #include "sync/push_merge.hpp"
 #include "sync/push_settle.hpp"
@@ -346,6 +347,46 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
   EXPECT_FALSE(store.conflicts.at(task_key(moved_href)).remote_deleted);
 }
 
+// A subtask standing in a conflict that holds the user's text is moved away from its parent's list:
+// the move takes the parent link from both sides, and the user's side stays the user's newest
+// text, so when the old object's deletion then meets another change made elsewhere, the conflict
+// that goes with the moved task still holds the user's text, not the server's side the move edited.
+TEST(SettleByCopy, AMovedSubtaskInAConflictKeepsTheUsersText) {
+  const std::string parent_href = kList + "p.ics";
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  Store store = store_with(EntryState::Synced, "\"e2\"");
+  store.entries[task_key(parent_href)] = Entry{
+      parent_href,
+      kList,
+      "\"p1\"",
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:p\r\nSUMMARY:Parent\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+      EntryState::Synced,
+      0};
+  reindex_entry(store, task_key(parent_href));
+  store.entries.at(key).ics = text("Base", "RELATED-TO:p\r\nDESCRIPTION:theirs\r\n");
+  reindex_entry(store, key);
+  const std::string mine = text("Mine", "RELATED-TO:p\r\n");
+  store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, mine},
+                        Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+  store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", mine, false, false};
+
+  ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+  const std::string moved_key = task_key(moved_href);
+  ASSERT_EQ(store.conflicts.count(moved_key), 1u);
+  PushMemory memory;
+  const FetchedObject again{kHref, text("Base", "RELATED-TO:p\r\nDESCRIPTION:theirs again\r\n"), "\"e3\""};
+  EXPECT_EQ(settle_by_copy(store, change_of(store), again, memory), Settled::Conflict);
+
+  const auto shown = conflict_views(store);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+  EXPECT_EQ(shown[0].mine->summary, "Mine");
+  EXPECT_FALSE(shown[0].mine->parent_uid.has_value());
+  EXPECT_EQ(shown[0].theirs->description, "theirs again");
+  EXPECT_EQ(shown[0].theirs->list_id, kOther);
+}
+
 // The old object of a task being moved is found deleted elsewhere: the move does not bring it back
 // behind that deletion's back; the moved task waits in a conflict. So too when the old object was
 // a creation whose answer never came: it may have been stored and deleted elsewhere since.
@@ -505,6 +546,147 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
     const Task* task = store.tasks.find(key);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->description, "second of theirs");  // the user's text waits in the conflict only
+  }
+}
+
+// A task moved to another list, and the moved copy deleted before it was sent: the old object's
+// deletion then meets a change made elsewhere, which brings the task back there in a conflict with
+// that deletion. The user's texts of the copy stay with the task: undoing a later deletion of it
+// there gives the conflict back the user's newest text, and undoing the copy's deletion brings the
+// task back in the list it was moved to with the newest text it had (one the user wrote where it
+// came back, else the copy's own), even once the saver dropped the copy's history; should a run
+// find the task deleted elsewhere meanwhile, the undo brings it back in a conflict with that
+// deletion instead.
+TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTask) {
+  enum class Then { DeleteAndUndoThere, EditAndDeleteThereThenUndoCopy, DeleteThereThenUndoCopy, DeletedElsewhere };
+  struct Case {
+    const char* what;
+    Then then;
+    const char* summary;  // of the user's side shown, or of the task brought back
+  };
+  const Case cases[] = {
+      {"deleted again where it came back, that undone", Then::DeleteAndUndoThere, "Moved mine"},
+      {"edited and deleted where it came back, the copy's deletion undone", Then::EditAndDeleteThereThenUndoCopy,
+       "Newest mine"},
+      {"deleted where it came back, the copy's deletion undone", Then::DeleteThereThenUndoCopy, "Moved mine"},
+      {"deleted elsewhere where it came back, the copy's deletion undone", Then::DeletedElsewhere, "Moved mine"},
+  };
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string old_key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    store.path = "tasks-cache.json";  // the saver's copy is only taken, never written here
+    store.dirty = true;
+    CacheCopy saved_copy;
+    ASSERT_TRUE(saved_copy.update(store));
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    TaskPatch patch;
+    patch.summary = "Moved mine";
+    ASSERT_TRUE(edit_task(store, moved_href, patch).ok());
+    auto copy_deleted = tombstone_tasks(store, {moved_href});
+    ASSERT_TRUE(copy_deleted.ok());
+    PushMemory memory;
+    const Entry copy = store.entries.at(moved_key);
+    ASSERT_TRUE(drop_unsent_creation(
+        store, PendingChange{moved_key, moved_href, copy.ics, "Moved mine", copy.etag, copy.version, copy.state},
+        memory));
+    ASSERT_TRUE(saved_copy.update(store));  // the saver drops the history of an object gone
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e3\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+    if (c.then == Then::DeleteAndUndoThere) {
+      auto again = tombstone_tasks(store, {kHref});
+      ASSERT_TRUE(again.ok());
+      ASSERT_TRUE(restore_deleted(store, *again).ok());
+      const auto shown = conflict_views(store);
+      ASSERT_EQ(shown.size(), 1u);
+      ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+      EXPECT_EQ(shown[0].mine->summary, c.summary);
+      EXPECT_EQ(shown[0].theirs->description, "theirs");
+      continue;
+    }
+    if (c.then == Then::DeletedElsewhere) {
+      apply_remote_objects(store, kList, {}, {}, "9");
+      ASSERT_EQ(store.entries.count(old_key), 0u);
+      ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
+      EXPECT_EQ(store.entries.count(moved_key), 0u);
+      const auto shown = conflict_views(store);
+      ASSERT_EQ(shown.size(), 1u);
+      ASSERT_TRUE(shown[0].mine.has_value());
+      EXPECT_EQ(shown[0].mine->summary, c.summary);
+      EXPECT_FALSE(shown[0].theirs.has_value());
+      continue;
+    }
+    if (c.then == Then::EditAndDeleteThereThenUndoCopy) {
+      TaskPatch newest;
+      newest.summary = "Newest mine";
+      ASSERT_TRUE(edit_task(store, kHref, newest).ok());
+    }
+    ASSERT_TRUE(tombstone_tasks(store, {kHref}).ok());
+    std::vector<std::string> notices;
+    merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+    ASSERT_EQ(store.entries.count(old_key), 0u);
+    ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
+    const Task* task = store.tasks.find(moved_key);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->summary, c.summary);
+    EXPECT_EQ(task->list_id, kOther);
+    EXPECT_TRUE(conflict_views(store).empty());
+  }
+}
+
+// The user's text waits only with the undo of a deletion that met a change made elsewhere (an edit
+// not sent yet, or the texts of a moved copy deleted before it was sent): the conflict sets the
+// deletion against the server's copy. The user deletes the task again there, that deletion goes
+// through, and a run then drops the conflict (both sides deleted) and the saver the history.
+// Undoing the later deletion gives the conflict back the user's text too; undoing the first one
+// after it adds no second conflict.
+TEST(SettleByCopy, UndoingADeletionOfATaskShowingTheUsersDeletionGivesBackTheUsersText) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  for (const bool moved_copy : {false, true}) {
+    SCOPED_TRACE(moved_copy ? "a moved copy deleted before it was sent" : "an edit not sent yet");
+    Store store = store_with(moved_copy ? EntryState::Synced : EntryState::Modified, "\"e1\"");
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")}};
+    store.path = "tasks-cache.json";  // the saver's copy is only taken, never written here
+    store.dirty = true;
+    CacheCopy saved_copy;
+    ASSERT_TRUE(saved_copy.update(store));
+    PushMemory memory;
+    Result<std::uint64_t> first = CoreError::not_found("none");
+    if (moved_copy) {
+      ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+      first = tombstone_tasks(store, {moved_href});
+      ASSERT_TRUE(first.ok());
+      const Entry copy = store.entries.at(task_key(moved_href));
+      ASSERT_TRUE(drop_unsent_creation(
+          store, PendingChange{task_key(moved_href), moved_href, copy.ics, "Mine", copy.etag, copy.version, copy.state},
+          memory));
+    } else {
+      first = tombstone_tasks(store, {kHref});
+      ASSERT_TRUE(first.ok());
+    }
+    const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:theirs\r\n"), "\"e3\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+    auto again = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(again.ok());
+    std::vector<std::string> notices;
+    merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+    apply_remote_objects(store, kList, {}, {}, "8");
+    ASSERT_TRUE(store.conflicts.empty());
+    ASSERT_TRUE(saved_copy.update(store));
+
+    for (const std::uint64_t token : {*again, *first}) {
+      ASSERT_TRUE(restore_deleted(store, token).ok());
+      const auto shown = conflict_views(store);
+      ASSERT_EQ(shown.size(), 1u);
+      ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+      EXPECT_EQ(shown[0].mine->summary, "Mine");
+      EXPECT_EQ(shown[0].theirs->description, "theirs");
+    }
   }
 }
 
