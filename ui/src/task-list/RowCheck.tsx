@@ -3,16 +3,26 @@
 import { useEffect, useRef, type MouseEvent, type RefObject } from 'react';
 import * as checkIcon from 'lucide-react/icons/check';
 import * as xIcon from 'lucide-react/icons/x';
-import { PathIcon, iconShape } from '@/components/path-icon';
+import { iconShape } from '@/components/path-icon';
+import { type IconTone, iconImage } from '@/components/icon-images';
+import { ImageIcon } from '@/components/image-icon';
 import type { TaskStatus } from '@/bridge/records';
 import { cn } from '@/lib/cn';
-import { priorityLevel, priorityTextClass } from '@/lib/priority';
+import { type PriorityLevel, priorityLevel, priorityTextClass } from '@/lib/priority';
 import { matchesNow } from '@/lib/use-media-query';
 import { REDUCED_MOTION_QUERY } from '@/theme/theme-store';
 
 const POP_MS = 300;
-const CHECK = iconShape(checkIcon, { strokeWidth: 3 });
-const CROSS = iconShape(xIcon, { strokeWidth: 3 });
+// The check in the page's background colour (on the filled box), the cross in the box's colour.
+const CHECK = iconImage(iconShape(checkIcon, { strokeWidth: 3 }), 'background');
+const CROSS_SHAPE = iconShape(xIcon, { strokeWidth: 3 });
+const crossTone: Record<PriorityLevel, IconTone> = {
+  high: 'priority-high',
+  medium: 'priority-medium',
+  low: 'priority-low',
+  none: 'muted-foreground',
+};
+const CROSSES = Object.fromEntries(Object.entries(crossTone).map(([level, tone]) => [level, iconImage(CROSS_SHAPE, tone)])) as Record<PriorityLevel, string>;
 
 export interface RowCheckProps {
   status: TaskStatus;
@@ -55,8 +65,8 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
   );
   const marks = (
     <>
-      {status === 'completed' && <PathIcon icon={CHECK} className="size-3 text-background" />}
-      {status === 'cancelled' && <PathIcon icon={CROSS} className="size-3" />}
+      {status === 'completed' && <ImageIcon image={CHECK} className="size-3" />}
+      {status === 'cancelled' && <ImageIcon image={CROSSES[level]} className="size-3" />}
     </>
   );
   const toggle = (event: MouseEvent) => {

@@ -6,18 +6,20 @@ import * as hourglassIcon from 'lucide-react/icons/hourglass';
 import * as listTreeIcon from 'lucide-react/icons/list-tree';
 import * as repeatIcon from 'lucide-react/icons/repeat';
 import * as stickyNoteIcon from 'lucide-react/icons/sticky-note';
-import { PathIcon, iconShape } from '@/components/path-icon';
+import { iconShape } from '@/components/path-icon';
+import { iconImage } from '@/components/icon-images';
+import { ImageIcon } from '@/components/image-icon';
 import { cn } from '@/lib/cn';
 import { uiStore } from '@/store/ui-store';
 import type { RowDetail } from './row-details';
 
-const BELL = iconShape(bellIcon);
-const CLOUD_UPLOAD = iconShape(cloudUploadIcon);
-const GIT_MERGE = iconShape(gitMergeIcon);
-const HOURGLASS = iconShape(hourglassIcon);
-const LIST_TREE = iconShape(listTreeIcon);
-const REPEAT = iconShape(repeatIcon);
-const STICKY_NOTE = iconShape(stickyNoteIcon);
+const BELL = iconImage(iconShape(bellIcon), 'muted-foreground');
+const CLOUD_UPLOAD = iconImage(iconShape(cloudUploadIcon), 'muted-foreground');
+const GIT_MERGE = iconImage(iconShape(gitMergeIcon), 'destructive');
+const HOURGLASS = iconImage(iconShape(hourglassIcon), 'muted-foreground');
+const LIST_TREE = iconImage(iconShape(listTreeIcon), 'muted-foreground');
+const REPEAT = iconImage(iconShape(repeatIcon), 'muted-foreground');
+const STICKY_NOTE = iconImage(iconShape(stickyNoteIcon), 'muted-foreground');
 
 const dotStyle = (color: string | null) => ({ backgroundColor: color ?? 'var(--muted-foreground)' });
 
@@ -44,7 +46,7 @@ function DetailItem({ item }: { item: RowDetail }) {
             uiStore.getState().setConflictsOpen(true);
           }}
         >
-          <PathIcon icon={GIT_MERGE} className="size-3" />
+          <ImageIcon image={GIT_MERGE} className="size-3" />
           Changed on two devices
         </span>
       );
@@ -54,7 +56,7 @@ function DetailItem({ item }: { item: RowDetail }) {
     case 'starts':
       return (
         <span className="inline-flex items-center gap-1" title="Start date">
-          <PathIcon icon={HOURGLASS} className="size-3" />
+          <ImageIcon image={HOURGLASS} className="size-3" />
           {item.text}
         </span>
       );
@@ -65,22 +67,22 @@ function DetailItem({ item }: { item: RowDetail }) {
         </span>
       );
     case 'reminders':
-      return <PathIcon icon={BELL} role="img" aria-label="Has reminders" className="size-3" />;
+      return <ImageIcon image={BELL} role="img" aria-label="Has reminders" className="size-3" />;
     case 'repeats':
-      return <PathIcon icon={REPEAT} role="img" aria-label="Repeats" className="size-3" />;
+      return <ImageIcon image={REPEAT} role="img" aria-label="Repeats" className="size-3" />;
     case 'children':
       return (
         <span className="inline-flex items-center gap-1">
-          <PathIcon icon={LIST_TREE} className="size-3" />
+          <ImageIcon image={LIST_TREE} className="size-3" />
           {item.text}
         </span>
       );
     case 'notes':
-      return <PathIcon icon={STICKY_NOTE} role="img" aria-label="Has notes" className="size-3" />;
+      return <ImageIcon image={STICKY_NOTE} role="img" aria-label="Has notes" className="size-3" />;
     case 'tags':
       return <span>{item.text}</span>;
     case 'pending':
-      return <PathIcon icon={CLOUD_UPLOAD} role="img" aria-label="Waiting to sync" className="size-3" />;
+      return <ImageIcon image={CLOUD_UPLOAD} role="img" aria-label="Waiting to sync" className="size-3" />;
   }
 }
 

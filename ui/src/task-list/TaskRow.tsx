@@ -7,11 +7,13 @@
 // the list's keys do what they do.
 import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import * as chevronRightIcon from 'lucide-react/icons/chevron-right';
-import { PathIcon, iconShape } from '@/components/path-icon';
+import { iconShape } from '@/components/path-icon';
+import { iconImage } from '@/components/icon-images';
+import { ImageIcon } from '@/components/image-icon';
+import * as flagIcon from 'lucide-react/icons/flag';
 import type { Task } from '@/bridge/records';
-import { PriorityFlag } from '@/components/priority-flag';
 import { cn } from '@/lib/cn';
-import { priorityLevel } from '@/lib/priority';
+import { type PriorityLevel, priorityLevel } from '@/lib/priority';
 import { NARROW_QUERY } from '@/app/use-narrow-window';
 import { matchesNow } from '@/lib/use-media-query';
 import { startsLater } from '@/logic/task-timing';
@@ -49,7 +51,14 @@ export interface TaskRowProps {
 }
 
 const INDENT_PX = 22;
-const CHEVRON = iconShape(chevronRightIcon);
+// The toggle's chevron in its colours (the text's under the pointer), the flag in each level's.
+const CHEVRON = iconImage(iconShape(chevronRightIcon), 'muted-foreground', 'foreground');
+const FLAG_SHAPE = iconShape(flagIcon, { filled: true });
+const FLAGS: Record<Exclude<PriorityLevel, 'none'>, string> = {
+  high: iconImage(FLAG_SHAPE, 'priority-high'),
+  medium: iconImage(FLAG_SHAPE, 'priority-medium'),
+  low: iconImage(FLAG_SHAPE, 'priority-low'),
+};
 
 function raiseFocusTitle(): void {
   uiStore.getState().requestFocus('title');
@@ -63,7 +72,8 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   const waiting = !task.completed && startsLater(task, now);
   const showToggle = props.hasVisibleChildren || (collapsed && props.childCount > 0);
   const untitled = task.summary === '';
-  const flagged = priorityLevel(task.priority) !== 'none';
+  const level = priorityLevel(task.priority);
+  const flagged = level !== 'none';
   // One subscription a row for what a drag does to it: "d" when it is the row dragged, then the
   // drop mark it shows ("before", "inside", "after"), as one text that compares by value.
   const drag = useDrag((s) => (s.id === task.id ? 'd' : '') + (s.over?.kind === 'row' && s.over.id === task.id ? s.over.pos : ''));
@@ -154,7 +164,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
               uiStore.getState().toggleCollapsed(task.uid);
             }}
           >
-            <PathIcon icon={CHEVRON} className={collapsed ? 'size-4 transition-transform' : 'size-4 transition-transform rotate-90'} />
+            <ImageIcon image={CHEVRON} className={collapsed ? 'size-4 transition-transform' : 'size-4 transition-transform rotate-90'} />
           </span>
         </span>
       )}
@@ -179,7 +189,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         <RowDetailLine items={details} />
       </span>
       {/* The flag (14 px) sits in the middle of the title's first line. */}
-      {flagged && <PriorityFlag priority={task.priority} className="mt-[3px]" />}
+      {level !== 'none' && <ImageIcon image={FLAGS[level]} data-slot="priority-flag" role="img" aria-label={`${level} priority`} className="mt-[3px] size-3.5" />}
     </div>
   );
 });
