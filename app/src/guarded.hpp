@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace quorvel {
@@ -41,6 +43,16 @@ class Guarded {
   // How many threads are in lock() and do not hold the mutex yet; may change at once. A holder
   // that lets the mutex go between parts of a long task waits for them before it asks again.
   int waiting() const { return waiting_.load(std::memory_order_relaxed); }
+
+  // For a holder that lets the mutex go between the parts of a long task, before it asks again:
+  // the threads that waited for the mutex meanwhile take it first. Looks every 50 microseconds
+  // whether any still wait, at most 5 milliseconds in all.
+  void let_waiting_go_first() const {
+    constexpr auto kPause = std::chrono::microseconds(50);
+    constexpr auto kMostWait = std::chrono::milliseconds(5);
+    const auto give_up = std::chrono::steady_clock::now() + kMostWait;
+    while (waiting() > 0 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(kPause);
+  }
 
   // A copy of the value, taken under the mutex.
   T copy() {

@@ -89,8 +89,9 @@ struct StartValues {
 // `sync_lock` is the one lock held across network waits (a run's or a push's requests). It is
 // taken only by work on the runtime's network threads (and by the start's password thread), never
 // on a worker or the main thread, so a command that needs no server never waits behind a request.
-// `save_lock` and `settings_file_lock` are held across a disk write, never a network wait; every
-// other mutex is held for work in memory only. `sync_status` is never held together with `store`;
+// `save_lock`, `settings_file_lock` and `reminder_state` are held across a disk write (the last
+// for reminders.json, with `store` let go first), never a network wait; every other mutex is held
+// for work in memory only. `sync_status` is never held together with `store`;
 // `settings` and `shortcut_error` are held only to copy or replace their value, with no other lock
 // taken meanwhile.
 struct AppState {

@@ -1,9 +1,7 @@
 #include "sync/cache_save.hpp"
 
-#include <chrono>
 #include <exception>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "base/log.hpp"
@@ -11,15 +9,6 @@
 #include "store/cache_file.hpp"
 
 namespace quorvel {
-
-namespace {
-
-// Between two parts of a save's copy: how often the saver looks whether commands still wait for
-// the store, and how long at most it lets them go first.
-constexpr auto kCopyPause = std::chrono::microseconds(50);
-constexpr auto kMostWaitForOthers = std::chrono::milliseconds(5);
-
-}  // namespace
 
 void schedule_save(const App& app) {
   if (app.state().save_scheduled.exchange(true)) return;
@@ -43,10 +32,7 @@ void save_task(const App& app) {
     if (step == tasks_core::CopyStep::Nothing) return;
     if (step == tasks_core::CopyStep::Ready) break;
     // The commands that waited for the store meanwhile take it before the next part is copied.
-    const auto give_up = std::chrono::steady_clock::now() + kMostWaitForOthers;
-    while (state.store.waiting() > 0 && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(kCopyPause);
-    }
+    state.store.let_waiting_go_first();
   }
   std::optional<tasks_core::CacheBytes> file;
   try {

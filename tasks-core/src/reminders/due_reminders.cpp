@@ -137,59 +137,79 @@ DueReminder reminder_notification(const Task& task, const std::vector<TaskList>&
   return out;
 }
 
-DueReminders collect_due_reminders(AlarmState& state, Instant now, std::optional<std::int64_t> default_reminder,
-                                   const TaskMap& tasks, const std::vector<TaskList>& lists) {
-  const std::size_t fired_before = state.fired.size();
-  const std::size_t snoozed_before = state.snoozed.size();
-  const bool had_since = state.since.has_value();
+DueReminderCheck::DueReminderCheck(Instant now, std::optional<std::int64_t> default_reminder)
+    : now_(now), default_reminder_(default_reminder) {}
 
-  if (!state.since) state.since = now;
-  const Instant window_start = std::max(*state.since, add_seconds(now, -kReminderLookBackSeconds));
-
-  DueReminders result;
-  std::set<std::string> reported;
-  // Only the tasks that may fire a reminder keep its fields; the whole task is built for a due one.
-  for (const auto& [key, record] : tasks.records()) {
-    if (record.completed || !record.reminder) continue;
-    const ReminderFields& fields = *record.reminder;
-    const std::optional<Instant> last_change = instant_of(fields.modified);
-    bool due = false;
-    for (Instant t : fire_times(fields, default_reminder)) {
-      if (t > now || t < window_start || (last_change && t < *last_change)) continue;
-      // Every fire time that counts is recorded, also once the task is known to be due.
-      if (state.fired.insert_or_assign(fired_key(record.uid, t), t).second) due = true;
-    }
-    if (!due || reported.count(record.uid) != 0) continue;
-    const Task* task = tasks.find(key);
-    if (task == nullptr) continue;
-    reported.insert(record.uid);
-    result.due.push_back(reminder_notification(*task, lists, now));
+bool DueReminderCheck::step(AlarmState& state, const TaskMap& tasks, const std::vector<TaskList>& lists) {
+  if (!started_) {
+    started_ = true;
+    fired_before_ = state.fired.size();
+    snoozed_before_ = state.snoozed.size();
+    had_since_ = state.since.has_value();
+    if (!state.since) state.since = now_;
+    window_start_ = std::max(*state.since, add_seconds(now_, -kReminderLookBackSeconds));
+    buckets_ = tasks.records().bucket_count();
   }
 
+  // Only the tasks that may fire a reminder keep its fields; the whole task is built for a due one.
+  const TaskMap::Map& records = tasks.records();
+  if (records.bucket_count() != buckets_) {
+    next_bucket_ = 0;
+    buckets_ = records.bucket_count();
+  }
+  for (std::size_t walked = 0; next_bucket_ < buckets_ && walked < kTasksPerStep; ++next_bucket_) {
+    for (auto it = records.begin(next_bucket_); it != records.end(next_bucket_); ++it, ++walked) {
+      const auto& [key, record] = *it;
+      if (record.completed || !record.reminder) continue;
+      const ReminderFields& fields = *record.reminder;
+      const std::optional<Instant> last_change = instant_of(fields.modified);
+      bool due = false;
+      for (Instant t : fire_times(fields, default_reminder_)) {
+        if (t > now_ || t < window_start_ || (last_change && t < *last_change)) continue;
+        // Every fire time that counts is recorded, also once the task is known to be due.
+        if (state.fired.insert_or_assign(fired_key(record.uid, t), t).second) due = true;
+      }
+      if (!due || reported_.count(record.uid) != 0) continue;
+      const Task* task = tasks.find(key);
+      if (task == nullptr) continue;
+      reported_.insert(record.uid);
+      result_.due.push_back(reminder_notification(*task, lists, now_));
+    }
+  }
+  if (next_bucket_ < buckets_) return false;
+
   for (auto it = state.snoozed.begin(); it != state.snoozed.end();) {
-    if (it->second > now) {
+    if (it->second > now_) {
       ++it;
       continue;
     }
     const std::string uid = it->first;
     it = state.snoozed.erase(it);
-    if (reported.count(uid)) continue;
+    if (reported_.count(uid)) continue;
     for (const std::string& key : tasks.keys_with_uid(uid)) {
       const TaskRecord* record = tasks.record(key);
       if (record == nullptr || record->completed) continue;
       const Task* task = tasks.find(key);
       if (task == nullptr) continue;
-      reported.insert(uid);
-      result.due.push_back(reminder_notification(*task, lists, now));
+      reported_.insert(uid);
+      result_.due.push_back(reminder_notification(*task, lists, now_));
       break;
     }
   }
 
-  const Instant forget_before = add_seconds(now, -kFiredLifetimeSeconds);
+  const Instant forget_before = add_seconds(now_, -kFiredLifetimeSeconds);
   std::erase_if(state.fired, [&](const auto& entry) { return entry.second <= forget_before; });
 
-  result.state_changed = !had_since || state.fired.size() != fired_before || state.snoozed.size() != snoozed_before;
-  return result;
+  result_.state_changed = !had_since_ || state.fired.size() != fired_before_ || state.snoozed.size() != snoozed_before_;
+  return true;
+}
+
+DueReminders collect_due_reminders(AlarmState& state, Instant now, std::optional<std::int64_t> default_reminder,
+                                   const TaskMap& tasks, const std::vector<TaskList>& lists) {
+  DueReminderCheck check(now, default_reminder);
+  while (!check.step(state, tasks, lists)) {
+  }
+  return check.take();
 }
 
 }  // namespace tasks_core

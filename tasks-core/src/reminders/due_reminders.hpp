@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,40 @@ struct DueReminders {
 // changed or something is due (see run_reminder_check).
 DueReminders collect_due_reminders(AlarmState& state, Instant now, std::optional<std::int64_t> default_reminder,
                                    const TaskMap& tasks, const std::vector<TaskList>& lists);
+
+// The same check a part of the tasks at a time, so that the caller can let the store go between
+// parts: a check of every task holds it for as long as the zone and date work of thousands of
+// tasks takes. Each step runs with the store's mutex held, then the reminder state's, both
+// released between steps. A task changed, added or removed between steps is seen as it was when
+// its part was walked (as if the check had run just before or just after the change); a rehash of
+// the map starts the walk over, which shows nothing twice (a recorded reminder is not due again).
+class DueReminderCheck {
+ public:
+  DueReminderCheck(Instant now, std::optional<std::int64_t> default_reminder);
+
+  // Walks the next part of the tasks; the step that ends the walk also ends the snoozes whose
+  // time has come and forgets old fired entries. True once the check is complete.
+  bool step(AlarmState& state, const TaskMap& tasks, const std::vector<TaskList>& lists);
+
+  // What the complete check found (as collect_due_reminders answers it).
+  DueReminders take() { return std::move(result_); }
+
+  // The least number of tasks one step walks (whole buckets of the map, so a few more at times).
+  static constexpr std::size_t kTasksPerStep = 32;
+
+ private:
+  Instant now_;
+  std::optional<std::int64_t> default_reminder_;
+  bool started_ = false;
+  Instant window_start_{};
+  std::size_t fired_before_ = 0;
+  std::size_t snoozed_before_ = 0;
+  bool had_since_ = false;
+  std::size_t next_bucket_ = 0;
+  std::size_t buckets_ = 0;  // the map's bucket count when the walk began
+  std::set<std::string> reported_;
+  DueReminders result_;
+};
 
 // Snoozes a task's reminder for 1 to 10,080 minutes from now (0 counts as 1, more as 10,080),
 // replacing an earlier snooze. True when the state changed.

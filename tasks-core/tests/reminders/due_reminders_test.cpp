@@ -356,6 +356,46 @@ TEST_F(RemindersTest, CompletedTasksAndGoneTasksNeverRemind) {
   EXPECT_EQ(keys_of(state_.snoozed), std::vector<std::string>{"later"});
 }
 
+// The check done a part at a time, with the map changed between the parts: tasks added (enough to
+// rehash it, which starts the walk over) and removed. Each task is shown at most once, every task
+// kept throughout is shown, and a snooze whose time has come ends with the last part.
+TEST_F(RemindersTest, ACheckInPartsShowsEachTaskOnceWhateverChangesBetweenThem) {
+  state_.since = at("2024-04-01T00:00:00Z");
+  const auto due_task = [](const std::string& uid) {
+    Task t = task(uid);
+    t.reminders = {Reminder::absolute("2024-05-01T07:00:00Z")};
+    return t;
+  };
+  constexpr int kKept = 300;
+  for (int i = 0; i < kKept; ++i) put(due_task("kept-" + std::to_string(i)));
+  for (int i = 0; i < 40; ++i) put(due_task("gone-" + std::to_string(i)));
+  Task snoozed = task("snoozed");
+  snoozed.due = "2024-06-01";
+  put(snoozed);
+  state_.snoozed = {{"snoozed", at("2024-05-01T06:30:00Z")}};
+
+  DueReminderCheck parts(at("2024-05-01T07:00:05Z"), default_reminder_);
+  int steps = 1;
+  ASSERT_FALSE(parts.step(state_, tasks_, kLists));
+  for (int i = 0; i < 40; ++i) tasks_.erase(task("gone-" + std::to_string(i)).id);
+  const std::size_t buckets = tasks_.records().bucket_count();
+  for (int i = 0; tasks_.records().bucket_count() == buckets; ++i) put(due_task("added-" + std::to_string(i)));
+  while (!parts.step(state_, tasks_, kLists)) ++steps;
+  EXPECT_GT(steps, 2);
+
+  DueReminders r = parts.take();
+  std::vector<std::string> uids = uids_of(r.due);
+  EXPECT_EQ(std::adjacent_find(uids.begin(), uids.end()), uids.end()) << "a task shown twice";
+  for (int i = 0; i < kKept; ++i) {
+    EXPECT_TRUE(std::binary_search(uids.begin(), uids.end(), "kept-" + std::to_string(i))) << i;
+  }
+  EXPECT_TRUE(std::binary_search(uids.begin(), uids.end(), "snoozed"));
+  EXPECT_TRUE(state_.snoozed.empty());
+  EXPECT_TRUE(r.state_changed);
+  // Whatever was recorded is not due again.
+  EXPECT_TRUE(check("2024-05-01T07:00:10Z").due.empty());
+}
+
 TEST_F(RemindersTest, NotificationTexts) {
   struct Case {
     const char* now;

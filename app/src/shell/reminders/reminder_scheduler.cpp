@@ -66,13 +66,26 @@ void reminder_pass(const ShellApp& app) {
   if (!settings.reminders) return;
   const tasks_core::Instant now = tasks_core::Instant::from_time_point(tasks_core::now());
 
-  std::vector<tasks_core::DueReminder> due;
-  {
-    auto store = state.store.lock();
+  // A part of the tasks at a time: commands that wait for the store go between the parts. The
+  // store's mutex is taken before the reminder state's, and both are let go after each part.
+  tasks_core::DueReminderCheck check(now, settings.default_reminder);
+  for (;;) {
+    bool done = false;
+    {
+      auto store = state.store.lock();
+      auto reminders = state.reminder_state.lock();
+      done = check.step(*reminders, store->tasks, store->lists);
+    }
+    if (done) break;
+    state.store.let_waiting_go_first();
+  }
+  tasks_core::DueReminders found = check.take();
+  // The file is written without the store: the reminder state's mutex keeps its writes apart.
+  if (found.state_changed || !found.due.empty()) {
     auto reminders = state.reminder_state.lock();
-    due = tasks_core::run_reminder_check(*reminders, state.reminder_state_path, now, settings.default_reminder,
-                                         store->tasks, store->lists);
-  }  // the reminder state's mutex goes first, then the store's
+    tasks_core::save_alarm_state(*reminders, state.reminder_state_path);
+  }
+  std::vector<tasks_core::DueReminder> due = std::move(found.due);
   if (due.empty()) return;
 
   bool summary = false;
