@@ -115,6 +115,8 @@ class SoakOracle {
     record.user = WishKind::Text;
     record.summary = summary;
     record.list = list;
+    // The other client deleted the copy holding that very text meanwhile, as if after the user.
+    if (record.other == Change::Deleted && record.deleted_summary == summary) record.user = WishKind::Any;
   }
 
   // Before a user action: each task the other client deleted that the user's list no longer
