@@ -106,6 +106,19 @@ class SoakOracle {
     }
   }
 
+  // An undo took back the user's deletion of a task still in sight: the deletion had met another
+  // change, which brought the task back in a conflict, and that conflict now holds `summary` in
+  // `list` as the user's side instead of the deletion. That is the user's wish from now on.
+  void user_withdrew_deletion(const std::string& uid, const std::string& summary, const std::string& list) {
+    note(uid, "user undid its deletion, which a conflict held");
+    Record& record = records_[uid];
+    record.user = WishKind::Text;
+    record.summary = summary;
+    record.list = list;
+    // The other client deleted the copy holding that very text meanwhile, as if after the user.
+    if (record.other == Change::Deleted && record.deleted_summary == summary) record.user = WishKind::Any;
+  }
+
   // Before a user action: each task the other client deleted that the user's list no longer
   // holds, though the user did not delete it, has gone from the user's sight.
   template <class Present>

@@ -408,12 +408,24 @@ class SoakServerTest : public ServerSyncTest {
     tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(index));
     user_act([&](Store& s) {
       const auto before = seen(s);
+      std::set<std::string> deletions_in_conflict;  // UIDs whose conflict sets a deletion against theirs
+      for (const auto& view : tasks_core::conflict_views(s)) {
+        if (!view.mine && view.theirs) deletions_in_conflict.insert(view.theirs->uid);
+      }
       if (!tasks_core::restore_deleted(s, token).ok()) return;
       // A task brought back is what it was before its deletion: the user's wish then holds again.
       for (const auto& [uid, is] : seen(s)) {
         if (before.count(uid) == 0 && undo_wishes_[token].count(uid) != 0) {
           oracle_.restore_wish(uid, undo_wishes_[token][uid], is.summary, is.list);
           restored_.insert(uid);
+        }
+      }
+      // A task this deletion took that stayed in sight, in a conflict with another change: the undo
+      // puts a text of the user's in the deletion's place there.
+      for (const auto& view : tasks_core::conflict_views(s)) {
+        if (view.mine && deletions_in_conflict.count(view.mine->uid) != 0 && before.count(view.mine->uid) != 0 &&
+            undo_wishes_[token].count(view.mine->uid) != 0) {
+          oracle_.user_withdrew_deletion(view.mine->uid, view.mine->summary, view.list_id);
         }
       }
     });

@@ -690,6 +690,68 @@ TEST(SettleByCopy, UndoingADeletionOfATaskShowingTheUsersDeletionGivesBackTheUse
   }
 }
 
+// A subtask goes with its parent's deletion, which meets another change made elsewhere: the
+// conflict sets the deletion against the server's copy. The user moves the task to another list
+// and back while the conflict stands (the move unlinks it from the deleted parent, an edit made
+// here on the server's text), then undoes the deletion. The undo puts that text, which holds the
+// other client's change, in the deletion's place; once the server is found unchanged both sides
+// agree and the conflict ends, the other client's change kept.
+TEST(SettleByCopy, UndoingADeletionAfterMovingTheTaskAwayAndBackKeepsTheOtherChange) {
+  const std::string parent_href = kList + "p1.ics";
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  Store store = store_with(EntryState::Synced, "\"e1\"");
+  store.entries[task_key(parent_href)] =
+      Entry{parent_href,
+            kList,
+            "\"p1\"",
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:p1\r\nSUMMARY:Parent\r\nEND:VTODO\r\n"
+            "END:VCALENDAR\r\n",
+            EntryState::Synced,
+            1};
+  reindex_entry(store, task_key(parent_href));
+  store.entries.at(key).ics = text("Mine", "RELATED-TO:p1\r\n");
+  reindex_entry(store, key);
+  store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Created, store.entries.at(key).ics}};
+
+  auto deletion = tombstone_tasks(store, {parent_href});
+  ASSERT_TRUE(deletion.ok());
+  PushMemory memory;
+  const FetchedObject theirs{kHref, text("Mine", "RELATED-TO:p1\r\nDESCRIPTION:theirs\r\n"), "\"e2\""};
+  ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+  // Each move's two halves reach the server.
+  const auto push_move = [&](const std::string& from, const std::string& to, const char* tag) {
+    std::vector<std::string> notices;
+    for (const auto& [change_key, outcome] :
+         {std::pair{from, PutOutcome::stored(std::nullopt)}, std::pair{to, PutOutcome::stored(std::string(tag))}}) {
+      const Entry& entry = store.entries.at(change_key);
+      merge_outcome(store,
+                    PendingChange{change_key, entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state},
+                    outcome, notices);
+    }
+  };
+  ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+  push_move(key, moved_key, "\"m1\"");
+  ASSERT_TRUE(move_subtree(store, moved_href, kList).ok());
+  push_move(moved_key, key, "\"e3\"");
+  ASSERT_TRUE(restore_deleted(store, *deletion).ok());
+
+  ASSERT_EQ(store.conflicts.count(key), 1u);
+  ASSERT_TRUE(store.conflicts.at(key).local.has_value());
+  auto mine = task_from_entry(kHref, kList, *store.conflicts.at(key).local, false);
+  ASSERT_TRUE(mine.ok());
+  EXPECT_EQ(mine->description, "theirs");  // never an older text of the user's without it
+
+  apply_remote_objects(store, kList, {ListedObject{kHref, "\"e3\""}, ListedObject{parent_href, "\"p1\""}}, {},
+                       std::string("8"));
+  EXPECT_TRUE(store.conflicts.empty());
+  const Task* task = store.tasks.find(key);
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->description, "theirs");
+}
+
 // A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
 // when the server may have it (a deletion with a tag, or a creation sent without answer), nor when
 // the entry changed since the change was copied.
