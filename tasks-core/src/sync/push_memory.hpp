@@ -29,8 +29,9 @@ struct PushMemory {
   // which only the user can tell.
   std::set<std::string> unsettled_creations;
   // Task keys of old objects of moved tasks whose changed content the move took along: their
-  // deletion, under the tag of that content, is this program's own, and finding them gone is no
-  // news.
+  // deletion, under the tag of that content, is this program's own, and finding them gone marks no
+  // undo as deleted elsewhere (the moved task, unless a shown conflict holds both its texts, still
+  // waits in a conflict with that deletion).
   std::set<std::string> carried_keys;
 };
 

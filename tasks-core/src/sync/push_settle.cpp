@@ -102,10 +102,12 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     // which may have been stored and deleted elsewhere since.
     const bool held = change.etag.has_value() || memory.unsettled_creations.count(change.key) != 0;
     auto moved = moved_copy_of(store, change.key, entry.ics);
-    if (moved && unchanged && held && !carried && !own && store.entries.at(*moved).state == EntryState::Created &&
+    if (moved && unchanged && held && !own && store.entries.at(*moved).state == EntryState::Created &&
         !shows_both_sides(store, *moved)) {
       // Deleted elsewhere while the task was being moved here: the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
+      // So too when a change made there went with the move earlier and the user has settled that
+      // conflict since: a deletion after it is news the user has not seen.
       // A task moved while it showed a conflict keeps that one (it holds both texts) and is created:
       // the user decides on it there.
       const Entry held = store.entries.at(*moved);

@@ -389,16 +389,22 @@ TEST(SettleByCopy, AMovedSubtaskInAConflictKeepsTheUsersText) {
 
 // The old object of a task being moved is found deleted elsewhere: the move does not bring it back
 // behind that deletion's back; the moved task waits in a conflict. So too when the old object was
-// a creation whose answer never came: it may have been stored and deleted elsewhere since.
+// a creation whose answer never came: it may have been stored and deleted elsewhere since, and
+// when a change made there went with the move before and the user has settled that conflict since.
 TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   const std::string moved_href = kOther + "t1.ics";
-  for (const bool unsure_creation : {false, true}) {
-    SCOPED_TRACE(unsure_creation ? "a creation without answer" : "an object the server had");
+  enum class Old { Held, UnsureCreation, CarriedAndSettled };
+  for (const Old old : {Old::Held, Old::UnsureCreation, Old::CarriedAndSettled}) {
+    const bool unsure_creation = old == Old::UnsureCreation;
+    SCOPED_TRACE(unsure_creation    ? "a creation without answer"
+                 : old == Old::Held ? "an object the server had"
+                                    : "an object whose change went with the move, its conflict settled");
     Store store = store_with(EntryState::Deleted, unsure_creation ? std::nullopt : std::optional("\"e1\""));
     const PendingChange change = change_of(store);
     store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
     reindex_entry(store, task_key(moved_href));
     PushMemory memory;
+    if (old == Old::CarriedAndSettled) memory.carried_keys.insert(change.key);
     if (unsure_creation) {
       PendingChange creation = change;
       creation.state = EntryState::Created;
