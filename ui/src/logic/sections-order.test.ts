@@ -21,24 +21,30 @@ const views = ['today', 'upcoming', 'important', 'all', 'plan', 'list:L1', 'list
 const searches = ['', ' ', 'milk', 'MILK', 'report', '#home', '-#home', '!1', 'is:done', 'is:later', 'is:open', 'due:today', 'list:work', '-milk', 'zzz', '""'];
 const sorts: SortMode[] = ['smart', 'manual', 'priority', 'title', 'created'];
 
+// The options of one ordered view: completed shown or not, some rows collapsed, every list and two
+// saved searches, every ninth task kept in place.
+function viewOptions(tasks: Task[], sort: SortMode, showCompleted: boolean, collapsed: Record<string, boolean>): Omit<SectionOptions, 'search'> {
+  return {
+    showCompleted,
+    collapsed,
+    sort,
+    lists,
+    savedSearches: [
+      { id: 'waiting', name: 'Waiting', query: 'is:later' },
+      { id: 'done', name: 'Done', query: 'is:done milk' },
+    ],
+    keep: new Set(tasks.filter((_, n) => n % 9 === 0).map((t) => t.id)),
+    now,
+  };
+}
+
 // One case per store and view (each one every sort order and search), small enough for a busy machine.
 describe.each([1, 2, 3, 4, 5, 6])('sections ordered once and filtered by the search, store %i', (seed) => {
   const tasks = store(seed, 60);
   it.each(views)('equal the sections sorted anew in %s', (view) => {
     const pick = generator(seed * 7 + view.length);
     for (const sort of sorts) {
-      const options: Omit<SectionOptions, 'search'> = {
-        showCompleted: pick(2) === 0,
-        collapsed: pick(2) === 0 ? { u1: true, u2: true, [`u${pick(60)}`]: true } : {},
-        sort,
-        lists,
-        savedSearches: [
-          { id: 'waiting', name: 'Waiting', query: 'is:later' },
-          { id: 'done', name: 'Done', query: 'is:done milk' },
-        ],
-        keep: new Set(tasks.filter((_, n) => n % 9 === 0).map((t) => t.id)),
-        now,
-      };
+      const options = viewOptions(tasks, sort, pick(2) === 0, pick(2) === 0 ? { u1: true, u2: true, [`u${pick(60)}`]: true } : {});
       const ordered = orderView(view, tasks, options);
       for (const search of searches) {
         const expected = shape(referenceSections(view, tasks, { ...options, search }));
@@ -56,18 +62,7 @@ describe.each([1, 2, 3, 4])('an ordered view brought up to date after edits, sto
     let patchedCount = 0;
     for (const sort of sorts) {
       let tasks = store(seed, 60);
-      const options: Omit<SectionOptions, 'search'> = {
-        showCompleted: pick(2) === 0,
-        collapsed: pick(2) === 0 ? { u1: true, [`u${pick(60)}`]: true } : {},
-        sort,
-        lists,
-        savedSearches: [
-          { id: 'waiting', name: 'Waiting', query: 'is:later' },
-          { id: 'done', name: 'Done', query: 'is:done milk' },
-        ],
-        keep: new Set(tasks.filter((_, n) => n % 9 === 0).map((t) => t.id)),
-        now,
-      };
+      const options = viewOptions(tasks, sort, pick(2) === 0, pick(2) === 0 ? { u1: true, [`u${pick(60)}`]: true } : {});
       let ordered = orderView(view, tasks, options);
       for (let step = 0; step < 12; step += 1) {
         // The sections without a search are made before most steps: those are brought up to date too.

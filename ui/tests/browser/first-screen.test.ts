@@ -13,6 +13,11 @@ const suite = useBrowserSuite();
 // Overdue, so that the opened view ("today") draws a section heading with its count.
 const tasks = Array.from({ length: 30 }, (_, n) => makeTask({ uid: `row${n}`, listId: INBOX, summary: `Row ${n}`, due: '2020-01-01' }));
 const shown = tasks.slice(0, 3);
+// A start on "today" that remembers those rows as its first screen.
+const remembersShown = {
+  'quorvel-view': JSON.stringify('today'),
+  [FIRST_SCREEN_KEY]: JSON.stringify({ view: 'today', ids: shown.map((t) => t.id) }),
+};
 
 const subtitle = (page: Page) => page.locator('[data-slot="task-list-subtitle"]').innerText();
 const inboxCount = (page: Page) => page.getByRole('navigation', { name: 'Views' }).locator('span.tabular-nums').count();
@@ -22,11 +27,7 @@ const layoutInert = (page: Page) => page.locator('[data-frame="layout"]').evalua
 describe('the first screen from its own part of the data', () => {
   it('draws the remembered rows first, counts and offers nothing until the whole snapshot is in, then ends as without them', async () => {
     const backend = new FakeBackend(makeFixture({ tasks }));
-    const storage = {
-      'quorvel-view': JSON.stringify('today'),
-      [FIRST_SCREEN_KEY]: JSON.stringify({ view: 'today', ids: shown.map((t) => t.id) }),
-    };
-    const opened = await suite.open({ backend, storage, navigate: false });
+    const opened = await suite.open({ backend, storage: remembersShown, navigate: false });
     const release = opened.holdRequests(/^\/data\/snapshot\.json$/);
     await opened.goto();
     const { page } = opened;
@@ -57,11 +58,7 @@ describe('the first screen from its own part of the data', () => {
 
   it('reads the whole snapshot only once the remembered screen is painted', async () => {
     const backend = new FakeBackend(makeFixture({ tasks }));
-    const storage = {
-      'quorvel-view': JSON.stringify('today'),
-      [FIRST_SCREEN_KEY]: JSON.stringify({ view: 'today', ids: shown.map((t) => t.id) }),
-    };
-    const opened = await suite.open({ backend, storage, navigate: false });
+    const opened = await suite.open({ backend, storage: remembersShown, navigate: false });
     const release = opened.holdRequests(/^\/data\/first\.json$/);
     await opened.goto();
     const { page, requests } = opened;
