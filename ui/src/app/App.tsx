@@ -1,6 +1,6 @@
 // The main window's root: theme, start-up, timers, and the screen for the state the page is in.
 import { useEffect, useState } from 'react';
-import { MotionConfig } from 'motion/react';
+import { LazyMotion, MotionConfig } from 'motion/react';
 import { Toaster } from '@/components/ui/toaster';
 import { TooltipProvider } from '@/components/ui/tooltip';
 import { messageOf } from '@/store/context';
@@ -10,13 +10,16 @@ import { updaterStore } from '@/store/updater-store';
 import { useMainShortcuts } from '@/keyboard/main-shortcuts';
 import { useTheme } from '@/theme/use-theme';
 import { suppressContextMenu } from './context-menu';
-import { LATER_FALLBACK_MS, detailPaneModule, dialogsModule } from './later-screens';
-import { loadAfterFirstFrame } from './later-module';
+import { LATER_FALLBACK_MS, detailPaneModule, dialogsModule, motionFeaturesModule, rowGlideModule } from './later-screens';
+import { loadAfterFirstFrame, loadedLater } from './later-module';
 import { LaterDialogs } from './LaterDialogs';
 import { InitFailure } from './InitFailure';
 import { SignInScreen } from '@/sign-in/SignInScreen';
 import { startMainWindow } from './start-main-window';
 import { WorkingLayout } from './WorkingLayout';
+
+// Motion components draw at once without their features and animate once these are loaded.
+const motionFeatures = () => loadedLater(motionFeaturesModule).then((m) => m.default);
 
 export function App() {
   useTheme();
@@ -38,7 +41,7 @@ export function App() {
   useEffect(() => snoozeWakeTimer(uiStore), []);
   useEffect(() => updateCheckTimer(updaterStore), []);
   useEffect(() => suppressContextMenu(document), []);
-  useEffect(() => loadAfterFirstFrame([dialogsModule, detailPaneModule], LATER_FALLBACK_MS), []);
+  useEffect(() => loadAfterFirstFrame([dialogsModule, detailPaneModule, motionFeaturesModule, rowGlideModule], LATER_FALLBACK_MS), []);
   useMainShortcuts();
 
   let screen = null;
@@ -48,6 +51,7 @@ export function App() {
   return (
     <div data-root="app" className="h-full">
       <MotionConfig reducedMotion="user">
+        <LazyMotion features={motionFeatures}>
         <TooltipProvider delayDuration={300}>
           {screen}
           {failure === null && (
@@ -57,6 +61,7 @@ export function App() {
             </>
           )}
         </TooltipProvider>
+        </LazyMotion>
       </MotionConfig>
     </div>
   );

@@ -1,6 +1,6 @@
 // The signed-in frame: the sidebar (sliding on wide windows, a drawer on narrow ones), and the
 // main column with its banners, the current view and the detail pane beside it.
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { ConflictBanner } from '@/conflicts/ConflictBanner';
 import { uiStore, useUi } from '@/store/ui-store';
 import { TaskDetail } from '@/task-detail/TaskDetail';
@@ -36,7 +36,7 @@ export function WorkingLayout() {
     <div data-frame="layout" inert={firstPart} aria-busy={firstPart || undefined} className="flex h-full overflow-hidden bg-background text-foreground">
       <AnimatePresence initial={false}>
         {!narrow && sidebarOpen && (
-          <motion.aside
+          <m.aside
             key="sidebar"
             data-frame="sidebar"
             className="h-full shrink-0 overflow-hidden border-r bg-sidebar text-sidebar-foreground"
@@ -48,14 +48,14 @@ export function WorkingLayout() {
             <div className="h-full w-64">
               <Sidebar drawer={false} />
             </div>
-          </motion.aside>
+          </m.aside>
         )}
       </AnimatePresence>
       <AnimatePresence>
         {narrow && drawerOpen && (
-          <motion.div key="drawer" data-frame="drawer" className="fixed inset-0 z-40" initial={{ opacity: 0 }} animate={{ opacity: 1 }} exit={{ opacity: 0 }} transition={SLIDE}>
+          <m.div key="drawer" data-frame="drawer" className="fixed inset-0 z-40" initial={{ opacity: 0 }} animate={{ opacity: 1 }} exit={{ opacity: 0 }} transition={SLIDE}>
             <div data-frame="drawer-backdrop" className="absolute inset-0 bg-black/40" onClick={() => uiStore.getState().setDrawerOpen(false)} />
-            <motion.aside
+            <m.aside
               className="absolute inset-y-0 left-0 w-72 max-w-[85vw] bg-sidebar text-sidebar-foreground shadow-xl"
               initial={{ x: '-100%' }}
               animate={{ x: 0 }}
@@ -64,8 +64,8 @@ export function WorkingLayout() {
               {...swipe}
             >
               <Sidebar drawer />
-            </motion.aside>
-          </motion.div>
+            </m.aside>
+          </m.div>
         )}
       </AnimatePresence>
       <main data-frame="main" className="flex min-w-0 flex-1 flex-col">

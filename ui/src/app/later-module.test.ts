@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { laterModule, loadAfterFirstFrame } from './later-module';
+import { laterModule, loadAfterFirstFrame, loadedLater } from './later-module';
 
 describe('laterModule', () => {
   it('loads once, tells its subscribers, and tries again after a failure', async () => {
@@ -15,6 +15,20 @@ describe('laterModule', () => {
     expect(module.current()).toEqual({ name: 'screens' });
     expect(importer).toHaveBeenCalledTimes(2);
     expect(told).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('loadedLater', () => {
+  it('settles with the module once another request has loaded it, asking for nothing itself', async () => {
+    const importer = vi.fn().mockResolvedValue({ name: 'features' });
+    const module = laterModule(importer);
+    const waiting = loadedLater(module);
+    await Promise.resolve();
+    expect(importer).not.toHaveBeenCalled();
+    await module.load();
+    await expect(waiting).resolves.toEqual({ name: 'features' });
+    await expect(loadedLater(module)).resolves.toEqual({ name: 'features' });
+    expect(importer).toHaveBeenCalledTimes(1);
   });
 });
 

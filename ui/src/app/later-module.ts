@@ -40,6 +40,18 @@ export function laterModule<T>(importer: () => Promise<T>): LaterModule<T> {
   };
 }
 
+/** Settles with `module` once someone has loaded it, without asking for it itself. */
+export function loadedLater<T>(module: LaterModule<T>): Promise<T> {
+  const value = module.current();
+  if (value !== null) return Promise.resolve(value);
+  return new Promise((resolve) => {
+    const stop = module.subscribe(() => {
+      stop();
+      resolve(module.current()!);
+    });
+  });
+}
+
 /** Starts loading `module`; a failure is logged, and the next request tries again. */
 function loadLogged(module: LaterModule<unknown>): void {
   module.load().catch((error: unknown) => console.error('a part of the page could not be loaded', error));

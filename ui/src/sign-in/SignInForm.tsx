@@ -1,7 +1,7 @@
 // The sign-in form: server address, user name, password and the certificate switch; sends them
 // exactly as typed and shows a refusal's text in a box that shakes on every failed attempt.
 import { useRef, useState, type FormEvent } from 'react';
-import { motion } from 'motion/react';
+import { m } from 'motion/react';
 import { ChevronRight, CircleAlert, Loader2 } from 'lucide-react';
 import type { Account } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
@@ -106,7 +106,7 @@ export function SignInForm({ initial = null, submitLabel = 'Connect', onSuccess 
         )}
       </div>
       {failure && (
-        <motion.div
+        <m.div
           key={failure.attempt}
           data-slot="sign-in-error"
           role="alert"
@@ -117,7 +117,7 @@ export function SignInForm({ initial = null, submitLabel = 'Connect', onSuccess 
         >
           <CircleAlert className="mt-0.5 size-4 shrink-0" aria-hidden />
           <span>{failure.text}</span>
-        </motion.div>
+        </m.div>
       )}
       <Button type="submit" disabled={busy || incomplete}>
         {busy ? (

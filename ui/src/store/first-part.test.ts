@@ -2,12 +2,12 @@ import { describe, expect, it } from 'vitest';
 import type { FirstPart } from '@/bridge/first-part';
 import type { Snapshot } from '@/bridge/records';
 import { task } from '@/logic/test-tasks';
-import type { StoreDeps } from './context';
+import type { Listen, StoreDeps } from './context';
 import { createUiStore } from './ui-store';
 import { FakeApi, FakeEvents, ToastRecorder, flush, list, memoryStorage, snapshot, started, status, type TestStore } from './test-support';
 
 /** A store whose start reads `part` first and paints when the test says. */
-function storeWithPart(part: FirstPart | null) {
+function storeWithPart(part: FirstPart | null, listen?: Listen) {
   const fake = new FakeApi();
   const events = new FakeEvents();
   const toasts = new ToastRecorder();
@@ -19,7 +19,7 @@ function storeWithPart(part: FirstPart | null) {
     readSnapshot: () => fake.api.getSnapshot(),
     readFirstPart: () => Promise.resolve(part),
     afterPaint: () => painted,
-    listen: events.listen,
+    listen: listen ?? events.listen,
     toasts,
     storage,
     randomId: () => '00000000-0000-4000-8000-000000000001',
@@ -70,6 +70,30 @@ describe('the start from a first part', () => {
     await done;
     await t.fake.answer('get_settings', null);
     expect(values(t)).toEqual(await wholeAlone());
+  });
+
+  it('asks for the status right behind the subscription to its changes, before that is answered', async () => {
+    let subscribe!: () => void;
+    let askedBefore = -1;
+    const { t, paint } = storeWithPart({ view: 'list:L1', snapshot: { ...whole, tasks: [parent] } }, (event) => {
+      if (event !== 'sync-status') return Promise.resolve(() => {});
+      askedBefore = t.fake.callsOf('get_status').length;
+      return new Promise((resolve) => (subscribe = () => resolve(() => {})));
+    });
+    const done = t.store.getState().init();
+    await flush();
+    expect(askedBefore).toBe(0);
+    expect(t.fake.callsOf('get_status')).toHaveLength(1);
+    await t.fake.answer('get_status', status({ pending: 2 }));
+    expect(t.store.getState().firstPart).toBe(false);
+    subscribe();
+    await flush();
+    expect(t.store.getState()).toMatchObject({ firstPart: true, status: { pending: 2 } });
+    paint();
+    await flush();
+    await t.fake.answer('get_snapshot', whole);
+    await done;
+    expect(t.store.getState()).toMatchObject({ ready: true, revision: 5 });
   });
 
   it('holds back what needs the whole data while only the first part is in', async () => {

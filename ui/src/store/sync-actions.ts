@@ -1,7 +1,7 @@
 // Start-up, synchronisation, sign-in and sign-out, and the settings.
 //
-// Trap: "sync-status" is subscribed before the status is asked for, and the answer is applied as
-// soon as it arrives. The answer and the events then reach the page in the order the native side
+// Trap: "sync-status" is subscribed before the status is asked for (sent first: the program takes a
+// page's calls in order), and the answer is applied as soon as it arrives. The answer and the events then reach the page in the order the native side
 // produced them; asked first, a run that ended in between would leave the page "syncing" for good.
 import type { ConnectArgs, SettingsPatch } from '@/bridge/records';
 import { readPref, writePref } from '@/lib/prefs';
@@ -31,15 +31,20 @@ export function syncActions(ctx: StoreContext): SyncActions {
   };
 
   const start = async (): Promise<void> => {
-    await listen('sync-status', (status) => ctx.set({ status }));
+    const subscribed = listen('sync-status', (status) => ctx.set({ status }));
     const askStatus = () => api.getStatus().then((status) => ctx.set({ status }));
     let status: Promise<void> | null = null;
     if (ctx.deps.readFirstPart) {
       // The first screen drawn from its own part of the data (with the status beside it), painted
-      // before the whole snapshot is read; events wait for the whole one as without it.
+      // before the whole snapshot is read; events wait for the whole one as without it. The status
+      // is asked right behind the subscription, not after its answer: both are sent in this turn,
+      // in this order, and the program takes a page's calls in the order they were sent.
       status = askStatus();
       // Its failure fails the start below; until then it is no unhandled rejection.
       status.catch(() => {});
+    }
+    await subscribed;
+    if (ctx.deps.readFirstPart && status) {
       const first = await ctx.deps.readFirstPart();
       // The page's own timing marks, read by the bench beside the one of the first drawing.
       if (first) performance.mark('quorvel-first-part-read');

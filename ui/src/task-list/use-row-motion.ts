@@ -1,11 +1,13 @@
 // The rows' animations: rows that leave stay a moment as fading rows (the list is drawn again
 // without them after 240 ms) and moved rows glide to their new place. A change of more than 20
-// rows, or the user's wish for reduced motion, draws the new rows at once.
+// rows, or the user's wish for reduced motion, draws the new rows at once; so does a change before
+// the glide's module has loaded (it loads after the first drawing).
 import { useEffect, useLayoutEffect, useReducer, useRef, type RefObject } from 'react';
 import { useKeptUpdate } from '@/lib/use-kept-memo';
-import { animate, useReducedMotionConfig } from 'motion/react';
+import { useReducedMotionConfig } from 'motion/react';
+import { rowGlideModule } from '@/app/later-screens';
 import { type ViewSection, rowsInSamePlaces } from '@/logic/sections';
-import { GLIDE_MS, SETTLE_MS, type ShownSection, glides, rowChange, shownAfterEdit, withLeavingRows } from './row-motion';
+import { SETTLE_MS, type ShownSection, glides, rowChange, shownAfterEdit, withLeavingRows } from './row-motion';
 
 interface Step {
   sections: readonly ViewSection[];
@@ -76,13 +78,14 @@ export function useRowMotion(sections: readonly ViewSection[], container: RefObj
   // Moved rows glide from their old place.
   useLayoutEffect(() => {
     const box = container.current;
-    if (!box || !current.animate) return;
+    const glide = rowGlideModule.current()?.glide;
+    if (!box || !current.animate || !glide) return;
     const { places } = current;
     for (const element of box.querySelectorAll<HTMLElement>('[data-row-key]')) {
       const old = places.get(element.dataset.rowKey!);
       const top = element.offsetTop;
       if (old !== undefined && glides(old, top, box.scrollTop, box.clientHeight)) {
-        animate(element, { y: [old - top, 0] }, { duration: GLIDE_MS / 1000, ease: [0.22, 1, 0.36, 1] });
+        glide(element, old - top);
       }
     }
   }, [shown, current, container]);

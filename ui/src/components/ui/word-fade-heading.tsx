@@ -1,6 +1,6 @@
 // A heading whose words fade in one after another (the sign-in screen's welcome).
 import type { ComponentProps } from 'react';
-import { motion } from 'motion/react';
+import { m } from 'motion/react';
 import { cn } from '@/lib/cn';
 
 export function WordFadeHeading({ text, className, ...props }: { text: string } & Omit<ComponentProps<'h1'>, 'children'>) {
@@ -8,7 +8,7 @@ export function WordFadeHeading({ text, className, ...props }: { text: string } 
   return (
     <h1 data-slot="word-fade-heading" aria-label={text} className={cn('text-2xl font-semibold tracking-tight', className)} {...props}>
       {words.map((word, i) => (
-        <motion.span
+        <m.span
           key={`${i}-${word}`}
           aria-hidden
           className="inline-block"
@@ -18,7 +18,7 @@ export function WordFadeHeading({ text, className, ...props }: { text: string } 
         >
           {word}
           {i < words.length - 1 ? '\u00a0' : ''}
-        </motion.span>
+        </m.span>
       ))}
     </h1>
   );
