@@ -7,7 +7,8 @@
 
 namespace tasks_core {
 
-// Each key's entry and history are copied whole. While the copy catches up, the walk goes over the
+// Each key's entry and history are kept as the file's texts of them, written when the key is taken:
+// a save writes the file from those texts, so an entry that did not change is not written again. While the copy catches up, the walk goes over the
 // store's buckets in order: a key in a bucket already walked that changes afterwards (and a key
 // added there) is marked changed, and the step that ends the update takes it again. A rehash moves
 // keys between buckets, so the walk then starts over.
@@ -15,17 +16,12 @@ namespace tasks_core {
 void CacheCopy::copy_key(const Store& store, const std::string& key) {
   auto entry = store.entries.find(key);
   if (entry == store.entries.end()) {
-    data_.entries.erase(key);
-    data_.history.erase(key);
+    kept_.erase(key);
     return;
   }
-  data_.entries.insert_or_assign(key, entry->second);
   auto versions = store.history.find(key);
-  if (versions == store.history.end()) {
-    data_.history.erase(key);
-  } else {
-    data_.history.insert_or_assign(key, versions->second);
-  }
+  kept_.insert_or_assign(key,
+                         entry_texts_of(entry->second, versions == store.history.end() ? nullptr : &versions->second));
 }
 
 void CacheCopy::start_filling(Store& store) {
@@ -34,8 +30,7 @@ void CacheCopy::start_filling(Store& store) {
   filling_ = true;
   next_bucket_ = 0;
   buckets_ = store.entries.bucket_count();
-  data_.entries.clear();
-  data_.history.clear();
+  kept_.clear();
   data_.events = store.events;
 }
 
@@ -43,16 +38,15 @@ void CacheCopy::fill_part(const Store& store) {
   if (store.entries.bucket_count() != buckets_) {
     next_bucket_ = 0;
     buckets_ = store.entries.bucket_count();
-    data_.entries.clear();
-    data_.history.clear();
+    kept_.clear();
     return;
   }
   std::size_t copied = 0;
   for (; next_bucket_ < buckets_ && copied < kEntriesPerStep; ++next_bucket_) {
     for (auto it = store.entries.begin(next_bucket_); it != store.entries.end(next_bucket_); ++it, ++copied) {
-      data_.entries.insert_or_assign(it->first, it->second);
       auto versions = store.history.find(it->first);
-      if (versions != store.history.end()) data_.history.insert_or_assign(it->first, versions->second);
+      kept_.insert_or_assign(it->first,
+                             entry_texts_of(it->second, versions == store.history.end() ? nullptr : &versions->second));
     }
   }
   if (next_bucket_ == buckets_) filling_ = false;
@@ -97,6 +91,7 @@ CopyStep CacheCopy::update_step(Store& store) {
     follows_ = 0;
     filling_ = false;
     data_ = Store();
+    kept_.clear();
     return CopyStep::Nothing;
   }
 }
@@ -109,7 +104,10 @@ bool CacheCopy::update(Store& store) {
 }
 
 CacheBytes CacheCopy::bytes() const {
-  return CacheBytes{data_.path.value_or(std::filesystem::path()), cache_text_of_store(data_)};
+  std::vector<const EntryTexts*> entries;
+  entries.reserve(kept_.size());
+  for (const auto& [key, texts] : kept_) entries.push_back(&texts);
+  return CacheBytes{data_.path.value_or(std::filesystem::path()), cache_text_of_kept(data_, std::move(entries))};
 }
 
 }  // namespace tasks_core

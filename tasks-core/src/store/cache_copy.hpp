@@ -1,10 +1,13 @@
-// The saver's own copy of what the cache file keeps, brought up to date from the store's changed keys, so that a save holds the store only for what changed.
+// The saver's own copy of what the cache file keeps, brought up to date from the store's changed keys, so that a save holds the store only for what changed and writes again only what changed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "store/cache_file.hpp"
+#include "store/cache_format.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core {
@@ -44,7 +47,8 @@ class CacheCopy {
   // Throws only when memory runs out; the copy stays as it is.
   CacheBytes bytes() const;
 
-  // What the copy holds: only the records the file keeps.
+  // The small records the copy holds (account, lists, last sync, conflicts, cached events); its
+  // entries and histories are held as texts only (see bytes).
   const Store& data() const { return data_; }
 
   // The most entries one step copies.
@@ -56,7 +60,9 @@ class CacheCopy {
   bool take_changes(Store& store);  // true once every changed key is taken
   void copy_key(const Store& store, const std::string& key);
 
-  Store data_;
+  Store data_;  // the small records only
+  // By task key: the texts of each entry and its history, as the file holds them.
+  std::unordered_map<std::string, EntryTexts> kept_;
   std::uint64_t follows_ = 0;  // the stamp of the store's changed keys the copy follows; 0: none
   bool filling_ = false;       // the entries are still being copied, bucket by bucket
   std::size_t next_bucket_ = 0;

@@ -142,9 +142,53 @@ Result<Persisted> parse_cache_text(std::string_view text) {
   return out;
 }
 
-std::string cache_text_of_store(const Store& store) {
-  const auto by_href = [](const auto* a, const auto* b) { return a->href < b->href; };
+namespace {
 
+const auto by_href = [](const auto* a, const auto* b) { return a->href < b->href; };
+
+// The conflicts sorted by href, with the room they take in the file added to `estimate`.
+std::vector<const Conflict*> sorted_conflicts(const Store& store, std::size_t& estimate) {
+  std::vector<const Conflict*> conflicts;
+  conflicts.reserve(store.conflicts.size());
+  for (const auto& [key, conflict] : store.conflicts) {
+    conflicts.push_back(&conflict);
+    estimate += 96 + conflict.href.size() + (conflict.local ? conflict.local->size() : 0);
+  }
+  std::sort(conflicts.begin(), conflicts.end(), by_href);
+  return conflicts;
+}
+
+std::size_t events_estimate(const Store& store) {
+  std::size_t estimate = 0;
+  for (const CachedEvents& range : store.events) estimate += 96 + 256 * range.events.size();
+  return estimate;
+}
+
+// The root's keys up to the entries' array, which the caller writes next.
+void append_head(std::string& out, const Store& store) {
+  out += "{\"schema\":";
+  append_json_uint(out, kCacheSchema);
+  out += ",\"account\":";
+  append_json_value(out, store.account);
+  out += ",\"lists\":";
+  append_json_value(out, store.lists);
+  out += ",\"entries\":";
+}
+
+// The root's keys after the entries' array, up to the history's object, which the caller writes next.
+void append_middle(std::string& out, const Store& store, const std::vector<const Conflict*>& conflicts) {
+  out += ",\"lastSync\":";
+  append_json_value(out, store.last_sync);
+  out += ",\"conflicts\":";
+  append_json_value(out, conflicts);
+  out += ",\"events\":";
+  append_json_value(out, store.events);
+  out += ",\"history\":{";
+}
+
+}  // namespace
+
+std::string cache_text_of_store(const Store& store) {
   std::size_t estimate = 256;
   std::vector<const Entry*> entries;
   entries.reserve(store.entries.size());
@@ -154,13 +198,7 @@ std::string cache_text_of_store(const Store& store) {
   }
   std::sort(entries.begin(), entries.end(), by_href);
 
-  std::vector<const Conflict*> conflicts;
-  conflicts.reserve(store.conflicts.size());
-  for (const auto& [key, conflict] : store.conflicts) {
-    conflicts.push_back(&conflict);
-    estimate += 96 + conflict.href.size() + (conflict.local ? conflict.local->size() : 0);
-  }
-  std::sort(conflicts.begin(), conflicts.end(), by_href);
+  const std::vector<const Conflict*> conflicts = sorted_conflicts(store, estimate);
 
   struct HistoryItem {
     const std::string* href;
@@ -178,31 +216,65 @@ std::string cache_text_of_store(const Store& store) {
   std::sort(history.begin(), history.end(),
             [](const HistoryItem& a, const HistoryItem& b) { return *a.href < *b.href; });
 
-  for (const CachedEvents& range : store.events) estimate += 96 + 256 * range.events.size();
+  estimate += events_estimate(store);
 
   std::string out;
   // Line breaks in the iCalendar texts grow by their escapes.
   out.reserve(estimate + estimate / 8);
-  out += "{\"schema\":";
-  append_json_uint(out, kCacheSchema);
-  out += ",\"account\":";
-  append_json_value(out, store.account);
-  out += ",\"lists\":";
-  append_json_value(out, store.lists);
-  out += ",\"entries\":";
+  append_head(out, store);
   append_json_value(out, entries);
-  out += ",\"lastSync\":";
-  append_json_value(out, store.last_sync);
-  out += ",\"conflicts\":";
-  append_json_value(out, conflicts);
-  out += ",\"events\":";
-  append_json_value(out, store.events);
-  out += ",\"history\":{";
+  append_middle(out, store, conflicts);
   for (std::size_t i = 0; i < history.size(); ++i) {
     if (i != 0) out += ',';
     append_json_string(out, *history[i].href);
     out += ':';
     append_json_value(out, *history[i].versions);
+  }
+  out += "}}";
+  return out;
+}
+
+EntryTexts entry_texts_of(const Entry& entry, const std::vector<Version>* versions) {
+  EntryTexts texts;
+  texts.href = entry.href;
+  // Room for the escapes of the line breaks too: each text is written without growing on the way.
+  const std::size_t entry_size = 96 + entry.href.size() + entry.list_id.size() + entry.ics.size() + 24;
+  texts.entry.reserve(entry_size + entry_size / 8);
+  append_json_value(texts.entry, entry);
+  if (versions != nullptr) {
+    std::size_t history_size = 2;
+    for (const Version& version : *versions) history_size += 64 + version.ics.size();
+    texts.history.reserve(history_size + history_size / 8);
+    append_json_value(texts.history, *versions);
+  }
+  return texts;
+}
+
+std::string cache_text_of_kept(const Store& store, std::vector<const EntryTexts*> entries) {
+  std::sort(entries.begin(), entries.end(), by_href);
+  std::size_t estimate = 256 + events_estimate(store);
+  for (const EntryTexts* texts : entries)
+    estimate += 8 + texts->href.size() + texts->entry.size() + texts->history.size();
+  const std::vector<const Conflict*> conflicts = sorted_conflicts(store, estimate);
+
+  std::string out;
+  out.reserve(estimate);
+  append_head(out, store);
+  out += '[';
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i != 0) out += ',';
+    out += entries[i]->entry;
+  }
+  out += ']';
+  append_middle(out, store, conflicts);
+  bool first = true;
+  for (const EntryTexts* texts : entries) {
+    if (texts->history.empty()) continue;
+    if (!first) out += ',';
+    first = false;
+    append_json_string(out, texts->href);
+    out += ':';
+    out += texts->history;
   }
   out += "}}";
   return out;

@@ -51,4 +51,20 @@ Result<Persisted> parse_cache_text(std::string_view text);
 // href). Throws only when memory runs out.
 std::string cache_text_of_store(const Store& store);
 
+// One entry of the cache file with its history, each as the file's JSON text: what a saver keeps of
+// an entry so that a save writes the entries it did not see change without writing them again.
+struct EntryTexts {
+  std::string href;
+  std::string entry;    // the entry's record
+  std::string history;  // the array of its versions; empty when it has none
+};
+
+// The texts of an entry and of its versions (none: no history). Throws only when memory runs out.
+EntryTexts entry_texts_of(const Entry& entry, const std::vector<Version>* versions);
+
+// The same bytes as cache_text_of_store for a store whose entries and histories are those given as
+// texts (in any order, one per entry) and whose other records are those of `store` (its entries
+// and history are not read). Throws only when memory runs out.
+std::string cache_text_of_kept(const Store& store, std::vector<const EntryTexts*> entries);
+
 }  // namespace tasks_core

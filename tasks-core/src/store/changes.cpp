@@ -115,9 +115,8 @@ std::string changes_json_of_store(const Store& store, std::uint64_t from) {
   std::string removed;
   if (since) {
     const TaskMap& map = store.tasks;
-    for (const auto& [key, record] : map.records()) {
-      if (record.changed <= *since) continue;
-      std::optional<Task> task = map.build(record);
+    for (const auto& [key, record] : map.changed_since(*since)) {
+      std::optional<Task> task = map.build(*record);
       if (!task) continue;
       if (!tasks.empty()) tasks += ',';
       append_task_json(tasks, *task);

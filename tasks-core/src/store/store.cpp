@@ -88,6 +88,7 @@ TaskMap::TaskMap(const TaskMap& other) {
   sequence_ = other.sequence_;
   floor_ = other.floor_;
   removed_ = other.removed_;
+  changes_ = other.changes_;
 }
 
 TaskMap& TaskMap::operator=(const TaskMap& other) {
@@ -121,6 +122,26 @@ void TaskMap::changed() {
   generation_ = next_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
+void TaskMap::log_change(const std::string& key, std::uint64_t sequence) {
+  changes_.emplace_back(sequence, key);
+  if (changes_.size() <= 2 * tasks_.size() + kChangeLogSlack) return;
+  std::erase_if(changes_, [this](const auto& item) {
+    auto it = tasks_.find(item.second);
+    return it == tasks_.end() || it->second.changed != item.first;
+  });
+}
+
+std::vector<std::pair<const std::string*, const TaskRecord*>> TaskMap::changed_since(std::uint64_t since) const {
+  std::vector<std::pair<const std::string*, const TaskRecord*>> changed;
+  for (auto item = changes_.rbegin(); item != changes_.rend() && item->first > since; ++item) {
+    auto it = tasks_.find(item->second);
+    // Each key once: only the item of its last change matches its record.
+    if (it != tasks_.end() && it->second.changed == item->first) changed.emplace_back(&it->first, &it->second);
+  }
+  std::reverse(changed.begin(), changed.end());
+  return changed;
+}
+
 void TaskMap::reserve(std::size_t count) {
   tasks_.reserve(count);
   by_uid_.reserve(count);
@@ -141,6 +162,7 @@ void TaskMap::store_record(const std::string& key, TaskRecord record) {
     it = tasks_.emplace(key, std::move(record)).first;
   }
   link(it->first, it->second);
+  log_change(it->first, it->second.changed);
 }
 
 void TaskMap::put(const std::string& key, Task task) {
@@ -173,6 +195,8 @@ void TaskMap::fill(std::span<const std::pair<const std::string*, const Entry*>> 
     link(it->first, it->second);
     ++it;
   }
+  // The numbers drawn here are not logged: they lie between the floor the clear raised and the
+  // number of the fill's end, and no revision can be marked in between.
   changed();
 }
 
@@ -189,7 +213,9 @@ bool TaskMap::erase(const std::string& key) {
 
 void TaskMap::touch(const std::string& key) {
   auto it = tasks_.find(key);
-  if (it != tasks_.end()) it->second.changed = ++sequence_;
+  if (it == tasks_.end()) return;
+  it->second.changed = ++sequence_;
+  log_change(it->first, it->second.changed);
 }
 
 void TaskMap::log_removed(std::string id) {
@@ -205,6 +231,7 @@ void TaskMap::clear() {
   // Every task goes at once: the pages read the whole store again.
   floor_ = ++sequence_;
   removed_.clear();
+  changes_.clear();
   tasks_.clear();
   by_parent_.clear();
   by_uid_.clear();

@@ -203,9 +203,11 @@ struct TaskRecord {
 // which keep those lookups in step. Iteration order is not defined.
 //
 // The same calls keep what the pages need to be told of changes: every put, erase, clear and touch
-// draws the next number of a sequence; a record carries the number of its last change, an erased
-// task's id goes to a short log of removals with its number, and a clear (or a log grown past its
-// bound) raises the floor: the changes after a number below it are no longer known.
+// draws the next number of a sequence; a record carries the number of its last change, and its key
+// goes to a log of changes with that number (so that the changes since a number are found without
+// walking every task); an erased task's id goes to a short log of removals with its number, and a
+// clear (or a log of removals grown past its bound) raises the floor: the changes after a number
+// below it are no longer known.
 class TaskMap {
  public:
   using Map = std::unordered_map<std::string, TaskRecord>;
@@ -306,6 +308,9 @@ class TaskMap {
   std::uint64_t floor_sequence() const { return floor_; }
   // The removed ids with the numbers of their removal, oldest first.
   const std::deque<std::pair<std::uint64_t, std::string>>& removed_log() const { return removed_; }
+  // The tasks whose records changed after `since` (at or above the floor), as (key, record), each
+  // once, oldest change first: as many steps as changes were made since, not as there are tasks.
+  std::vector<std::pair<const std::string*, const TaskRecord*>> changed_since(std::uint64_t since) const;
 
   // The keys of the tasks whose parent UID equals `uid` byte for byte, in no particular order.
   std::vector<std::string> children_of(const std::string& uid) const;
@@ -324,6 +329,7 @@ class TaskMap {
   void link(const std::string& stored_key, const TaskRecord& stored);
   void unlink(const std::string& key, const TaskRecord& record);
   void changed();
+  void log_change(const std::string& key, std::uint64_t sequence);
 
   // parent UID -> key of a child, and UID -> key of a task holding it: one pair per task. Both
   // sides point into the nodes of `tasks_` (the record's own UID texts and the node's key), which
@@ -341,7 +347,15 @@ class TaskMap {
   std::uint64_t sequence_ = 0;
   std::uint64_t floor_ = 0;
   std::deque<std::pair<std::uint64_t, std::string>> removed_;
+  // (number, key) of every put and touch since the last clear (fill's own are left out), oldest first. An item whose key changed
+  // again later, or lost its task, is passed over; such items are dropped once they outnumber the
+  // tasks (and kChangeLogSlack), so the log stays within twice the tasks and each change costs a
+  // few steps.
+  std::deque<std::pair<std::uint64_t, std::string>> changes_;
 };
+
+// How many items the log of changes may hold beyond twice the tasks before it drops the passed-over.
+inline constexpr std::size_t kChangeLogSlack = 1024;
 
 // How many removed ids the task map remembers; the oldest beyond go, raising the floor.
 inline constexpr std::size_t kRemovedLogSize = 4096;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,11 +146,18 @@ TEST_F(CacheCopyTest, ASaveTakesOnlyTheEntriesMarkedChanged) {
   erase_entry(store, removed);
   mark_changed(store);
   ASSERT_TRUE(copy.update(store));
-  EXPECT_EQ(copy.data().entries.at(quiet).etag, std::nullopt);
-  EXPECT_EQ(copy.data().entries.count(removed), 0u);
+  // What the save writes, by key.
+  const Persisted saved = ok_value(parse_cache_text(copy.bytes().bytes));
+  std::map<std::string, Entry> entries;
+  for (const Entry& entry : saved.entries) entries.emplace(task_key(entry.href), entry);
+  std::map<std::string, std::vector<Version>> history;
+  for (const auto& [href, versions] : saved.history) history.emplace(task_key(href), versions);
+  EXPECT_EQ(entries.at(quiet).etag, std::nullopt);
+  EXPECT_EQ(entries.count(removed), 0u);
   EXPECT_EQ(store.history.count(removed), 0u) << "the history goes with its entry";
-  EXPECT_EQ(copy.data().entries.at(task_key(edited)), store.entries.at(task_key(edited)));
-  EXPECT_EQ(copy.data().history.at(task_key(edited)), store.history.at(task_key(edited)));
+  EXPECT_EQ(history.count(removed), 0u);
+  EXPECT_EQ(entries.at(task_key(edited)), store.entries.at(task_key(edited)));
+  EXPECT_EQ(history.at(task_key(edited)), store.history.at(task_key(edited)));
 }
 
 // Nothing is taken, and nothing changes, for a clean store, one without a file or one whose file

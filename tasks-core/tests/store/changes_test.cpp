@@ -458,3 +458,39 @@ TEST(ChangesTest, ALongLogRaisesTheFloor) {
   EXPECT_GT(changes.at("from").get<std::uint64_t>(), start);
   EXPECT_EQ(changes.at("from").get<std::uint64_t>(), changes_floor(store));
 }
+
+// Edits of one task many times over, far more than the store holds tasks (and fewer than the
+// revisions it remembers): the log of changes drops what later changes passed over, and each
+// changed task is still told once, from any revision.
+TEST(ChangesTest, ManyEditsOfFewTasksTellEachChangedTaskOnce) {
+  const std::string a = href_in(kWork, "a");
+  const std::string b = href_in(kWork, "b");
+  Store store = store_with_lists();
+  for (const char* uid : {"a", "b", "c"}) put_entry(store, href_in(kWork, uid), kWork, vtodo(uid, "first"));
+  mark_changed(store);
+  const std::uint64_t start = store.revision;
+  const auto edit = [&](const std::string& href, int round) {
+    put_entry(store, href, kWork, vtodo(href == a ? "a" : "b", "T" + std::to_string(round)));
+    mark_changed(store);
+  };
+  for (int i = 0; i < 1500; ++i) edit(a, i);
+  const std::uint64_t before_b = store.revision;
+  edit(b, 0);
+  const std::uint64_t after_b = store.revision;
+  for (int i = 1500; i < 3000; ++i) edit(a, i);
+
+  const auto changed_ids = [&](std::uint64_t from) {
+    const json changes = json::parse(changes_json_of_store(store, from));
+    EXPECT_EQ(changes.at("from").get<std::uint64_t>(), from);
+    EXPECT_TRUE(changes.at("removed").empty());
+    std::vector<std::string> ids;
+    for (const json& task : changes.at("tasks")) ids.push_back(task.at("id").get<std::string>());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  EXPECT_EQ(changed_ids(start), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(changed_ids(before_b), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(changed_ids(after_b), (std::vector<std::string>{a}));
+  EXPECT_EQ(changed_ids(store.revision - 1), (std::vector<std::string>{a}));
+  EXPECT_EQ(changed_ids(store.revision), (std::vector<std::string>{}));
+}

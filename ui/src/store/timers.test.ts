@@ -8,6 +8,8 @@ import { changes, flush, makeStore, memoryStorage, snapshot, started, status, To
 
 const START = new Date('2026-06-10T08:00:00Z');
 const MINUTE = 60_000;
+/** The time `minutes` after the start, as a snooze text. */
+const at = (minutes: number) => new Date(START.getTime() + minutes * MINUTE).toISOString();
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -174,6 +176,33 @@ describe('snoozeWakeTimer', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(u.store.getState().tasks).not.toBe(first);
     stopU();
+  });
+  // Changes that only replace tasks are followed task by task: each case ends where a whole
+  // reading of the same tasks would.
+  it.each([
+    ['a task snoozed by a change', [task({ id: 'b' })], [task({ id: 'b', snoozedUntil: at(3) })], 3],
+    ['an earlier snooze of another task', [task({ id: 'b' })], [task({ id: 'b', snoozedUntil: at(2) })], 2],
+    ['the snoozed task completed', [], [task({ id: 'a', snoozedUntil: at(4), status: 'completed' })], null],
+    ['the snooze taken off', [], [task({ id: 'a' })], null],
+    ['the snooze moved later', [], [task({ id: 'a', snoozedUntil: at(8) })], 8],
+    ['another task edited', [task({ id: 'b' })], [task({ id: 'b', summary: 'B2' })], 4],
+  ])('%s', async (_what, more, changed, wakeMinute) => {
+    const t = makeStore();
+    await started(t, snapshot(1, { tasks: [task({ id: 'a', snoozedUntil: at(4) }), ...more] }));
+    const stop = snoozeWakeTimer(t.store);
+    await t.store.getState().applyChanges(changes(1, 2, { tasks: changed }));
+    const held = t.store.getState().tasks;
+    expect(Object.keys(held).sort()).toEqual(['a', ...more.map((m) => m.id)].sort());
+    if (wakeMinute === null) {
+      await vi.advanceTimersByTimeAsync(86_400_000 - 1);
+      expect(t.store.getState().tasks).toBe(held);
+    } else {
+      await vi.advanceTimersByTimeAsync(wakeMinute * MINUTE + 499);
+      expect(t.store.getState().tasks).toBe(held);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(t.store.getState().tasks).not.toBe(held);
+    }
+    stop();
   });
 });
 

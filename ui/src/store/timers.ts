@@ -1,8 +1,10 @@
 // The main window's three timers, as plain functions of the stores that answer a stop function:
 // the automatic synchronisation, the redraw when a snooze ends, and the update check.
 import type { StoreApi } from 'zustand/vanilla';
+import type { Task } from '@/bridge/records';
 import { readPref } from '@/lib/prefs';
 import { nextSnoozeEnd } from '@/logic/task-timing';
+import { replacedInMap } from './task-edits';
 import { taskValues } from './task-values';
 import type { UiStore } from './ui-state';
 import type { UpdaterStore } from './updater-store';
@@ -95,15 +97,28 @@ export function autoSyncTimer(store: StoreApi<UiStore>, env: AutoSyncEnv): () =>
 /**
  * Whenever `tasks` changes: at the earliest snooze end ahead (half a second after it, at most a
  * day away) `tasks` is replaced by a shallow copy of itself, so that every view shows the task again.
+ * The snoozed tasks are kept by id: a map made from the one before by replacing a few tasks is
+ * followed through those, every other map is read whole.
  */
 export function snoozeWakeTimer(store: StoreApi<UiStore>): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
   let tasks = store.getState().tasks;
+  // The tasks that may wake: not completed, with a snooze text.
+  const snoozed = new Map<string, Task>();
+
+  const follow = (task: Task) => {
+    if (!task.completed && task.snoozedUntil) snoozed.set(task.id, task);
+    else snoozed.delete(task.id);
+  };
+  const readWhole = () => {
+    snoozed.clear();
+    for (const task of taskValues(tasks)) follow(task);
+  };
 
   const schedule = () => {
     clearTimeout(timer);
     timer = undefined;
-    const end = nextSnoozeEnd(taskValues(tasks), new Date());
+    const end = nextSnoozeEnd([...snoozed.values()], new Date());
     if (end === null) return;
     const delay = Math.max(0, Math.min(end.getTime() - Date.now() + SNOOZE_WAKE_SLACK_MS, SNOOZE_WAKE_MAX_MS));
     timer = setTimeout(() => store.setState({ tasks: { ...store.getState().tasks } }), delay);
@@ -111,9 +126,13 @@ export function snoozeWakeTimer(store: StoreApi<UiStore>): () => void {
 
   const unsubscribe = store.subscribe((state) => {
     if (state.tasks === tasks) return;
+    const replaced = replacedInMap(tasks, state.tasks);
     tasks = state.tasks;
+    if (replaced === null) readWhole();
+    else for (const [, next] of replaced) follow(next);
     schedule();
   });
+  readWhole();
   schedule();
   return () => {
     unsubscribe();
