@@ -3,7 +3,9 @@
 // One input is up to eight calls, one a line: the command's name, a space, its JSON arguments ("{}"
 // when the line has no space). Each input starts from the same store, settings, clock and UUIDs.
 // Every call must be answered once: a success with JSON of the declared kind, or a clear error (not
-// an escaped exception). A call that answers an error leaves the store as it was.
+// an escaped exception). A call that answers an error leaves the store as it was. After the calls the
+// store still saves to a cache text that reads, every live object still reads as a task, and the
+// page's snapshot is answered. Every event sent to the page carries JSON.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -90,6 +92,19 @@ std::string store_state(AppState& state) {
   auto store = state.store.lock();
   return tasks_core::cache_text_of_store(*store) + "\nrevision " + std::to_string(store->revision) + "\nundo " +
          std::to_string(store->undo.size());
+}
+
+// Nothing the calls did may lose a task: the cache text reads back and every live object is a task.
+void check_store_kept(AppState& state) {
+  auto store = state.store.lock();
+  FUZZ_CHECK(tasks_core::parse_cache_text(tasks_core::cache_text_of_store(*store)).ok(),
+             "the store saves to a text that reads");
+  for (const auto& [key, entry] : store->entries) {
+    if (!tasks_core::is_live(entry)) continue;
+    if (store->tasks.find(key) == nullptr)
+      std::fprintf(stderr, "no task for %s:\n%s\n", key.c_str(), entry.ics.c_str());
+    FUZZ_CHECK(store->tasks.find(key) != nullptr, "every live object reads as a task");
+  }
 }
 
 // The JSON kind a command's declared answer has.
@@ -220,5 +235,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(store_state(h.state()) == before, "a failed call leaves the store as it was");
   }
+  check_store_kept(h.state());
+  // Events went to the page as JSON ("event NAME -> TARGET PAYLOAD").
+  for (const std::string& action : h.fake->actions()) {
+    if (!action.starts_with("event ")) continue;
+    const std::size_t arrow = action.find(" -> ");
+    const std::size_t payload = arrow == std::string::npos ? arrow : action.find(' ', arrow + 4);
+    FUZZ_CHECK(payload != std::string::npos, "an event has a payload");
+    FUZZ_CHECK(nlohmann::json::accept(action.substr(payload + 1)), "an event's payload is JSON");
+  }
+  FUZZ_CHECK(h.call("get_snapshot", "{}").ok, "the snapshot is answered");
   return 0;
 }
