@@ -24,6 +24,7 @@
 #include "base/clock.hpp"
 #include "commands/call_arguments.hpp"
 #include "commands/command_call.hpp"
+#include "commands/connect_args.hpp"
 #include "commands/dispatcher.hpp"
 #include "credentials/memory_credential_store.hpp"
 #include "fuzz_check.hpp"
@@ -199,8 +200,25 @@ Harness& harness() {
   return *made;
 }
 
-// Commands that reach past the program: signing in contacts the server the arguments name.
-bool left_out(std::string_view name) { return name == "connect"; }
+// Signing in contacts the server its arguments name, so "connect" runs only as far as the bridge's
+// reading of its arguments: a refusal is a clear text that never carries the password.
+void check_connect_arguments(const std::string& arguments) {
+  const auto read = read_connect_call(true, arguments);
+  if (read.ok()) return;
+  const std::string text = tasks_core::core_error_message(read.error());
+  FUZZ_CHECK(!text.empty(), "a refused sign-in says what is wrong");
+  const nlohmann::json parsed = nlohmann::json::parse(arguments, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("args") || !parsed["args"].is_object()) return;
+  const nlohmann::json& args = parsed["args"];
+  if (!args.contains("password") || !args["password"].is_string()) return;
+  const std::string password = args["password"].get<std::string>();
+  // A password found elsewhere in the call (a key, another field) may be quoted from there.
+  const std::size_t first = arguments.find(password);
+  if (password.size() < 6 || first == std::string::npos || arguments.find(password, first + 1) != std::string::npos) {
+    return;
+  }
+  FUZZ_CHECK(text.find(password) == std::string::npos, "a refused sign-in never shows the password");
+}
 
 }  // namespace
 
@@ -217,7 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name(line.substr(0, space));
     const std::string arguments(space == std::string_view::npos ? std::string_view("{}") : line.substr(space + 1));
     const CommandRow* row = find_command(name);
-    if (row == nullptr || left_out(name)) continue;
+    if (row == nullptr) continue;
+    if (name == kConnectCommand) {
+      check_connect_arguments(arguments);
+      continue;
+    }
 
     const std::string before = store_state(h.state());
     const CommandReply reply = h.call(name, arguments);

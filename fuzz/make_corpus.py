@@ -315,6 +315,8 @@ def command():
         [call("suspend_shortcut", suspend=True), call("open_link", url="https://example.com/a?b#c")],
         [call("reminder_action", uid="r", action="snooze", minutes=10), call("reminder_action", uid="a",
                                                                               action="done", minutes=None)],
+        [call("connect", args={"serverUrl": "http://127.0.0.1:9/", "username": 5, "password": "secret-pass",
+                                "acceptInvalidCerts": True})],
         [call("sync_now"), call("sign_out"), call("prepare_for_update"), call("updates_supported")],
         [call("test_notification"), call("hide_quick_add"), call("window_ready"), call("quit_app")],
         ["update_task {\"id\":\"" + a + "\",\"patch\":{\"summary\":\"a\",\"summary\":\"b\"}}",
