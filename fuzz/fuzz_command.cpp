@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -192,6 +193,11 @@ struct Harness {
 Harness& harness() {
   static tasks_core::ScopedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours{8});
   static Harness* made = new Harness();  // kept to the end: the runtime's threads outlive the run
+  static const int removes_scratch = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(made->home, ignored);
+  });
+  (void)removes_scratch;
   static tasks_core::ScopedRandom random([](std::uint8_t* out, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) out[i] = made->next_random_byte;
     ++made->next_random_byte;
