@@ -275,6 +275,58 @@ def cache():
         write("cache", short_hash(text), text)
 
 
+# --- commands from the page --------------------------------------------------------------------
+def command():
+    clear("command")
+    work = "/dav.php/calendars/alice/work/"
+    home = "/dav.php/calendars/alice/home/"
+    archive = "/dav.php/calendars/alice/archive/"
+    a, b, k, r, c = work + "a.ics", work + "b.ics", work + "k.ics", home + "r.ics", home + "c.ics"
+
+    def call(command_name, **args):
+        return command_name + " " + json.dumps(args, separators=(",", ":"), ensure_ascii=False)
+
+    samples = [
+        [call("get_snapshot"), call("get_status"), call("get_settings")],
+        [call("create_task", listId=work, task={"summary": "New", "due": "2025-03-05", "priority": 5,
+                                                 "categories": ["x"], "reminders": [{"offset": -600}],
+                                                 "parentUid": "a"})],
+        [call("create_task", listId=archive, task={"summary": "Refused"})],
+        [call("update_task", id=a, patch={"summary": "Plan 2", "status": "completed", "due": None,
+                                          "plannedMinutes": 30, "sortOrder": -3})],
+        [call("update_task", id=r, patch={"status": "completed", "rrule": "FREQ=DAILY;COUNT=2",
+                                          "reminders": [{"offset": 0, "related": "due"}]})],
+        [call("update_task", id=a, patch={"priority": 256})],
+        [call("update_tasks", updates=[{"id": a, "patch": {"sortOrder": 1}}, {"id": b, "patch": {"sortOrder": 2}}])],
+        [call("update_tasks", updates=[{"id": a, "patch": {"summary": "x"}}, {"id": work + "none.ics", "patch": {}}])],
+        [call("move_task", id=a, listId=home), call("get_snapshot")],
+        [call("move_task", id=b, listId=archive)],
+        [call("delete_tasks", ids=[a, b]), call("undo_delete", token=1)],
+        [call("delete_tasks", ids=[c, work + "gone.ics"]), call("undo_delete", token=2)],
+        [call("resolve_conflict", id=k, resolution={"keep": "mine"})],
+        [call("resolve_conflict", id=k, resolution={"keep": "merge", "patch": {"summary": "Both"}})],
+        [call("resolve_conflict", id=a, resolution={"keep": "theirs"})],
+        [call("task_history", id=a), call("task_history", id=k)],
+        [call("get_events", **{"from": "2025-03-01", "to": "2025-04-01"})],
+        [call("create_list", name="Trips", color="#123456"), call("update_list", id=work, name=None, color=None),
+         call("delete_list", id=home)],
+        [call("update_settings", patch={"closeToTray": True, "reminders": False, "defaultReminder": 15,
+                                        "quickAddShortcut": "Super+Alt+N", "launchAtLogin": True})],
+        [call("suspend_shortcut", suspend=True), call("open_link", url="https://example.com/a?b#c")],
+        [call("reminder_action", uid="r", action="snooze", minutes=10), call("reminder_action", uid="a",
+                                                                              action="done", minutes=None)],
+        [call("connect", args={"serverUrl": "http://127.0.0.1:9/", "username": 5, "password": "secret-pass",
+                                "acceptInvalidCerts": True})],
+        [call("sync_now"), call("sign_out"), call("prepare_for_update"), call("updates_supported")],
+        [call("test_notification"), call("hide_quick_add"), call("window_ready"), call("quit_app")],
+        ["update_task {\"id\":\"" + a + "\",\"patch\":{\"summary\":\"a\",\"summary\":\"b\"}}",
+         "delete_tasks [1]", "undo_delete", "move_task {\"id\":1e3}"],
+    ]
+    for lines in samples:
+        text = "\n".join(lines)
+        write("command", short_hash(text), text)
+
+
 if __name__ == "__main__":
     ical()
     xml()
@@ -284,3 +336,4 @@ if __name__ == "__main__":
     url()
     charset()
     cache()
+    command()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (build-fuzz/) and runs them with their seed corpora.
-# Usage: scripts/fuzz.sh TARGET SECONDS     one target (ical, xml, json, rrule, auth, url, charset, cache)
+# Usage: scripts/fuzz.sh TARGET SECONDS     one target (ical, xml, json, rrule, auth, url, charset, cache, command)
 #        scripts/fuzz.sh all SECONDS        every target, one after another
 # Environment: FUZZ_JOBS=N runs up to N targets of "all" at once (default 1);
 #              FUZZ_ARGS adds libFuzzer options; BUILD_DIR overrides build-fuzz.
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(ical xml json rrule auth url charset cache)
+targets=(ical xml json rrule auth url charset cache command)
 usage() {
   echo "usage: $0 {$(IFS='|'; echo "${targets[*]}")|all} SECONDS" >&2
   exit 2
