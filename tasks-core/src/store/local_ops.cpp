@@ -116,7 +116,16 @@ void keep_own_text_of_shown_deletion(Store& store, std::uint64_t token, const st
       return;
     }
   }
-  if (const std::string* own = newest_own_text(store, key)) store.undo_own_texts[token].emplace(key, *own);
+  const std::string* own = newest_own_text(store, key);
+  if (own == nullptr) return;
+  // That text was on the server when an earlier deletion took the task (saved as synced): the
+  // conflict sets the deletion against a copy made from it, and stands for no text of the user's.
+  for (const auto& [earlier, batch] : store.undo) {
+    for (const auto& [saved_key, saved] : batch) {
+      if (saved_key == key && saved.state == EntryState::Synced && same_written_content(saved.ics, *own)) return;
+    }
+  }
+  store.undo_own_texts[token].emplace(key, *own);
 }
 
 // A moved task that lost its parent link stands in a conflict holding the user's text: that side
