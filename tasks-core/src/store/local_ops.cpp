@@ -76,7 +76,10 @@ void move_conflict(Store& store, const std::string& key, const std::string& new_
 // the user's own text that deletion took (`kept`), else the newest text the user wrote for the
 // task, takes its place. With no conflict standing any more, the text kept with the deletion comes
 // back in a new one against the task as it is. A text of the user's that the deletion met is so
-// never lost with it, and never becomes the task's text unseen.
+// never lost with it, and never becomes the task's text unseen. A task that came back otherwise
+// and holds a text the user wrote since (the newest of theirs) stays as it is: the user has seen
+// it back and gone on from there, and the older text kept with the deletion does not come back
+// against the user's own newer one.
 void take_back_deletion_side(Store& store, const std::string& key, const std::string* kept) {
   if (auto conflict = store.conflicts.find(key); conflict != store.conflicts.end()) {
     if (conflict->second.local || conflict->second.remote_deleted) return;
@@ -86,6 +89,10 @@ void take_back_deletion_side(Store& store, const std::string& key, const std::st
   }
   auto entry = store.entries.find(key);
   if (kept == nullptr || entry == store.entries.end() || !is_live(entry->second) || entry->second.ics == *kept) return;
+  const std::string* newest = newest_own_text(store, key);
+  if (newest != nullptr && !same_written_content(*newest, *kept) && same_written_content(*newest, entry->second.ics)) {
+    return;
+  }
   Conflict conflict;
   conflict.href = entry->second.href;
   conflict.list_id = entry->second.list_id;
@@ -109,7 +116,16 @@ void keep_own_text_of_shown_deletion(Store& store, std::uint64_t token, const st
       return;
     }
   }
-  if (const std::string* own = newest_own_text(store, key)) store.undo_own_texts[token].emplace(key, *own);
+  const std::string* own = newest_own_text(store, key);
+  if (own == nullptr) return;
+  // That text was on the server when an earlier deletion took the task (saved as synced): the
+  // conflict sets the deletion against a copy made from it, and stands for no text of the user's.
+  for (const auto& [earlier, batch] : store.undo) {
+    for (const auto& [saved_key, saved] : batch) {
+      if (saved_key == key && saved.state == EntryState::Synced && same_written_content(saved.ics, *own)) return;
+    }
+  }
+  store.undo_own_texts[token].emplace(key, *own);
 }
 
 // A moved task that lost its parent link stands in a conflict holding the user's text: that side

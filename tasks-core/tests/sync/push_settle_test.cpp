@@ -696,6 +696,45 @@ TEST(SettleByCopy, UndoingADeletionOfATaskShowingTheUsersDeletionGivesBackTheUse
   }
 }
 
+// The user deletes a synced task, the deletion meets a change made elsewhere on the user's text,
+// and the user keeps the deletion in the conflict, which then goes through. Undoing the first
+// deletion brings the task back as the server last had it; the user writes on it or not, then
+// undoes the kept deletion too. The task is already back: the undo leaves it as it is, with no
+// conflict against the user's text, which the other change built on or the user went on from.
+TEST(SettleByCopy, UndoingAKeptDeletionOfATaskBackAlreadyRaisesNoConflict) {
+  const std::string key = task_key(kHref);
+  for (const bool written_since : {false, true}) {
+    SCOPED_TRACE(written_since ? "written on since" : "as it came back");
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")}};
+    PushMemory memory;
+    auto first = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(first.ok());
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e3\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+    ASSERT_TRUE(settle_conflict(store, kHref, Resolution{Resolution::Mine{}}).ok());
+    const std::uint64_t kept = store.undo.rbegin()->first;
+    std::vector<std::string> notices;
+    merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+    ASSERT_EQ(store.entries.count(key), 0u);
+
+    ASSERT_TRUE(restore_deleted(store, *first).ok());
+    ASSERT_TRUE(conflict_views(store).empty());
+    if (written_since) {
+      TaskPatch later;
+      later.summary = "Later";
+      ASSERT_TRUE(edit_task(store, kHref, later).ok());
+    }
+
+    ASSERT_TRUE(restore_deleted(store, kept).ok());
+    EXPECT_TRUE(conflict_views(store).empty());
+    const Task* task = store.tasks.find(key);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->summary, written_since ? "Later" : "Mine");
+    EXPECT_EQ(task->description, "theirs");
+  }
+}
+
 // A subtask goes with its parent's deletion, which meets another change made elsewhere: the
 // conflict sets the deletion against the server's copy. The user moves the task to another list
 // and back while the conflict stands (the move unlinks it from the deleted parent, an edit made
