@@ -39,14 +39,14 @@ bool holds_live_entry(const Store& store, const std::string& key) {
   return it != store.entries.end() && is_live(it->second);
 }
 
-// True when a live task other than the one under `key` carries the UID of `saved`'s text.
-bool lives_elsewhere(const Store& store, const std::string& key, const Entry& saved) {
+// The key of a live task other than the one under `key` that carries the UID of `saved`'s text.
+std::optional<std::string> lives_elsewhere(const Store& store, const std::string& key, const Entry& saved) {
   auto task = task_from_entry(saved.href, saved.list_id, saved.ics, false);
-  if (!task.ok() || task->uid.empty()) return false;
-  for (const std::string& other : store.tasks.keys_with_uid(task->uid)) {
-    if (other != key) return true;
+  if (!task.ok() || task->uid.empty()) return std::nullopt;
+  for (std::string& other : store.tasks.keys_with_uid(task->uid)) {
+    if (other != key) return std::move(other);
   }
-  return false;
+  return std::nullopt;
 }
 
 // The newest text the task of `key` had, for an undo of its deletion saved as `saved`: the
@@ -251,8 +251,16 @@ Status restore_deleted(Store& store, std::uint64_t token) {
     const std::string* kept = own != own_texts.end() ? &own->second : nullptr;
     const std::uint64_t stamp = take_version_stamp(store);
     // The task lives on elsewhere (it came back and was moved since): bringing back its old object
-    // as well would leave it twice.
-    if (lives_elsewhere(store, key, saved)) continue;
+    // as well would leave it twice. Where it stands there in a conflict that sets a deletion of the
+    // user's against the server's copy (the deletion of the object a move left, which met a change
+    // made elsewhere), that side is the one this undo takes back.
+    if (auto elsewhere = lives_elsewhere(store, key, saved)) {
+      auto conflict = store.conflicts.find(*elsewhere);
+      if (conflict != store.conflicts.end() && !conflict->second.local && !conflict->second.remote_deleted) {
+        take_back_deletion_side(store, *elsewhere, kept);
+      }
+      continue;
+    }
     auto it = store.entries.find(key);
     if (it != store.entries.end() && is_live(it->second)) {  // back already
       take_back_deletion_side(store, key, kept);

@@ -85,6 +85,39 @@ void carry_into_move(Store& store, const std::string& key, Entry& old_entry, con
   store_conflict(store, moved_key, moved, mine, false);
 }
 
+// True when an undo of a deletion holds the entry of `key` as it was before (one the push has not
+// found deleted elsewhere): the user deleted it.
+bool deletion_held_by_undo(const Store& store, const std::string& key) {
+  for (const auto& [token, batch] : store.undo) {
+    for (const auto& [saved_key, saved] : batch) {
+      if (saved_key == key && saved.state != EntryState::Deleted) return true;
+    }
+  }
+  return false;
+}
+
+// The deletion of the object of `key` (a tombstone with text `ics`) meets a change made elsewhere.
+// A copy of its task that a move made, deleted by the user while it showed a conflict and gone
+// before the server had it, left that conflict behind: the task's story went on here. The conflict
+// that comes up here sets the deletion against the change, so the copy's conflict gives way to it,
+// as one of this object would, and the user's text it held stays with the copy deletion's undo.
+void give_copy_conflicts_way(Store& store, const std::string& key, std::string_view ics) {
+  const std::string uid = uid_of_text(ics);
+  if (uid.empty()) return;
+  for (auto it = store.conflicts.begin(); it != store.conflicts.end();) {
+    const Conflict& conflict = it->second;
+    const bool left_by_copy = it->first != key && conflict.local && !conflict.remote_deleted &&
+                              store.entries.count(it->first) == 0 && deletion_held_by_undo(store, it->first) &&
+                              uid_of_text(*conflict.local) == uid;
+    if (!left_by_copy) {
+      ++it;
+      continue;
+    }
+    keep_own_text_for_undo(store, it->first);
+    it = store.conflicts.erase(it);
+  }
+}
+
 // True when the task stands in a shown conflict that holds the user's text against the server's:
 // a conflict of its own would keep only one of the two.
 bool shows_both_sides(const Store& store, const std::string& key) {
@@ -217,6 +250,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
   } else {
     // A tombstone: the local side is the deletion, and an undo of it keeps the user's own text.
     keep_own_text_for_undo(store, change.key);
+    give_copy_conflicts_way(store, change.key, entry.ics);
   }
   take_copy(store, change.key, entry, *copy);
   store_conflict(store, change.key, entry, std::move(local), false);
