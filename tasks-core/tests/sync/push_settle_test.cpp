@@ -645,24 +645,28 @@ TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTas
 
 // A task moved to another list while changed elsewhere shows a conflict there between the user's
 // text and the carried change; the user deletes the moved copy before it was sent, so the old
-// object's deletion goes on. When that deletion meets a further change made elsewhere, the task
-// comes back there in one conflict that sets the deletion against it (the copy's conflict gives way
-// to it, as a conflict of the same object would), and undoing the copy's deletion puts the user's
-// text back as that conflict's side. When the old object's deletion goes through instead, the
-// undo brings back the copy with its conflict as it stood.
+// object's deletion goes on. When that deletion meets a further change made elsewhere (before or
+// after the copy goes), the task comes back there in one conflict that sets the deletion against
+// it (the copy's conflict gives way to it, as a conflict of the same object would), and undoing the
+// copy's deletion puts the user's text back as that conflict's side. When the old object's deletion
+// goes through instead, the undo brings back the copy with its conflict as it stood.
 TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyInAConflictGivesBackTheUsersText) {
   const std::string moved_href = kOther + "t1.ics";
   const std::string old_key = task_key(kHref);
   const std::string moved_key = task_key(moved_href);
+  enum class Old { ChangedAfterCopyWent, ChangedBeforeCopyWent, Deleted };
   struct Case {
     const char* what;
-    bool changed_again;  // the old object's deletion meets another change, else it goes through
+    Old old;
     const char* theirs;  // the description of the server's side shown after the undo
     const char* list;    // of the conflict shown after the undo
   };
   const Case cases[] = {
-      {"the old object changed again", true, "second of theirs", kList.c_str()},
-      {"the old object deleted", false, "theirs", kOther.c_str()},
+      {"the old object changed again after the copy went", Old::ChangedAfterCopyWent, "second of theirs",
+       kList.c_str()},
+      {"the old object changed again before the copy went", Old::ChangedBeforeCopyWent, "second of theirs",
+       kList.c_str()},
+      {"the old object deleted", Old::Deleted, "theirs", kOther.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -679,21 +683,25 @@ TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyInAConflictGivesBackTheUsersTex
     auto copy_deleted = tombstone_tasks(store, {moved_href});
     ASSERT_TRUE(copy_deleted.ok());
     const Entry copy = store.entries.at(moved_key);
-    ASSERT_TRUE(drop_unsent_creation(
-        store, PendingChange{moved_key, moved_href, copy.ics, "Moved mine", copy.etag, copy.version, copy.state},
-        memory));
-    if (c.changed_again) {
-      const FetchedObject again{kHref, text("Mine", "DESCRIPTION:second of theirs\r\n"), "\"e3\""};
+    const PendingChange copy_change{moved_key, moved_href, copy.ics, "Moved mine", copy.etag, copy.version, copy.state};
+    const FetchedObject again{kHref, text("Mine", "DESCRIPTION:second of theirs\r\n"), "\"e3\""};
+    if (c.old == Old::ChangedBeforeCopyWent) {
       ASSERT_EQ(settle_by_copy(store, change_of(store), again, memory), Settled::Conflict);
+    }
+    ASSERT_TRUE(drop_unsent_creation(store, copy_change, memory));
+    if (c.old == Old::ChangedAfterCopyWent) {
+      ASSERT_EQ(settle_by_copy(store, change_of(store), again, memory), Settled::Conflict);
+    }
+    if (c.old == Old::Deleted) {
+      std::vector<std::string> notices;
+      merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+      ASSERT_EQ(store.entries.count(old_key), 0u);
+    } else {
       const auto shown = conflict_views(store);
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_FALSE(shown[0].mine.has_value());
       ASSERT_TRUE(shown[0].theirs.has_value());
       EXPECT_EQ(shown[0].theirs->description, "second of theirs");
-    } else {
-      std::vector<std::string> notices;
-      merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
-      ASSERT_EQ(store.entries.count(old_key), 0u);
     }
 
     ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
