@@ -326,10 +326,13 @@ void mark_undo_deleted_elsewhere(Store& store, const std::string& key) {
   for (auto& [token, batch] : store.undo) {
     for (auto& [saved_key, saved] : batch) {
       // The object itself, or a copy of its task that a move made and the server never had (the
-      // task was moved, then that copy deleted): on the server the task lived in this object alone.
-      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
-                               uid_of(saved.ics) == uid;
-      if (saved_key == key || unsent_copy) saved.state = EntryState::Deleted;
+      // task was moved, then that copy deleted), or an object of its task the server had that a
+      // move took it away from since (the deletion met a change made elsewhere, which brought the
+      // task back, and the user moved it here): on the server the task lived in this object alone.
+      const bool same_task = saved_key != key && !uid.empty() && uid_of(saved.ics) == uid;
+      const bool unsent_copy = same_task && saved.state == EntryState::Created && !saved.etag;
+      const bool moved_away = same_task && saved.etag && store.entries.count(saved_key) == 0;
+      if (saved_key == key || unsent_copy || moved_away) saved.state = EntryState::Deleted;
     }
   }
 }

@@ -830,6 +830,45 @@ TEST(SettleByCopy, UndoingADeletionAfterMovingTheTaskAwayAndBackKeepsTheOtherCha
   EXPECT_EQ(task->description, "theirs");
 }
 
+// The user's deletion meets a change made elsewhere, which brings the task back in a conflict with
+// it; the user moves the task to another list and both halves of the move reach the server. The
+// other client then deletes it there, and a run finds it gone (the conflict ends: both sides
+// deleted it). Undoing the first deletion brings the task back in a conflict with that deletion,
+// never as a new object behind its back.
+TEST(SettleByCopy, UndoingADeletionOfATaskMovedAwayAndDeletedThereIsAConflict) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  Store store = store_with(EntryState::Synced, "\"e1\"");
+  auto deletion = tombstone_tasks(store, {kHref});
+  ASSERT_TRUE(deletion.ok());
+  PushMemory memory;
+  const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+  ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+  ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+  std::vector<std::string> notices;
+  for (const auto& [change_key, outcome] : {std::pair{key, PutOutcome::stored(std::nullopt)},
+                                            std::pair{moved_key, PutOutcome::stored(std::string("\"m1\""))}}) {
+    const Entry& entry = store.entries.at(change_key);
+    merge_outcome(store,
+                  PendingChange{change_key, entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state},
+                  outcome, notices);
+  }
+  ASSERT_EQ(store.entries.at(moved_key).state, EntryState::Synced);
+  apply_remote_objects(store, kOther, {}, {}, std::string("4"));
+  ASSERT_TRUE(store.entries.empty());
+  ASSERT_TRUE(conflict_views(store).empty());
+
+  ASSERT_TRUE(restore_deleted(store, *deletion).ok());
+  EXPECT_TRUE(store.entries.empty());
+  const auto shown = conflict_views(store);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_TRUE(shown[0].mine.has_value());
+  EXPECT_EQ(shown[0].mine->description, "theirs");
+  EXPECT_FALSE(shown[0].theirs.has_value());
+}
+
 // A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
 // when the server may have it (a deletion with a tag, or a creation sent without answer), nor when
 // the entry changed since the change was copied.
