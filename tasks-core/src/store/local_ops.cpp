@@ -253,10 +253,12 @@ Status restore_deleted(Store& store, std::uint64_t token) {
     // The task lives on elsewhere (it came back and was moved since): bringing back its old object
     // as well would leave it twice. Where it stands there in a conflict that sets a deletion of the
     // user's against the server's copy (the deletion of the object a move left, which met a change
-    // made elsewhere), that side is the one this undo takes back.
+    // made elsewhere), the user's text this deletion took from a conflict takes that side back.
+    // Nothing else does: a text the user wrote there since is the task's own, not a side of it.
     if (auto elsewhere = lives_elsewhere(store, key, saved)) {
       auto conflict = store.conflicts.find(*elsewhere);
-      if (conflict != store.conflicts.end() && !conflict->second.local && !conflict->second.remote_deleted) {
+      if (kept != nullptr && conflict != store.conflicts.end() && !conflict->second.local &&
+          !conflict->second.remote_deleted) {
         take_back_deletion_side(store, *elsewhere, kept);
       }
       continue;
