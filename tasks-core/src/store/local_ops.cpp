@@ -39,14 +39,14 @@ bool holds_live_entry(const Store& store, const std::string& key) {
   return it != store.entries.end() && is_live(it->second);
 }
 
-// True when a live task other than the one under `key` carries the UID of `saved`'s text.
-bool lives_elsewhere(const Store& store, const std::string& key, const Entry& saved) {
+// The key of a live task other than the one under `key` that carries the UID of `saved`'s text.
+std::optional<std::string> lives_elsewhere(const Store& store, const std::string& key, const Entry& saved) {
   auto task = task_from_entry(saved.href, saved.list_id, saved.ics, false);
-  if (!task.ok() || task->uid.empty()) return false;
-  for (const std::string& other : store.tasks.keys_with_uid(task->uid)) {
-    if (other != key) return true;
+  if (!task.ok() || task->uid.empty()) return std::nullopt;
+  for (std::string& other : store.tasks.keys_with_uid(task->uid)) {
+    if (other != key) return std::move(other);
   }
-  return false;
+  return std::nullopt;
 }
 
 // The newest text the task of `key` had, for an undo of its deletion saved as `saved`: the
@@ -267,8 +267,18 @@ Status restore_deleted(Store& store, std::uint64_t token) {
     const std::string* kept = own != own_texts.end() ? &own->second : nullptr;
     const std::uint64_t stamp = take_version_stamp(store);
     // The task lives on elsewhere (it came back and was moved since): bringing back its old object
-    // as well would leave it twice.
-    if (lives_elsewhere(store, key, saved)) continue;
+    // as well would leave it twice. Where it stands there in a conflict that sets a deletion of the
+    // user's against the server's copy (the deletion of the object a move left, which met a change
+    // made elsewhere), the user's text this deletion took from a conflict takes that side back.
+    // Nothing else does: a text the user wrote there since is the task's own, not a side of it.
+    if (auto elsewhere = lives_elsewhere(store, key, saved)) {
+      auto conflict = store.conflicts.find(*elsewhere);
+      if (kept != nullptr && conflict != store.conflicts.end() && !conflict->second.local &&
+          !conflict->second.remote_deleted) {
+        take_back_deletion_side(store, *elsewhere, kept);
+      }
+      continue;
+    }
     auto it = store.entries.find(key);
     if (it != store.entries.end() && is_live(it->second)) {  // back already
       take_back_deletion_side(store, key, kept);
@@ -334,10 +344,13 @@ void mark_undo_deleted_elsewhere(Store& store, const std::string& key) {
   for (auto& [token, batch] : store.undo) {
     for (auto& [saved_key, saved] : batch) {
       // The object itself, or a copy of its task that a move made and the server never had (the
-      // task was moved, then that copy deleted): on the server the task lived in this object alone.
-      const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
-                               uid_of(saved.ics) == uid;
-      if (saved_key == key || unsent_copy) saved.state = EntryState::Deleted;
+      // task was moved, then that copy deleted), or an object of its task the server had that a
+      // move took it away from since (the deletion met a change made elsewhere, which brought the
+      // task back, and the user moved it here): on the server the task lived in this object alone.
+      const bool same_task = saved_key != key && !uid.empty() && uid_of(saved.ics) == uid;
+      const bool unsent_copy = same_task && saved.state == EntryState::Created && !saved.etag;
+      const bool moved_away = same_task && saved.etag && store.entries.count(saved_key) == 0;
+      if (saved_key == key || unsent_copy || moved_away) saved.state = EntryState::Deleted;
     }
   }
 }

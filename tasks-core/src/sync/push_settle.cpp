@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -83,6 +84,64 @@ void carry_into_move(Store& store, const std::string& key, Entry& old_entry, con
   reindex_entry(store, moved_key);
   if (mine != copy.ics) record_version(store, moved_key, VersionSource::Elsewhere, mine, copy.ics);
   store_conflict(store, moved_key, moved, mine, false);
+}
+
+// True when an undo of a deletion holds the entry of `key` as it was before (one the push has not
+// found deleted elsewhere): the user deleted it.
+bool deletion_held_by_undo(const Store& store, const std::string& key) {
+  for (const auto& [token, batch] : store.undo) {
+    for (const auto& [saved_key, saved] : batch) {
+      if (saved_key == key && saved.state != EntryState::Deleted) return true;
+    }
+  }
+  return false;
+}
+
+// True when the conflict under `copy_key` was left by a copy of the task with `uid` that a move
+// made, which the user deleted while it showed that conflict and which went before the server had
+// it: the task's story goes on with the object the move left.
+bool left_by_deleted_copy(const Store& store, const std::string& copy_key, const Conflict& conflict,
+                          const std::string& uid) {
+  return conflict.local && !conflict.remote_deleted && store.entries.count(copy_key) == 0 &&
+         deletion_held_by_undo(store, copy_key) && uid_of_text(*conflict.local) == uid;
+}
+
+// The deletion of the object a move left met a change made elsewhere: the conflict there sets that
+// deletion, the user's latest wish, against the change. A conflict a deleted copy of the task left
+// gives way to it, as one of that object would, and the user's text it held waits with the undo of
+// the copy's deletion, which puts it back as that conflict's side.
+void give_way_to_deletion_conflict(Store& store, const std::string& copy_key) {
+  keep_own_text_for_undo(store, copy_key);
+  store.conflicts.erase(copy_key);
+}
+
+// The deletion of the object of `key` (a tombstone with text `ics`) meets a change made elsewhere:
+// the conflicts that deleted copies of its task left give way to the one that comes up here.
+void give_copy_conflicts_way(Store& store, const std::string& key, std::string_view ics) {
+  const std::string uid = uid_of_text(ics);
+  if (uid.empty()) return;
+  std::vector<std::string> copies;
+  for (const auto& [copy_key, conflict] : store.conflicts) {
+    if (copy_key != key && left_by_deleted_copy(store, copy_key, conflict, uid)) copies.push_back(copy_key);
+  }
+  for (const std::string& copy_key : copies) give_way_to_deletion_conflict(store, copy_key);
+}
+
+// A deleted copy of a task that a move made goes before the server had it, while the object the
+// move left already stands in a conflict that sets its deletion against a change made elsewhere:
+// the copy's conflict gives way to that one.
+void give_copy_conflict_way(Store& store, const std::string& copy_key, std::string_view ics) {
+  auto conflict = store.conflicts.find(copy_key);
+  const std::string uid = uid_of_text(ics);
+  if (conflict == store.conflicts.end() || uid.empty() || !left_by_deleted_copy(store, copy_key, conflict->second, uid))
+    return;
+  for (const std::string& other : store.tasks.keys_with_uid(uid)) {
+    auto there = store.conflicts.find(other);
+    if (other != copy_key && there != store.conflicts.end() && !there->second.local && !there->second.remote_deleted) {
+      give_way_to_deletion_conflict(store, copy_key);
+      return;
+    }
+  }
 }
 
 // True when the task stands in a shown conflict that holds the user's text against the server's:
@@ -217,6 +276,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
   } else {
     // A tombstone: the local side is the deletion, and an undo of it keeps the user's own text.
     keep_own_text_for_undo(store, change.key);
+    give_copy_conflicts_way(store, change.key, entry.ics);
   }
   take_copy(store, change.key, entry, *copy);
   store_conflict(store, change.key, entry, std::move(local), false);
@@ -300,8 +360,10 @@ bool drop_unsent_creation(Store& store, const PendingChange& change, const PushM
   if (it == store.entries.end() || it->second.version != change.version) return false;
   log_info(log_target::sync, "{} was deleted before the server had it: nothing to send", change.href);
   keep_text_for_undo(store, change.key);
-  return_history_to_old_object(store, change.key, it->second.ics);
+  const std::string text = it->second.ics;
+  return_history_to_old_object(store, change.key, text);
   erase_entry(store, it);
+  give_copy_conflict_way(store, change.key, text);
   mark_changed(store);
   return true;
 }

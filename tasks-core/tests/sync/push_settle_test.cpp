@@ -643,6 +643,78 @@ TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTas
   }
 }
 
+// A task moved to another list while changed elsewhere shows a conflict there between the user's
+// text and the carried change; the user deletes the moved copy before it was sent, so the old
+// object's deletion goes on. When that deletion meets a further change made elsewhere (before or
+// after the copy goes), the task comes back there in one conflict that sets the deletion against
+// it (the copy's conflict gives way to it, as a conflict of the same object would), and undoing the
+// copy's deletion puts the user's text back as that conflict's side. When the old object's deletion
+// goes through instead, the undo brings back the copy with its conflict as it stood.
+TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyInAConflictGivesBackTheUsersText) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string old_key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  enum class Old { ChangedAfterCopyWent, ChangedBeforeCopyWent, Deleted };
+  struct Case {
+    const char* what;
+    Old old;
+    const char* theirs;  // the description of the server's side shown after the undo
+    const char* list;    // of the conflict shown after the undo
+  };
+  const Case cases[] = {
+      {"the old object changed again after the copy went", Old::ChangedAfterCopyWent, "second of theirs",
+       kList.c_str()},
+      {"the old object changed again before the copy went", Old::ChangedBeforeCopyWent, "second of theirs",
+       kList.c_str()},
+      {"the old object deleted", Old::Deleted, "theirs", kOther.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    TaskPatch patch;
+    patch.summary = "Moved mine";
+    ASSERT_TRUE(edit_task(store, moved_href, patch).ok());
+    PushMemory memory;
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+    ASSERT_EQ(store.conflicts.count(moved_key), 1u);
+
+    auto copy_deleted = tombstone_tasks(store, {moved_href});
+    ASSERT_TRUE(copy_deleted.ok());
+    const Entry copy = store.entries.at(moved_key);
+    const PendingChange copy_change{moved_key, moved_href, copy.ics, "Moved mine", copy.etag, copy.version, copy.state};
+    const FetchedObject again{kHref, text("Mine", "DESCRIPTION:second of theirs\r\n"), "\"e3\""};
+    if (c.old == Old::ChangedBeforeCopyWent) {
+      ASSERT_EQ(settle_by_copy(store, change_of(store), again, memory), Settled::Conflict);
+    }
+    ASSERT_TRUE(drop_unsent_creation(store, copy_change, memory));
+    if (c.old == Old::ChangedAfterCopyWent) {
+      ASSERT_EQ(settle_by_copy(store, change_of(store), again, memory), Settled::Conflict);
+    }
+    if (c.old == Old::Deleted) {
+      std::vector<std::string> notices;
+      merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+      ASSERT_EQ(store.entries.count(old_key), 0u);
+    } else {
+      const auto shown = conflict_views(store);
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_FALSE(shown[0].mine.has_value());
+      ASSERT_TRUE(shown[0].theirs.has_value());
+      EXPECT_EQ(shown[0].theirs->description, "second of theirs");
+    }
+
+    ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
+    const auto shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+    EXPECT_EQ(shown[0].mine->summary, "Moved mine");
+    EXPECT_EQ(shown[0].theirs->description, c.theirs);
+    EXPECT_EQ(shown[0].list_id, c.list);
+    EXPECT_EQ(store.tasks.keys_with_uid("t1").size(), 1u);
+  }
+}
+
 // The user's text waits only with the undo of a deletion that met a change made elsewhere (an edit
 // not sent yet, or the texts of a moved copy deleted before it was sent): the conflict sets the
 // deletion against the server's copy. The user deletes the task again there, that deletion goes
@@ -795,6 +867,45 @@ TEST(SettleByCopy, UndoingADeletionAfterMovingTheTaskAwayAndBackKeepsTheOtherCha
   const Task* task = store.tasks.find(key);
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(task->description, "theirs");
+}
+
+// The user's deletion meets a change made elsewhere, which brings the task back in a conflict with
+// it; the user moves the task to another list and both halves of the move reach the server. The
+// other client then deletes it there, and a run finds it gone (the conflict ends: both sides
+// deleted it). Undoing the first deletion brings the task back in a conflict with that deletion,
+// never as a new object behind its back.
+TEST(SettleByCopy, UndoingADeletionOfATaskMovedAwayAndDeletedThereIsAConflict) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  Store store = store_with(EntryState::Synced, "\"e1\"");
+  auto deletion = tombstone_tasks(store, {kHref});
+  ASSERT_TRUE(deletion.ok());
+  PushMemory memory;
+  const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+  ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+  ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+  std::vector<std::string> notices;
+  for (const auto& [change_key, outcome] : {std::pair{key, PutOutcome::stored(std::nullopt)},
+                                            std::pair{moved_key, PutOutcome::stored(std::string("\"m1\""))}}) {
+    const Entry& entry = store.entries.at(change_key);
+    merge_outcome(store,
+                  PendingChange{change_key, entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state},
+                  outcome, notices);
+  }
+  ASSERT_EQ(store.entries.at(moved_key).state, EntryState::Synced);
+  apply_remote_objects(store, kOther, {}, {}, std::string("4"));
+  ASSERT_TRUE(store.entries.empty());
+  ASSERT_TRUE(conflict_views(store).empty());
+
+  ASSERT_TRUE(restore_deleted(store, *deletion).ok());
+  EXPECT_TRUE(store.entries.empty());
+  const auto shown = conflict_views(store);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_TRUE(shown[0].mine.has_value());
+  EXPECT_EQ(shown[0].mine->description, "theirs");
+  EXPECT_FALSE(shown[0].theirs.has_value());
 }
 
 // A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
