@@ -321,6 +321,16 @@ Status restore_deleted(Store& store, std::uint64_t token) {
   return {};
 }
 
+namespace {
+
+// True when `text` is the newest the user wrote for the task of `key`, as its history tells.
+bool is_newest_own_text(const Store& store, const std::string& key, const std::string& text) {
+  const std::string* own = newest_own_text(store, key);
+  return own != nullptr && same_written_content(*own, text);
+}
+
+}  // namespace
+
 void keep_own_text_for_undo(Store& store, const std::string& key) {
   auto standing = store.conflicts.find(key);
   const std::string* held =
@@ -329,7 +339,10 @@ void keep_own_text_for_undo(Store& store, const std::string& key) {
     for (auto& [saved_key, saved] : batch) {
       if (saved_key != key || saved.state == EntryState::Deleted) continue;
       const bool unsent = saved.state == EntryState::Created || saved.state == EntryState::Modified;
-      if (held != nullptr) {
+      // An edit not sent yet while a conflict stands, and the newest text the user wrote, was
+      // written on the server's side after the conflict came: it is the user's newest wish, and
+      // the text the conflict held is older. A move's copy of the server's side is no such edit.
+      if (held != nullptr && !(unsent && is_newest_own_text(store, key, saved.ics))) {
         store.undo_own_texts[token].try_emplace(key, *held);
       } else if (unsent) {
         store.undo_own_texts[token].try_emplace(key, saved.ics);

@@ -495,19 +495,22 @@ TEST(SettleByCopy, AConflictNeverLosesTheUsersTextToANewerOne) {
 // server's copy, which brings the task back. Undoing that deletion (at once, or after deleting the
 // task again, even once that deletion is done on the server and the object's history gone with it)
 // gives the conflict back the user's text: it is never lost with the deletion, and never becomes
-// the task's text unseen.
+// the task's text unseen. Should the user have written on the server's side while the conflict
+// stood, that newer text is the one given back, not the older one the conflict held.
 TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersText) {
   enum class Again { No, Here, OnServer };
   struct Case {
     const char* what;
-    bool held_by_conflict;  // else an edit not sent yet
+    bool held_by_conflict;   // else an edit not sent yet
+    bool written_on_theirs;  // the user wrote on the server's side while the conflict stood
     Again again;
   };
   const Case cases[] = {
-      {"held by a conflict, undone at once", true, Again::No},
-      {"held by a conflict, deleted again, then the first deletion undone", true, Again::Here},
-      {"held by a conflict, deleted again on the server, then the first deletion undone", true, Again::OnServer},
-      {"not sent yet, deleted again on the server, then the first deletion undone", false, Again::OnServer},
+      {"held by a conflict, undone at once", true, false, Again::No},
+      {"held by a conflict, deleted again, then the first deletion undone", true, false, Again::Here},
+      {"held by a conflict, deleted again on the server, then the first deletion undone", true, false, Again::OnServer},
+      {"not sent yet, deleted again on the server, then the first deletion undone", false, false, Again::OnServer},
+      {"held by a conflict, written on the server's side before the deletion, undone at once", true, true, Again::No},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -521,6 +524,11 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
       store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
     } else {
       store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")}};
+    }
+    if (c.written_on_theirs) {
+      TaskPatch newer;
+      newer.summary = "Newer";
+      ASSERT_TRUE(edit_task(store, kHref, newer).ok());
     }
     store.path = "tasks-cache.json";  // the saver's copy is only taken, never written here
     store.dirty = true;
@@ -546,7 +554,7 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
     const auto shown = conflict_views(store);
     ASSERT_EQ(shown.size(), 1u);
     ASSERT_TRUE(shown[0].mine.has_value());
-    EXPECT_EQ(shown[0].mine->summary, "Mine");
+    EXPECT_EQ(shown[0].mine->summary, c.written_on_theirs ? "Newer" : "Mine");
     ASSERT_TRUE(shown[0].theirs.has_value());
     EXPECT_EQ(shown[0].theirs->description, "second of theirs");
     const Task* task = store.tasks.find(key);
