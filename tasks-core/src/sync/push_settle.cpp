@@ -151,6 +151,15 @@ bool shows_both_sides(const Store& store, const std::string& key) {
   return standing != store.conflicts.end() && standing->second.local && !standing->second.remote_deleted;
 }
 
+// True when the task stands in a shown conflict whose side of the user's is one text of the
+// user's and whose other side, the entry, is another: the newest the user wrote, on the server's
+// side while the conflict stood.
+bool holds_two_own_texts(const Store& store, const std::string& key, const Entry& entry) {
+  if (!shows_both_sides(store, key) || same_written_content(*store.conflicts.at(key).local, entry.ics)) return false;
+  const std::string* own = newest_own_text(store, key);
+  return own != nullptr && same_written_content(*own, entry.ics);
+}
+
 Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
   if (change.state == EntryState::Deleted) {
     const bool carried = memory.carried_keys.count(change.key) != 0;  // its content went with the move
@@ -220,6 +229,16 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
   if (!is_live(entry)) {  // deleted here as well
     erase_entry(store, change.key);
     return Settled::Done;
+  }
+  // An edit the user wrote on the server's side while a shown conflict holds another text of the
+  // user's (one an undo of a deletion asked back, say): a conflict with the deletion would keep
+  // only one of the two. The task is created again, and the user decides on it by the conflict
+  // that stays shown, as for a creation above.
+  if (change.state == EntryState::Modified && holds_two_own_texts(store, change.key, entry)) {
+    entry.etag.reset();
+    entry.state = EntryState::Created;
+    reindex_entry(store, change.key);
+    return Settled::Resend;
   }
   // Deleted elsewhere: the local text waits in a conflict.
   const Entry removed = entry;

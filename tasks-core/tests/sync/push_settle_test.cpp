@@ -563,6 +563,56 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
   }
 }
 
+// The user's text stands in a conflict; the user deletes the task, the deletion meets a change made
+// elsewhere, the user writes on the server's side while that conflict stands, then undoes the
+// deletion: the conflict sets the text it held against the newer one. The edit is sent, and its
+// answer is lost or refused with 412: the server's copy is gone, deleted elsewhere. Both texts
+// stay the conflict's sides, and the task is created again for the user to decide on.
+TEST(SettleByCopy, AnEditFoundGoneKeepsBothTextsOfTheConflictAnUndoGaveBack) {
+  for (const bool answer_lost : {true, false}) {
+    SCOPED_TRACE(answer_lost ? "answer lost" : "refused with 412");
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    const std::string key = task_key(kHref);
+    store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
+    reindex_entry(store, key);
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
+                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+
+    auto first = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(first.ok());
+    PushMemory memory;
+    const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+    TaskPatch newer;
+    newer.summary = "Newer";
+    ASSERT_TRUE(edit_task(store, kHref, newer).ok());
+    ASSERT_TRUE(restore_deleted(store, *first).ok());
+    auto shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+    ASSERT_EQ(shown[0].mine->summary, "Mine");
+    ASSERT_EQ(shown[0].theirs->summary, "Newer");
+
+    const PendingChange change = change_of(store);
+    ASSERT_EQ(change.state, EntryState::Modified);
+    if (answer_lost) memory.unsure_texts[change.key] = {change.ics};
+    EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Resend);
+    ASSERT_EQ(store.entries.count(key), 1u);
+    EXPECT_EQ(store.entries.at(key).state, EntryState::Created);
+    EXPECT_FALSE(store.entries.at(key).etag);
+    EXPECT_EQ(store.entries.at(key).ics, change.ics);
+
+    std::vector<std::string> notices;
+    merge_outcome(store, change_of(store), PutOutcome::stored("\"e3\""), notices);
+    shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+    EXPECT_EQ(shown[0].mine->summary, "Mine");
+    EXPECT_EQ(shown[0].theirs->summary, "Newer");
+  }
+}
+
 // A task moved to another list, and the moved copy deleted before it was sent: the old object's
 // deletion then meets a change made elsewhere, which brings the task back there in a conflict with
 // that deletion. The user's texts of the copy stay with the task: undoing a later deletion of it
