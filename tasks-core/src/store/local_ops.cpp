@@ -154,9 +154,8 @@ struct MoveStep {
   std::string new_href;
 };
 
-}  // namespace
-
-Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch& patch) {
+// Applies a patch to the live task of `id` (see edit_task), conflicts left alone.
+Result<LiveEntry> apply_patch(Store& store, std::string_view id, const TaskPatch& patch, EditResult& result) {
   auto live = find_live_entry(store, id);
   if (!live.ok()) return live.error();
   auto list = writable_list(store, live->entry.list_id);
@@ -165,8 +164,28 @@ Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch&
   const auto at = now();
   auto edit = prepare_edit(live->key, live->entry, patch, at);
   if (!edit.ok()) return edit.error();
-  EditResult result{edit->task, edit->advanced_to};
+  result = EditResult{edit->task, edit->advanced_to};
   commit_edit(store, std::move(edit).value(), at);
+  return live;
+}
+
+// The task of `key` came back (an undo) while it stood in a conflict with a deletion made
+// elsewhere, which holds the user's text that waited there, and the user has now written on it:
+// that text is the user's side from then on. The conflict so never sets an older text of theirs
+// against the deletion, wherever the task goes and whatever takes it back later.
+void follow_users_edit(Store& store, const std::string& key) {
+  auto conflict = store.conflicts.find(key);
+  if (conflict == store.conflicts.end() || !conflict->second.remote_deleted || !conflict->second.local) return;
+  conflict->second.local = store.entries.at(key).ics;
+}
+
+}  // namespace
+
+Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch& patch) {
+  EditResult result;
+  auto live = apply_patch(store, id, patch, result);
+  if (!live.ok()) return live.error();
+  follow_users_edit(store, live->key);
   return result;
 }
 
@@ -459,7 +478,8 @@ Status move_subtree(Store& store, std::string_view id, std::string_view target_l
   if (moved != nullptr && moved->parent_uid && !list_has_uid(store, *moved->parent_uid, target)) {
     TaskPatch clear_parent;
     clear_parent.parent_uid = Patch<std::string>::clear();
-    auto edited = edit_task(store, *moved_href, clear_parent);
+    EditResult edited_task;
+    auto edited = apply_patch(store, *moved_href, clear_parent, edited_task);
     if (!edited.ok()) return edited.error();
     clear_parent_of_users_side(store, task_key(*moved_href), target);
   }

@@ -21,8 +21,10 @@ struct EditResult {
 };
 
 // Applies a patch to a task's stored object, stamps LAST-MODIFIED and DTSTAMP, records a "here"
-// version, marks a synced object modified. Fails, changing nothing, when the task is gone, its list
-// is gone or read-only, or the stored text or a date of the patch cannot be read.
+// version, marks a synced object modified. A conflict with a deletion made elsewhere that stands
+// beside the task (it came back by an undo) takes the new text as the user's side. Fails, changing
+// nothing, when the task is gone, its list is gone or read-only, or the stored text or a date of the
+// patch cannot be read.
 Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch& patch);
 
 // Stores a new local object under the task key of `href` with a fresh version stamp: created

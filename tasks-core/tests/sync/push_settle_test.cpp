@@ -966,6 +966,84 @@ TEST(SettleByCopy, UndoingADeletionOfATaskMovedAwayAndDeletedThereIsAConflict) {
   EXPECT_FALSE(shown[0].theirs.has_value());
 }
 
+// The user's deletion meets a change made elsewhere and the user keeps the server's side; the task
+// is moved to another list, written on there and moved back while another client deletes it there,
+// so it waits in a conflict holding that text. Undoing the first deletion brings it back beside
+// that conflict with an older text, on which the user writes anew, then moves it away again and
+// deletes it before the move was sent (the copy goes with nothing to send). Another client deletes
+// the object the move left, and the user undoes the deletion before or after the push finds it
+// gone: the undo gives back the user's newest text, in a conflict with the other deletion.
+TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyGivesBackTheTextWrittenBesideAConflict) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  enum class Order { UndoThenPush, PushThenUndo, UndoBeforeTheCopyWent };
+  struct Case {
+    const char* what;
+    Order order;
+    Settled settled;  // the push's deletion of the old object
+  };
+  const Case cases[] = {
+      {"undone before the push finds the object gone", Order::UndoThenPush, Settled::Conflict},
+      {"undone after the push found the object gone", Order::PushThenUndo, Settled::Done},
+      {"undone before the copy went", Order::UndoBeforeTheCopyWent, Settled::Conflict},
+  };
+  for (const auto& [what, order, settled] : cases) {
+    SCOPED_TRACE(what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    PushMemory memory;
+    std::vector<std::string> notices;
+    const auto change = [&](const std::string& k) {
+      const Entry& entry = store.entries.at(k);
+      return PendingChange{k, entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state};
+    };
+    const auto push = [&](const std::string& k, std::optional<std::string> tag) {
+      merge_outcome(store, change(k), PutOutcome::stored(std::move(tag)), notices);
+    };
+    const auto write = [&](const std::string& href, const char* summary) {
+      TaskPatch patch;
+      patch.summary = summary;
+      ASSERT_TRUE(edit_task(store, href, patch).ok());
+    };
+    auto first = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(first.ok());
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change(key), theirs, memory), Settled::Conflict);
+    ASSERT_TRUE(settle_conflict(store, kHref, Resolution{Resolution::Theirs{}}).ok());
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    push(key, std::nullopt);
+    push(moved_key, "\"m1\"");
+    write(moved_href, "Older mine");
+    push(moved_key, "\"m2\"");
+    ASSERT_TRUE(move_subtree(store, moved_href, kList).ok());
+    ASSERT_EQ(settle_by_copy(store, change(moved_key), std::nullopt, memory), Settled::Conflict);
+    ASSERT_TRUE(restore_deleted(store, *first).ok());
+    push(key, "\"e4\"");
+    write(kHref, "Newest mine");
+
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    auto deletion = tombstone_tasks(store, {moved_href});
+    ASSERT_TRUE(deletion.ok());
+    if (order != Order::UndoBeforeTheCopyWent) {
+      ASSERT_TRUE(drop_unsent_creation(store, change(moved_key), memory));
+    }
+    if (order != Order::PushThenUndo) {
+      ASSERT_TRUE(restore_deleted(store, *deletion).ok());
+    }
+    EXPECT_EQ(settle_by_copy(store, change(key), std::nullopt, memory), settled);
+    if (order == Order::PushThenUndo) {
+      ASSERT_TRUE(restore_deleted(store, *deletion).ok());
+    }
+
+    EXPECT_TRUE(store.tasks.keys_with_uid("t1").empty());
+    const auto shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine.has_value());
+    EXPECT_EQ(shown[0].mine->summary, "Newest mine");
+    EXPECT_FALSE(shown[0].theirs.has_value());
+  }
+}
+
 // A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
 // when the server may have it (a deletion with a tag, or a creation sent without answer), nor when
 // the entry changed since the change was copied.
