@@ -1,6 +1,7 @@
 #include "store/conflicts.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "store/history.hpp"
 #include "store/local_ops.hpp"
@@ -54,10 +55,28 @@ Result<bool> keep_mine(Store& store, const std::string& key, const Conflict& con
   return false;
 }
 
+std::string uid_of_text(std::string_view ics) {
+  auto task = task_from_entry("/", "/", ics, false);
+  return task.ok() ? task->uid : std::string();
+}
+
+// The UID of the task a conflict stands for: its local text's, else the server's side's.
+std::string uid_of_conflict(const Store& store, const std::string& key, const Conflict& conflict) {
+  if (conflict.local) return uid_of_text(*conflict.local);
+  auto entry = store.entries.find(key);
+  return entry != store.entries.end() ? uid_of_text(entry->second.ics) : std::string();
+}
+
 // The task lives on as the user decided: an undo of an earlier deletion of it gives back that
-// decision, not the text the deletion took (which would silently replace the decision).
-void keep_decision_for_undo(Store& store, const std::string& key) {
-  for (auto& [token, own_texts] : store.undo_own_texts) own_texts.erase(key);
+// decision, not the text the deletion took (which would silently replace the decision). So too
+// for a deletion of another object of the task (it was moved since): the user's text it took was
+// a side of this conflict, now settled.
+void keep_decision_for_undo(Store& store, const std::string& key, const std::string& uid) {
+  for (auto& [token, own_texts] : store.undo_own_texts) {
+    std::erase_if(own_texts, [&](const auto& own) {
+      return own.first == key || (!uid.empty() && uid_of_text(own.second) == uid);
+    });
+  }
   auto entry = store.entries.find(key);
   if (entry == store.entries.end() || !is_live(entry->second)) return;
   for (auto& [token, batch] : store.undo) {
@@ -75,6 +94,7 @@ Status settle_conflict(Store& store, std::string_view id, const Resolution& reso
   if (found == store.conflicts.end()) return settled_error();
   // A copy: the operations below may change the maps.
   const Conflict conflict = found->second;
+  const std::string uid = uid_of_conflict(store, key, conflict);
 
   if (std::holds_alternative<Resolution::Merge>(resolution.value)) {
     auto edited = edit_task(store, conflict.href, std::get<Resolution::Merge>(resolution.value).patch);
@@ -84,7 +104,7 @@ Status settle_conflict(Store& store, std::string_view id, const Resolution& reso
     if (!kept.ok()) return kept.error();
     if (*kept) return {};
   }
-  keep_decision_for_undo(store, key);
+  keep_decision_for_undo(store, key, uid);
   finish_settlement(store, key);
   return {};
 }

@@ -865,6 +865,50 @@ TEST(SettleByCopy, UndoingAKeptDeletionOfATaskBackAlreadyRaisesNoConflict) {
   }
 }
 
+// The user deletes a task while a conflict holds a text of theirs, and the deletion meets another
+// change made elsewhere: the undo of that deletion keeps the text. The user moves the task to
+// another list, keeps the server's side in the conflict there, deletes the task and undoes the
+// first deletion (before or after both objects' deletions reach the server): the task comes back
+// as the user decided, with no conflict against the text the settled conflict stood for.
+TEST(SettleByCopy, UndoingADeletionAfterSettlingItsConflictInAnotherListRaisesNoConflict) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  for (const bool sent : {false, true}) {
+    SCOPED_TRACE(sent ? "deletions done on the server" : "deletions still to be sent");
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
+    reindex_entry(store, key);
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
+                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+    auto first = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(first.ok());
+    PushMemory memory;
+    const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    ASSERT_TRUE(settle_conflict(store, moved_href, Resolution{Resolution::Theirs{}}).ok());
+    ASSERT_TRUE(tombstone_tasks(store, {moved_href}).ok());
+    if (sent) {
+      std::vector<std::string> notices;
+      merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
+      const Entry copy = store.entries.at(moved_key);
+      ASSERT_TRUE(drop_unsent_creation(
+          store, PendingChange{moved_key, moved_href, copy.ics, "Base", copy.etag, copy.version, copy.state}, memory));
+      ASSERT_TRUE(store.entries.empty());
+    }
+    ASSERT_TRUE(restore_deleted(store, *first).ok());
+
+    EXPECT_TRUE(conflict_views(store).empty());
+    const Task* task = store.tasks.find(key);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->summary, "Base");
+    EXPECT_EQ(task->description, "second of theirs");
+  }
+}
+
 // A subtask goes with its parent's deletion, which meets another change made elsewhere: the
 // conflict sets the deletion against the server's copy. The user moves the task to another list
 // and back while the conflict stands (the move unlinks it from the deleted parent, an edit made
