@@ -336,13 +336,19 @@ bool JsonPull::parse_escaped_string(std::string& out, std::size_t start) {
   w += pos_ - start;
   const std::size_t size = text_.size();
   while (pos_ < size) {
-    // As in parse_string; the eight are copied at once, and only the plain ones kept.
+    // As in parse_string; the eight are copied at once, and only the plain ones kept. The escapes
+    // of line breaks, most of those in stored iCalendar texts, are taken on the way (the room
+    // holds at least the byte of the first one not kept).
     while (pos_ + 8 <= size && limit - w >= 8) {
       std::memcpy(w, text_.data() + pos_, 8);
       const std::size_t plain = json_plain_prefix(text_.data() + pos_);
       w += plain;
       pos_ += plain;
-      if (plain < 8) break;
+      if (plain == 8) continue;
+      const char next = pos_ + 1 < size && text_[pos_] == '\\' ? text_[pos_ + 1] : '\0';
+      if (next != 'n' && next != 'r') break;
+      *w++ = next == 'n' ? '\n' : '\r';
+      pos_ += 2;
     }
     const std::size_t stop = std::min(size, pos_ + 1);
     while (pos_ < stop) {
