@@ -191,12 +191,15 @@ Fields fields_of(std::int64_t seconds) {
 
 // Four digits for the years 0 to 9999; a sign and at least four digits outside them.
 void append_year(std::string& out, int year) {
-  char buf[16];
   if (year >= 0 && year <= 9999) {
-    std::snprintf(buf, sizeof buf, "%04d", year);
-  } else {
-    std::snprintf(buf, sizeof buf, "%c%04d", year < 0 ? '-' : '+', year < 0 ? -year : year);
+    const auto y = static_cast<unsigned>(year);
+    const char digits[] = {static_cast<char>('0' + y / 1000), static_cast<char>('0' + y / 100 % 10),
+                           static_cast<char>('0' + y / 10 % 10), static_cast<char>('0' + y % 10)};
+    out.append(digits, sizeof digits);
+    return;
   }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%c%04d", year < 0 ? '-' : '+', year < 0 ? -year : year);
   out.append(buf);
 }
 
@@ -206,9 +209,10 @@ void append_two(std::string& out, unsigned value) {
 }
 
 // The date, then when `with_time` the separator and the time, in the compact or the dashed form.
-std::string format_fields(std::int64_t seconds, bool with_time, bool dashed) {
+std::string format_fields(std::int64_t seconds, bool with_time, bool dashed, bool utc = false) {
   const Fields f = fields_of(seconds);
   std::string out;
+  out.reserve(24);
   append_year(out, f.year);
   if (dashed) out.push_back('-');
   append_two(out, f.month);
@@ -222,6 +226,7 @@ std::string format_fields(std::int64_t seconds, bool with_time, bool dashed) {
     if (dashed) out.push_back(':');
     append_two(out, f.second);
   }
+  if (utc) out.push_back('Z');
   return out;
 }
 
@@ -330,7 +335,7 @@ Property date_property(std::string_view name, const DateValue& value) {
       p.value = format_fields(value.seconds(), true, false);
       break;
     case DateValue::Utc:
-      p.value = format_fields(value.seconds(), true, false) + "Z";
+      p.value = format_fields(value.seconds(), true, false, true);
       break;
   }
   return p;
@@ -347,7 +352,7 @@ std::string date_to_iso(const DateValue& value) {
     case DateValue::Utc:
       break;
   }
-  return format_fields(value.seconds(), true, true) + "Z";
+  return format_fields(value.seconds(), true, true, true);
 }
 
 std::optional<DateValue> parse_iso_date(std::string_view text) {

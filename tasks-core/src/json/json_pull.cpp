@@ -285,10 +285,14 @@ bool JsonPull::parse_string(std::string& out) {
   const std::size_t start = pos_;
   const std::size_t size = text_.size();
   while (pos_ < size) {
-    // Eight plain bytes at a time while they last; then the next eight (or what a sequence
-    // starting among them takes) byte by byte.
-    while (pos_ + 8 <= size && json_plain_word(text_.data() + pos_)) pos_ += 8;
-    const std::size_t stop = std::min(size, pos_ + 8);
+    // Eight plain bytes at a time while they last, up to the first that is not; then that one
+    // (with the sequence it starts), or near the end a byte at a time.
+    while (pos_ + 8 <= size) {
+      const std::size_t plain = json_plain_prefix(text_.data() + pos_);
+      pos_ += plain;
+      if (plain < 8) break;
+    }
+    const std::size_t stop = std::min(size, pos_ + 1);
     while (pos_ < stop) {
       const auto c = static_cast<unsigned char>(text_[pos_]);
       if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
@@ -332,12 +336,21 @@ bool JsonPull::parse_escaped_string(std::string& out, std::size_t start) {
   w += pos_ - start;
   const std::size_t size = text_.size();
   while (pos_ < size) {
-    while (pos_ + 8 <= size && limit - w >= 8 && json_plain_word(text_.data() + pos_)) {
+    // As in parse_string; the eight are copied at once, and only the plain ones kept. The escapes
+    // of line breaks, most of those in stored iCalendar texts, are taken on the way (the room
+    // holds at least the byte of the first one not kept).
+    while (pos_ + 8 <= size && limit - w >= 8) {
       std::memcpy(w, text_.data() + pos_, 8);
-      w += 8;
-      pos_ += 8;
+      const std::size_t plain = json_plain_prefix(text_.data() + pos_);
+      w += plain;
+      pos_ += plain;
+      if (plain == 8) continue;
+      const char next = pos_ + 1 < size && text_[pos_] == '\\' ? text_[pos_ + 1] : '\0';
+      if (next != 'n' && next != 'r') break;
+      *w++ = next == 'n' ? '\n' : '\r';
+      pos_ += 2;
     }
-    const std::size_t stop = std::min(size, pos_ + 8);
+    const std::size_t stop = std::min(size, pos_ + 1);
     while (pos_ < stop) {
       const auto c = static_cast<unsigned char>(text_[pos_]);
       if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {

@@ -15,8 +15,12 @@ bool append_escaped(std::string& out, std::string_view text) {
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < text.size()) {
-    // Eight plain bytes at a time while they last.
-    while (i + 8 <= text.size() && json_plain_word(text.data() + i)) i += 8;
+    // Eight plain bytes at a time while they last, up to the first that is not.
+    while (i + 8 <= text.size()) {
+      const std::size_t plain = json_plain_prefix(text.data() + i);
+      i += plain;
+      if (plain < 8) break;
+    }
     if (i == text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "json/json_pull.hpp"
 
 using namespace tasks_core;
@@ -49,6 +51,32 @@ TEST(JsonPull, ReadsRecordsInDocumentOrder) {
   EXPECT_EQ(n, -12);
   EXPECT_EQ(list, (std::vector<std::uint64_t>{1, 2}));
   EXPECT_TRUE(flag);
+}
+
+TEST(JsonPull, StringsDecodeWithTheirEscapesAnywhereAmongPlainBytes) {
+  // Each piece at each place of a string longer than two words, once and twice in a row (the
+  // reader takes eight bytes at a time and some escapes on the way): as the library decodes it.
+  const std::vector<std::string> pieces = {"\\n", "\\r\\n",  "\\\\",     "\\\"",         "\\t",
+                                           "\\/", "\\u00e9", "\xC3\xA9", "\xE6\x96\x99", "\xF0\x9F\x98\x80"};
+  const std::string plain = "abcdefghijklmnopqrst";
+  for (const std::string& piece : pieces) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      for (const std::string& inner : {piece, piece + piece}) {
+        const std::string text = "\"" + plain.substr(0, at) + inner + plain.substr(at) + "\"";
+        JsonPull json(text);
+        std::string out;
+        EXPECT_TRUE(json.read_string(out) && json.finish()) << text << ": " << json.error();
+        EXPECT_EQ(out, nlohmann::json::parse(text).get<std::string>()) << text;
+      }
+    }
+  }
+  // A control byte or a bad sequence is refused wherever it stands, after an escape too.
+  for (const std::string& bad : {std::string("\x01"), std::string("\xC3"), std::string("\\n\n")}) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const std::string text = "\"" + plain.substr(0, at) + bad + plain.substr(at) + "\"";
+      EXPECT_FALSE(skip_error(text).empty()) << text;
+    }
+  }
 }
 
 TEST(JsonPull, RepeatedKeysAreHandedToTheCaller) {

@@ -27,6 +27,25 @@ std::string file_text(const std::string& path) {
 
 }  // namespace
 
+TEST(JsonText, ThePlainPrefixOfEightBytesEndsAtTheFirstByteToLookAt) {
+  // Each byte that needs a look of its own, at each place, with another such byte after it (whose
+  // borrow must not move the answer) and plain neighbours of the special values on either side.
+  const std::string specials = std::string("\"\\\x1f\x80\xff", 5) + std::string(1, '\0');
+  const std::string word = "!#[] ~\x7f a";
+  ASSERT_EQ(json_plain_prefix(word.data()), 8u);
+  for (const char special : specials) {
+    for (std::size_t at = 0; at < 8; ++at) {
+      for (const char after : specials) {
+        std::string bytes = word;
+        bytes[at] = special;
+        if (at + 1 < 8) bytes[at + 1] = after;
+        EXPECT_EQ(json_plain_prefix(bytes.data()), at)
+            << "special " << int(special) << " at " << at << " then " << int(after);
+      }
+    }
+  }
+}
+
 TEST(JsonText, StringsAreEscapedLikeTheLibraryWriter) {
   const std::vector<std::string> cases = {
       "",

@@ -19,6 +19,7 @@
 #include "store/cache_file.hpp"
 #include "store/cache_format.hpp"
 #include "store/history.hpp"
+#include "store/snapshot.hpp"
 #include "store_fixtures.hpp"
 #include "temp_folder.hpp"
 
@@ -430,6 +431,9 @@ TEST_F(CacheFileTest, AStoreOfThousandsOfTasksLoadsAsEachEntryReadsAlone) {
     EXPECT_EQ(loaded.tasks.keys_with_uid(uid), store.tasks.keys_with_uid(uid)) << uid;
   }
   EXPECT_EQ(loaded.tasks.children_of("u1"), std::vector<std::string>{task_key(href_in(kWork, "u3"))});
+  // The first snapshot takes the text the load wrote; the next is written from the records: the same.
+  const std::string first = snapshot_json_of_store(loaded);
+  EXPECT_EQ(first, snapshot_json_of_store(loaded));
 }
 
 // ---- failures that must not lose data ----
