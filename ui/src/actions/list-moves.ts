@@ -8,6 +8,7 @@ import type { ViewSection } from '@/logic/sections';
 import { selectionAfterDelete, stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
 import { uiStore } from '@/store/ui-store';
+import { taskValues } from '@/store/task-values';
 
 /** The selected task, or null. */
 export function selectedTask(): Task | null {
@@ -27,7 +28,7 @@ export async function deleteSelected(sections: readonly ViewSection[]): Promise<
   const next = selectionAfterDelete(
     sections.flatMap((s) => s.rows),
     task,
-    Object.values(state.tasks),
+    taskValues(state.tasks),
   );
   await state.deleteTasks([task.id]);
   const after = uiStore.getState();
@@ -58,7 +59,7 @@ export function moveSelected(direction: MoveDirection, sections: readonly ViewSe
   if (state.lists.find((l) => l.id === task.listId)?.readOnly !== false) return;
   const open = sections.find((s) => s.id === 'open');
   if (!open) return;
-  const plan = moveByKeyboard(task, direction, open.rows, Object.values(state.tasks));
+  const plan = moveByKeyboard(task, direction, open.rows, taskValues(state.tasks));
   if (plan) applyReorderPlan(plan);
 }
 

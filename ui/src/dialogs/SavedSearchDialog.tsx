@@ -9,13 +9,14 @@ import { searchExamples } from '@/logic/search';
 import type { SearchDialogState } from '@/store/ui-state';
 import { uiStore, useUi } from '@/store/ui-store';
 import { matchCountText } from './dialog-rules';
+import { taskValues } from '@/store/task-values';
 
 function SearchForm({ state }: { state: NonNullable<SearchDialogState> }) {
   const tasks = useUi((s) => s.tasks);
   const lists = useUi((s) => s.lists);
   const [name, setName] = useState(state.mode === 'edit' ? state.search.name : state.query.trim());
   const [query, setQuery] = useState(state.mode === 'edit' ? state.search.query : state.query.trim());
-  const count = useMemo(() => matchCountText(Object.values(tasks), lists, query, new Date()), [tasks, lists, query]);
+  const count = useMemo(() => matchCountText(taskValues(tasks), lists, query, new Date()), [tasks, lists, query]);
   const blank = query.trim() === '';
 
   const submit = () => {

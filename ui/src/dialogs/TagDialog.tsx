@@ -5,6 +5,7 @@ import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, D
 import { Input } from '@/components/ui/input';
 import { uiStore, useUi } from '@/store/ui-store';
 import { tagDialogDescription, typedTagName } from './dialog-rules';
+import { taskValues } from '@/store/task-values';
 
 function TagForm({ tag }: { tag: string }) {
   const [text, setText] = useState(tag);
@@ -36,8 +37,9 @@ function TagForm({ tag }: { tag: string }) {
 
 export function TagDialog() {
   const tag = useUi((s) => s.tagDialog);
-  const tasks = useUi((s) => s.tasks);
-  const description = useMemo(() => (tag === null ? '' : tagDialogDescription(Object.values(tasks), tag)), [tasks, tag]);
+  // Read only while the dialog is open: closed, it is not drawn again at each change of the tasks.
+  const tasks = useUi((s) => (s.tagDialog === null ? null : s.tasks));
+  const description = useMemo(() => (tag === null || tasks === null ? '' : tagDialogDescription(taskValues(tasks), tag)), [tasks, tag]);
   return (
     <Dialog open={tag !== null} onOpenChange={(open) => !open && uiStore.getState().setTagDialog(null)}>
       <DialogContent>

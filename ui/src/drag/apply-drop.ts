@@ -3,13 +3,14 @@ import { applyReorderPlan } from '@/actions/list-moves';
 import type { SectionRow } from '@/logic/rows';
 import { uiStore } from '@/store/ui-store';
 import { type DropTarget, dropOnRow, dropOnSidebar } from './drop-rules';
+import { taskValues } from '@/store/task-values';
 
 export function dropTaskOnRow(draggedId: string, target: Extract<DropTarget, { kind: 'row' }>, rows: readonly SectionRow[]): void {
   const state = uiStore.getState();
   const dragged = state.tasks[draggedId];
   const row = rows.find((r) => r.task.id === target.id);
   if (!dragged || !row) return;
-  const plan = dropOnRow(dragged, row, target.pos, rows, Object.values(state.tasks), state.collapsed);
+  const plan = dropOnRow(dragged, row, target.pos, rows, taskValues(state.tasks), state.collapsed);
   if (plan) applyReorderPlan(plan);
 }
 

@@ -10,6 +10,7 @@ import { CompletedCard } from './CompletedCard';
 import { overviewStats } from './overview-stats';
 import { BigNumber, OverviewCard } from './OverviewCard';
 import { TodayCard } from './TodayCard';
+import { taskValues } from '@/store/task-values';
 
 export function OverviewScreen() {
   const tasks = useUi((s) => s.tasks);
@@ -18,7 +19,7 @@ export function OverviewScreen() {
   const now = useNow();
   const stats = useMemo(() => {
     void today;
-    return overviewStats(Object.values(tasks), lists, new Date());
+    return overviewStats(taskValues(tasks), lists, new Date());
   }, [tasks, lists, today]);
 
   return (

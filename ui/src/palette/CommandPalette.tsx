@@ -11,6 +11,7 @@ import { useTheme } from '@/theme/use-theme';
 import { labelMatches, paletteTasks } from './palette-items';
 import { commandEntries, goToEntries, type PaletteEntry } from './palette-commands';
 import { PaletteTaskItem } from './PaletteTaskItem';
+import { taskValues } from '@/store/task-values';
 
 function EntryItem({ entry, choose }: { entry: PaletteEntry; choose(run: () => void): void }) {
   return (
@@ -24,7 +25,8 @@ function EntryItem({ entry, choose }: { entry: PaletteEntry; choose(run: () => v
 
 export function CommandPalette() {
   const open = useUi((s) => s.paletteOpen);
-  const tasks = useUi((s) => s.tasks);
+  // The tasks are read only while the palette is open: closed, it is not drawn again at each change of them.
+  const tasks = useUi((s) => (s.paletteOpen ? s.tasks : null));
   const lists = useUi((s) => s.lists);
   const savedSearches = useUi((s) => s.savedSearches);
   // The commands' labels name these states: the palette is drawn again when they change.
@@ -33,8 +35,7 @@ export function CommandPalette() {
   const [input, setInput] = useState('');
   const store = uiStore.getState;
 
-  // The tasks are read only while the palette is open.
-  const all = useMemo(() => (open ? Object.values(tasks) : []), [open, tasks]);
+  const all = useMemo(() => (tasks === null ? [] : taskValues(tasks)), [tasks]);
   const listsById = useMemo(() => new Map(lists.map((l) => [l.id, l])), [lists]);
   const found = useMemo(() => (open ? paletteTasks(all, input) : []), [open, all, input]);
   const goTo = goToEntries({

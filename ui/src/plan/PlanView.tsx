@@ -16,6 +16,7 @@ import { PlanTray } from './PlanTray';
 import { Timeline } from './Timeline';
 import { useDayEvents } from './use-day-events';
 import { usePlanDrag } from './use-plan-drag';
+import { taskValues } from '@/store/task-values';
 
 const WORK_START = 8 * 60;
 const WORK_END = 18 * 60;
@@ -34,7 +35,7 @@ export function PlanView() {
   const nowMinute = isToday ? minutesIntoDay(day, now) : null;
 
   const { drag, begin } = usePlanDrag(day, scroller, timeline, (id) => setUnplanned((held) => new Set([...held, id])));
-  const all = useMemo(() => Object.values(tasks), [tasks]);
+  const all = useMemo(() => taskValues(tasks), [tasks]);
   const listsById = useMemo(() => new Map(lists.map((l) => [l.id, l])), [lists]);
   const planned = useMemo(() => plannedTasks(all, day), [all, day]);
   const tray = useMemo(() => trayTasks(all, day, now, unplanned), [all, day, now, unplanned]);

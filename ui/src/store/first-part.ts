@@ -4,10 +4,10 @@
 // Trap: the part's revision is not taken. The whole snapshot, read meanwhile, may be older than the
 // part and would then be skipped as stale; the page holds revision 0 until the whole one is applied.
 import type { FirstPart } from '@/bridge/first-part';
-import type { Task } from '@/bridge/records';
 import { viewIsValid } from '@/logic/views';
 import type { StoreContext } from './context';
 import { sortLists } from './snapshot';
+import { taskMapOf } from './task-map';
 
 /**
  * Puts the first part in the store when it was remembered for the view the page opens on and
@@ -18,8 +18,7 @@ export function showFirstPart(ctx: StoreContext, part: FirstPart): boolean {
   const { snapshot } = part;
   if (state.ready || part.view !== state.view || snapshot.account === null) return false;
   if (!viewIsValid(state.view, snapshot.lists, state.savedSearches)) return false;
-  const tasks: Record<string, Task> = {};
-  for (const task of snapshot.tasks) tasks[task.id] = task;
+  const tasks = taskMapOf(snapshot.tasks);
   ctx.set({
     firstPart: true,
     account: snapshot.account,

@@ -5,6 +5,7 @@ import { type SavedSearch, viewPart } from '@/logic/views';
 import type { StoreContext } from './context';
 import { renamedCategories, sameTag, tagNameOf, withoutTag } from './tags';
 import type { UiActions } from './ui-state';
+import { taskValues } from './task-values';
 
 type SearchActions = Pick<UiActions, 'saveSearch' | 'updateSavedSearch' | 'deleteSavedSearch' | 'renameTag' | 'removeTag'>;
 
@@ -26,7 +27,7 @@ export function searchActions(ctx: StoreContext): SearchActions {
   const carrying = (tag: string): Task[] => {
     const { lists, tasks } = ctx.get();
     const readOnly = new Set(lists.filter((l) => l.readOnly).map((l) => l.id));
-    return Object.values(tasks).filter((t) => !readOnly.has(t.listId) && t.categories.some((c) => sameTag(c, tag)));
+    return taskValues(tasks).filter((t) => !readOnly.has(t.listId) && t.categories.some((c) => sameTag(c, tag)));
   };
 
   const isTagView = (tag: string): boolean => {

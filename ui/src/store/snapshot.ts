@@ -12,7 +12,7 @@
 import type { Changes, ConflictView, Snapshot, Task, TaskList } from '@/bridge/records';
 import type { StoreContext } from './context';
 import { keepUnchangedTasks, mayKeep } from './task-equality';
-import { type Replacement, copyOfTasks, recordReplacements } from './task-edits';
+import { TaskMapDraft } from './task-map';
 import type { UiState } from './ui-state';
 
 const NO_ORDER = 1_000_000_000;
@@ -142,39 +142,28 @@ export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = fal
     queue(ctx, { snapshot });
     return;
   }
-  let tasks = keepUnchangedTasks(state.tasks, snapshot.tasks);
+  const tasks = new TaskMapDraft(keepUnchangedTasks(state.tasks, snapshot.tasks));
   // A task a command answered at a newer revision than the snapshot's stays as the answer gave it.
-  const newer = Object.keys(state.ahead).filter((id) => heldNewer(state, id, snapshot.revision) && state.tasks[id]);
-  if (newer.length > 0) {
-    tasks = { ...tasks };
-    for (const id of newer) tasks[id] = state.tasks[id]!;
+  for (const id of Object.keys(state.ahead)) {
+    const held = state.tasks[id];
+    if (held && heldNewer(state, id, snapshot.revision)) tasks.set(held);
   }
-  commit(ctx, snapshot, tasks, force);
+  commit(ctx, snapshot, tasks.finish(), force);
 }
 
 /** The task map with `changes` applied; the held map itself when no task changes. */
 function tasksAfter(state: UiState, changes: Changes): Record<string, Task> {
-  let out: Record<string, Task> | null = null;
-  const edit = () => (out ??= copyOfTasks(state.tasks));
-  // What a map that adds or drops no task replaced, for the views to follow (see task-edits.ts).
-  const replaced = new Map<string, Replacement>();
-  let reshaped = false;
+  const draft = new TaskMapDraft(state.tasks);
   for (const task of changes.tasks) {
     if (heldNewer(state, task.id, changes.to)) continue;
-    const old = state.tasks[task.id];
-    if (mayKeep(old, task)) continue;
-    edit()[task.id] = task;
-    if (old === undefined || !Object.hasOwn(state.tasks, task.id)) reshaped = true;
-    else replaced.set(task.id, [old, task]);
+    if (mayKeep(state.tasks[task.id], task)) continue;
+    draft.set(task);
   }
   for (const id of changes.removed) {
     if (state.tasks[id] === undefined || heldNewer(state, id, changes.to)) continue;
-    delete edit()[id];
-    reshaped = true;
+    draft.delete(id);
   }
-  if (out === null) return state.tasks;
-  if (!reshaped) recordReplacements(out, state.tasks, [...replaced.values()]);
-  return out;
+  return draft.finish();
 }
 
 /** A whole-snapshot read under way, with what came meanwhile that it may not cover. */

@@ -6,10 +6,11 @@ import { parseDue } from '@/lib/due-dates';
 import { type StoreContext, messageOf } from './context';
 import { changeTitle, undoPatchOf } from './change-undo';
 import { applyChanges, trackRequest } from './snapshot';
-import { type Replacement, recordReplacements, withTask } from './task-edits';
+import { TaskMapDraft, withTask } from './task-map';
 import { isShownAhead, markShownAhead } from './task-equality';
 import { errorToast } from './toasts';
 import type { UiActions, UpdateOptions } from './ui-state';
+import { taskValues } from './task-values';
 
 /** Fields a patch sets locally as they are; `planned`, `plannedMinutes` and `snoozedUntil` wait for the answer. */
 const LOCAL_FIELDS = ['summary', 'priority', 'due', 'start', 'categories', 'parentUid', 'rrule', 'sortOrder', 'reminders'] as const;
@@ -110,16 +111,17 @@ export function taskActions(ctx: StoreContext): TaskActions {
     async updateTasks(updates: TaskUpdate[]) {
       if (updates.length === 0) return;
       const saved = ctx.get().tasks;
-      const tasks = { ...saved };
+      const draft = new TaskMapDraft(saved);
+      const shown = new Map<string, Task>();
       const now = new Date();
-      const replaced = new Map<string, Replacement>();
       for (const { id, patch } of updates) {
-        const task = tasks[id];
+        const task = shown.get(id) ?? saved[id];
         if (!task) continue;
-        tasks[id] = applyPatchLocally(task, patch, now);
-        if (Object.hasOwn(saved, id)) replaced.set(id, [saved[id]!, tasks[id]]);
+        const next = applyPatchLocally(task, patch, now);
+        shown.set(id, next);
+        draft.set(next);
       }
-      recordReplacements(tasks, saved, [...replaced.values()]);
+      const tasks = draft.finish();
       ctx.set({ tasks, tasksFromEvent: false });
       await trackRequest(ctx, async () => {
         try {
@@ -164,7 +166,7 @@ export function taskActions(ctx: StoreContext): TaskActions {
           const wasSelected = ctx.get().selectedId === id;
           await applyChanges(ctx, changes, true);
           if (wasSelected && uid !== undefined) {
-            const moved = Object.values(ctx.get().tasks).find((t) => t.uid === uid && t.listId === listId);
+            const moved = taskValues(ctx.get().tasks).find((t) => t.uid === uid && t.listId === listId);
             if (moved && ctx.get().tasks[moved.id]) ctx.set({ selectedId: moved.id });
           }
         } catch (error) {

@@ -32,6 +32,11 @@ export function recordReplacements(after: TaskMap, before: TaskMap, replaced: re
   if (after !== before && replaced.length <= MAX_REPLACED) mapsMade.set(after, { from: new WeakRef(before), replaced });
 }
 
+/** Notes that the task array `after` is `before` with the given objects replaced in their places. */
+export function recordValueReplacements(after: readonly Task[], before: readonly Task[], replaced: readonly Replacement[]): void {
+  if (after !== before && replaced.length <= MAX_REPLACED) arraysMade.set(after, { from: new WeakRef(before), replaced });
+}
+
 /** What `after` replaced of `before` (a map made from it through recorded steps), or null when unknown. */
 function follow<T extends object>(made: WeakMap<T, Made<T>>, before: T, after: T): Replacement[] | null {
   const steps: Made<T>[] = [];
@@ -91,22 +96,4 @@ export function valuesFromRecord(after: TaskMap, valuesOf: (map: TaskMap) => rea
  */
 export function replacedInValues(before: readonly Task[], after: readonly Task[]): Replacement[] | null {
   return follow(arraysMade, before, after);
-}
-
-/**
- * `tasks` with `task` in place of the one of its id, the replacement noted; a task of a new id is
- * added at the end (no record then).
- */
-export function withTask(tasks: TaskMap, task: Task): Record<string, Task> {
-  const out = { ...tasks, [task.id]: task };
-  const old = tasks[task.id];
-  if (old !== undefined && Object.hasOwn(tasks, task.id)) recordReplacements(out, tasks, [[old, task]]);
-  return out;
-}
-
-/** A copy of a task map, key by key: faster than a spread for maps of thousands of keys. */
-export function copyOfTasks(tasks: TaskMap): Record<string, Task> {
-  const out: Record<string, Task> = {};
-  for (const id of Object.keys(tasks)) out[id] = tasks[id]!;
-  return out;
 }

@@ -1,6 +1,6 @@
 // Keeping task objects whose visible content did not change, so that subscribers compare by identity.
 import type { Reminder, Task } from '@/bridge/records';
-import { rememberTaskValues } from './task-values';
+import { taskMapOf } from './task-map';
 
 function sameCategories(a: readonly string[], b: readonly string[]): boolean {
   if (a.length !== b.length) return false;
@@ -89,12 +89,6 @@ export function mayKeep(old: Task | undefined, next: Task): old is Task {
   return old !== undefined && (old === next || (!shownAhead.has(old) && tasksLookEqual(old, next)));
 }
 
-/** Whether a key may be listed out of insertion order (an array index) or is no own key ("__proto__"). */
-function listedApart(id: string): boolean {
-  const first = id.charCodeAt(0);
-  return (first >= 48 && first <= 57) || id === '__proto__';
-}
-
 /**
  * The object kept for each task object of the last snapshot applied. Task objects are never
  * changed, so the next snapshot bringing the same objects (the chunks of an event that did not
@@ -102,27 +96,18 @@ function listedApart(id: string): boolean {
  */
 let keptFor = new WeakMap<Task, Task>();
 
-/**
- * The new task map: the held object where it looks equal to the new one, else the new one. Its
- * values are made along with it (see taskValues), unless the ids repeat or some would be listed
- * out of insertion order.
- */
+/** The new task map: the held object where it looks equal to the new one, else the new one. */
 export function keepUnchangedTasks(held: Readonly<Record<string, Task>>, tasks: readonly Task[]): Record<string, Task> {
-  const out: Record<string, Task> = {};
   const values: Task[] = [];
   // Weak: it must not keep the last snapshot's objects alive (a second copy of the whole list)
   // once nothing else holds them.
   const kept = new WeakMap<Task, Task>();
-  let inOrder = true;
   for (const task of tasks) {
     const old = held[task.id];
     const value = old !== undefined && (old === task || (!shownAhead.has(old) && (keptFor.get(task) === old || tasksLookEqual(old, task)))) ? old : task;
-    if (inOrder && (Object.hasOwn(out, task.id) || listedApart(task.id))) inOrder = false;
-    out[task.id] = value;
     values.push(value);
     kept.set(task, value);
   }
   keptFor = kept;
-  if (inOrder) rememberTaskValues(out, values);
-  return out;
+  return taskMapOf(values);
 }

@@ -5,6 +5,7 @@ import type { Task } from '@/bridge/records';
 import { readPref } from '@/lib/prefs';
 import { nextSnoozeEnd } from '@/logic/task-timing';
 import { replacedInMap } from './task-edits';
+import { sameTasksAnew } from './task-map';
 import { taskValues } from './task-values';
 import type { UiStore } from './ui-state';
 import type { UpdaterStore } from './updater-store';
@@ -121,7 +122,7 @@ export function snoozeWakeTimer(store: StoreApi<UiStore>): () => void {
     const end = nextSnoozeEnd([...snoozed.values()], new Date());
     if (end === null) return;
     const delay = Math.max(0, Math.min(end.getTime() - Date.now() + SNOOZE_WAKE_SLACK_MS, SNOOZE_WAKE_MAX_MS));
-    timer = setTimeout(() => store.setState({ tasks: { ...store.getState().tasks } }), delay);
+    timer = setTimeout(() => store.setState({ tasks: sameTasksAnew(store.getState().tasks) }), delay);
   };
 
   const unsubscribe = store.subscribe((state) => {

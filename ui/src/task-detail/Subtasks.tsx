@@ -7,10 +7,11 @@ import { compareSmart } from '@/logic/sorting';
 import { uiStore, useUi } from '@/store/ui-store';
 import { useShallow } from 'zustand/react/shallow';
 import { DetailCheck } from './DetailCheck';
+import { taskValues } from '@/store/task-values';
 
 export function Subtasks({ task, readOnly }: { task: Task; readOnly: boolean }) {
   const [text, setText] = useState('');
-  const children = useUi(useShallow((s) => Object.values(s.tasks).filter((t) => t.parentUid === task.uid && t.listId === task.listId)));
+  const children = useUi(useShallow((s) => taskValues(s.tasks).filter((t) => t.parentUid === task.uid && t.listId === task.listId)));
   const open = children.filter((t) => !t.completed).sort(compareSmart);
   const done = children.filter((t) => t.completed).sort(compareSmart);
   return (

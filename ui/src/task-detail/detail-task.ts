@@ -1,6 +1,7 @@
 // What the pane derives from the store for its task: its list and whether it may be changed.
 import type { Task, TaskList } from '@/bridge/records';
 import { useUi } from '@/store/ui-store';
+import { taskValues } from '@/store/task-values';
 
 /** The task's list, or undefined when the store holds none by that id. */
 export function useTaskList(task: Task): TaskList | undefined {
@@ -16,6 +17,6 @@ export function useReadOnly(task: Task): boolean {
 export function useParent(task: Task): Task | undefined {
   return useUi((s) => {
     if (task.parentUid === null) return undefined;
-    return Object.values(s.tasks).find((t) => t.uid === task.parentUid && t.listId === task.listId);
+    return taskValues(s.tasks).find((t) => t.uid === task.parentUid && t.listId === task.listId);
   });
 }

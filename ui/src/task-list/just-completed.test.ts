@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
 import { task } from '@/logic/test-tasks';
-import { withTask } from '@/store/task-edits';
+import { withTask } from '@/store/task-map';
 import { JustCompleted } from './just-completed';
 
 const map = (...tasks: Task[]) => Object.fromEntries(tasks.map((t) => [t.id, t]));
