@@ -53,16 +53,20 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
     });
     return () => pop.cancel();
   }, [justCompleted]);
-  const classes = cn(
-    'grid size-[18px] shrink-0 place-items-center rounded-full border-[1.5px] border-current bg-clip-padding',
-    'outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50',
-    'data-[disabled]:cursor-not-allowed data-[disabled]:opacity-50',
-    level === 'none' ? 'text-muted-foreground' : priorityTextClass[level],
-    status === 'completed' && 'bg-current',
-    // In progress: the left half filled at 60 %.
-    status === 'in-process' && !completed && 'bg-[linear-gradient(to_right,color-mix(in_srgb,currentColor_60%,transparent)_50%,transparent_50%)]',
-    className,
-  );
+  const half = status === 'in-process' && !completed;
+  // In a row, the box's own class (task-row.css) and its tone; elsewhere, utilities.
+  const classes = pointerOnly
+    ? `row-check ${priorityTextClass[level]}${half ? ' row-check-half' : ''}${className ? ` ${className}` : ''}`
+    : cn(
+        'grid size-[18px] shrink-0 place-items-center rounded-full border-[1.5px] border-current bg-clip-padding',
+        'outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50',
+        'data-[disabled]:cursor-not-allowed data-[disabled]:opacity-50',
+        priorityTextClass[level],
+        status === 'completed' && 'bg-current',
+        // In progress: the left half filled at 60 %.
+        half && 'bg-[linear-gradient(to_right,color-mix(in_srgb,currentColor_60%,transparent)_50%,transparent_50%)]',
+        className,
+      );
   const marks = (
     <>
       {status === 'completed' && <ImageIcon image={CHECK} className="size-3" />}

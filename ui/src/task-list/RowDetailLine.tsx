@@ -9,7 +9,6 @@ import * as stickyNoteIcon from 'lucide-react/icons/sticky-note';
 import { iconShape } from '@/components/path-icon';
 import { iconImage } from '@/components/icon-images';
 import { ImageIcon } from '@/components/image-icon';
-import { cn } from '@/lib/cn';
 import { uiStore } from '@/store/ui-store';
 import type { RowDetail } from './row-details';
 
@@ -27,8 +26,8 @@ function DetailItem({ item }: { item: RowDetail }) {
   switch (item.kind) {
     case 'list':
       return (
-        <span className="inline-flex items-center gap-1">
-          <span aria-hidden className="size-2 rounded-full" style={dotStyle(item.color)} />
+        <span className="row-detail-pair">
+          <span aria-hidden className="row-detail-dot" style={dotStyle(item.color)} />
           {item.name}
         </span>
       );
@@ -39,7 +38,7 @@ function DetailItem({ item }: { item: RowDetail }) {
         <span
           data-slot="row-conflict"
           data-row-control=""
-          className="inline-flex cursor-pointer items-center gap-1 text-destructive hover:underline"
+          className="row-detail-pair cursor-pointer text-destructive hover:underline"
           onPointerDown={(e) => e.stopPropagation()}
           onClick={(e) => {
             e.stopPropagation();
@@ -55,14 +54,14 @@ function DetailItem({ item }: { item: RowDetail }) {
       return <span>{item.text}</span>;
     case 'starts':
       return (
-        <span className="inline-flex items-center gap-1" title="Start date">
+        <span className="row-detail-pair" title="Start date">
           <ImageIcon image={HOURGLASS} className="size-3" />
           {item.text}
         </span>
       );
     case 'due':
       return (
-        <span data-tone={item.tone ?? undefined} className={cn(item.tone === 'overdue' && 'text-destructive', item.tone === 'today' && 'text-primary')}>
+        <span data-tone={item.tone ?? undefined} className={item.tone === 'overdue' ? 'text-destructive' : item.tone === 'today' ? 'text-primary' : undefined}>
           {item.text}
         </span>
       );
@@ -72,7 +71,7 @@ function DetailItem({ item }: { item: RowDetail }) {
       return <ImageIcon image={REPEAT} role="img" aria-label="Repeats" className="size-3" />;
     case 'children':
       return (
-        <span className="inline-flex items-center gap-1">
+        <span className="row-detail-pair">
           <ImageIcon image={LIST_TREE} className="size-3" />
           {item.text}
         </span>
@@ -89,7 +88,7 @@ function DetailItem({ item }: { item: RowDetail }) {
 export function RowDetailLine({ items }: { items: RowDetail[] }) {
   if (items.length === 0) return null;
   return (
-    <div data-slot="row-details" className="flex flex-wrap items-center gap-x-2.5 gap-y-0.5 text-xs text-muted-foreground">
+    <div data-slot="row-details" className="row-details">
       {/* Keyed by kind (each comes once): a row element that shows another task as the list
           scrolls keeps the items of the kinds both have, rather than making them anew. */}
       {items.map((item) => (

@@ -12,7 +12,6 @@ import { iconImage } from '@/components/icon-images';
 import { ImageIcon } from '@/components/image-icon';
 import * as flagIcon from 'lucide-react/icons/flag';
 import type { Task } from '@/bridge/records';
-import { cn } from '@/lib/cn';
 import { type PriorityLevel, priorityLevel } from '@/lib/priority';
 import { NARROW_QUERY } from '@/app/use-narrow-window';
 import { matchesNow } from '@/lib/use-media-query';
@@ -59,6 +58,29 @@ const FLAGS: Record<Exclude<PriorityLevel, 'none'>, string> = {
   medium: iconImage(FLAG_SHAPE, 'priority-medium'),
   low: iconImage(FLAG_SHAPE, 'priority-low'),
 };
+
+// The row's classes (task-row.css); the rare states of a drag add utilities.
+function rowClass(flagged: boolean, selected: boolean, leaving: boolean, dragged: boolean, dropAt: string | null): string {
+  let name = 'task-row';
+  if (flagged) name += ' task-row-flagged';
+  if (selected) name += ' task-row-selected';
+  if (leaving) name += ' pointer-events-none';
+  if (dragged) name += ' opacity-40';
+  if (dropAt !== null) name += ' task-row-dropping';
+  if (dropAt === 'inside') name += ' ring-2 ring-primary ring-inset';
+  if (dropAt === 'before') name += ' before:absolute before:inset-x-2 before:-top-px before:h-0.5 before:bg-primary';
+  if (dropAt === 'after') name += ' after:absolute after:inset-x-2 after:-bottom-px after:h-0.5 after:bg-primary';
+  return name;
+}
+
+// The title's classes: dimmed when untitled, done, or (unless selected) starting later.
+function titleClass(untitled: boolean, done: boolean, waiting: boolean): string {
+  let name = 'task-row-title';
+  if (untitled || done || waiting) name += ' task-row-title-muted';
+  if (untitled) name += ' task-row-title-untitled';
+  if (done) name += ' task-row-title-done';
+  return name;
+}
 
 function raiseFocusTitle(): void {
   uiStore.getState().requestFocus('title');
@@ -115,25 +137,9 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       draggable={draggable || undefined}
       ref={element}
       // A leaving row fades out (a plain element and a style transition keep rows cheap to draw).
-      style={leaving ? { paddingLeft: 8 + depth * INDENT_PX, opacity: 0, transition: `opacity ${LEAVE_MS}ms` } : { paddingLeft: 8 + depth * INDENT_PX }}
-      className={cn(
-        // Without a flag the end padding also holds the gap before the flag's place (8 + 12 px):
-        // no empty element stands in for it.
-        'group flex items-start gap-2 rounded-md py-1.5 select-none',
-        flagged ? 'pr-3' : 'pr-5',
-        // Positioned only while a drop mark is drawn: each positioned row would be painted apart.
-        // Otherwise contained: nothing of a row is drawn outside it, and the rows drawn anew at
-        // each step of a scroll are laid out and painted each by itself. (The drop marks lie
-        // across the row's edge, so a row showing one is not.)
-        dropAt !== null ? 'relative' : '[contain:layout_paint_style]',
-        selected ? 'bg-accent text-accent-foreground' : 'hover:bg-accent/50',
-        waiting && !selected && '[&_[data-slot=row-title]]:text-muted-foreground',
-        leaving && 'pointer-events-none',
-        dragged && 'opacity-40',
-        dropAt === 'inside' && 'ring-2 ring-primary ring-inset',
-        dropAt === 'before' && 'before:absolute before:inset-x-2 before:-top-px before:h-0.5 before:bg-primary',
-        dropAt === 'after' && 'after:absolute after:inset-x-2 after:-bottom-px after:h-0.5 after:bg-primary',
-      )}
+      // A row at the top level has no style of its own: its start padding is its class's.
+      style={leaving ? { paddingLeft: 8 + depth * INDENT_PX, opacity: 0, transition: `opacity ${LEAVE_MS}ms` } : depth > 0 ? { paddingLeft: 8 + depth * INDENT_PX } : undefined}
+      className={rowClass(flagged, selected, leaving, dragged, dropAt)}
       onPointerDown={() => uiStore.getState().select(task.id)}
       onMouseDown={(e) => {
         // The list box keeps the focus (its keys act on the selected row); a control of the row
@@ -175,21 +181,17 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         priority={task.priority}
         disabled={props.readOnly}
         justCompleted={props.justCompleted}
-        className={showToggle ? 'mt-px' : 'mt-px ml-6'}
+        className={showToggle ? undefined : 'row-check-indent'}
         pointerOnly
         onToggle={() => void uiStore.getState().toggleComplete(task.id)}
       />
-      <span className="flex min-w-0 flex-1 flex-col gap-0.5">
-        <span
-          data-slot="row-title"
-          className={cn('truncate text-sm leading-5', untitled && 'text-muted-foreground italic', task.completed && 'text-muted-foreground line-through')}
-        >
-          {untitled ? 'Untitled task' : task.summary}
-        </span>
-        <RowDetailLine items={details} />
+      {/* The title, then its details, which the row wraps to a line of their own under it; the
+          flag is drawn at the end of the title's line (its name still follows the details'). */}
+      <span data-slot="row-title" className={titleClass(untitled, task.completed, waiting && !selected)}>
+        {untitled ? 'Untitled task' : task.summary}
       </span>
-      {/* The flag (14 px) sits in the middle of the title's first line. */}
-      {level !== 'none' && <ImageIcon image={FLAGS[level]} data-slot="priority-flag" role="img" aria-label={`${level} priority`} className="mt-[3px] size-3.5" />}
+      <RowDetailLine items={details} />
+      {level !== 'none' && <ImageIcon image={FLAGS[level]} data-slot="priority-flag" role="img" aria-label={`${level} priority`} className="task-row-flag" />}
     </div>
   );
 });
