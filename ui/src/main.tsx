@@ -22,6 +22,8 @@ async function start(): Promise<void> {
   // once the screen is painted. Without one, the whole snapshot is read at once.
   if (label !== 'quick-add' && !pageFirstPart.ask()) pageSnapshot.ask();
   const Root = await loadRoot(label);
+  // The page's own timing mark, read by the bench: the screens' chunk is in and has run.
+  performance.mark('quorvel-screens-loaded');
   createRoot(element).render(
     <StrictMode>
       <Root />

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { LazyMotion, MotionConfig } from 'motion/react';
 import { Toaster } from '@/components/ui/toaster';
 import { TooltipProvider } from '@/components/ui/tooltip';
+import { prepareClassMerge } from '@/lib/cn';
 import { messageOf } from '@/store/context';
 import { autoSyncTimer, snoozeWakeTimer, updateCheckTimer } from '@/store/timers';
 import { uiStore, useUi } from '@/store/ui-store';
@@ -36,6 +37,11 @@ export function App() {
     return () => {
       mounted = false;
     };
+  }, []);
+  useEffect(() => {
+    // Behind the start's first calls, while their answers are awaited.
+    const timer = setTimeout(prepareClassMerge, 0);
+    return () => clearTimeout(timer);
   }, []);
   useEffect(() => autoSyncTimer(uiStore, { window, document }), []);
   useEffect(() => snoozeWakeTimer(uiStore), []);

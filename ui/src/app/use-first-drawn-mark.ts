@@ -11,6 +11,8 @@ export function useFirstDrawnMark(): void {
   useLayoutEffect(() => {
     if (marked) return;
     marked = true;
+    // React has rendered and committed the frame; what follows is the browser's layout and paint.
+    performance.mark('quorvel-first-screen-committed');
     // The frame's callbacks run before its paint; a task queued from there runs after it.
     requestAnimationFrame(() => setTimeout(() => performance.mark(FIRST_DRAWN_MARK), 0));
   }, []);

@@ -49,7 +49,10 @@ export function syncActions(ctx: StoreContext): SyncActions {
       // The page's own timing marks, read by the bench beside the one of the first drawing.
       if (first) performance.mark('quorvel-first-part-read');
       if (first) await status.catch(() => {});
-      if (first && showFirstPart(ctx, first)) await ctx.deps.afterPaint?.();
+      if (first && showFirstPart(ctx, first)) {
+        performance.mark('quorvel-first-part-shown');
+        await ctx.deps.afterPaint?.();
+      }
     }
     const [snapshot] = await Promise.all([readSnapshot(), status ?? askStatus()]);
     applySnapshot(ctx, snapshot, true);

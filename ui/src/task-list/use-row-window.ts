@@ -137,7 +137,9 @@ export function useRowWindow(
         const height = element.clientHeight || old.height;
         return old.top === top && old.height === height ? old : { top, height };
       });
-    follow();
+    // Not read here: a new box is at the top, and reading its height now would lay the page out
+    // before its first drawing and draw it twice. The window's height stands in until the size
+    // observer reports the box's own, after the browser's layout.
     element.addEventListener('scroll', follow, { passive: true });
     const boxSize = new ResizeObserver(follow);
     boxSize.observe(element);
