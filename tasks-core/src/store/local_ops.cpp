@@ -49,6 +49,17 @@ std::optional<std::string> lives_elsewhere(const Store& store, const std::string
   return std::nullopt;
 }
 
+// The key of a conflict other than `key` that holds the user's text of the task saved as `saved`
+// (the task came back there after a move, and the user's side is what stands of it).
+std::optional<std::string> held_by_conflict_elsewhere(const Store& store, const std::string& key, const Entry& saved) {
+  const std::string uid = uid_of(saved.ics);
+  if (uid.empty()) return std::nullopt;
+  for (const auto& [other, conflict] : store.conflicts) {
+    if (other != key && conflict.local && uid_of(*conflict.local) == uid) return other;
+  }
+  return std::nullopt;
+}
+
 // The newest text the task of `key` had, for an undo of its deletion saved as `saved`: the
 // tombstone's own (it keeps the last text, with what was written on either side after that
 // deletion was saved), else the saved one (which keep_text_for_undo brought up to date when the
@@ -296,6 +307,14 @@ Status restore_deleted(Store& store, std::uint64_t token) {
           !conflict->second.remote_deleted) {
         take_back_deletion_side(store, *elsewhere, kept);
       }
+      continue;
+    }
+    // The task stands elsewhere as the user's side of a conflict (with a deletion made elsewhere,
+    // say): that is where it lives, and bringing back this object would leave it twice. The undo's
+    // text becomes that side only when it is the newest the user wrote there.
+    if (auto held = held_by_conflict_elsewhere(store, key, saved)) {
+      Conflict& conflict = store.conflicts.at(*held);
+      conflict.local = conflict_local_side(store, *held, kept != nullptr ? *kept : newest_text(store, key, saved));
       continue;
     }
     auto it = store.entries.find(key);

@@ -1088,6 +1088,76 @@ TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyGivesBackTheTextWrittenBesideAC
   }
 }
 
+// The user moves a task to another list and deletes the moved copy before it was sent; the old
+// object's deletion meets a change made elsewhere, so the task comes back there in a conflict. When
+// the user writes on it and the other client then deletes the object, the conflict holds the user's
+// newest text against that deletion: undoing the copy's deletion leaves the task in that conflict
+// alone (never a second object of it in the other list), and keeping the user's side puts it back
+// once, with that newest text. Left unwritten, the object's deletion ends the conflict (both sides
+// deleted it) and the undo brings the copy back in a conflict with that deletion.
+TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyLeavesTheTaskInOnePlace) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string old_key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  struct Case {
+    const char* what;
+    bool copy_edited;    // the user wrote on the moved copy before deleting it
+    bool written_there;  // the user wrote on the task where it came back
+    const char* mine;    // the summary of the user's side shown after the undo
+    const std::string& list;
+  };
+  const Case cases[] = {
+      {"copy as moved, written where it came back", false, true, "Newest mine", kList},
+      {"copy edited, written where it came back", true, true, "Newest mine", kList},
+      {"copy as moved, left as it came back", false, false, "Mine", kOther},
+      {"copy edited, left as it came back", true, false, "Moved mine", kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    if (c.copy_edited) {
+      TaskPatch patch;
+      patch.summary = "Moved mine";
+      ASSERT_TRUE(edit_task(store, moved_href, patch).ok());
+    }
+    auto copy_deleted = tombstone_tasks(store, {moved_href});
+    ASSERT_TRUE(copy_deleted.ok());
+    PushMemory memory;
+    const Entry copy = store.entries.at(moved_key);
+    ASSERT_TRUE(drop_unsent_creation(
+        store, PendingChange{moved_key, moved_href, copy.ics, "Mine", copy.etag, copy.version, copy.state}, memory));
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+
+    if (c.written_there) {
+      TaskPatch newest;
+      newest.summary = "Newest mine";
+      ASSERT_TRUE(edit_task(store, kHref, newest).ok());
+      ASSERT_EQ(settle_by_copy(store, change_of(store), std::nullopt, memory), Settled::Conflict);
+    } else {
+      apply_remote_objects(store, kList, {}, {}, "9");
+      ASSERT_TRUE(store.conflicts.empty());
+    }
+    ASSERT_EQ(store.entries.count(old_key), 0u);
+
+    ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
+    EXPECT_TRUE(store.tasks.keys_with_uid("t1").empty());
+    const auto shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine.has_value());
+    EXPECT_EQ(shown[0].mine->summary, c.mine);
+    EXPECT_FALSE(shown[0].theirs.has_value());
+    EXPECT_EQ(shown[0].list_id, c.list);
+
+    ASSERT_TRUE(settle_conflict(store, shown[0].id, Resolution{Resolution::Mine{}}).ok());
+    EXPECT_TRUE(store.conflicts.empty());
+    const auto keys = store.tasks.keys_with_uid("t1");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(store.tasks.find(keys[0])->summary, c.mine);
+  }
+}
+
 // A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
 // when the server may have it (a deletion with a tag, or a creation sent without answer), nor when
 // the entry changed since the change was copied.
