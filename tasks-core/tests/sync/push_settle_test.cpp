@@ -41,9 +41,15 @@ Store store_with(EntryState state, std::optional<std::string> etag) {
   return store;
 }
 
-PendingChange change_of(const Store& store) {
-  const Entry& entry = store.entries.at(task_key(kHref));
-  return PendingChange{task_key(kHref), entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state};
+PendingChange change_of(const Store& store, const std::string& key = task_key(kHref)) {
+  const Entry& entry = store.entries.at(key);
+  return PendingChange{key, entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state};
+}
+
+// The server stores the change pending under `key`, answering with `tag`.
+void stored(Store& store, const std::string& key, std::optional<std::string> tag) {
+  std::vector<std::string> notices;
+  merge_outcome(store, change_of(store, key), PutOutcome::stored(std::move(tag)), notices);
 }
 
 enum class Copy { Gone, SameTag, Sent, SentRewritten, Unsure, Theirs };
@@ -796,10 +802,7 @@ TEST(SettleByCopy, UndoingADeletionOfATaskShowingTheUsersDeletionGivesBackTheUse
       ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
       first = tombstone_tasks(store, {moved_href});
       ASSERT_TRUE(first.ok());
-      const Entry copy = store.entries.at(task_key(moved_href));
-      ASSERT_TRUE(drop_unsent_creation(
-          store, PendingChange{task_key(moved_href), moved_href, copy.ics, "Mine", copy.etag, copy.version, copy.state},
-          memory));
+      ASSERT_TRUE(drop_unsent_creation(store, change_of(store, task_key(moved_href)), memory));
     } else {
       first = tombstone_tasks(store, {kHref});
       ASSERT_TRUE(first.ok());
@@ -942,14 +945,8 @@ TEST(SettleByCopy, UndoingADeletionAfterMovingTheTaskAwayAndBackKeepsTheOtherCha
 
   // Each move's two halves reach the server.
   const auto push_move = [&](const std::string& from, const std::string& to, const char* tag) {
-    std::vector<std::string> notices;
-    for (const auto& [change_key, outcome] :
-         {std::pair{from, PutOutcome::stored(std::nullopt)}, std::pair{to, PutOutcome::stored(std::string(tag))}}) {
-      const Entry& entry = store.entries.at(change_key);
-      merge_outcome(store,
-                    PendingChange{change_key, entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state},
-                    outcome, notices);
-    }
+    stored(store, from, std::nullopt);
+    stored(store, to, tag);
   };
   ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
   push_move(key, moved_key, "\"m1\"");
@@ -988,14 +985,8 @@ TEST(SettleByCopy, UndoingADeletionOfATaskMovedAwayAndDeletedThereIsAConflict) {
   ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
 
   ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
-  std::vector<std::string> notices;
-  for (const auto& [change_key, outcome] : {std::pair{key, PutOutcome::stored(std::nullopt)},
-                                            std::pair{moved_key, PutOutcome::stored(std::string("\"m1\""))}}) {
-    const Entry& entry = store.entries.at(change_key);
-    merge_outcome(store,
-                  PendingChange{change_key, entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state},
-                  outcome, notices);
-  }
+  stored(store, key, std::nullopt);
+  stored(store, moved_key, "\"m1\"");
   ASSERT_EQ(store.entries.at(moved_key).state, EntryState::Synced);
   apply_remote_objects(store, kOther, {}, {}, std::string("4"));
   ASSERT_TRUE(store.entries.empty());
@@ -1036,14 +1027,8 @@ TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyGivesBackTheTextWrittenBesideAC
     SCOPED_TRACE(what);
     Store store = store_with(EntryState::Synced, "\"e1\"");
     PushMemory memory;
-    std::vector<std::string> notices;
-    const auto change = [&](const std::string& k) {
-      const Entry& entry = store.entries.at(k);
-      return PendingChange{k, entry.href, entry.ics, "Mine", entry.etag, entry.version, entry.state};
-    };
-    const auto push = [&](const std::string& k, std::optional<std::string> tag) {
-      merge_outcome(store, change(k), PutOutcome::stored(std::move(tag)), notices);
-    };
+    const auto change = [&](const std::string& k) { return change_of(store, k); };
+    const auto push = [&](const std::string& k, std::optional<std::string> tag) { stored(store, k, std::move(tag)); };
     const auto write = [&](const std::string& href, const char* summary) {
       TaskPatch patch;
       patch.summary = summary;
@@ -1124,9 +1109,7 @@ TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyLeavesTheTaskInOnePlace) {
     auto copy_deleted = tombstone_tasks(store, {moved_href});
     ASSERT_TRUE(copy_deleted.ok());
     PushMemory memory;
-    const Entry copy = store.entries.at(moved_key);
-    ASSERT_TRUE(drop_unsent_creation(
-        store, PendingChange{moved_key, moved_href, copy.ics, "Mine", copy.etag, copy.version, copy.state}, memory));
+    ASSERT_TRUE(drop_unsent_creation(store, change_of(store, moved_key), memory));
     const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
     ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
 
