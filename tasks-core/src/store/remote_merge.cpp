@@ -56,8 +56,8 @@ bool lists_differ(const std::vector<TaskList>& a, const std::vector<TaskList>& b
   return false;
 }
 
-// True when a settled-looking conflict no longer stands: a local deletion whose object is gone
-// here too, or a local text with the same content as the task now stored.
+}  // namespace
+
 bool conflict_resolved(const Store& store, const std::string& key, const Conflict& conflict) {
   const Task* task = store.tasks.find(key);
   if (!conflict.local) return task == nullptr && store.entries.count(key) == 0;
@@ -65,8 +65,6 @@ bool conflict_resolved(const Store& store, const std::string& key, const Conflic
   auto local = task_from_entry(conflict.href, conflict.list_id, *conflict.local, false);
   return local.ok() && same_task_content(local.value(), *task);
 }
-
-}  // namespace
 
 std::string notice_name(std::string_view title, std::string_view fallback) {
   if (title.empty()) return std::string(fallback);

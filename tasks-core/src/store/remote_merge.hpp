@@ -28,6 +28,10 @@ struct ListedObject {
   bool operator==(const ListedObject&) const = default;
 };
 
+// True when the conflict of `key` no longer stands: a local deletion whose object is gone here too,
+// or a local text with the same content as the task now stored. A run removes such a conflict.
+bool conflict_resolved(const Store& store, const std::string& key, const Conflict& conflict);
+
 // The name of a task in a notice: its title between typographic quotation marks, or `fallback`
 // ("A task", "A change") when the title is empty.
 std::string notice_name(std::string_view title, std::string_view fallback);

@@ -12,6 +12,7 @@
 #include "model/task.hpp"
 #include "store/history.hpp"
 #include "store/local_ops.hpp"
+#include "store/remote_merge.hpp"
 
 namespace tasks_core {
 
@@ -151,6 +152,13 @@ bool shows_both_sides(const Store& store, const std::string& key) {
   return standing != store.conflicts.end() && standing->second.local && !standing->second.remote_deleted;
 }
 
+// True when the task stands in a shown conflict that sets the user's text against another one on
+// the server's side. One whose two sides agree leaves the user nothing to decide, and a run ends
+// it unseen: it cannot stand for a deletion made elsewhere.
+bool shows_two_texts(const Store& store, const std::string& key) {
+  return shows_both_sides(store, key) && !conflict_resolved(store, key, store.conflicts.at(key));
+}
+
 // True when the task stands in a shown conflict whose side of the user's is one text of the
 // user's and whose other side, the entry, is another: the newest the user wrote, on the server's
 // side while the conflict stood.
@@ -171,13 +179,13 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     const bool held = change.etag.has_value() || memory.unsettled_creations.count(change.key) != 0;
     auto moved = moved_copy_of(store, change.key, entry.ics);
     if (moved && unchanged && held && !own && store.entries.at(*moved).state == EntryState::Created &&
-        !shows_both_sides(store, *moved)) {
+        !shows_two_texts(store, *moved)) {
       // Deleted elsewhere while the task was being moved here: the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
       // So too when a change made there went with the move earlier and the user has settled that
       // conflict since: a deletion after it is news the user has not seen.
-      // A task moved while it showed a conflict keeps that one (it holds both texts) and is created:
-      // the user decides on it there.
+      // A task moved while it showed a conflict between two texts keeps that one (a conflict with
+      // the deletion would keep only one of them) and is created: the user decides on it there.
       const Entry held = store.entries.at(*moved);
       erase_entry(store, *moved);
       store_conflict(store, *moved, held, held.ics, true);
@@ -215,8 +223,8 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
   // A creation that carries a text a shown conflict already sets against the user's (a task moved
   // while changed elsewhere) is sent again: a conflict of its own would keep only one of the two
   // texts. Should it have been stored and deleted elsewhere meanwhile, the user still decides on
-  // the task by the conflict that stays shown.
-  if (change.state == EntryState::Created && shows_both_sides(store, change.key)) {
+  // the task by the conflict that stays shown (one whose sides agree would not stay).
+  if (change.state == EntryState::Created && shows_two_texts(store, change.key)) {
     return Settled::Untouched;
   }
   if (memory.unsure_deletions.count(change.key) != 0) {

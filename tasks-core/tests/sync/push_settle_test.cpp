@@ -449,7 +449,8 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   reindex_entry(shown, task_key(moved_href));
   shown.conflicts[task_key(moved_href)] =
       Conflict{moved_href, kOther, "2026-01-01T00:00:00Z", text("Mine"), false, false};
-  EXPECT_EQ(settle_by_copy(shown, change, std::nullopt, memory), Settled::Done);
+  PushMemory fresh;
+  EXPECT_EQ(settle_by_copy(shown, change, std::nullopt, fresh), Settled::Done);
   EXPECT_EQ(shown.entries.count(change.key), 0u);
   ASSERT_EQ(shown.entries.count(task_key(moved_href)), 1u);
   EXPECT_EQ(shown.entries.at(task_key(moved_href)).state, EntryState::Created);
@@ -457,6 +458,82 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   const Conflict& kept = shown.conflicts.at(task_key(moved_href));
   EXPECT_FALSE(kept.remote_deleted);
   EXPECT_EQ(kept.local, text("Mine"));
+}
+
+// The user's deletion meets a change made elsewhere; the user writes on the server's side and
+// undoes the deletion, so both sides of the conflict hold that text (a run would end it). Another
+// client then deletes the task and the user moves it to another list. Whether that deletion meets
+// the move's deletion of the old object, or the moved copy after its creation, the moved task
+// waits in a conflict with it that a run leaves shown, never created over it unseen. Only when the
+// old object's deletion lost its own answer is the move simply done: gone is what it wanted.
+TEST(SettleByCopy, AMoveOfATaskWhoseConflictSidesAgreeMeetsADeletionElsewhere) {
+  enum class Met { OldObject, OldObjectOwnAnswerLost, CreationAnswerLost, CreationStored };
+  struct Case {
+    const char* what;
+    bool edit_sent;  // the user's text reached the server before the task was moved
+    Met met;
+    bool waits;  // the moved task waits in a conflict with the deletion
+  };
+  const Case cases[] = {
+      {"the old object found gone", true, Met::OldObject, true},
+      {"the old object found gone, the user's text not sent yet", false, Met::OldObject, true},
+      {"the old object's deletion lost its answer", true, Met::OldObjectOwnAnswerLost, false},
+      {"the moved copy found gone after its creation lost its answer", true, Met::CreationAnswerLost, true},
+      {"the moved copy found gone by a run after its creation was stored", true, Met::CreationStored, true},
+  };
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(kOther + "t1.ics");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    auto first = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(first.ok());
+    PushMemory memory;
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:of theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+    TaskPatch newer;
+    newer.summary = "Newer";
+    ASSERT_TRUE(edit_task(store, kHref, newer).ok());
+    ASSERT_TRUE(restore_deleted(store, *first).ok());
+    auto shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+    ASSERT_EQ(shown[0].mine->summary, "Newer");
+    ASSERT_EQ(shown[0].theirs->summary, "Newer");
+    if (c.edit_sent) stored(store, key, "\"e3\"");
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+
+    if (c.met == Met::OldObject || c.met == Met::OldObjectOwnAnswerLost) {
+      if (c.met == Met::OldObjectOwnAnswerLost) memory.unsure_deletions.insert(key);
+      EXPECT_EQ(settle_by_copy(store, change_of(store, key), std::nullopt, memory),
+                c.waits ? Settled::Conflict : Settled::Done);
+    } else {
+      stored(store, key, std::nullopt);  // the old object's deletion went through
+      const PendingChange creation = change_of(store, moved_key);
+      if (c.met == Met::CreationAnswerLost) {
+        remember_unsure_write(memory, creation);
+        memory.unsettled_creations.insert(moved_key);
+        EXPECT_EQ(settle_by_copy(store, creation, std::nullopt, memory), Settled::Conflict);
+      } else {
+        stored(store, moved_key, "\"e4\"");
+      }
+    }
+    apply_remote_objects(store, kOther, {}, {}, "4");  // a run: the new list holds nothing
+
+    EXPECT_EQ(store.entries.count(key), 0u);
+    shown = conflict_views(store);
+    if (c.waits) {
+      EXPECT_EQ(store.entries.count(moved_key), 0u);
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].id, kOther + "t1.ics");
+      ASSERT_TRUE(shown[0].mine.has_value());
+      EXPECT_EQ(shown[0].mine->summary, "Newer");
+      EXPECT_FALSE(shown[0].theirs.has_value());
+    } else {
+      ASSERT_EQ(store.entries.count(moved_key), 1u);
+      EXPECT_EQ(store.entries.at(moved_key).state, EntryState::Created);
+    }
+  }
 }
 
 // A conflict already open keeps the user's text when a newer conflict comes from a text the user did
