@@ -148,4 +148,12 @@ bool same_task_content(const Task& a, const Task& b) {
          a.snoozed_until == b.snoozed_until;
 }
 
+bool carries_changes(const Task& base, const Task& changed, const Task& other) {
+  const auto kept = [&](auto field) { return changed.*field == base.*field || other.*field == changed.*field; };
+  return kept(&Task::summary) && kept(&Task::description) && kept(&Task::status) && kept(&Task::completed) &&
+         kept(&Task::priority) && kept(&Task::due) && kept(&Task::start) && kept(&Task::categories) &&
+         kept(&Task::parent_uid) && kept(&Task::rrule) && kept(&Task::reminders) && kept(&Task::planned) &&
+         kept(&Task::planned_minutes) && kept(&Task::snoozed_until);
+}
+
 }  // namespace tasks_core

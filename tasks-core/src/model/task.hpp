@@ -74,4 +74,8 @@ Result<Task> task_from_entry(std::string_view href, std::string_view list_id, st
 // created, modified, sortOrder and pending are not compared.
 bool same_task_content(const Task& a, const Task& b);
 
+// True when `other` holds each of those fields in which `changed` differs from `base` as `changed`
+// has it: every edit that made `changed` out of `base` shows in `other`.
+bool carries_changes(const Task& base, const Task& changed, const Task& other);
+
 }  // namespace tasks_core

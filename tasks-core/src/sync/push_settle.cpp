@@ -70,21 +70,76 @@ std::optional<std::string> moved_copy_of(const Store& store, const std::string& 
   return *std::min_element(keys.begin(), keys.end());
 }
 
+// True when the task stands in a shown conflict that holds the user's text against the server's:
+// a conflict of its own would keep only one of the two.
+bool shows_both_sides(const Store& store, const std::string& key) {
+  auto standing = store.conflicts.find(key);
+  return standing != store.conflicts.end() && standing->second.local && !standing->second.remote_deleted;
+}
+
+// True when the task stands in a shown conflict whose side of the user's is one text of the
+// user's and whose other side, the entry, is another: the newest the user wrote, on the server's
+// side while the conflict stood.
+bool holds_two_own_texts(const Store& store, const std::string& key, const Entry& entry) {
+  if (!shows_both_sides(store, key) || same_written_content(*store.conflicts.at(key).local, entry.ics)) return false;
+  const std::string* own = newest_own_text(store, key);
+  return own != nullptr && same_written_content(*own, entry.ics);
+}
+
+// True when the task stands in a shown conflict that sets the user's text against another one on
+// the server's side. One whose two sides agree leaves the user nothing to decide, and a run ends
+// it unseen: it cannot stand for a deletion made elsewhere.
+bool shows_two_texts(const Store& store, const std::string& key) {
+  return shows_both_sides(store, key) && !conflict_resolved(store, key, store.conflicts.at(key));
+}
+
+// True when the server's copy `copy` shows the newest text the user wrote for the task of `key`:
+// each field that text changed in the version it was written on holds the user's value there (the
+// server took that text, and another client built on it).
+bool shows_newest_own_text(const Store& store, const std::string& key, std::string_view copy) {
+  auto versions = store.history.find(key);
+  if (versions == store.history.end()) return false;
+  const std::vector<Version>& list = versions->second;
+  auto own = std::find_if(list.rbegin(), list.rend(), [](const Version& version) {
+    return version.source == VersionSource::Here || version.source == VersionSource::Created;
+  });
+  if (own == list.rend() || std::next(own) == list.rend()) return false;
+  auto mine = task_from_entry("/", "/", own->ics, false);
+  auto base = task_from_entry("/", "/", std::next(own)->ics, false);
+  auto theirs = task_from_entry("/", "/", copy, false);
+  return mine.ok() && base.ok() && theirs.ok() && !same_task_content(*base, *mine) &&
+         carries_changes(*base, *mine, *theirs);
+}
+
+// The user's side of the conflict that the server's copy `copy` raises for the task of `key`, whose
+// text `entry` holds. A shown conflict that holds two texts of the user's (its side, and the newest
+// one, written on the server's side) keeps its side when the copy shows the newest one: the server
+// took that text and another client built on it, so all three stay in sight. Otherwise the user's
+// newest text is the side, and the older one stays in the history.
+std::string users_side(const Store& store, const std::string& key, const Entry& entry, std::string_view copy) {
+  if (holds_two_own_texts(store, key, entry) && shows_newest_own_text(store, key, copy)) {
+    return *store.conflicts.at(key).local;
+  }
+  return entry.ics;
+}
+
 // The object of a task moved away was changed elsewhere: the change goes with the task. The moved
 // entry takes the server's text (sent as its content in the new list), a conflict there keeps the
-// moved text, and the old object is deleted under the copy's tag, its content now carried along.
+// moved text (or the user's side it held, see users_side), and the old object is deleted under the
+// copy's tag, its content now carried along.
 void carry_into_move(Store& store, const std::string& key, Entry& old_entry, const FetchedObject& copy,
                      const std::string& moved_key) {
   old_entry.etag = copy.etag;
   reindex_entry(store, key);
   Entry& moved = store.entries.at(moved_key);
   const std::string mine = moved.ics;
+  std::string side = users_side(store, moved_key, moved, copy.ics);
   moved.ics = copy.ics;
   moved.version = take_version_stamp(store);  // a request under way for the moved text is stale now
   if (moved.state == EntryState::Synced) moved.state = EntryState::Modified;
   reindex_entry(store, moved_key);
   if (mine != copy.ics) record_version(store, moved_key, VersionSource::Elsewhere, mine, copy.ics);
-  store_conflict(store, moved_key, moved, mine, false);
+  store_conflict(store, moved_key, moved, std::move(side), false);
 }
 
 // True when an undo of a deletion holds the entry of `key` as it was before (one the push has not
@@ -143,29 +198,6 @@ void give_copy_conflict_way(Store& store, const std::string& copy_key, std::stri
       return;
     }
   }
-}
-
-// True when the task stands in a shown conflict that holds the user's text against the server's:
-// a conflict of its own would keep only one of the two.
-bool shows_both_sides(const Store& store, const std::string& key) {
-  auto standing = store.conflicts.find(key);
-  return standing != store.conflicts.end() && standing->second.local && !standing->second.remote_deleted;
-}
-
-// True when the task stands in a shown conflict that sets the user's text against another one on
-// the server's side. One whose two sides agree leaves the user nothing to decide, and a run ends
-// it unseen: it cannot stand for a deletion made elsewhere.
-bool shows_two_texts(const Store& store, const std::string& key) {
-  return shows_both_sides(store, key) && !conflict_resolved(store, key, store.conflicts.at(key));
-}
-
-// True when the task stands in a shown conflict whose side of the user's is one text of the
-// user's and whose other side, the entry, is another: the newest the user wrote, on the server's
-// side while the conflict stood.
-bool holds_two_own_texts(const Store& store, const std::string& key, const Entry& entry) {
-  if (!shows_both_sides(store, key) || same_written_content(*store.conflicts.at(key).local, entry.ics)) return false;
-  const std::string* own = newest_own_text(store, key);
-  return own != nullptr && same_written_content(*own, entry.ics);
 }
 
 Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
@@ -299,7 +331,7 @@ Settled settle_by_copy_unlogged(Store& store, const PendingChange& change, const
   }
   std::optional<std::string> local;
   if (is_live(entry)) {
-    local = entry.ics;
+    local = users_side(store, change.key, entry, copy->ics);
   } else {
     // A tombstone: the local side is the deletion, and an undo of it keeps the user's own text.
     keep_own_text_for_undo(store, change.key);

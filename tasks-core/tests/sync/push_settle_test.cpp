@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -693,6 +694,71 @@ TEST(SettleByCopy, AnEditFoundGoneKeepsBothTextsOfTheConflictAnUndoGaveBack) {
     ASSERT_TRUE(shown[0].mine && shown[0].theirs);
     EXPECT_EQ(shown[0].mine->summary, "Mine");
     EXPECT_EQ(shown[0].theirs->summary, "Newer");
+  }
+}
+
+// The conflict of the test above, the user's older text against the newer one written on the
+// server's side. The newer text reaches the server (its answer lost, or stored), another client
+// builds on it, and a write of the task then meets that change: a plain edit's, one under way when
+// the task was moved, or the deletion of the object a move left. The conflict keeps the older text
+// as the user's side, the server's new copy shows the newer one, and both stay in the history. A
+// newer text the server never had becomes the user's side instead, the older one in the history.
+TEST(SettleByCopy, AChangeBuiltOnTheUsersNewerTextKeepsTheOlderOneInTheConflict) {
+  enum class Write { EditAnswerLost, EditAnswerLostThenMoved, DeletionAfterMove, EditNeverStored };
+  struct Case {
+    const char* what;
+    Write write;
+    const char* mine;  // the user's side afterwards
+  };
+  const Case cases[] = {
+      {"a plain edit's write meets the change", Write::EditAnswerLost, "Mine"},
+      {"a write under way when the task was moved meets the change", Write::EditAnswerLostThenMoved, "Mine"},
+      {"the deletion of the object the move left meets the change", Write::DeletionAfterMove, "Mine"},
+      {"the change is built on the copy the newer text was written on", Write::EditNeverStored, "Newer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    const std::string key = task_key(kHref);
+    store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
+    reindex_entry(store, key);
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
+                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+    auto first = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(first.ok());
+    PushMemory memory;
+    const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
+    TaskPatch newer;
+    newer.summary = "Newer";
+    ASSERT_TRUE(edit_task(store, kHref, newer).ok());
+    ASSERT_TRUE(restore_deleted(store, *first).ok());
+
+    // Another client's change, made on the newer text or on the copy it was written on.
+    std::string changed = c.write == Write::EditNeverStored ? theirs.ics : store.entries.at(key).ics;
+    const std::string second = "second of theirs";
+    changed.replace(changed.find(second), second.size(), "third of theirs");
+    PendingChange change = change_of(store);
+    if (c.write == Write::EditAnswerLost || c.write == Write::EditAnswerLostThenMoved) {
+      remember_unsure_write(memory, change);
+    }
+    if (c.write == Write::DeletionAfterMove) stored(store, key, "\"e3\"");
+    if (c.write == Write::EditAnswerLostThenMoved || c.write == Write::DeletionAfterMove) {
+      ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    }
+    if (c.write == Write::DeletionAfterMove) change = change_of(store);
+    EXPECT_EQ(settle_by_copy(store, change, FetchedObject{kHref, changed, "\"e4\""}, memory), Settled::Conflict);
+
+    const auto shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+    EXPECT_EQ(shown[0].mine->summary, c.mine);
+    EXPECT_EQ(shown[0].theirs->description, "third of theirs");
+    std::set<std::string> written;
+    for (const HistoryEntry& version : history_of(store, shown[0].id)) written.insert(version.task.summary);
+    EXPECT_EQ(written.count("Mine"), 1u);
+    EXPECT_EQ(written.count("Newer"), 1u);
   }
 }
 
