@@ -142,8 +142,11 @@ void keep_own_text_of_shown_deletion(Store& store, std::uint64_t token, const st
 // A moved task that lost its parent link stands in a conflict holding the user's text: that side
 // loses the link too (should its parent stay behind), and it stays the newest text the user wrote
 // for the task. The link's removal from the server's side is the move's edit, not a text of the
-// user's that a later conflict of the task would take in place of the user's own.
-void clear_parent_of_users_side(Store& store, const std::string& key, const std::string& target) {
+// user's that a later conflict of the task would take in place of the user's own. When the user
+// wrote on the server's side while the conflict stood (`wrote_on_server_side`), that text is the
+// newest of the user's and stays so: the conflict's older side never takes its place.
+void clear_parent_of_users_side(Store& store, const std::string& key, const std::string& target,
+                                bool wrote_on_server_side) {
   auto conflict = store.conflicts.find(key);
   if (conflict == store.conflicts.end() || !conflict->second.local) return;
   Entry side = store.entries.at(key);
@@ -156,7 +159,8 @@ void clear_parent_of_users_side(Store& store, const std::string& key, const std:
     auto edit = prepare_edit(key, side, clear_parent, at);
     if (edit.ok()) conflict->second.local = std::move(edit->new_ics);
   }
-  record_version_at(store, key, VersionSource::Here, std::nullopt, *conflict->second.local, at);
+  if (!wrote_on_server_side)
+    record_version_at(store, key, VersionSource::Here, std::nullopt, *conflict->second.local, at);
 }
 
 // One object of a move: where it is and where it goes.
@@ -493,14 +497,17 @@ Status move_subtree(Store& store, std::string_view id, std::string_view target_l
   mark_changed(store, moved_keys);
 
   if (!moved_href) return task_gone_error();
-  const Task* moved = store.tasks.find(task_key(*moved_href));
+  const std::string moved_key = task_key(*moved_href);
+  const Task* moved = store.tasks.find(moved_key);
   if (moved != nullptr && moved->parent_uid && !list_has_uid(store, *moved->parent_uid, target)) {
+    const std::string* own = newest_own_text(store, moved_key);
+    const bool wrote_on_server_side = own != nullptr && same_written_content(*own, store.entries.at(moved_key).ics);
     TaskPatch clear_parent;
     clear_parent.parent_uid = Patch<std::string>::clear();
     EditResult edited_task;
     auto edited = apply_patch(store, *moved_href, clear_parent, edited_task);
     if (!edited.ok()) return edited.error();
-    clear_parent_of_users_side(store, task_key(*moved_href), target);
+    clear_parent_of_users_side(store, moved_key, target, wrote_on_server_side);
   }
   return {};
 }

@@ -394,6 +394,53 @@ TEST(SettleByCopy, AMovedSubtaskInAConflictKeepsTheUsersText) {
   EXPECT_EQ(shown[0].theirs->list_id, kOther);
 }
 
+// A conflict holds an older text of the user's while the user writes newer ones on the server's
+// side; the task is moved to another list (away from its parent's list, or with its parent), and
+// the old object's deletion meets a further change made elsewhere. The conflict that goes with the
+// moved task holds the user's newest text: the older one stays in the history, never the newest.
+TEST(SettleByCopy, AMovedTaskInAConflictKeepsTheNewestTextTheUserWrote) {
+  for (const bool leaves_parent : {false, true}) {
+    SCOPED_TRACE(leaves_parent ? "moved away from its parent" : "no parent");
+    ScopedClock clock(std::chrono::system_clock::time_point(std::chrono::sys_days{std::chrono::year{2026} / 3 / 1}));
+    const std::string parent_href = kList + "p.ics";
+    const std::string key = task_key(kHref);
+    const std::string link = leaves_parent ? "RELATED-TO:p\r\n" : "";
+    Store store = store_with(EntryState::Synced, "\"e2\"");
+    store.entries[task_key(parent_href)] = Entry{
+        parent_href,
+        kList,
+        "\"p1\"",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:p\r\nSUMMARY:Parent\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+        EntryState::Synced,
+        0};
+    reindex_entry(store, task_key(parent_href));
+    store.entries.at(key).ics = text("Older", link + "DESCRIPTION:theirs\r\n");
+    reindex_entry(store, key);
+    const std::string older = text("Older", link);
+    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, older},
+                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", older, false, false};
+
+    TaskPatch newer;
+    newer.summary = "Newer";
+    ASSERT_TRUE(edit_task(store, kHref, newer).ok());
+    stored(store, key, "\"e3\"");
+    TaskPatch newest;
+    newest.summary = "Newest";
+    ASSERT_TRUE(edit_task(store, kHref, newest).ok());
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+
+    PushMemory memory;
+    const FetchedObject again{kHref, text("Newer", link + "DESCRIPTION:theirs again\r\n"), "\"e4\""};
+    EXPECT_EQ(settle_by_copy(store, change_of(store), again, memory), Settled::Conflict);
+    const auto shown = conflict_views(store);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].mine && shown[0].theirs);
+    EXPECT_EQ(shown[0].mine->summary, "Newest");
+    EXPECT_EQ(shown[0].theirs->description, "theirs again");
+  }
+}
+
 // The old object of a task being moved is found deleted elsewhere: the move does not bring it back
 // behind that deletion's back; the moved task waits in a conflict. So too when the old object was
 // a creation whose answer never came: it may have been stored and deleted elsewhere since, and
