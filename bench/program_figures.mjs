@@ -11,7 +11,10 @@
 //                              request to its page's mark "floor-first-frame" (set as the program's
 //                              page sets its own mark), so both carry the driver's own cost alike
 //   program.pss_mib           summed PSS of the program and its web processes, 5 s after the list is drawn
-//   program.bridge_ms / _p99_ms      update_task (a title edit) from the page's invoke to its promise
+//   program.bridge_ms / _p99_ms      update_task (a title edit) from the page's invoke to its promise;
+//                              where the slowest of them spent their time (the native events that
+//                              came before the answer, and how long the page took over each) goes
+//                              to the progress log
 //   program.bridge_status_ms          get_status the same way (what the bridge alone costs)
 //   program.bridge_snapshot_ms        get_snapshot the same way (the whole list through the bridge)
 //   program.quick_add_ms      `quorvel --quick-add` handed to the running program, to the box shown
@@ -167,12 +170,37 @@ async function floorStart(logFd) {
   }
 }
 
+/** Where the median edit and those from the 99th percentile up spent their time, as the page saw it. */
+function logSlowEdits(edits, editEvents) {
+  const order = edits.map((_, i) => i).sort((a, b) => edits[a] - edits[b]);
+  const describe = (i) => {
+    const parts = editEvents[i].map(([name, came, done]) =>
+      `${name} came at ${came.toFixed(0)}, handled by ${done === null ? '?' : done.toFixed(0)}`);
+    return `${edits[i].toFixed(0)} ms: ${parts.length > 0 ? parts.join('; ') : 'no event before the answer'}`;
+  };
+  log(`bridge: the median edit, ${describe(order[Math.floor((order.length - 1) / 2)])}`);
+  const from = Math.max(0, Math.ceil(order.length * 0.99) - 1);  // as percentile() takes the 99th
+  for (const i of order.slice(from).reverse()) log(`bridge: a slow edit, ${describe(i)}`);
+}
+
 async function bridgeRoundTrips(session) {
   await session.command('POST', '/timeouts', { script: LONG });
   const answer = await session.executeAsync(
     `const [calls, done] = arguments;
      const bridge = window.__QUORVEL__;
      const pause = () => new Promise((next) => setTimeout(next, 10));
+     // The events that reach the page while an edit is under way, each as [name, when it came, when
+     // the page's own listeners were done with it], in ms from the invoke: capture listeners on the
+     // window run before the page's, the others after them.
+     let events = null;
+     let start = 0;
+     const note = (at) => (event) => {
+       if (!events) return;
+       if (at === 0) events.push([event.detail.event, performance.now() - start, null]);
+       else if (events.length > 0) events[events.length - 1][2] = performance.now() - start;
+     };
+     window.addEventListener('quorvel-event', note(0), true);
+     window.addEventListener('quorvel-event', note(1));
      (async () => {
        const snapshots = [];
        let snapshot = null;
@@ -186,23 +214,30 @@ async function bridgeRoundTrips(session) {
        const ids = snapshot.tasks.filter((t) => writable.has(t.listId)).map((t) => t.id);
        if (ids.length === 0) throw new Error('no writable task');
        const edits = [];
+       const editEvents = [];
        const status = [];
        for (let i = 0; i < calls + 10; i += 1) {
-         let start = performance.now();
+         start = performance.now();
+         events = [];
          await bridge.invoke('update_task', { id: ids[(i * 7919) % ids.length], patch: { summary: 'Edited title ' + i } });
-         if (i >= 10) edits.push(performance.now() - start);
+         if (i >= 10) {
+           edits.push(performance.now() - start);
+           editEvents.push(events);
+         }
+         events = null;
          await pause();
          start = performance.now();
          await bridge.invoke('get_status', {});
          if (i >= 10) status.push(performance.now() - start);
          await pause();
        }
-       return { edits, status, snapshots };
+       return { edits, editEvents, status, snapshots };
      })().then(done, (error) => done({ error: String(error) }));`, BRIDGE_CALLS);
   if (answer.error) throw new Error(`the bridge calls failed: ${answer.error}`);
   figure('program.bridge_ms', median(answer.edits));
   figure('program.bridge_p99_ms', percentile(answer.edits, 99));
   figure('program.bridge_max_ms', Math.max(...answer.edits));
+  logSlowEdits(answer.edits, answer.editEvents);
   figure('program.bridge_status_ms', median(answer.status));
   figure('program.bridge_snapshot_ms', median(answer.snapshots));
 }
