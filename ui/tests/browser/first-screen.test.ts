@@ -87,6 +87,7 @@ describe('the first screen from its own part of the data', () => {
 
     // The next start, with the screens' code held back: only the kept drawing can show the rows.
     const release = opened.holdRequests(/^\/assets\/App-/);
+    const releaseWhole = opened.holdRequests(/^\/data\/snapshot\.json$/);
     await page.reload({ waitUntil: 'commit' });
     const layer = page.locator(`#${DRAWN_SCREEN_ID}`);
     await layer.getByText('Row 2', { exact: true }).waitFor();
@@ -94,12 +95,19 @@ describe('the first screen from its own part of the data', () => {
     await expect.poll(drawnMarks).toBe(1);
     await expect.poll(() => backend.callsOf('window_ready').length).toBe(readyCalls + 1);
     expect(await page.locator('#root').innerHTML()).toBe('');
-    await page.getByText('Row 2', { exact: true }).click({ force: true });
+    await page.getByText('Row 1', { exact: true }).click({ force: true });
     await page.keyboard.press('Control+k');
+    await page.mouse.move(0, 0);
+    const drawn = await page.screenshot();
 
+    // React draws the same part: the window looks the same, pixel for pixel, once the drawing is down.
     release();
-    await page.locator('#root').getByText('Row 29', { exact: true }).waitFor();
     await expect.poll(() => layer.count()).toBe(0);
+    await page.locator('#root').getByText('Row 2', { exact: true }).waitFor();
+    expect((await page.screenshot()).equals(drawn)).toBe(true);
+
+    releaseWhole();
+    await page.locator('#root').getByText('Row 29', { exact: true }).waitFor();
     expect(await page.getByRole('dialog').count()).toBe(0);
     expect(await page.locator('[aria-selected="true"]').count()).toBe(0);
     expect(await drawnMarks()).toBe(1);
