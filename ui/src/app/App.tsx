@@ -1,9 +1,10 @@
 // The main window's root: theme, start-up, timers, and the screen for the state the page is in.
-import { useEffect, useState } from 'react';
+import { useEffect, useLayoutEffect, useState } from 'react';
 import { LazyMotion, MotionConfig } from 'motion/react';
 import { Toaster } from '@/components/ui/toaster';
 import { TooltipProvider } from '@/components/ui/tooltip';
 import { prepareClassMerge } from '@/lib/cn';
+import { takeDownDrawnScreen } from '@/lib/drawn-screen';
 import { messageOf } from '@/store/context';
 import { autoSyncTimer, snoozeWakeTimer, updateCheckTimer } from '@/store/timers';
 import { uiStore, useUi } from '@/store/ui-store';
@@ -53,6 +54,11 @@ export function App() {
   let screen = null;
   if (failure !== null) screen = <InitFailure message={failure} />;
   else if (ready) screen = signedIn ? <WorkingLayout /> : <SignInScreen />;
+  // The first screen's drawing put up before React goes once React's screen is committed, before it is painted.
+  const drawn = screen !== null;
+  useLayoutEffect(() => {
+    if (drawn) takeDownDrawnScreen();
+  }, [drawn]);
 
   return (
     <div data-root="app" className="h-full">

@@ -40,7 +40,8 @@ describe('the first part', () => {
   it('asks for each id escaped and takes only a snapshot', async () => {
     expect(firstPartUrl(['/a b/1.ics', 'x,y'])).toBe('/data/first.json?ids=%2Fa%20b%2F1.ics,x%2Cy');
     const screen = { view: 'today', ids: ['a'] };
-    await expect(readFirstPart(screen, answer(JSON.stringify(part)))).resolves.toEqual({ view: 'today', snapshot: part });
+    const text = JSON.stringify(part);
+    await expect(readFirstPart(screen, answer(text))).resolves.toEqual({ view: 'today', snapshot: part, text });
     await expect(readFirstPart(screen, answer('{"tasks":[]}'))).resolves.toBeNull();
     await expect(readFirstPart(screen, answer(JSON.stringify(part), false))).resolves.toBeNull();
     await expect(readFirstPart(screen, () => Promise.reject(new TypeError('refused')))).resolves.toBeNull();
@@ -50,11 +51,13 @@ describe('the first part', () => {
     let loads = 0;
     const early = earlyFirstPart(
       () => ({ view: 'today', ids: ['a'] }),
-      (screen) => ((loads += 1), Promise.resolve({ view: screen.view, snapshot: part })),
+      (screen) => ((loads += 1), Promise.resolve({ view: screen.view, snapshot: part, text: '' })),
     );
     expect(early.ask()).toBe(true);
     expect(early.ask()).toBe(true);
-    await expect(early.read()).resolves.toEqual({ view: 'today', snapshot: part });
+    await expect(early.peek()).resolves.toEqual({ view: 'today', snapshot: part, text: '' });
+    await expect(early.read()).resolves.toEqual({ view: 'today', snapshot: part, text: '' });
+    await expect(early.peek()).resolves.toBeNull();
     await expect(early.read()).resolves.toBeNull();
     expect(loads).toBe(1);
     const none = earlyFirstPart(() => null, () => Promise.reject(new Error('not asked')));

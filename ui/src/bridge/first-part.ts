@@ -29,6 +29,8 @@ export interface FirstScreen {
 export interface FirstPart {
   view: string;
   snapshot: Snapshot;
+  /** The answer's text as it came: the same text means the same state of the same tasks. */
+  text?: string;
 }
 
 /** The page's local storage, or undefined when the engine refuses it. */
@@ -81,8 +83,9 @@ export async function readFirstPart(screen: FirstScreen, load: typeof fetch = (.
   try {
     const response = await load(firstPartUrl(screen.ids), { cache: 'no-store' });
     if (!response.ok) return null;
-    const value: unknown = await response.json();
-    return looksLikeSnapshot(value) ? { view: screen.view, snapshot: value } : null;
+    const text = await response.text();
+    const value: unknown = JSON.parse(text);
+    return looksLikeSnapshot(value) ? { view: screen.view, snapshot: value, text } : null;
   } catch {
     return null;
   }
@@ -93,6 +96,8 @@ export interface EarlyFirstPart {
   ask(): boolean;
   /** The asked read's answer, once; null when none was asked or it failed. */
   read(): Promise<FirstPart | null>;
+  /** The asked read's answer without taking it; null when none is asked or it was taken. */
+  peek(): Promise<FirstPart | null>;
 }
 
 export function earlyFirstPart(
@@ -110,6 +115,9 @@ export function earlyFirstPart(
       const answer = early ?? Promise.resolve(null);
       early = Promise.resolve(null);
       return answer;
+    },
+    peek() {
+      return early ?? Promise.resolve(null);
     },
   };
 }

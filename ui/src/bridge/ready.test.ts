@@ -2,11 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { createReadySignal, READY_TIMER_MS } from './ready';
 
 // A hand-driven frame and timer queue: the test decides what fires and in which order.
-function harness(send: () => Promise<unknown> = () => Promise.resolve(null)) {
+function harness(send: () => Promise<unknown> = () => Promise.resolve(null), hidden = false) {
   const frames: (() => void)[] = [];
   const timers: { callback: () => void; ms: number }[] = [];
   let sent = 0;
   const signal = createReadySignal({
+    hidden: () => hidden,
     requestFrame: (callback) => frames.push(callback),
     setTimer: (callback, ms) => timers.push({ callback, ms }),
     send: () => {
@@ -38,6 +39,15 @@ describe('createReadySignal', () => {
     expect(h.frames).toHaveLength(1);
     expect(h.timers.map((t) => t.ms)).toEqual([READY_TIMER_MS]);
     expect(READY_TIMER_MS).toBe(60);
+  });
+
+  it('sends at once from a hidden page, which draws no frame until its window is shown', () => {
+    const h = harness(undefined, true);
+    h.signal();
+    h.signal();
+    expect(h.sent()).toBe(1);
+    expect(h.frames).toHaveLength(0);
+    expect(h.timers).toHaveLength(0);
   });
 
   it('ignores a failed send', async () => {

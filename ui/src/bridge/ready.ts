@@ -3,6 +3,8 @@ import { callBackend } from './backend';
 import { shellBridge } from './shell';
 
 export interface ReadyDeps {
+  /** True while the page is not shown: its window waits for this signal to be shown at all. */
+  hidden(): boolean;
   requestFrame(callback: () => void): void;
   setTimer(callback: () => void, ms: number): void;
   send(): Promise<unknown>;
@@ -13,7 +15,9 @@ export const READY_TIMER_MS = 60;
 
 /**
  * A ready signal: the first call schedules the next frame and a 60 ms timer; whichever fires first
- * sends `window_ready`, once for the life of the page (StrictMode mounts twice). Failures are ignored.
+ * sends `window_ready`, once for the life of the page (StrictMode mounts twice). A hidden page sends
+ * it at once: it draws no frame before its window is shown, and the window is shown on this signal.
+ * Failures are ignored.
  */
 export function createReadySignal(deps: ReadyDeps): () => void {
   let scheduled = false;
@@ -26,6 +30,10 @@ export function createReadySignal(deps: ReadyDeps): () => void {
   return () => {
     if (scheduled) return;
     scheduled = true;
+    if (deps.hidden()) {
+      fire();
+      return;
+    }
     deps.requestFrame(fire);
     deps.setTimer(fire, READY_TIMER_MS);
   };
@@ -42,6 +50,7 @@ export function signalReady(): void {
     return;
   }
   pageSignal ??= createReadySignal({
+    hidden: () => document.visibilityState === 'hidden',
     requestFrame: (callback) => window.requestAnimationFrame(() => callback()),
     setTimer: (callback, ms) => window.setTimeout(callback, ms),
     send: () => callBackend('window_ready').finally(markSent),

@@ -19,6 +19,8 @@ export interface StoreDeps {
   readFirstPart?(): Promise<FirstPart | null>;
   /** Settles once the page has painted what the store holds now. */
   afterPaint?(): Promise<void>;
+  /** Keeps the painted drawing of the first part, for the next start to put up before React. */
+  keepFirstScreen?(part: FirstPart): void;
   listen: Listen;
   toasts: Toasts;
   /** The page's local storage; undefined when the engine refuses it. */

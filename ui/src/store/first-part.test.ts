@@ -97,7 +97,7 @@ describe('the start from a first part', () => {
   });
 
   it('holds back what needs the whole data while only the first part is in', async () => {
-    const part: FirstPart = { view: 'list:L1', snapshot: { ...whole, tasks: [parent, child] } };
+    const part: FirstPart = { view: 'list:L1', snapshot: { ...whole, tasks: [parent, child] }, text: '' };
     const { t, paint } = storeWithPart(part);
     const done = t.store.getState().init();
     await flush();

@@ -52,6 +52,7 @@ export function syncActions(ctx: StoreContext): SyncActions {
       if (first && showFirstPart(ctx, first)) {
         performance.mark('quorvel-first-part-shown');
         await ctx.deps.afterPaint?.();
+        ctx.deps.keepFirstScreen?.(first);
       }
     }
     const [snapshot] = await Promise.all([readSnapshot(), status ?? askStatus()]);

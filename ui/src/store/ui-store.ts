@@ -5,6 +5,7 @@ import { useStore } from 'zustand';
 import { backendApi } from '@/bridge/backend-api';
 import { pageSnapshot } from '@/bridge/early-snapshot';
 import { pageFirstPart } from '@/bridge/first-part';
+import { keepDrawnScreen, pageEnvironment } from '@/lib/drawn-screen';
 import { listenBackend } from '@/bridge/backend';
 import { readySent } from '@/bridge/ready';
 import { pageStorage } from '@/lib/prefs';
@@ -64,6 +65,11 @@ export const uiStore: UiStoreApi = createUiStore({
       // The frame's callbacks run before its paint; a task queued from there runs after it.
       requestAnimationFrame(() => setTimeout(painted, 0));
     });
+  },
+  keepFirstScreen: (part) => {
+    // Only what the window has shown: a page still hidden has drawn nothing.
+    const root = document.getElementById('root');
+    if (root && document.visibilityState !== 'hidden') keepDrawnScreen(part, root.innerHTML, pageEnvironment());
   },
   listen: listenBackend,
   toasts: sonnerToasts,

@@ -4,6 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FIRST_SCREEN_KEY } from '../../src/bridge/first-part';
+import { DRAWN_SCREEN_ID, DRAWN_SCREEN_KEY } from '../../src/lib/drawn-screen';
 import { FakeBackend } from './harness/fake-backend';
 import { INBOX, makeFixture, makeTask } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
@@ -73,6 +74,44 @@ describe('the first screen from its own part of the data', () => {
     await page.getByText('Row 29', { exact: true }).waitFor();
     expect(requests.filter((path) => path === '/data/snapshot.json')).toHaveLength(1);
     expect(requests.indexOf('/data/snapshot.json')).toBeGreaterThan(requests.indexOf('/data/first.json'));
+  });
+
+  it('puts the screen drawn at the start before up at once, over the page and taking no input, until React draws', async () => {
+    const backend = new FakeBackend(makeFixture({ tasks }));
+    // All the rows remembered: the settled list remembers the same, and the drawing is kept for them.
+    const storage = { ...remembersShown, [FIRST_SCREEN_KEY]: JSON.stringify({ view: 'today', ids: tasks.map((t) => t.id) }) };
+    const opened = await suite.open({ backend, storage });
+    const { page } = opened;
+    await expect.poll(() => page.evaluate((key) => localStorage.getItem(key) !== null, DRAWN_SCREEN_KEY)).toBe(true);
+    const readyCalls = backend.callsOf('window_ready').length;
+
+    // The next start, with the screens' code held back: only the kept drawing can show the rows.
+    const release = opened.holdRequests(/^\/assets\/App-/);
+    const releaseWhole = opened.holdRequests(/^\/data\/snapshot\.json$/);
+    await page.reload({ waitUntil: 'commit' });
+    const layer = page.locator(`#${DRAWN_SCREEN_ID}`);
+    await layer.getByText('Row 2', { exact: true }).waitFor();
+    const drawnMarks = () => page.evaluate(() => performance.getEntriesByName('quorvel-first-snapshot-drawn', 'mark').length);
+    await expect.poll(drawnMarks).toBe(1);
+    await expect.poll(() => backend.callsOf('window_ready').length).toBe(readyCalls + 1);
+    expect(await page.locator('#root').innerHTML()).toBe('');
+    await page.getByText('Row 1', { exact: true }).click({ force: true });
+    await page.keyboard.press('Control+k');
+    await page.mouse.move(0, 0);
+    const drawn = await page.screenshot();
+
+    // React draws the same part: the window looks the same, pixel for pixel, once the drawing is down.
+    release();
+    await expect.poll(() => layer.count()).toBe(0);
+    await page.locator('#root').getByText('Row 2', { exact: true }).waitFor();
+    expect((await page.screenshot()).equals(drawn)).toBe(true);
+
+    releaseWhole();
+    await page.locator('#root').getByText('Row 29', { exact: true }).waitFor();
+    expect(await page.getByRole('dialog').count()).toBe(0);
+    expect(await page.locator('[aria-selected="true"]').count()).toBe(0);
+    expect(await drawnMarks()).toBe(1);
+    expect(backend.callsOf('window_ready')).toHaveLength(readyCalls + 1);
   });
 
   it.each([
