@@ -11,6 +11,7 @@ function recorder() {
     release,
     deps: {
       signalReady: () => void steps.push('ready'),
+      signalFollowing: () => void steps.push('following'),
       readySent: () => sent,
     },
   };
@@ -25,7 +26,7 @@ describe('startMainWindow', () => {
     await flush();
     await t.fake.answer('get_snapshot', snapshot(1));
     await t.fake.answer('get_status', status());
-    expect(r.steps).toEqual(['ready']);
+    expect(r.steps).toEqual(['following', 'ready']);
     expect(t.fake.callsOf('sync_now')).toEqual([]);
     r.release();
     await start;
@@ -44,6 +45,9 @@ describe('startMainWindow', () => {
     await t.fake.answer('get_status', status());
     r.release();
     await start;
+    // Once it follows its events it says so, for the notice the program hands over on the signal.
+    expect(r.steps[0]).toBe('ready');
+    expect(r.steps.filter((step) => step === 'following')).toHaveLength(1);
     expect(t.fake.callsOf('sync_now')).toHaveLength(1);
   });
 
@@ -56,7 +60,7 @@ describe('startMainWindow', () => {
     await t.fake.answer('get_snapshot', snapshot(1, { account: null }));
     await t.fake.answer('get_status', status({ state: 'signed-out' }));
     await start;
-    expect(r.steps).toEqual(['ready']);
+    expect(r.steps).toEqual(['following', 'ready']);
     expect(t.fake.callsOf('sync_now')).toEqual([]);
   });
 

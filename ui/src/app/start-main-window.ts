@@ -1,15 +1,17 @@
 // The main window's start: the store's first state, then the ready signal, then (signed in) the
 // first automatic synchronisation, once per page however often the root mounts.
-import { readySent, signalReady } from '@/bridge/ready';
+import { readySent, signalFollowing, signalReady } from '@/bridge/ready';
 import type { UiStoreApi } from '@/store/ui-store';
 
 export interface StartDeps {
   signalReady(): void;
+  /** Once the page follows its events: a signal sent before that is sent again. */
+  signalFollowing(): void;
   /** Settles once the ready signal has gone out. */
   readySent(): Promise<void>;
 }
 
-const pageDeps: StartDeps = { signalReady, readySent };
+const pageDeps: StartDeps = { signalReady, signalFollowing, readySent };
 const starts = new WeakMap<UiStoreApi, Promise<void>>();
 
 /** Rejects with the error of a failed `init`; the ready signal is sent either way. */
@@ -26,6 +28,7 @@ export function startMainWindow(store: UiStoreApi, deps: StartDeps = pageDeps): 
       .then(
         async () => {
           unsubscribe();
+          deps.signalFollowing();
           deps.signalReady();
           if (store.getState().account === null) return;
           // The window is shown first; the synchronisation follows.

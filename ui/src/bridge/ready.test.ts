@@ -57,4 +57,23 @@ describe('createReadySignal', () => {
     await Promise.resolve();
     expect(h.sent()).toBe(1);
   });
+
+  it.each([
+    ['signalled before it followed its events: once more, after the first', ['signal', 'following'], 2],
+    ['signalled before, its frame still pending: the first goes, then the second', ['signal-pending', 'following'], 2],
+    ['followed before it signalled: once', ['following', 'signal'], 1],
+  ])('the notice handed over on the signal reaches a page that follows: %s', async (_name, order, sends) => {
+    const h = harness();
+    for (const step of order) {
+      if (step === 'following') h.signal.following();
+      else {
+        h.signal();
+        if (step === 'signal') h.timers[0]!.callback();
+      }
+    }
+    h.signal.following();
+    h.frames[0]?.();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(h.sent()).toBe(sends);
+  });
 });

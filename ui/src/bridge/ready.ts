@@ -18,16 +18,20 @@ export const READY_TIMER_MS = 60;
  * sends `window_ready`, once for the life of the page (StrictMode mounts twice). A hidden page sends
  * it at once: it draws no frame before its window is shown, and the window is shown on this signal.
  * Failures are ignored.
+ *
+ * `following()` is called once the page follows its events. The program hands the start's data
+ * notice over on the ready signal, so a page that signalled before it subscribed (its first screen
+ * up before the whole list was in) signals once more then, after the first one; a page that had not
+ * signalled yet sends nothing more.
  */
-export function createReadySignal(deps: ReadyDeps): () => void {
+export function createReadySignal(deps: ReadyDeps): (() => void) & { following(): void } {
   let scheduled = false;
-  let sent = false;
+  let sent: Promise<unknown> | null = null;
+  let followed = false;
   const fire = () => {
-    if (sent) return;
-    sent = true;
-    deps.send().catch(() => {});
+    sent ??= deps.send().catch(() => {});
   };
-  return () => {
+  const signal = () => {
     if (scheduled) return;
     scheduled = true;
     if (deps.hidden()) {
@@ -37,9 +41,18 @@ export function createReadySignal(deps: ReadyDeps): () => void {
     deps.requestFrame(fire);
     deps.setTimer(fire, READY_TIMER_MS);
   };
+  const following = () => {
+    if (followed) return;
+    followed = true;
+    if (!scheduled) return;
+    // A frame may still be pending: the first signal goes now, the second behind it.
+    fire();
+    void sent!.then(() => deps.send().catch(() => {}));
+  };
+  return Object.assign(signal, { following });
 }
 
-let pageSignal: (() => void) | undefined;
+let pageSignal: ReturnType<typeof createReadySignal> | undefined;
 let markSent: () => void = () => {};
 const sent = new Promise<void>((resolve) => (markSent = resolve));
 
@@ -56,6 +69,11 @@ export function signalReady(): void {
     send: () => callBackend('window_ready').finally(markSent),
   });
   pageSignal();
+}
+
+/** Tells the program once more, where needed, that the page is ready: it now follows its events. */
+export function signalFollowing(): void {
+  pageSignal?.following();
 }
 
 /** Settles once `window_ready` has been answered or refused (at once outside the shell), after `signalReady`. */
