@@ -8,7 +8,8 @@
 // generator); without it the tasks are generated here. QUORVEL_BENCH_RESULTS: a folder that
 // receives page.tsv ("key<TAB>value" lines); the figures are printed either way.
 // QUORVEL_BENCH_TRACE: a folder that receives each measured action's Chromium trace (NAME.json,
-// with the timeline's and V8's events: what the longest task did).
+// with the timeline's and V8's events: what the longest task did). QUORVEL_BENCH_ONLY=scroll: the
+// scroll's figures alone (to compare changes to the rows run after run).
 import { appendFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
@@ -233,47 +234,49 @@ it('measures the page at 10,000 tasks', async () => {
     }
     return { toStore: median(toStore), drawn: median(toDrawn), longest: longestApply, longestCpu: longestApplyCpu };
   };
-  // A "changes" event: from the bridge's deliver call to the store holding it, then to the list drawn.
-  const one = await measure('changes', SNAPSHOT_REPEAT, false);
-  figure('page.changes.deliver_ms', one.toStore);
-  figure('page.changes.drawn_ms', one.drawn);
-  figure('page.changes.longest_task_ms', one.longest);
-  figure('page.changes.longest_task_cpu_ms', one.longestCpu);
-  // The floor beside it, as at start and after a gap: the whole snapshot read (from the deliver
-  // call to its text parsed), applied and drawn.
-  const all = await measure('snapshot', 3, true);
-  figure('page.snapshot.read_ms', all.toStore);
-  figure('page.snapshot.drawn_ms', all.drawn);
-  figure('page.snapshot.longest_task_ms', all.longest);
-  figure('page.snapshot.longest_task_cpu_ms', all.longestCpu);
+  if (process.env.QUORVEL_BENCH_ONLY !== 'scroll') {
+    // A "changes" event: from the bridge's deliver call to the store holding it, then to the list drawn.
+    const one = await measure('changes', SNAPSHOT_REPEAT, false);
+    figure('page.changes.deliver_ms', one.toStore);
+    figure('page.changes.drawn_ms', one.drawn);
+    figure('page.changes.longest_task_ms', one.longest);
+    figure('page.changes.longest_task_cpu_ms', one.longestCpu);
+    // The floor beside it, as at start and after a gap: the whole snapshot read (from the deliver
+    // call to its text parsed), applied and drawn.
+    const all = await measure('snapshot', 3, true);
+    figure('page.snapshot.read_ms', all.toStore);
+    figure('page.snapshot.drawn_ms', all.drawn);
+    figure('page.snapshot.longest_task_ms', all.longest);
+    figure('page.snapshot.longest_task_cpu_ms', all.longestCpu);
 
-  // A word typed into the search filter, each keystroke measured by itself.
-  const search = page.getByRole('searchbox', { name: 'Search or filter' });
-  await search.focus();
-  const typed = await typedWord(page, 'search', WORD);
-  figure('page.search.longest_task_ms', typed.median);
-  figure('page.search.longest_task_max_ms', typed.max);
-  figure('page.search.longest_task_cpu_ms', typed.medianCpu);
-  figure('page.search.longest_task_cpu_max_ms', typed.maxCpu);
-  await page.keyboard.press('Escape');
-  await framesDrawn(page);
+    // A word typed into the search filter, each keystroke measured by itself.
+    const search = page.getByRole('searchbox', { name: 'Search or filter' });
+    await search.focus();
+    const typed = await typedWord(page, 'search', WORD);
+    figure('page.search.longest_task_ms', typed.median);
+    figure('page.search.longest_task_max_ms', typed.max);
+    figure('page.search.longest_task_cpu_ms', typed.medianCpu);
+    figure('page.search.longest_task_cpu_max_ms', typed.maxCpu);
+    await page.keyboard.press('Escape');
+    await framesDrawn(page);
 
-  // The same word typed into the detail pane's title field, the first row's task open beside the list.
-  await page.locator('[data-slot="task-listbox"] [role="option"]').first().click();
-  const title = page.getByRole('textbox', { name: 'Title' });
-  await title.waitFor();
-  await title.focus();
-  await page.keyboard.press('End');
-  await framesDrawn(page);
-  const titled = await typedWord(page, 'title', WORD);
-  figure('page.title.longest_task_ms', titled.median);
-  figure('page.title.longest_task_max_ms', titled.max);
-  figure('page.title.longest_task_cpu_ms', titled.medianCpu);
-  figure('page.title.longest_task_cpu_max_ms', titled.maxCpu);
-  // Escape puts back the stored title and leaves the field; the second clears the selection.
-  await page.keyboard.press('Escape');
-  await page.keyboard.press('Escape');
-  await framesDrawn(page);
+    // The same word typed into the detail pane's title field, the first row's task open beside the list.
+    await page.locator('[data-slot="task-listbox"] [role="option"]').first().click();
+    const title = page.getByRole('textbox', { name: 'Title' });
+    await title.waitFor();
+    await title.focus();
+    await page.keyboard.press('End');
+    await framesDrawn(page);
+    const titled = await typedWord(page, 'title', WORD);
+    figure('page.title.longest_task_ms', titled.median);
+    figure('page.title.longest_task_max_ms', titled.max);
+    figure('page.title.longest_task_cpu_ms', titled.medianCpu);
+    figure('page.title.longest_task_cpu_max_ms', titled.maxCpu);
+    // Escape puts back the stored title and leaves the field; the second clears the selection.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await framesDrawn(page);
+  }
 
   // Scrolling the whole list, a screen per frame, top to bottom.
   let frames: { count: number; slow: number; longestGap: number; rows: number } = { count: 0, slow: 0, longestGap: 0, rows: 0 };
