@@ -694,31 +694,39 @@ TEST(SettleByCopy, UndoingADeletionThatMetAChangeGivesTheConflictBackTheUsersTex
   }
 }
 
-// The user's text stands in a conflict; the user deletes the task, the deletion meets a change made
-// elsewhere, the user writes on the server's side while that conflict stands, then undoes the
-// deletion: the conflict sets the text it held against the newer one. The edit is sent, and its
+// The other client's change the deletion in `two_own_texts` met.
+const FetchedObject kTheirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
+
+// The user's text "Mine" stands in a conflict; the user deletes the task, the deletion meets a
+// change made elsewhere (kTheirs), the user writes "Newer" on the server's side while that conflict
+// stands, then undoes the deletion: the conflict sets the older text against the newer one.
+void two_own_texts(Store& store, PushMemory& memory) {
+  store = store_with(EntryState::Synced, "\"e1\"");
+  const std::string key = task_key(kHref);
+  store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
+  reindex_entry(store, key);
+  store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
+                        Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
+  store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
+  auto first = tombstone_tasks(store, {kHref});
+  ASSERT_TRUE(first.ok());
+  ASSERT_EQ(settle_by_copy(store, change_of(store), kTheirs, memory), Settled::Conflict);
+  TaskPatch newer;
+  newer.summary = "Newer";
+  ASSERT_TRUE(edit_task(store, kHref, newer).ok());
+  ASSERT_TRUE(restore_deleted(store, *first).ok());
+}
+
+// The conflict of two texts of the user's (two_own_texts). The edit is sent, and its
 // answer is lost or refused with 412: the server's copy is gone, deleted elsewhere. Both texts
 // stay the conflict's sides, and the task is created again for the user to decide on.
 TEST(SettleByCopy, AnEditFoundGoneKeepsBothTextsOfTheConflictAnUndoGaveBack) {
   for (const bool answer_lost : {true, false}) {
     SCOPED_TRACE(answer_lost ? "answer lost" : "refused with 412");
-    Store store = store_with(EntryState::Synced, "\"e1\"");
-    const std::string key = task_key(kHref);
-    store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
-    reindex_entry(store, key);
-    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
-                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
-    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
-
-    auto first = tombstone_tasks(store, {kHref});
-    ASSERT_TRUE(first.ok());
+    Store store;
     PushMemory memory;
-    const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
-    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
-    TaskPatch newer;
-    newer.summary = "Newer";
-    ASSERT_TRUE(edit_task(store, kHref, newer).ok());
-    ASSERT_TRUE(restore_deleted(store, *first).ok());
+    ASSERT_NO_FATAL_FAILURE(two_own_texts(store, memory));
+    const std::string key = task_key(kHref);
     auto shown = conflict_views(store);
     ASSERT_EQ(shown.size(), 1u);
     ASSERT_TRUE(shown[0].mine && shown[0].theirs);
@@ -765,22 +773,11 @@ TEST(SettleByCopy, AChangeBuiltOnTheUsersNewerTextKeepsTheOlderOneInTheConflict)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Store store = store_with(EntryState::Synced, "\"e1\"");
-    const std::string key = task_key(kHref);
-    store.entries.at(key).ics = text("Base", "DESCRIPTION:first of theirs\r\n");
-    reindex_entry(store, key);
-    store.history[key] = {Version{"2026-01-01T00:00:00Z", VersionSource::Here, text("Mine")},
-                          Version{"2026-01-01T00:01:00Z", VersionSource::Elsewhere, store.entries.at(key).ics}};
-    store.conflicts[key] = Conflict{kHref, kList, "2026-01-01T00:01:00Z", text("Mine"), false, false};
-    auto first = tombstone_tasks(store, {kHref});
-    ASSERT_TRUE(first.ok());
+    Store store;
     PushMemory memory;
-    const FetchedObject theirs{kHref, text("Base", "DESCRIPTION:second of theirs\r\n"), "\"e2\""};
-    ASSERT_EQ(settle_by_copy(store, change_of(store), theirs, memory), Settled::Conflict);
-    TaskPatch newer;
-    newer.summary = "Newer";
-    ASSERT_TRUE(edit_task(store, kHref, newer).ok());
-    ASSERT_TRUE(restore_deleted(store, *first).ok());
+    ASSERT_NO_FATAL_FAILURE(two_own_texts(store, memory));
+    const std::string key = task_key(kHref);
+    const FetchedObject& theirs = kTheirs;
 
     // Another client's change, made on the newer text or on the copy it was written on.
     std::string changed = c.write == Write::EditNeverStored ? theirs.ics : store.entries.at(key).ics;
