@@ -354,6 +354,18 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
   EXPECT_FALSE(store.conflicts.at(task_key(moved_href)).remote_deleted);
 }
 
+// A synced parent task "p" stored under `href`.
+void add_parent(Store& store, const std::string& href) {
+  store.entries[task_key(href)] = Entry{
+      href,
+      kList,
+      "\"p1\"",
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:p\r\nSUMMARY:Parent\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+      EntryState::Synced,
+      0};
+  reindex_entry(store, task_key(href));
+}
+
 // A subtask standing in a conflict that holds the user's text is moved away from its parent's list:
 // the move takes the parent link from both sides, and the user's side stays the user's newest
 // text, so when the old object's deletion then meets another change made elsewhere, the conflict
@@ -363,14 +375,7 @@ TEST(SettleByCopy, AMovedSubtaskInAConflictKeepsTheUsersText) {
   const std::string moved_href = kOther + "t1.ics";
   const std::string key = task_key(kHref);
   Store store = store_with(EntryState::Synced, "\"e2\"");
-  store.entries[task_key(parent_href)] = Entry{
-      parent_href,
-      kList,
-      "\"p1\"",
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:p\r\nSUMMARY:Parent\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
-      EntryState::Synced,
-      0};
-  reindex_entry(store, task_key(parent_href));
+  add_parent(store, parent_href);
   store.entries.at(key).ics = text("Base", "RELATED-TO:p\r\nDESCRIPTION:theirs\r\n");
   reindex_entry(store, key);
   const std::string mine = text("Mine", "RELATED-TO:p\r\n");
@@ -406,14 +411,7 @@ TEST(SettleByCopy, AMovedTaskInAConflictKeepsTheNewestTextTheUserWrote) {
     const std::string key = task_key(kHref);
     const std::string link = leaves_parent ? "RELATED-TO:p\r\n" : "";
     Store store = store_with(EntryState::Synced, "\"e2\"");
-    store.entries[task_key(parent_href)] = Entry{
-        parent_href,
-        kList,
-        "\"p1\"",
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:p\r\nSUMMARY:Parent\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
-        EntryState::Synced,
-        0};
-    reindex_entry(store, task_key(parent_href));
+    add_parent(store, parent_href);
     store.entries.at(key).ics = text("Older", link + "DESCRIPTION:theirs\r\n");
     reindex_entry(store, key);
     const std::string older = text("Older", link);
