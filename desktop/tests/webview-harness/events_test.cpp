@@ -112,6 +112,35 @@ TEST_F(Events, ALargePayloadArrivesWholeAndInOrder) {
   EXPECT_EQ(events[2], nlohmann::json::parse(R"(["sync-status",1])"));
 }
 
+TEST_F(Events, EventsEmittedTogetherReachEachPageInOneTaskAndInOrder) {
+  WebKitWebView* main = open_view("main");
+  WebKitWebView* quick_add = open_view("quick-add");
+  for (WebKitWebView* view : {main, quick_add}) {
+    record_events(view, {"changes", "open-task", "sync-status"});
+    // Each delivery notes the page's task it came in: a microtask of one task runs before the next task.
+    script_value(view, R"(
+        window.turn = 0;
+        window.turns = [];
+        window.addEventListener('quorvel-event', () => {
+          turns.push(turn);
+          queueMicrotask(() => { turn += 1; });
+        });)");
+  }
+  bridge_->emit("sync-status", R"({"pending":1})");
+  bridge_->emit("open-task", R"("task-1")", "main");
+  bridge_->emit("changes", R"({"from":1,"to":2})");
+  settle(*bridge_, {main, quick_add}, 1);
+  EXPECT_EQ(received(main), nlohmann::json::parse(
+                                R"([["sync-status",{"pending":1}],["open-task","task-1"],["changes",{"from":1,"to":2}],)"
+                                R"(["sync-status",1]])"));
+  EXPECT_EQ(received(quick_add),
+            nlohmann::json::parse(R"([["sync-status",{"pending":1}],["changes",{"from":1,"to":2}],["sync-status",1]])"));
+  const auto turns = nlohmann::json::parse(script_value(main, "return turns;"));
+  ASSERT_EQ(turns.size(), 4u);
+  EXPECT_EQ(turns[0], turns[1]);
+  EXPECT_EQ(turns[1], turns[2]);
+}
+
 // WebKit kept a copy of every argument it was handed as a tree of values, never to free it: about
 // 9 MB for each 10,000-task snapshot, for as long as the program ran.
 TEST_F(Events, DeliveringLargeEventsKeepsNoCopyOfThemInTheProgram) {

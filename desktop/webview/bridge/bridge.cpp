@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/log.hpp"
 #include "bridge/bridge_script.hpp"
 #include "bridge/event_delivery.hpp"
+#include "bridge/event_order.hpp"
 #include "bridge/memory_release.hpp"
 #include "bridge/page_json.hpp"
 #include "bridge/shell_calls.hpp"
@@ -131,6 +133,14 @@ struct Bridge::Core {
     reply_text(reply, context, text);
   }
 
+  // The posts of answers, counted in the order of the events (see EventOrder).
+  PostToMain ordered_post() const {
+    return [order = order, post = options.post](std::function<void()> task) {
+      order->count_post();
+      return post(std::move(task));
+    };
+  }
+
   void forget(const std::string& label) {
     subscriptions.clear(label);
     views.erase(label);
@@ -202,7 +212,7 @@ struct Bridge::Core {
         reply_error(held.get(), answer.body);
       }
     });
-    BridgeCall bridge_call{name, std::move(arguments), link.label, AnswerRoute(options.post, link.pending, id, name)};
+    BridgeCall bridge_call{name, std::move(arguments), link.label, AnswerRoute(ordered_post(), link.pending, id, name)};
     if (*kind == CallKind::Program) {
       options.commands(std::move(bridge_call));
     } else {
@@ -210,19 +220,30 @@ struct Bridge::Core {
     }
   }
 
-  void deliver(const std::string& event, const std::string& payload, const std::optional<std::string>& target) {
-    // Made once for all recipients, and only when there is one.
-    std::optional<std::string> ascii;
-    bool prepared = false;
-    for (const std::string& label : subscriptions.recipients(event, target)) {
-      const auto it = views.find(label);
-      if (it == views.end() || !it->second->shows_app_page()) continue;
-      if (!prepared) {
-        ascii = ascii_json(payload);
-        prepared = true;
-        if (payload.size() >= kLargeTransferBytes) release_memory_soon();
+  std::shared_ptr<EventOrder> order = std::make_shared<EventOrder>();
+
+  // On the main thread, as a batch's flush: each view receives, in one call, the events of the
+  // oldest batch it is a recipient of.
+  void flush() {
+    EventOrder::Batch batch = order->take_oldest();
+    std::map<std::string, std::vector<PageEvent>> by_view;
+    for (EventOrder::Event& each : batch.events) {
+      // Made once for all recipients, and only when there is one.
+      bool prepared = false;
+      for (const std::string& label : subscriptions.recipients(each.event, each.target)) {
+        const auto it = views.find(label);
+        if (it == views.end() || !it->second->shows_app_page()) continue;
+        if (!prepared) {
+          if (std::optional<std::string> ascii = ascii_json(each.payload)) each.payload = std::move(*ascii);
+          prepared = true;
+          if (each.payload.size() >= kLargeTransferBytes) release_memory_soon();
+        }
+        by_view[label].push_back({&each.event, &each.payload});
       }
-      deliver_event(it->second->view, event, ascii ? *ascii : payload);
+    }
+    for (const auto& [label, page_events] : by_view) {
+      const auto it = views.find(label);
+      if (it != views.end()) deliver_events(it->second->view, page_events);
     }
   }
 };
@@ -275,11 +296,11 @@ std::string Bridge::key_of(const std::string& label) const {
 }
 
 void Bridge::emit(std::string event, std::string payload_json, std::optional<std::string> target) {
+  if (!core_->order->hold({std::move(event), std::move(payload_json), std::move(target)})) return;
   std::weak_ptr<Core> weak = core_;
-  const bool posted = core_->options.post(
-      [weak, event = std::move(event), payload = std::move(payload_json), target = std::move(target)] {
-        if (auto core = weak.lock()) core->deliver(event, payload, target);
-      });
+  const bool posted = core_->options.post([weak] {
+    if (auto core = weak.lock()) core->flush();
+  });
   if (!posted) tasks_core::log_info(kWebviewLog, "an event was dropped: the main thread has stopped");
 }
 

@@ -1,5 +1,7 @@
 #include "bridge/event_delivery.hpp"
 
+#include <cstddef>
+
 #include "base/log.hpp"
 #include "bridge/bridge_script.hpp"
 #include "webview_log.hpp"
@@ -37,6 +39,23 @@ void deliver_event(WebKitWebView* view, const std::string& event, const std::str
   g_variant_dict_insert_value(&arguments, "event", g_variant_new_string(event.c_str()));
   g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(payload_json.c_str()));
   call(view, kDeliverFunctionBody, arguments);
+}
+
+void deliver_events(WebKitWebView* view, const std::vector<PageEvent>& events) {
+  if (events.empty()) return;
+  if (events.size() == 1) return deliver_event(view, *events[0].name, *events[0].payload_json);
+  // Each event and payload is an argument of its own (event0, payload0, ...): the body names them
+  // by number only, so nothing of the events is ever part of the script.
+  std::string body = "const bridge = window.__QUORVEL__; if (!bridge) return;";
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::string n = std::to_string(i);
+    g_variant_dict_insert_value(&arguments, ("event" + n).c_str(), g_variant_new_string(events[i].name->c_str()));
+    g_variant_dict_insert_value(&arguments, ("payload" + n).c_str(), g_variant_new_string(events[i].payload_json->c_str()));
+    body += " bridge.deliver(event" + n + ", payload" + n + ");";
+  }
+  call(view, body, arguments);
 }
 
 }  // namespace quorvel

@@ -1,7 +1,8 @@
-// Hands one event to a page: the shell calls the bridge's deliver with the name and the payload's JSON text as arguments.
+// Hands events to a page: the shell calls the bridge's deliver with each name and payload's JSON text as arguments.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -11,5 +12,15 @@ namespace quorvel {
 // arguments of the call, so nothing of the payload (task titles come from the server) is ever read
 // as script. `payload_json` must be valid UTF-8. A page without the bridge ignores it.
 void deliver_event(WebKitWebView* view, const std::string& event, const std::string& payload_json);
+
+// An event's name and its payload's JSON text, held by the caller.
+struct PageEvent {
+  const std::string* name;
+  const std::string* payload_json;
+};
+
+// Delivers the events in their order with one call into the page (one task of the page's, instead
+// of one each), under the same rules as deliver_event. Nothing when there are none.
+void deliver_events(WebKitWebView* view, const std::vector<PageEvent>& events);
 
 }  // namespace quorvel
