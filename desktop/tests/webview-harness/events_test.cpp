@@ -130,11 +130,13 @@ TEST_F(Events, EventsEmittedTogetherReachEachPageInOneTaskAndInOrder) {
   bridge_->emit("open-task", R"("task-1")", "main");
   bridge_->emit("changes", R"({"from":1,"to":2})");
   settle(*bridge_, {main, quick_add}, 1);
-  EXPECT_EQ(received(main), nlohmann::json::parse(
-                                R"([["sync-status",{"pending":1}],["open-task","task-1"],["changes",{"from":1,"to":2}],)"
-                                R"(["sync-status",1]])"));
-  EXPECT_EQ(received(quick_add),
-            nlohmann::json::parse(R"([["sync-status",{"pending":1}],["changes",{"from":1,"to":2}],["sync-status",1]])"));
+  EXPECT_EQ(
+      received(main),
+      nlohmann::json::parse(R"([["sync-status",{"pending":1}],["open-task","task-1"],["changes",{"from":1,"to":2}],)"
+                            R"(["sync-status",1]])"));
+  EXPECT_EQ(
+      received(quick_add),
+      nlohmann::json::parse(R"([["sync-status",{"pending":1}],["changes",{"from":1,"to":2}],["sync-status",1]])"));
   const auto turns = nlohmann::json::parse(script_value(main, "return turns;"));
   ASSERT_EQ(turns.size(), 4u);
   EXPECT_EQ(turns[0], turns[1]);

@@ -52,7 +52,8 @@ void deliver_events(WebKitWebView* view, const std::vector<PageEvent>& events) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     const std::string n = std::to_string(i);
     g_variant_dict_insert_value(&arguments, ("event" + n).c_str(), g_variant_new_string(events[i].name->c_str()));
-    g_variant_dict_insert_value(&arguments, ("payload" + n).c_str(), g_variant_new_string(events[i].payload_json->c_str()));
+    g_variant_dict_insert_value(&arguments, ("payload" + n).c_str(),
+                                g_variant_new_string(events[i].payload_json->c_str()));
     body += " bridge.deliver(event" + n + ", payload" + n + ");";
   }
   call(view, body, arguments);
