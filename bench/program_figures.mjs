@@ -176,7 +176,7 @@ function logSlowEdits(edits, editEvents) {
   const describe = (i) => {
     const parts = editEvents[i].map(([name, came, done]) =>
       `${name} came at ${came.toFixed(0)}, handled by ${done === null ? '?' : done.toFixed(0)}`);
-    return `${edits[i].toFixed(0)} ms: ${parts.length > 0 ? parts.join('; ') : 'no event before the answer'}`;
+    return `${edits[i].toFixed(0)} ms (edit ${i + 1} of ${edits.length}): ${parts.length > 0 ? parts.join('; ') : 'no event before the answer'}`;
   };
   log(`bridge: the median edit, ${describe(order[Math.floor((order.length - 1) / 2)])}`);
   const from = Math.max(0, Math.ceil(order.length * 0.99) - 1);  // as percentile() takes the 99th
