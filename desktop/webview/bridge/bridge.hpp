@@ -51,7 +51,9 @@ class Bridge {
 
   // Sends the event with its payload (JSON text) to each window that holds a subscription to it,
   // once: the window labelled `target`, or every window when there is none. The payload reaches
-  // the page as a function argument, never as script text. May be called from any thread.
+  // the page as a function argument, never as script text. Events emitted while an earlier one's
+  // delivery still waits for the main thread go with it, in one call into each page (see
+  // EventOrder). May be called from any thread.
   void emit(std::string event, std::string payload_json, std::optional<std::string> target = std::nullopt);
 
   struct Core;
