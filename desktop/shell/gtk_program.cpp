@@ -39,6 +39,7 @@
 #include "portal_shortcut.hpp"
 #include "program_windows.hpp"
 #include "runtime.hpp"
+#include "session_bus_early.hpp"
 #include "shell/platform/app_folders.hpp"
 #include "shell/platform/process_environment.hpp"
 #include "shell/platform/xdg_autostart.hpp"
@@ -222,7 +223,6 @@ struct Program {
 
   // The primary's own start: web views, the main window (hidden), the setup step.
   void start() {
-    (void)set_default_window_icon(config.default_window_icon);
     auto data_dir = application_data_dir(*environment);
     if (!data_dir.ok()) fatal_stop(tasks_core::core_error_message(data_dir.error()));
     StorePreload store_preload(*data_dir / tasks_core::kCacheFileName);
@@ -251,6 +251,8 @@ struct Program {
     // The main window's view first: its web process starts and loads the page while the rest of
     // the program is built (the page's calls wait for the run loop, which starts after).
     GtkWidget* main_view = view(std::string(kMainWindow));
+    // Before the first window: each window takes it when it is made.
+    (void)set_default_window_icon(config.default_window_icon);
     updater = make_program_updater(*environment, std::make_shared<GioPackageInstaller>());
     update_calls = update_call_handler(updater.get(), restart, *exit, *events, runtime);
 
@@ -399,6 +401,9 @@ void on_shutdown(GApplication*, gpointer data) { static_cast<Program*>(data)->sh
 }  // namespace
 
 int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, char** argv) {
+  // Only the full program's start comes here (help and version have ended before): the session bus
+  // is connected while the application is made, for the registration below.
+  SessionBusEarly bus;
   // A copy started by a restart becomes the primary only once the copy before it has gone.
   if (!wait_for_previous_instance(kIdentity.identifier)) {
     std::fprintf(stderr, "quorvel: the previous instance is still running\n");
@@ -416,6 +421,7 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
 
   // Without a session bus there is no one instance to be: the program runs on its own.
   GError* error = nullptr;
+  bus.wait();
   if (!g_application_register(application, nullptr, &error)) {
     std::fprintf(stderr, "quorvel: %s; running without the single-instance hand-off\n",
                  error ? error->message : "no session bus");

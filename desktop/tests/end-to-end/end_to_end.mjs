@@ -220,7 +220,8 @@ async function survivesAKilledWebProcess(pid, server) {
   const before = { main: ready('main'), quickAdd: ready('quick-add') };
   const killed = webProcessesOf(pid);
   step(`killing the program's web processes ${killed.join(', ')}`);
-  assert.ok(killed.length >= 2, `the program's two pages have web processes: ${killed}`);
+  // Both pages share one web process: killing it takes both down.
+  assert.ok(killed.length >= 1, `the program's pages have a web process: ${killed}`);
   for (const child of killed) process.kill(child, 'SIGKILL');
   await waitFor('both pages loaded again and ready', () => ready('main') > before.main && ready('quick-add') > before.quickAdd,
     { timeoutMs: LONG }).catch((error) => {

@@ -31,6 +31,15 @@ void WebSession::allow_automation(std::string label, const AutomationInfo& info,
   automation_label_ = std::move(label);
 }
 
-WebSession::~WebSession() { g_object_unref(context_); }
+void WebSession::note_view(WebKitWebView* view) {
+  if (first_view_) return;
+  first_view_ = view;
+  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&first_view_));
+}
+
+WebSession::~WebSession() {
+  if (first_view_) g_object_remove_weak_pointer(G_OBJECT(first_view_), reinterpret_cast<gpointer*>(&first_view_));
+  g_object_unref(context_);
+}
 
 }  // namespace quorvel

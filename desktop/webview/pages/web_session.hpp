@@ -41,6 +41,12 @@ class WebSession {
   // The same for the snapshot with only some tasks (kFirstPartPath).
   void serve_first_part(SnapshotPartSource source) { routes_->first_part = std::move(source); }
 
+  // The first view made in the session while it lives, which later views share a web process with;
+  // null before any.
+  WebKitWebView* first_view() const { return first_view_; }
+  // Keeps `view` as the first view when there is none.
+  void note_view(WebKitWebView* view);
+
   // The test-only automation mode: a WebDriver may drive the view of the window with the label,
   // which is then made controlled by automation (so call this before that view is made).
   void allow_automation(std::string label, const AutomationInfo& info, AutomationView view);
@@ -54,6 +60,8 @@ class WebSession {
   std::string policy_;
   bool automated_ = false;
   std::string automation_label_;
+  // A weak pointer: cleared when the view goes.
+  WebKitWebView* first_view_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -17,11 +17,15 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
       "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "enable-page-cache", FALSE, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(), "user-content-manager", manager, "settings", settings,
-      "default-content-security-policy", session.security_policy().c_str(), "is-controlled-by-automation",
-      static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
+  // Every view after the first is related to it, so that they all share its web process: a web
+  // process of each view's own would cost tens of megabytes for the engine alone.
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(), "related-view",
+                                            session.first_view(), "user-content-manager", manager, "settings", settings,
+                                            "default-content-security-policy", session.security_policy().c_str(),
+                                            "is-controlled-by-automation",
+                                            static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
   g_object_unref(settings);
+  session.note_view(view);
 
   guard_navigation(view, std::move(open));
   // The script goes into the top frame only, with the key the bridge takes calls with.

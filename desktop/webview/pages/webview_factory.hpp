@@ -14,6 +14,7 @@ namespace quorvel {
 // The view for the window with the label ("main" or "quick-add"), loading the program's
 // index.html. Its own user content manager carries the bridge script (document start, main frame,
 // the program's pages only) and the channel with replies, attached to `bridge` under the label.
+// A view made after the session's first one shares that view's web process.
 // Answers a floating reference, for the window to take. Main thread only.
 WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open = {});
 
