@@ -8,7 +8,9 @@
 // generator); without it the tasks are generated here. QUORVEL_BENCH_RESULTS: a folder that
 // receives page.tsv ("key<TAB>value" lines); the figures are printed either way.
 // QUORVEL_BENCH_TRACE: a folder that receives each measured action's Chromium trace (NAME.json,
-// with the timeline's and V8's events: what the longest task did). QUORVEL_BENCH_ONLY=scroll: the
+// with the timeline's and V8's events: what the longest task did). QUORVEL_BENCH_HEAP: a folder
+// that receives each measured action's allocations (NAME.heapprofile, run once more before under
+// V8's sampling heap profiler, summed up on the output). QUORVEL_BENCH_ONLY=scroll: the
 // scroll's figures alone (to compare changes to the rows run after run).
 import { appendFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -18,7 +20,7 @@ import type { Changes, Snapshot, Task } from '../src/bridge/records';
 import { FakeBackend } from '../tests/browser/harness/fake-backend';
 import { defaultLists, makeFixture, makeTask, INBOX, WORK } from '../tests/browser/harness/fixture';
 import { useBrowserSuite } from '../tests/browser/harness/session';
-import { profiled } from './profile';
+import { heapSampled, profiled } from './profile';
 import { type TaskTimes, mainThreadTasks } from './trace';
 
 const TASKS = 10_000;
@@ -89,9 +91,14 @@ async function tracedLongestTask(
   prepare: () => Promise<void> = async () => {},
 ): Promise<TaskTimes> {
   const profiles = process.env.QUORVEL_BENCH_PROFILE;
+  const heaps = process.env.QUORVEL_BENCH_HEAP;
   await prepare();
   if (profiles) {
     await profiled(page, join(profiles, `${name}.cpuprofile`), () => action(false));
+    await undo();
+  }
+  if (heaps) {
+    await heapSampled(page, join(heaps, `${name}.heapprofile`), () => action(false));
     await undo();
   }
   const browser = page.context().browser()!;

@@ -67,6 +67,11 @@ export function installIconImages(): void {
   new MutationObserver(writeSheet).observe(document.documentElement, { attributes: true, attributeFilter: ['class'] });
 }
 
+/** The class names of every icon image made so far, one entry an image. */
+export function iconImageClasses(): string[] {
+  return images.map((image) => `icon-image ${image.className}`);
+}
+
 /** An icon's image in one colour of the theme (and another under the pointer): its class names. */
 export function iconImage(shape: IconShape, tone: IconTone, hoverTone?: IconTone): string {
   const className = `icon-image-${images.length}`;

@@ -6,6 +6,7 @@ import { cn } from '@/lib/cn';
 import { useUi } from '@/store/ui-store';
 import { useCoarsePointer } from '@/lib/use-media-query';
 import { useDrag } from '@/drag/drag-store';
+import type { DropPosition } from '@/drag/drop-rules';
 import { TaskRow, type TaskRowProps } from './TaskRow';
 import { drawnWithGaps } from './row-gaps';
 import { assignSlots, noSlots } from './row-slots';
@@ -32,6 +33,12 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
   // is drawn rather than a wrong one).
   const firstPart = useUi((s) => s.firstPart);
   const dragged = useDrag((s) => s.id);
+  // The row a dragged task is over and the mark it shows there, as one text that compares by value
+  // (one subscription for the list rather than one a row).
+  const dropOver = useDrag((s) => (s.over?.kind === 'row' ? `${s.over.pos}:${s.over.id}` : null));
+  const dropSplit = dropOver === null ? -1 : dropOver.indexOf(':');
+  const dropRowId = dropOver === null ? null : dropOver.slice(dropSplit + 1);
+  const dropPos = dropOver === null ? null : (dropOver.slice(0, dropSplit) as DropPosition);
   const coarse = useCoarsePointer();
   // Only the rows near the visible part are drawn; the selected and the dragged row always are.
   // The selected row is scrolled into view at the nearest edge.
@@ -95,6 +102,8 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
         const isCollapsed = collapsed[row.task.uid] === true;
         const justCompleted = keep.has(row.task.id);
         const inConflict = conflictIds.has(row.task.id);
+        const isDragged = row.task.id === dragged;
+        const dropAt = row.task.id === dropRowId ? dropPos : null;
         const place = positions[sectionIndex].places[part.index];
         const placeCount = firstPart ? undefined : positions[sectionIndex].count;
         // A row drawn again from the same inputs gets its element of the last drawing back: React
@@ -118,6 +127,8 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
           last.leaving === leaving &&
           last.today === today &&
           last.draggable === draggable &&
+          last.dragged === isDragged &&
+          last.dropAt === dropAt &&
           last.place === place &&
           last.placeCount === placeCount
         )
@@ -140,6 +151,8 @@ export function SectionRows({ box, shown, listView, keep, today }: SectionRowsPr
             leaving={leaving}
             today={today}
             draggable={draggable}
+            dragged={isDragged}
+            dropAt={dropAt}
             place={place}
             placeCount={placeCount}
           />

@@ -1,23 +1,25 @@
 // One task in the list: collapse toggle, check box, title, details and priority mark. A row draws
-// again only when its own inputs change; actions go straight to the store.
+// again only when its own inputs change (the list hands a row its element of the last drawing back
+// when they did not, SectionRows.tsx); actions go straight to the store.
 //
 // A row is an option of the list box: its name is its text, and it carries its own states
 // (selected, checked when done, its place among its section's rows, of which only a part is
 // drawn). The toggle and the check box are for the pointer alone: an option holds no controls, and
 // the list's keys do what they do.
-import { memo, useEffect, useLayoutEffect, useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import * as chevronRightIcon from 'lucide-react/icons/chevron-right';
 import { iconShape } from '@/components/path-icon';
 import { iconImage } from '@/components/icon-images';
 import { ImageIcon } from '@/components/image-icon';
 import * as flagIcon from 'lucide-react/icons/flag';
 import type { Task } from '@/bridge/records';
+import type { DropPosition } from '@/drag/drop-rules';
 import { type PriorityLevel, priorityLevel } from '@/lib/priority';
 import { NARROW_QUERY } from '@/app/use-narrow-window';
 import { matchesNow } from '@/lib/use-media-query';
 import { startsLater } from '@/logic/task-timing';
 import { uiStore } from '@/store/ui-store';
-import { endDrag, startDrag, useDrag } from '@/drag/drag-store';
+import { endDrag, startDrag } from '@/drag/drag-store';
 import { LEAVE_MS } from './row-motion';
 import { RowCheck } from './RowCheck';
 import { RowDetailLine } from './RowDetailLine';
@@ -44,6 +46,10 @@ export interface TaskRowProps {
   today: string;
   /** The row can be dragged (a writable task, a fine pointer). */
   draggable: boolean;
+  /** The row is the one being dragged. */
+  dragged: boolean;
+  /** The drop mark the row shows while a task is dragged over it. */
+  dropAt: DropPosition | null;
   /** The row's place among its section's rows (1-based), and their count (none until all tasks are in). */
   place: number;
   placeCount: number | undefined;
@@ -86,7 +92,7 @@ function raiseFocusTitle(): void {
   uiStore.getState().requestFocus('title');
 }
 
-export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
+export function TaskRow(props: TaskRowProps) {
   const { task, depth, selected, leaving, collapsed } = props;
   const now = new Date();
   const list = props.listName === null ? null : { id: task.listId, name: props.listName, color: props.listColor, order: null, readOnly: props.readOnly };
@@ -96,23 +102,18 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   const untitled = task.summary === '';
   const level = priorityLevel(task.priority);
   const flagged = level !== 'none';
-  // One subscription a row for what a drag does to it: "d" when it is the row dragged, then the
-  // drop mark it shows ("before", "inside", "after"), as one text that compares by value.
-  const drag = useDrag((s) => (s.id === task.id ? 'd' : '') + (s.over?.kind === 'row' && s.over.id === task.id ? s.over.pos : ''));
-  const dragged = drag.startsWith('d');
-  const dropAt = (dragged ? drag.slice(1) : drag) || null;
+  const { dragged, dropAt } = props;
   const draggable = props.draggable && !leaving;
   const element = useRef<HTMLDivElement>(null);
-  // The row element shows another task as the list scrolls: the listeners read the task drawn last.
-  const shownTask = useRef(task);
-  useLayoutEffect(() => {
-    shownTask.current = task;
-  });
-  // Native listeners, set and removed with the row's ability to be dragged.
+  // Native listeners, set and removed with the row's ability to be dragged. The row element shows
+  // another task as the list scrolls: the listener reads the task it shows when the drag starts.
   useEffect(() => {
     const node = element.current;
     if (!node || !draggable) return;
-    const start = (e: DragEvent) => startDrag(e, shownTask.current.id, shownTask.current.summary);
+    const start = (e: DragEvent) => {
+      const id = node.dataset.rowKey!;
+      startDrag(e, id, uiStore.getState().tasks[id]?.summary ?? '');
+    };
     node.addEventListener('dragstart', start);
     node.addEventListener('dragend', endDrag);
     return () => {
@@ -194,4 +195,4 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       {level !== 'none' && <ImageIcon image={FLAGS[level]} data-slot="priority-flag" role="img" aria-label={`${level} priority`} className="task-row-flag" />}
     </div>
   );
-});
+}

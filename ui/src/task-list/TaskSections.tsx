@@ -3,6 +3,7 @@
 import { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
+import { IconWarmUp } from '@/components/icon-warm-up';
 import type { ViewSection } from '@/logic/sections';
 import type { ViewId } from '@/logic/views';
 import { uiStore, useUi } from '@/store/ui-store';
@@ -87,6 +88,8 @@ export const TaskSections = memo(function TaskSections({ view, title, sections, 
           )}
         </ContextMenuContent>
       </ContextMenu>
+      {/* The rows' icons ready before the list first scrolls to one not yet shown. */}
+      <IconWarmUp />
     </div>
   );
 });

@@ -40,3 +40,22 @@ it("a row's icons are drawn in the theme's colours, in the light and the dark th
   for (const [drawn, theme] of Object.values(dark)) expect(drawn).toBe(theme);
   expect(dark.flag[0]).not.toBe(light.flag[0]);
 });
+
+it('every icon image is drawn once out of sight while the page is idle, before a row first shows it', async () => {
+  const list = await openList(suite, { tasks: [makeTask({ summary: 'Plain' })] });
+  await list.row('Plain').waitFor();
+  const warmUp = list.page.locator('[data-slot="icon-warm-up"]');
+  await warmUp.waitFor({ state: 'attached' });
+  const { made, drawn, size } = await list.page.evaluate(() => {
+    const sheet = document.querySelector('style[data-slot="icon-images"]')!.textContent!;
+    const box = document.querySelector<HTMLElement>('[data-slot="icon-warm-up"]')!;
+    return {
+      made: [...new Set([...sheet.matchAll(/\.(icon-image-\d+)\{/g)].map((m) => m[1]))].sort(),
+      drawn: [...box.children].map((child) => child.classList[1]).sort(),
+      size: [box.offsetWidth, box.offsetHeight],
+    };
+  });
+  expect(made.length).toBeGreaterThan(10);
+  expect(drawn).toEqual(made);
+  expect(size).toEqual([0, 0]);
+});
