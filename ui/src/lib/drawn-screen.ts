@@ -44,8 +44,12 @@ export function pageEnvironment(): DrawingEnvironment {
     zone: () => Intl.DateTimeFormat().resolvedOptions().timeZone,
     dark: () => document.documentElement.classList.contains('dark'),
     size: () => [window.innerWidth, window.innerHeight, window.devicePixelRatio],
+    // The document's scripts and style sheets: their names carry the hashes of everything they load.
     build: () =>
-      [import.meta.url, ...Array.from(document.querySelectorAll<HTMLLinkElement>('link[rel="stylesheet"]'), (l) => l.href)].join(' '),
+      [
+        ...Array.from(document.querySelectorAll<HTMLScriptElement>('script[src]'), (s) => s.src),
+        ...Array.from(document.querySelectorAll<HTMLLinkElement>('link[rel="stylesheet"]'), (l) => l.href),
+      ].join(' '),
     storage: (() => {
       try {
         return window.localStorage;
