@@ -101,6 +101,16 @@ function readDrawnScreen(storage: Storage | undefined): DrawnScreen | null {
   }
 }
 
+/**
+ * The drawing of `root` as it is shown: its markup, after the style sheets the page's code wrote
+ * into the document's head as it ran (the row icons' images among them), which a page that has not
+ * run that code yet does not have.
+ */
+export function shownMarkup(root: Element): string {
+  const head = root.ownerDocument.head;
+  return Array.from(head.querySelectorAll('style'), (style) => style.outerHTML).join('') + root.innerHTML;
+}
+
 /** Keeps `html` as the drawing of `part` now; a record that does not fit is dropped. */
 export function keepDrawnScreen(part: FirstPart, html: string, env: DrawingEnvironment): void {
   const screen = readFirstScreen(env.storage);

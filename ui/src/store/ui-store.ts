@@ -6,7 +6,7 @@ import { backendApi } from '@/bridge/backend-api';
 import { pageSnapshot } from '@/bridge/early-snapshot';
 import { pageFirstPart } from '@/bridge/first-part';
 import { afterPaint } from '@/lib/after-paint';
-import { keepDrawnScreen, pageEnvironment } from '@/lib/drawn-screen';
+import { keepDrawnScreen, pageEnvironment, shownMarkup } from '@/lib/drawn-screen';
 import { listenBackend } from '@/bridge/backend';
 import { pageStorage } from '@/lib/prefs';
 import type { StoreContext, StoreDeps } from './context';
@@ -51,7 +51,7 @@ export const uiStore: UiStoreApi = createUiStore({
   keepFirstScreen: (part) => {
     // Only what the window has shown: a page still hidden has drawn nothing.
     const root = document.getElementById('root');
-    if (root && document.visibilityState !== 'hidden') keepDrawnScreen(part, root.innerHTML, pageEnvironment());
+    if (root && document.visibilityState !== 'hidden') keepDrawnScreen(part, shownMarkup(root), pageEnvironment());
   },
   listen: listenBackend,
   toasts: sonnerToasts,
