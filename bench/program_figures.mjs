@@ -134,7 +134,9 @@ async function startProgram(logFd) {
        return mark ? { origin: performance.timeOrigin, drawn: mark.startTime, loaded: navigation?.domContentLoadedEventEnd ?? null,
          script: read('/assets/index-'), chunk: read('/assets/App-'), first: read('/data/first.json'),
          snapshot: read('/data/snapshot.json'),
-         marks: performance.getEntriesByType('mark').map((m) => m.name + ' ' + Math.round(m.startTime)).join(', ') } : null;`,
+         marks: performance.getEntriesByType('mark').map((m) => m.name + ' ' + Math.round(m.startTime)).join(', '),
+         nav: navigation ? ['responseStart', 'responseEnd', 'domInteractive', 'domContentLoadedEventStart'].map((k) => k + ' ' + Math.round(navigation[k])).join(', ') : null,
+         paint: performance.getEntriesByType('paint').map((m) => m.name + ' ' + Math.round(m.startTime)).join(', ') } : null;`,
       FIRST_DRAWN), { timeoutMs: LONG, intervalMs: 50 });
     const [pid] = driver.programPids(program);
     return { driver, session, pid, startMs: page.origin + page.drawn - before, navigationMs: page.origin - before, page };
@@ -342,7 +344,7 @@ async function main() {
           `from the navigation, [requested, received] in ms: the page's script ${JSON.stringify(started.page.script)}, ` +
           `its screens' chunk ${JSON.stringify(started.page.chunk)}, the first screen's part ` +
           `${JSON.stringify(started.page.first)}, the snapshot ${JSON.stringify(started.page.snapshot)}; ` +
-          `marks: ${started.page.marks}`);
+          `marks: ${started.page.marks}; navigation: ${started.page.nav}; paints: ${started.page.paint}`);
         if (i === 0) {
           // Like any start, the warm-up one leaves the first screen remembered once its list has
           // settled; it is given the measured starts' settling time to reach the engine's storage.

@@ -1,20 +1,9 @@
-// The page's own timing mark for the signed-in screen first drawn with the first snapshot applied:
-// "quorvel-first-snapshot-drawn", set once per page after the frame that shows it has been painted
-// (that screen's drawing kept from the start before, when it was put up ahead of React, counts).
+// The first-drawn mark for the signed-in screen first drawn by React with the first snapshot
+// applied (see lib/first-drawn-mark; the drawing put up ahead of React counts as well).
 import { useLayoutEffect } from 'react';
-
-export const FIRST_DRAWN_MARK = 'quorvel-first-snapshot-drawn';
+import { markFirstDrawn } from '@/lib/first-drawn-mark';
 
 let marked = false;
-let drawnMarked = false;
-
-/** Sets the first-drawn mark after the next painted frame, once per page (the drawing put up before React, or React's). */
-export function markFirstDrawn(): void {
-  if (drawnMarked) return;
-  drawnMarked = true;
-  // The frame's callbacks run before its paint; a task queued from there runs after it.
-  requestAnimationFrame(() => setTimeout(() => performance.mark(FIRST_DRAWN_MARK), 0));
-}
 
 /** For the signed-in frame, which mounts once the first snapshot is in the store. */
 export function useFirstDrawnMark(): void {

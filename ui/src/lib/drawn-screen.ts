@@ -44,8 +44,12 @@ export function pageEnvironment(): DrawingEnvironment {
     zone: () => Intl.DateTimeFormat().resolvedOptions().timeZone,
     dark: () => document.documentElement.classList.contains('dark'),
     size: () => [window.innerWidth, window.innerHeight, window.devicePixelRatio],
+    // The document's scripts and style sheets: their names carry the hashes of everything they load.
     build: () =>
-      [import.meta.url, ...Array.from(document.querySelectorAll<HTMLLinkElement>('link[rel="stylesheet"]'), (l) => l.href)].join(' '),
+      [
+        ...Array.from(document.querySelectorAll<HTMLScriptElement>('script[src]'), (s) => s.src),
+        ...Array.from(document.querySelectorAll<HTMLLinkElement>('link[rel="stylesheet"]'), (l) => l.href),
+      ].join(' '),
     storage: (() => {
       try {
         return window.localStorage;
@@ -95,6 +99,16 @@ function readDrawnScreen(storage: Storage | undefined): DrawnScreen | null {
   } catch {
     return null;
   }
+}
+
+/**
+ * The drawing of `root` as it is shown: its markup, after the style sheets the page's code wrote
+ * into the document's head as it ran (the row icons' images among them), which a page that has not
+ * run that code yet does not have.
+ */
+export function shownMarkup(root: Element): string {
+  const head = root.ownerDocument.head;
+  return Array.from(head.querySelectorAll('style'), (style) => style.outerHTML).join('') + root.innerHTML;
 }
 
 /** Keeps `html` as the drawing of `part` now; a record that does not fit is dropped. */

@@ -5,9 +5,9 @@ import { useStore } from 'zustand';
 import { backendApi } from '@/bridge/backend-api';
 import { pageSnapshot } from '@/bridge/early-snapshot';
 import { pageFirstPart } from '@/bridge/first-part';
-import { keepDrawnScreen, pageEnvironment } from '@/lib/drawn-screen';
+import { afterPaint } from '@/lib/after-paint';
+import { keepDrawnScreen, pageEnvironment, shownMarkup } from '@/lib/drawn-screen';
 import { listenBackend } from '@/bridge/backend';
-import { readySent } from '@/bridge/ready';
 import { pageStorage } from '@/lib/prefs';
 import type { StoreContext, StoreDeps } from './context';
 import { listActions } from './list-actions';
@@ -22,9 +22,6 @@ import { undoActions } from './undo-actions';
 import { viewActions } from './view-actions';
 
 export type UiStoreApi = StoreApi<UiStore>;
-
-/** The longest the start waits for the frame that shows the first screen's part. */
-const PAINT_WAIT_MS = 250;
 
 export function createUiStore(deps: StoreDeps): UiStoreApi {
   return createStore<UiStore>()((set, get) => {
@@ -49,27 +46,12 @@ export const uiStore: UiStoreApi = createUiStore({
   api: backendApi,
   readSnapshot: pageSnapshot.read,
   readFirstPart: pageFirstPart.read,
-  afterPaint: async () => {
-    // The window is shown once the ready signal is answered (the start sends it for the first
-    // part); a window kept hidden draws no frame, and a frame that does not come soon is not waited for.
-    await readySent();
-    if (document.visibilityState === 'hidden') {
-      await new Promise<void>((shown) => {
-        document.addEventListener('visibilitychange', () => shown(), { once: true });
-        setTimeout(shown, PAINT_WAIT_MS);
-      });
-    }
-    if (document.visibilityState === 'hidden') return;
-    await new Promise<void>((painted) => {
-      setTimeout(painted, PAINT_WAIT_MS);
-      // The frame's callbacks run before its paint; a task queued from there runs after it.
-      requestAnimationFrame(() => setTimeout(painted, 0));
-    });
-  },
+  // The window is shown once the ready signal is answered (the start sends it for the first part).
+  afterPaint,
   keepFirstScreen: (part) => {
     // Only what the window has shown: a page still hidden has drawn nothing.
     const root = document.getElementById('root');
-    if (root && document.visibilityState !== 'hidden') keepDrawnScreen(part, root.innerHTML, pageEnvironment());
+    if (root && document.visibilityState !== 'hidden') keepDrawnScreen(part, shownMarkup(root), pageEnvironment());
   },
   listen: listenBackend,
   toasts: sonnerToasts,

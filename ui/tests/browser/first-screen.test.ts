@@ -85,8 +85,8 @@ describe('the first screen from its own part of the data', () => {
     await expect.poll(() => page.evaluate((key) => localStorage.getItem(key) !== null, DRAWN_SCREEN_KEY)).toBe(true);
     const readyCalls = backend.callsOf('window_ready').length;
 
-    // The next start, with the screens' code held back: only the kept drawing can show the rows.
-    const release = opened.holdRequests(/^\/assets\/App-/);
+    // The next start, with React's and the screens' code held back: only the kept drawing can show the rows.
+    const release = opened.holdRequests(/^\/assets\/(App|root)-/);
     const releaseWhole = opened.holdRequests(/^\/data\/snapshot\.json$/);
     await page.reload({ waitUntil: 'commit' });
     const layer = page.locator(`#${DRAWN_SCREEN_ID}`);
@@ -105,6 +105,13 @@ describe('the first screen from its own part of the data', () => {
     await expect.poll(() => layer.count()).toBe(0);
     await page.locator('#root').getByText('Row 2', { exact: true }).waitFor();
     expect((await page.screenshot()).equals(drawn)).toBe(true);
+    // That code was not even asked for before the drawing was painted: its parsing holds up no frame.
+    const askedBeforePaint = await page.evaluate(() => {
+      const painted = performance.getEntriesByName('quorvel-first-snapshot-drawn', 'mark')[0]!.startTime;
+      const code = performance.getEntriesByType('resource').filter((e) => /\/assets\/(App|root)-/.test(e.name));
+      return code.length === 0 ? null : code.some((e) => e.startTime < painted);
+    });
+    expect(askedBeforePaint).toBe(false);
 
     releaseWhole();
     await page.locator('#root').getByText('Row 29', { exact: true }).waitFor();
