@@ -31,7 +31,16 @@ void save_task(const App& app) {
     }
     if (step == tasks_core::CopyStep::Nothing) return;
     if (step == tasks_core::CopyStep::Ready) break;
-    // The commands that waited for the store meanwhile take it before the next part is copied.
+    // What the step took is filed with the store let go; the commands that waited for the store
+    // meanwhile take it before the next part is copied.
+    try {
+      state.cache_copy.settle();
+    } catch (const std::exception& e) {
+      tasks_core::log_error(tasks_core::log_target::app, "failed to copy the store for a save: {}", e.what());
+      auto store = state.store.lock();
+      tasks_core::mark_cache_write_failed(*store);
+      return;
+    }
     state.store.let_waiting_go_first();
   }
   std::optional<tasks_core::CacheBytes> file;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "store/cache_file.hpp"
 #include "store/cache_format.hpp"
@@ -22,6 +23,11 @@ enum class CopyStep : std::uint8_t {
 // Kept from one save to the next by the one saver (only one thread at a time may use it). While
 // the copy is in step with its store, an update copies only what changed since the update before;
 // `bytes` then writes the file's bytes from the copy alone, while commands change the store.
+//
+// A step holding the store writes the texts it takes into one buffer kept from step to step, so
+// that it asks the allocator for nothing once the buffer has grown: the allocator's lock is shared
+// with every thread, and a step waiting for it would keep the store from the commands meanwhile.
+// `settle` then files those texts by key, with the store let go.
 class CacheCopy {
  public:
   // One step of an update, each a short hold of the store.
@@ -40,12 +46,17 @@ class CacheCopy {
   // and answers Nothing.
   CopyStep update_step(Store& store);
 
+  // Files the texts the steps took since the last settle under their keys; for after each step,
+  // once the store is let go. Throws only when memory runs out: the copy is then emptied (the next
+  // update starts again from nothing), and the caller marks the store unsaved.
+  void settle();
+
   // Every step of an update at once, for a caller that holds the store anyway: true when Ready.
   bool update(Store& store);
 
-  // The cache file's bytes as of the last Ready (what serialize_cache would have written then).
-  // Throws only when memory runs out; the copy stays as it is.
-  CacheBytes bytes() const;
+  // The cache file's bytes as of the last Ready (what serialize_cache would have written then),
+  // settling first what the steps took. Throws only when memory runs out (see settle).
+  CacheBytes bytes();
 
   // The small records the copy holds (account, lists, last sync, conflicts, cached events); its
   // entries and histories are held as texts only (see bytes).
@@ -59,10 +70,26 @@ class CacheCopy {
   void fill_part(const Store& store);
   bool take_changes(Store& store);  // true once every changed key is taken
   void copy_key(const Store& store, const std::string& key);
+  void take(const std::string& key, const Entry& entry, const Store& store);
+  void drop_taken();
+  void forget();  // empties the copy: the next update starts again from nothing
+
+  // Where one taken key's texts lie in `taken_`; no entry when the key left the store.
+  struct TakenSpan {
+    std::size_t key = 0;
+    std::size_t href = 0;
+    std::size_t entry = 0;
+    std::size_t history = 0;
+    std::size_t end = 0;
+    bool gone = false;
+  };
 
   Store data_;  // the small records only
   // By task key: the texts of each entry and its history, as the file holds them.
   std::unordered_map<std::string, EntryTexts> kept_;
+  // The texts the steps took, not settled yet: key, href, entry and history one after the other.
+  std::string taken_;
+  std::vector<TakenSpan> spans_;
   std::uint64_t follows_ = 0;  // the stamp of the store's changed keys the copy follows; 0: none
   bool filling_ = false;       // the entries are still being copied, bucket by bucket
   std::size_t next_bucket_ = 0;

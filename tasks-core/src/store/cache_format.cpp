@@ -234,22 +234,6 @@ std::string cache_text_of_store(const Store& store) {
   return out;
 }
 
-EntryTexts entry_texts_of(const Entry& entry, const std::vector<Version>* versions) {
-  EntryTexts texts;
-  texts.href = entry.href;
-  // Room for the escapes of the line breaks too: each text is written without growing on the way.
-  const std::size_t entry_size = 96 + entry.href.size() + entry.list_id.size() + entry.ics.size() + 24;
-  texts.entry.reserve(entry_size + entry_size / 8);
-  append_json_value(texts.entry, entry);
-  if (versions != nullptr) {
-    std::size_t history_size = 2;
-    for (const Version& version : *versions) history_size += 64 + version.ics.size();
-    texts.history.reserve(history_size + history_size / 8);
-    append_json_value(texts.history, *versions);
-  }
-  return texts;
-}
-
 std::string cache_text_of_kept(const Store& store, std::vector<const EntryTexts*> entries) {
   std::sort(entries.begin(), entries.end(), by_href);
   std::size_t estimate = 256 + events_estimate(store);

@@ -59,9 +59,6 @@ struct EntryTexts {
   std::string history;  // the array of its versions; empty when it has none
 };
 
-// The texts of an entry and of its versions (none: no history). Throws only when memory runs out.
-EntryTexts entry_texts_of(const Entry& entry, const std::vector<Version>* versions);
-
 // The same bytes as cache_text_of_store for a store whose entries and histories are those given as
 // texts (in any order, one per entry) and whose other records are those of `store` (its entries
 // and history are not read). Throws only when memory runs out.

@@ -176,7 +176,8 @@ TEST_F(CacheCopyTest, TakesNothingWhenSerializeCacheWould) {
 
 // A copy takes its store a part at a time, catching up and then taking what changed meanwhile;
 // what changes between the parts (edits, deletions, and enough new tasks to grow the store's
-// table) is all in the save the last step ends.
+// table) is all in the save the last step ends, whether what the steps took is filed after each
+// of them (as the saver does) or only by the bytes.
 TEST_F(CacheCopyTest, ChangesBetweenTheStepsOfCatchingUpAreTaken) {
   std::vector<std::string> ids;
   for (int i = 0; i < 300; ++i)
@@ -185,6 +186,7 @@ TEST_F(CacheCopyTest, ChangesBetweenTheStepsOfCatchingUpAreTaken) {
   std::size_t steps = 0;
   CopyStep step = CopyStep::Again;
   while ((step = copy.update_step(store)) == CopyStep::Again) {
+    if (steps % 3 != 0) copy.settle();
     if (++steps > 60) continue;
     clock.advance(std::chrono::minutes(5));
     ok_value(edit_task(store, ids[200 + steps], summary_patch("Edited " + std::to_string(steps))));
