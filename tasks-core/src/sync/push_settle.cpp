@@ -202,14 +202,17 @@ void give_copy_conflict_way(Store& store, const std::string& copy_key, std::stri
 
 Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, bool unchanged, const PushMemory& memory) {
   if (change.state == EntryState::Deleted) {
-    const bool carried = memory.carried_keys.count(change.key) != 0;  // its content went with the move
+    auto moved = moved_copy_of(store, change.key, entry.ics);
+    // Its content went with the move, and the moved task still holds it. Once the user deleted the
+    // moved task, nothing holds it any more: an object found gone then is another client's doing,
+    // unless this deletion's own answer was lost.
+    const bool carried = memory.carried_keys.count(change.key) != 0 && moved.has_value();
     // This deletion's own request may have done it (its answer never came): gone is what it wanted,
     // for a move as for a plain deletion.
     const bool own = memory.unsure_deletions.count(change.key) != 0;
     // The server held the object, or may have: a creation of ours whose outcome no look settled,
     // which may have been stored and deleted elsewhere since.
     const bool held = change.etag.has_value() || memory.unsettled_creations.count(change.key) != 0;
-    auto moved = moved_copy_of(store, change.key, entry.ics);
     if (moved && unchanged && held && !own && store.entries.at(*moved).state == EntryState::Created &&
         !shows_two_texts(store, *moved)) {
       // Deleted elsewhere while the task was being moved here: the moved task is not created

@@ -354,6 +354,35 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
   EXPECT_FALSE(store.conflicts.at(task_key(moved_href)).remote_deleted);
 }
 
+// The content of a changed old object went with its moved task, and the user then deleted the
+// moved task before the server had it. The old object is found gone though this program's deletion
+// of it never went through: another client deleted it, and an undo brings the task back in a
+// conflict with that deletion, never silently.
+TEST(SettleByCopy, AnOldObjectGoneAfterItsMovedTaskWasDeletedIsADeletionElsewhere) {
+  Store store = store_with(EntryState::Modified, "\"e1\"");
+  const PendingChange change = change_of(store);
+  const std::string moved_href = kOther + "t1.ics";
+  store.entries.at(change.key).state = EntryState::Deleted;
+  store.entries.at(change.key).version = 9;
+  reindex_entry(store, change.key);
+  store.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Mine"), EntryState::Created, 9};
+  reindex_entry(store, task_key(moved_href));
+  PushMemory memory;
+  ASSERT_EQ(settle_by_copy(store, change, FetchedObject{kHref, text("Theirs"), "\"e3\""}, memory), Settled::Conflict);
+  auto token = tombstone_tasks(store, {moved_href});
+  ASSERT_TRUE(token.ok());
+
+  PendingChange again = change;
+  again.state = EntryState::Deleted;
+  again.version = store.entries.at(change.key).version;
+  again.etag = "\"e3\"";
+  EXPECT_EQ(settle_by_copy(store, again, std::nullopt, memory), Settled::Done);
+  ASSERT_TRUE(restore_deleted(store, *token).ok());
+  auto conflict = store.conflicts.find(task_key(moved_href));
+  ASSERT_NE(conflict, store.conflicts.end());
+  EXPECT_TRUE(conflict->second.remote_deleted);
+}
+
 // A synced parent task "p" stored under `href`.
 void add_parent(Store& store, const std::string& href) {
   store.entries[task_key(href)] = Entry{
