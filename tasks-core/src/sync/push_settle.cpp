@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -377,12 +378,12 @@ namespace {
 // task's story goes on with its old object, whose deletion is still to be sent, so the copy's
 // history (the user's texts) returns there, before what that object recorded meanwhile. Should
 // that deletion meet a change made elsewhere, the conflict that brings the task back there knows
-// the user's texts.
-void return_history_to_old_object(Store& store, const std::string& key, const std::string& ics) {
+// the user's texts. Answers that object's key, if the history went there.
+std::optional<std::string> return_history_to_old_object(Store& store, const std::string& key, const std::string& ics) {
   auto versions = store.history.find(key);
-  if (versions == store.history.end() || versions->second.empty()) return;
+  if (versions == store.history.end() || versions->second.empty()) return std::nullopt;
   const std::string uid = uid_of_text(ics);
-  if (uid.empty()) return;
+  if (uid.empty()) return std::nullopt;
   // Only a tombstone whose text holds the UID's first plain characters (those a writer neither
   // escapes nor folds onto another line) is read.
   std::size_t plain = 0;
@@ -399,7 +400,7 @@ void return_history_to_old_object(Store& store, const std::string& key, const st
     if (entry.state != EntryState::Deleted || !entry.etag || entry.ics.find(mark) == std::string::npos) continue;
     if (uid_of_text(entry.ics) == uid) old_key = pending;
   }
-  if (!old_key) return;
+  if (!old_key) return std::nullopt;
   std::vector<Version> moved = std::move(versions->second);
   store.history.erase(versions);
   std::vector<Version>& kept = store.history[*old_key];
@@ -409,6 +410,17 @@ void return_history_to_old_object(Store& store, const std::string& key, const st
   }
   store.cache_changes.add(key);
   store.cache_changes.add(*old_key);
+  return old_key;
+}
+
+// The copy that went held the newest text the user wrote for the task (a conflict settled there
+// by a text of the user's, say): the old object's tombstone, where the task's story goes on, keeps
+// it as the last text the task had. An undo of a deletion of that object then brings this text
+// back, never the older one the object held when it was moved.
+void take_copy_text(Store& store, const std::string& old_key, const std::string& text) {
+  const std::string* own = newest_own_text(store, old_key);
+  if (own == nullptr || !same_written_content(*own, text)) return;
+  store.entries.at(old_key).ics = text;
 }
 
 }  // namespace
@@ -423,7 +435,7 @@ bool drop_unsent_creation(Store& store, const PendingChange& change, const PushM
   log_info(log_target::sync, "{} was deleted before the server had it: nothing to send", change.href);
   keep_text_for_undo(store, change.key);
   const std::string text = it->second.ics;
-  return_history_to_old_object(store, change.key, text);
+  if (auto old_key = return_history_to_old_object(store, change.key, text)) take_copy_text(store, *old_key, text);
   erase_entry(store, it);
   give_copy_conflict_way(store, change.key, text);
   mark_changed(store);

@@ -1355,6 +1355,55 @@ TEST(SettleByCopy, UndoingTheDeletionOfAMovedCopyLeavesTheTaskInOnePlace) {
   }
 }
 
+// The user deletes a task whose deletion meets a change made elsewhere, moves it to another list,
+// and the old object's deletion meets a further change there, which goes with the moved copy in a
+// conflict. The user settles it with a text of their own, then deletes the copy before it was sent.
+// Undoing the first deletion brings the task back with that newest text, whether the old object's
+// deletion is still to be sent (it replaces the server's copy it was built on) or done.
+TEST(SettleByCopy, UndoingADeletionAfterItsMovedCopyWentGivesBackTheTextSettledThere) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  struct Case {
+    const char* what;
+    bool old_deleted;     // the old object's deletion went through before the undo
+    EntryState restored;  // the state of the task brought back
+  };
+  const Case cases[] = {
+      {"the old object's deletion still to be sent", false, EntryState::Modified},
+      {"the old object's deletion done", true, EntryState::Created},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    PushMemory memory;
+    auto first = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(first.ok());
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store, key), theirs, memory), Settled::Conflict);
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    ASSERT_TRUE(settle_conflict(store, moved_href, Resolution{Resolution::Theirs{}}).ok());
+    const FetchedObject again{kHref, text("Mine", "DESCRIPTION:second of theirs\r\n"), "\"e3\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store, key), again, memory), Settled::Conflict);
+    ASSERT_EQ(store.conflicts.count(moved_key), 1u);
+    TaskPatch patch;
+    patch.summary = "Newest mine";
+    ASSERT_TRUE(settle_conflict(store, moved_href, Resolution{Resolution::Merge{patch}}).ok());
+    ASSERT_TRUE(tombstone_tasks(store, {moved_href}).ok());
+    ASSERT_TRUE(drop_unsent_creation(store, change_of(store, moved_key), memory));
+    if (c.old_deleted) stored(store, key, std::nullopt);
+
+    ASSERT_TRUE(restore_deleted(store, *first).ok());
+    const auto keys = store.tasks.keys_with_uid("t1");
+    ASSERT_EQ(keys.size(), 1u);
+    const Task* task = store.tasks.find(keys[0]);
+    EXPECT_EQ(task->summary, "Newest mine");
+    EXPECT_EQ(task->description, "second of theirs");
+    EXPECT_EQ(store.entries.at(keys[0]).state, c.restored);
+    EXPECT_TRUE(store.conflicts.empty());
+  }
+}
+
 // A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
 // when the server may have it (a deletion with a tag, or a creation sent without answer), nor when
 // the entry changed since the change was copied.
