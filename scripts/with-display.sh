@@ -12,7 +12,7 @@ set -euo pipefail
 for arg in "$@"; do
   [ "$arg" = "--gtest_list_tests" ] && exec "$@"
 done
-for tool in Xvfb dbus-run-session; do
+for tool in Xvfb xprop dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "with-display: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -29,22 +29,38 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Xvfb picks a free display number and writes it once it accepts clients. The wait ends then, or
-# when Xvfb ends; its bound is for a server that hangs, not for a slow start on a busy machine.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$session_dir/display" \
-  >"$session_dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1200); do
-  [ -s "$session_dir/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
+# Each session takes a display number at random from a wide range. Xvfb's own choice (-displayfd)
+# is the lowest free number, the one a session that is just ending gives up: its server can remove
+# the socket file after the new server has made its own there, which leaves the new display
+# unreachable. A number that is taken (a lock file, or a server that ends at once) is passed over.
+# The wait for a server ends once it answers, or when it ends; its bound is for a server that
+# hangs, not for a slow start on a busy machine.
+display_number=""
+for _ in $(seq 20); do
+  candidate=$((1000 + RANDOM % 30000))
+  [ -e "/tmp/.X$candidate-lock" ] && continue
+  Xvfb ":$candidate" -screen 0 1920x1080x24 -nolisten tcp >"$session_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1200); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    # The server answering must be ours: two sessions may try one number at once.
+    if xprop -display ":$candidate" -root >/dev/null 2>&1; then
+      [ "$(tr -d ' \n' <"/tmp/.X$candidate-lock" 2>/dev/null)" = "$xvfb_pid" ] && display_number=$candidate
+      break
+    fi
+    sleep 0.05
+  done
+  [ -n "$display_number" ] && break
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
 done
-if [ ! -s "$session_dir/display" ]; then
+if [ -z "$display_number" ]; then
   cat "$session_dir/xvfb.log" >&2 || true
   echo "with-display: Xvfb did not start" >&2
   exit 1
 fi
-export DISPLAY=":$(tr -d '[:space:]' <"$session_dir/display")"
+export DISPLAY=":$display_number"
 
 export HOME="$session_dir/home"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
