@@ -95,6 +95,14 @@ describe('the first screen as drawn at the start before', () => {
     expect(markup).toBe(sheet + HTML);
   });
 
+  it('keeps the parts telling the state of the moment in place but not shown, and leaves the page as it was', () => {
+    const root = document.createElement('div');
+    root.innerHTML = '<p>Buy milk</p><button data-live-state="">Synced just now</button>';
+    const markup = shownMarkup(root);
+    expect(markup).toBe('<p>Buy milk</p><button data-live-state="" style="visibility: hidden;">Synced just now</button>');
+    expect(root.querySelector('button')!.getAttribute('style')).toBeNull();
+  });
+
   it('lies over the page until React has drawn, and never goes up after', () => {
     expect(putUpDrawnScreen(HTML)).toBe(true);
     const layer = document.getElementById(DRAWN_SCREEN_ID)!;

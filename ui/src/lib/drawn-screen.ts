@@ -101,14 +101,22 @@ function readDrawnScreen(storage: Storage | undefined): DrawnScreen | null {
   }
 }
 
+/** Marks a part of the screen that tells the state of the moment ("Synced 5 min ago"): kept blank. */
+export const liveStateProps = { 'data-live-state': '' } as const;
+
 /**
  * The drawing of `root` as it is shown: its markup, after the style sheets the page's code wrote
  * into the document's head as it ran (the row icons' images among them), which a page that has not
- * run that code yet does not have.
+ * run that code yet does not have. The parts that tell the state of the moment are kept in their
+ * place but not shown: at the next start they would tell the state of this one.
  */
 export function shownMarkup(root: Element): string {
   const head = root.ownerDocument.head;
-  return Array.from(head.querySelectorAll('style'), (style) => style.outerHTML).join('') + root.innerHTML;
+  const copy = root.cloneNode(true) as Element;
+  for (const live of Array.from(copy.querySelectorAll<HTMLElement>('[data-live-state]'))) {
+    live.style.visibility = 'hidden';
+  }
+  return Array.from(head.querySelectorAll('style'), (style) => style.outerHTML).join('') + copy.innerHTML;
 }
 
 /** Keeps `html` as the drawing of `part` now; a record that does not fit is dropped. */

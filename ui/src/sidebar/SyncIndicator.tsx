@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { CircleAlert, CircleCheck, CloudOff, RefreshCw, TriangleAlert } from 'lucide-react';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { cn } from '@/lib/cn';
+import { liveStateProps } from '@/lib/drawn-screen';
 import { uiStore, useUi } from '@/store/ui-store';
 import { type IndicatorKind, syncIndicatorRow, syncIndicatorTooltip } from './sync-indicator-text';
 
@@ -34,6 +35,7 @@ export function SyncIndicator() {
           type="button"
           data-slot="sync-indicator"
           data-state={row.kind}
+          {...liveStateProps}
           className={cn('flex min-w-0 flex-1 items-center gap-2 rounded-md px-2 py-1.5 text-left text-xs text-muted-foreground hover:bg-sidebar-accent/60 [&_svg]:size-4 [&_svg]:shrink-0')}
           onClick={() => {
             const state = uiStore.getState();

@@ -98,13 +98,16 @@ describe('the first screen from its own part of the data', () => {
     await page.getByText('Row 1', { exact: true }).click({ force: true });
     await page.keyboard.press('Control+k');
     await page.mouse.move(0, 0);
-    const drawn = await page.screenshot();
+    // The synchronisation state is the moment's, not the drawing's: kept in place, not shown.
+    const indicator = page.locator('[data-slot="sync-indicator"]');
+    expect(await layer.locator('[data-slot="sync-indicator"]').evaluate((e) => getComputedStyle(e).visibility)).toBe('hidden');
+    const drawn = await page.screenshot({ mask: [indicator] });
 
     // React draws the same part: the window looks the same, pixel for pixel, once the drawing is down.
     release();
     await expect.poll(() => layer.count()).toBe(0);
     await page.locator('#root').getByText('Row 2', { exact: true }).waitFor();
-    expect((await page.screenshot()).equals(drawn)).toBe(true);
+    expect((await page.screenshot({ mask: [indicator] })).equals(drawn)).toBe(true);
     // That code was not even asked for before the drawing was painted: its parsing holds up no frame.
     const askedBeforePaint = await page.evaluate(() => {
       const painted = performance.getEntriesByName('quorvel-first-snapshot-drawn', 'mark')[0]!.startTime;
