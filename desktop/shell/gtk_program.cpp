@@ -314,6 +314,9 @@ struct Program {
     size_hidden_view(main, seen && seen->fullscreen  ? ShownArea::Monitor
                            : seen && seen->maximized ? ShownArea::WorkArea
                                                      : ShownArea::Window);
+    // Its desktop window and the view's are made now, unmapped: the show on the page's ready signal
+    // then only maps them.
+    gtk_widget_realize(GTK_WIDGET(main));
     if (auto set_up = setup(*shell, flags, &store_preload); !set_up.ok())
       fatal_stop(tasks_core::core_error_message(set_up.error()));
   }

@@ -14,10 +14,13 @@ import { markFirstDrawn } from '@/lib/first-drawn-mark';
 export async function putUpRememberedScreen(): Promise<void> {
   const html = await drawnScreenFor(pageFirstPart.peek(), pageEnvironment());
   if (html === null) return;
-  // The hidden window is shown on this signal, which crosses while the drawing goes in: that
-  // happens in this same task, before the page's next frame.
+  // The hidden window is shown on this signal, which leaves at once: the drawing goes in and is
+  // laid out in this same task while the window is shown, before the page's next frame.
   signalReady();
   if (!putUpDrawnScreen(html)) return;
+  // Its style and layout are worked out now, while the window is shown and mapped: the first
+  // frame after the show then only paints (a hidden page does no rendering of its own).
+  document.body.getBoundingClientRect();
   markFirstDrawn();
   await afterPaint();
 }

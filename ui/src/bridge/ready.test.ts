@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { createReadySignal, READY_TIMER_MS } from './ready';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createReadySignal, READY_TIMER_MS, signalReady } from './ready';
 
 // A hand-driven frame and timer queue: the test decides what fires and in which order.
 function harness(send: () => Promise<unknown> = () => Promise.resolve(null), hidden = false) {
@@ -75,5 +75,17 @@ describe('createReadySignal', () => {
     h.frames[0]?.();
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(h.sent()).toBe(sends);
+  });
+});
+
+describe('signalReady', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('posts a hidden page\'s signal before it returns, so the window is shown while the page goes on', () => {
+    const invoke = vi.fn(() => Promise.resolve(null));
+    vi.stubGlobal('window', { __QUORVEL__: { invoke }, addEventListener: () => {} });
+    vi.stubGlobal('document', { visibilityState: 'hidden' });
+    signalReady();
+    expect(invoke).toHaveBeenCalledWith('window_ready', {});
   });
 });

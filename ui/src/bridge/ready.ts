@@ -1,5 +1,4 @@
 // The ready handshake: tells the native side the window has drawn, so that it may be shown.
-import { callBackend } from './backend';
 import { shellBridge } from './shell';
 
 export interface ReadyDeps {
@@ -56,9 +55,14 @@ let pageSignal: ReturnType<typeof createReadySignal> | undefined;
 let markSent: () => void = () => {};
 const sent = new Promise<void>((resolve) => (markSent = resolve));
 
-/** Sends `window_ready` once (only inside the shell). */
+/**
+ * Sends `window_ready` once (only inside the shell). A hidden page's signal leaves before this
+ * returns, not in a later microtask: whatever the caller does next in the same task (putting its
+ * first screen up and laying it out) then runs while the program shows the window.
+ */
 export function signalReady(): void {
-  if (!shellBridge()) {
+  const shell = shellBridge();
+  if (!shell) {
     markSent();
     return;
   }
@@ -66,7 +70,7 @@ export function signalReady(): void {
     hidden: () => document.visibilityState === 'hidden',
     requestFrame: (callback) => window.requestAnimationFrame(() => callback()),
     setTimer: (callback, ms) => window.setTimeout(callback, ms),
-    send: () => callBackend('window_ready').finally(markSent),
+    send: () => shell.invoke('window_ready', {}).finally(markSent),
   });
   pageSignal();
 }
