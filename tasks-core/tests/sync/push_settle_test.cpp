@@ -1404,6 +1404,35 @@ TEST(SettleByCopy, UndoingADeletionAfterItsMovedCopyWentGivesBackTheTextSettledT
   }
 }
 
+// As above, but the first deletion is undone while the moved copy's deletion still waits for the
+// push (which would drop it, the server never having had it): the task comes back with the text
+// settled on the copy, not the older one its old object held when it was moved.
+TEST(SettleByCopy, UndoingADeletionBeforeItsDeletedMovedCopyWentGivesBackTheTextSettledThere) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  Store store = store_with(EntryState::Synced, "\"e1\"");
+  PushMemory memory;
+  auto first = tombstone_tasks(store, {kHref});
+  ASSERT_TRUE(first.ok());
+  const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+  ASSERT_EQ(settle_by_copy(store, change_of(store, key), theirs, memory), Settled::Conflict);
+  ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+  ASSERT_TRUE(settle_conflict(store, moved_href, Resolution{Resolution::Theirs{}}).ok());
+  const FetchedObject again{kHref, text("Mine", "DESCRIPTION:second of theirs\r\n"), "\"e3\""};
+  ASSERT_EQ(settle_by_copy(store, change_of(store, key), again, memory), Settled::Conflict);
+  TaskPatch patch;
+  patch.summary = "Newest mine";
+  ASSERT_TRUE(settle_conflict(store, moved_href, Resolution{Resolution::Merge{patch}}).ok());
+  ASSERT_TRUE(tombstone_tasks(store, {moved_href}).ok());
+  ASSERT_TRUE(restore_deleted(store, *first).ok());
+  const auto keys = store.tasks.keys_with_uid("t1");
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(store.tasks.find(keys[0])->summary, "Newest mine");
+  EXPECT_EQ(store.tasks.find(keys[0])->description, "second of theirs");
+  EXPECT_TRUE(store.conflicts.empty());
+}
+
 // The user moves a task, deletes the moved copy before it was sent and the old object's deletion
 // meets a change made elsewhere; the user settles that conflict with a text of their own and deletes
 // the task. Undoing the copy's deletion brings the task back in the other list, where the user
