@@ -139,6 +139,32 @@ void keep_own_text_of_shown_deletion(Store& store, std::uint64_t token, const st
   store.undo_own_texts[token].emplace(key, *own);
 }
 
+// The user deletes the task of `key` while it holds the newest text they wrote for it: the undo of
+// an earlier deletion that saved another object of the task, one that no longer lives (its
+// deletion went through or waits to be sent, or the server never had it), takes this text too, and
+// so does that object's tombstone, which an undo brings back while it stays. The task lived on
+// elsewhere since that deletion, so undoing it brings the task back with this text, never with the
+// older one the object held.
+void keep_newest_text_for_earlier_undos(Store& store, const std::string& key) {
+  const Entry& entry = store.entries.at(key);
+  const std::string* own = newest_own_text(store, key);
+  if (own == nullptr || !same_written_content(*own, entry.ics)) return;
+  const std::string uid = uid_of(entry.ics);
+  if (uid.empty()) return;
+  for (auto& [token, batch] : store.undo) {
+    for (auto& [saved_key, saved] : batch) {
+      if (saved_key == key || uid_of(saved.ics) != uid) continue;
+      auto there = store.entries.find(saved_key);
+      if (there != store.entries.end() && is_live(there->second)) continue;
+      saved.ics = entry.ics;
+      if (there != store.entries.end() && there->second.ics != entry.ics) {
+        there->second.ics = entry.ics;
+        store.cache_changes.add(saved_key);
+      }
+    }
+  }
+}
+
 // A moved task that lost its parent link stands in a conflict holding the user's text: that side
 // loses the link too (should its parent stay behind), and it stays the newest text the user wrote
 // for the task. The link's removal from the server's side is the move's edit, not a text of the
@@ -281,7 +307,10 @@ Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::strin
   }
 
   const std::uint64_t token = store.next_undo_token++;
-  for (const auto& [key, saved] : batch) keep_own_text_of_shown_deletion(store, token, key);
+  for (const auto& [key, saved] : batch) {
+    keep_own_text_of_shown_deletion(store, token, key);
+    keep_newest_text_for_earlier_undos(store, key);
+  }
   store.undo.emplace(token, std::move(batch));
   while (store.undo.size() > kMaxUndoBatches) {
     store.undo_own_texts.erase(store.undo.begin()->first);

@@ -1404,6 +1404,90 @@ TEST(SettleByCopy, UndoingADeletionAfterItsMovedCopyWentGivesBackTheTextSettledT
   }
 }
 
+// As above, but the first deletion is undone while the moved copy's deletion still waits for the
+// push (which would drop it, the server never having had it): the task comes back with the text
+// settled on the copy, not the older one its old object held when it was moved.
+TEST(SettleByCopy, UndoingADeletionBeforeItsDeletedMovedCopyWentGivesBackTheTextSettledThere) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  Store store = store_with(EntryState::Synced, "\"e1\"");
+  PushMemory memory;
+  auto first = tombstone_tasks(store, {kHref});
+  ASSERT_TRUE(first.ok());
+  const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+  ASSERT_EQ(settle_by_copy(store, change_of(store, key), theirs, memory), Settled::Conflict);
+  ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+  ASSERT_TRUE(settle_conflict(store, moved_href, Resolution{Resolution::Theirs{}}).ok());
+  const FetchedObject again{kHref, text("Mine", "DESCRIPTION:second of theirs\r\n"), "\"e3\""};
+  ASSERT_EQ(settle_by_copy(store, change_of(store, key), again, memory), Settled::Conflict);
+  TaskPatch patch;
+  patch.summary = "Newest mine";
+  ASSERT_TRUE(settle_conflict(store, moved_href, Resolution{Resolution::Merge{patch}}).ok());
+  ASSERT_TRUE(tombstone_tasks(store, {moved_href}).ok());
+  ASSERT_TRUE(restore_deleted(store, *first).ok());
+  const auto keys = store.tasks.keys_with_uid("t1");
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(store.tasks.find(keys[0])->summary, "Newest mine");
+  EXPECT_EQ(store.tasks.find(keys[0])->description, "second of theirs");
+  EXPECT_TRUE(store.conflicts.empty());
+}
+
+// The user moves a task, deletes the moved copy before it was sent and the old object's deletion
+// meets a change made elsewhere; the user settles that conflict with a text of their own and deletes
+// the task. Undoing the copy's deletion brings the task back in the other list, where the user
+// writes a newer text and deletes it again. Undoing the deletion of the old object then brings the
+// task back with that newest text, never the one settled there before: be the last deletion done on
+// the server or still to be sent, and the old object's deletion done before it or after.
+TEST(SettleByCopy, UndoingAnOlderDeletionAfterTheTaskLivedOnElsewhereGivesBackTheNewestText) {
+  const std::string moved_href = kOther + "t1.ics";
+  const std::string key = task_key(kHref);
+  const std::string moved_key = task_key(moved_href);
+  struct Case {
+    const char* what;
+    bool old_gone_first;  // the old object's deletion went through before the task was deleted again
+    bool last_done;       // the last deletion went through before the undo
+  };
+  const Case cases[] = {
+      {"old object gone first, last deletion done", true, true},
+      {"old object gone first, last deletion still to be sent", true, false},
+      {"old object gone after the last deletion", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store store = store_with(EntryState::Synced, "\"e1\"");
+    PushMemory memory;
+    ASSERT_TRUE(move_subtree(store, kHref, kOther).ok());
+    auto copy_deleted = tombstone_tasks(store, {moved_href});
+    ASSERT_TRUE(copy_deleted.ok());
+    ASSERT_TRUE(drop_unsent_creation(store, change_of(store, moved_key), memory));
+    const FetchedObject theirs{kHref, text("Mine", "DESCRIPTION:theirs\r\n"), "\"e2\""};
+    ASSERT_EQ(settle_by_copy(store, change_of(store, key), theirs, memory), Settled::Conflict);
+    TaskPatch settled;
+    settled.summary = "Settled mine";
+    ASSERT_TRUE(settle_conflict(store, kHref, Resolution{Resolution::Merge{settled}}).ok());
+    auto old_deleted = tombstone_tasks(store, {kHref});
+    ASSERT_TRUE(old_deleted.ok());
+    if (c.old_gone_first) stored(store, key, std::nullopt);
+
+    ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
+    TaskPatch newest;
+    newest.summary = "Newest mine";
+    ASSERT_TRUE(edit_task(store, moved_href, newest).ok());
+    stored(store, moved_key, "\"m1\"");
+    ASSERT_TRUE(tombstone_tasks(store, {moved_href}).ok());
+    if (c.last_done) stored(store, moved_key, std::nullopt);
+    if (!c.old_gone_first) stored(store, key, std::nullopt);
+
+    ASSERT_TRUE(restore_deleted(store, *old_deleted).ok());
+    const auto keys = store.tasks.keys_with_uid("t1");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(store.tasks.find(keys[0])->summary, "Newest mine");
+    EXPECT_EQ(store.tasks.find(keys[0])->description, "theirs");
+    EXPECT_TRUE(store.conflicts.empty());
+  }
+}
+
 // A task deleted before its creation was sent needs no request: the tombstone simply goes. Not
 // when the server may have it (a deletion with a tag, or a creation sent without answer), nor when
 // the entry changed since the change was copied.
