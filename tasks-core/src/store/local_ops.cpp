@@ -60,12 +60,39 @@ std::optional<std::string> held_by_conflict_elsewhere(const Store& store, const 
   return std::nullopt;
 }
 
+// The text of a pending deletion of the task saved as `saved` under another key, an object the
+// server holds, when it is the newest the user wrote for the task: `saved` is a copy that a move
+// made and the server never had, gone before this undo, and the task came back in the object the
+// move left (its deletion met a change made elsewhere), where the user wrote on it and deleted it
+// again. None otherwise.
+const std::string* own_text_left_with_old_object(const Store& store, const std::string& key, const Entry& saved) {
+  if (saved.state != EntryState::Created || saved.etag) return nullptr;
+  const std::string uid = uid_of(saved.ics);
+  if (uid.empty()) return nullptr;
+  const std::string* found = nullptr;
+  std::string found_key;
+  for (const std::string& pending : store.pending_keys) {
+    const Entry& entry = store.entries.at(pending);
+    if (pending == key || (found != nullptr && found_key < pending) || entry.state != EntryState::Deleted ||
+        !entry.etag || uid_of(entry.ics) != uid) {
+      continue;
+    }
+    const std::string* own = newest_own_text(store, pending);
+    if (own == nullptr || !same_written_content(*own, entry.ics)) continue;
+    found = &entry.ics;
+    found_key = pending;
+  }
+  return found;
+}
+
 // The newest text the task of `key` had, for an undo of its deletion saved as `saved`: the
 // tombstone's own (it keeps the last text, with what was written on either side after that
-// deletion was saved), else the saved one (which keep_text_for_undo brought up to date when the
-// tombstone went).
+// deletion was saved), else the newest text of the user's that a later deletion of the task
+// holds (see own_text_left_with_old_object), else the saved one (which keep_text_for_undo brought
+// up to date when such a later tombstone went).
 const std::string& newest_text(const Store& store, const std::string& key, const Entry& saved) {
   if (auto it = store.entries.find(key); it != store.entries.end()) return it->second.ics;
+  if (const std::string* left = own_text_left_with_old_object(store, key, saved)) return *left;
   return saved.ics;
 }
 

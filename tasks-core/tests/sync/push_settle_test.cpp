@@ -842,7 +842,13 @@ TEST(SettleByCopy, AChangeBuiltOnTheUsersNewerTextKeepsTheOlderOneInTheConflict)
 // find the task deleted elsewhere meanwhile, the undo brings it back in a conflict with that
 // deletion instead.
 TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTask) {
-  enum class Then { DeleteAndUndoThere, EditAndDeleteThereThenUndoCopy, DeleteThereThenUndoCopy, DeletedElsewhere };
+  enum class Then {
+    DeleteAndUndoThere,
+    EditAndDeleteThereThenUndoCopy,
+    EditAndDeleteThereUndoCopyThenGoneElsewhere,
+    DeleteThereThenUndoCopy,
+    DeletedElsewhere
+  };
   struct Case {
     const char* what;
     Then then;
@@ -852,6 +858,8 @@ TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTas
       {"deleted again where it came back, that undone", Then::DeleteAndUndoThere, "Moved mine"},
       {"edited and deleted where it came back, the copy's deletion undone", Then::EditAndDeleteThereThenUndoCopy,
        "Newest mine"},
+      {"edited and deleted where it came back, the copy's deletion undone before that object is found gone",
+       Then::EditAndDeleteThereUndoCopyThenGoneElsewhere, "Newest mine"},
       {"deleted where it came back, the copy's deletion undone", Then::DeleteThereThenUndoCopy, "Moved mine"},
       {"deleted elsewhere where it came back, the copy's deletion undone", Then::DeletedElsewhere, "Moved mine"},
   };
@@ -903,12 +911,24 @@ TEST(SettleByCopy, AMovedCopyDeletedBeforeItWasSentLeavesTheUsersTextsWithTheTas
       EXPECT_FALSE(shown[0].theirs.has_value());
       continue;
     }
-    if (c.then == Then::EditAndDeleteThereThenUndoCopy) {
+    if (c.then == Then::EditAndDeleteThereThenUndoCopy || c.then == Then::EditAndDeleteThereUndoCopyThenGoneElsewhere) {
       TaskPatch newest;
       newest.summary = "Newest mine";
       ASSERT_TRUE(edit_task(store, kHref, newest).ok());
     }
     ASSERT_TRUE(tombstone_tasks(store, {kHref}).ok());
+    if (c.then == Then::EditAndDeleteThereUndoCopyThenGoneElsewhere) {
+      ASSERT_TRUE(restore_deleted(store, *copy_deleted).ok());
+      EXPECT_EQ(settle_by_copy(store, change_of(store), std::nullopt, memory), Settled::Conflict);
+      EXPECT_TRUE(store.tasks.keys_with_uid("t1").empty());
+      const auto shown = conflict_views(store);
+      ASSERT_EQ(shown.size(), 1u);
+      ASSERT_TRUE(shown[0].mine.has_value());
+      EXPECT_EQ(shown[0].mine->summary, c.summary);
+      EXPECT_FALSE(shown[0].theirs.has_value());
+      EXPECT_EQ(shown[0].list_id, kOther);
+      continue;
+    }
     std::vector<std::string> notices;
     merge_outcome(store, change_of(store), PutOutcome::stored(std::nullopt), notices);
     ASSERT_EQ(store.entries.count(old_key), 0u);
