@@ -1,8 +1,10 @@
 #include "store/local_ops.hpp"
 
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "base/clock.hpp"
 #include "dates/dates.hpp"
@@ -166,27 +168,33 @@ void keep_own_text_of_shown_deletion(Store& store, std::uint64_t token, const st
   store.undo_own_texts[token].emplace(key, *own);
 }
 
-// The user deletes the task of `key` while it holds the newest text they wrote for it: the undo of
-// an earlier deletion that saved another object of the task, one that no longer lives (its
-// deletion went through or waits to be sent, or the server never had it), takes this text too, and
-// so does that object's tombstone, which an undo brings back while it stays. The task lived on
-// elsewhere since that deletion, so undoing it brings the task back with this text, never with the
-// older one the object held.
-void keep_newest_text_for_earlier_undos(Store& store, const std::string& key) {
-  const Entry& entry = store.entries.at(key);
-  const std::string* own = newest_own_text(store, key);
-  if (own == nullptr || !same_written_content(*own, entry.ics)) return;
-  const std::string uid = uid_of(entry.ics);
-  if (uid.empty()) return;
-  for (auto& [token, batch] : store.undo) {
-    for (auto& [saved_key, saved] : batch) {
-      if (saved_key == key || uid_of(saved.ics) != uid) continue;
-      auto there = store.entries.find(saved_key);
-      if (there != store.entries.end() && is_live(there->second)) continue;
-      saved.ics = entry.ics;
-      if (there != store.entries.end() && there->second.ics != entry.ics) {
+// The user deletes tasks (`batch`), each holding the newest text they wrote for it: the undo of an
+// earlier deletion that saved another object of the task, one that no longer lives (its deletion
+// went through or waits to be sent, or the server never had it), takes this text too, and so does
+// that object's tombstone, which an undo brings back while it stays. The task lived on elsewhere
+// since that deletion, so undoing it brings the task back with this text, never with the older one
+// the object held. Each saved text is read once, whatever the sizes of the batches.
+void keep_newest_text_for_earlier_undos(Store& store, const UndoBatch& batch) {
+  std::unordered_map<std::string, std::vector<std::pair<const std::string*, Entry*>>> gone_by_uid;
+  for (auto& [token, earlier] : store.undo) {
+    for (auto& [saved_key, saved] : earlier) {
+      if (holds_live_entry(store, saved_key)) continue;
+      if (std::string uid = uid_of(saved.ics); !uid.empty()) gone_by_uid[uid].emplace_back(&saved_key, &saved);
+    }
+  }
+  if (gone_by_uid.empty()) return;
+  for (const auto& [key, unused] : batch) {
+    const Entry& entry = store.entries.at(key);
+    auto gone = gone_by_uid.find(uid_of(entry.ics));
+    if (gone == gone_by_uid.end()) continue;
+    const std::string* own = newest_own_text(store, key);
+    if (own == nullptr || !same_written_content(*own, entry.ics)) continue;
+    for (auto [saved_key, saved] : gone->second) {
+      if (*saved_key == key) continue;
+      saved->ics = entry.ics;
+      if (auto there = store.entries.find(*saved_key); there != store.entries.end() && there->second.ics != entry.ics) {
         there->second.ics = entry.ics;
-        store.cache_changes.add(saved_key);
+        store.cache_changes.add(*saved_key);
       }
     }
   }
@@ -334,10 +342,8 @@ Result<std::uint64_t> tombstone_tasks(Store& store, const std::vector<std::strin
   }
 
   const std::uint64_t token = store.next_undo_token++;
-  for (const auto& [key, saved] : batch) {
-    keep_own_text_of_shown_deletion(store, token, key);
-    keep_newest_text_for_earlier_undos(store, key);
-  }
+  for (const auto& [key, saved] : batch) keep_own_text_of_shown_deletion(store, token, key);
+  keep_newest_text_for_earlier_undos(store, batch);
   store.undo.emplace(token, std::move(batch));
   while (store.undo.size() > kMaxUndoBatches) {
     store.undo_own_texts.erase(store.undo.begin()->first);
