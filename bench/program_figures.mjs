@@ -28,7 +28,7 @@
 // holds an account whose password is not in the keyring: the program starts with its list and never
 // reaches for a server.
 import { spawn, spawnSync } from 'node:child_process';
-import { appendFileSync, copyFileSync, mkdirSync, openSync, readFileSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdirSync, openSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { descendantPids, delay, startDriver, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
 
@@ -172,13 +172,39 @@ async function floorStart(logFd) {
   }
 }
 
+/**
+ * The program's own hops (QUORVEL_CALL_TRACE's lines: wall clock in us, thread, hop, detail) from
+ * the page's invoke at `start` (wall clock in ms) to `ms` after it, each in ms from the invoke.
+ */
+function tracedHops(trace, start, ms) {
+  const from = start * 1000 - 2000;
+  const to = (start + ms) * 1000 + 2000;
+  return trace.filter((line) => line.at >= from && line.at <= to)
+    .map((line) => `${((line.at - start * 1000) / 1000).toFixed(1)} ${line.thread} ${line.what}`).join(', ');
+}
+
+function readTrace() {
+  const path = process.env.QUORVEL_CALL_TRACE;
+  if (!path) return null;
+  try {
+    return readFileSync(path, 'utf8').split('\n').filter((line) => line.length > 0).map((line) => {
+      const [at, thread, ...what] = line.split(' ');
+      return { at: Number(at), thread, what: what.join(' ').trim() };
+    });
+  } catch {
+    return null;
+  }
+}
+
 /** Where the median edit and those from the 99th percentile up spent their time, as the page saw it. */
-function logSlowEdits(edits, editEvents) {
+function logSlowEdits(edits, editEvents, editStarts) {
   const order = edits.map((_, i) => i).sort((a, b) => edits[a] - edits[b]);
+  const trace = readTrace();
   const describe = (i) => {
     const parts = editEvents[i].map(([name, came, done]) =>
       `${name} came at ${came.toFixed(0)}, handled by ${done === null ? '?' : done.toFixed(0)}`);
-    return `${edits[i].toFixed(0)} ms (edit ${i + 1} of ${edits.length}): ${parts.length > 0 ? parts.join('; ') : 'no event before the answer'}`;
+    const hops = trace ? `; the program's hops: ${tracedHops(trace, editStarts[i], edits[i])}` : '';
+    return `${edits[i].toFixed(0)} ms (edit ${i + 1} of ${edits.length}): ${parts.length > 0 ? parts.join('; ') : 'no event before the answer'}${hops}`;
   };
   log(`bridge: the median edit, ${describe(order[Math.floor((order.length - 1) / 2)])}`);
   const from = Math.max(0, Math.ceil(order.length * 0.99) - 1);  // as percentile() takes the 99th
@@ -216,6 +242,7 @@ async function bridgeRoundTrips(session) {
        const ids = snapshot.tasks.filter((t) => writable.has(t.listId)).map((t) => t.id);
        if (ids.length === 0) throw new Error('no writable task');
        const edits = [];
+       const editStarts = [];
        const editEvents = [];
        const status = [];
        for (let i = 0; i < calls + 10; i += 1) {
@@ -224,6 +251,7 @@ async function bridgeRoundTrips(session) {
          await bridge.invoke('update_task', { id: ids[(i * 7919) % ids.length], patch: { summary: 'Edited title ' + i } });
          if (i >= 10) {
            edits.push(performance.now() - start);
+           editStarts.push(performance.timeOrigin + start);
            editEvents.push(events);
          }
          events = null;
@@ -233,13 +261,18 @@ async function bridgeRoundTrips(session) {
          if (i >= 10) status.push(performance.now() - start);
          await pause();
        }
-       return { edits, editEvents, status, snapshots };
+       return { edits, editStarts, editEvents, status, snapshots };
      })().then(done, (error) => done({ error: String(error) }));`, BRIDGE_CALLS);
   if (answer.error) throw new Error(`the bridge calls failed: ${answer.error}`);
   figure('program.bridge_ms', median(answer.edits));
   figure('program.bridge_p99_ms', percentile(answer.edits, 99));
   figure('program.bridge_max_ms', Math.max(...answer.edits));
-  logSlowEdits(answer.edits, answer.editEvents);
+  logSlowEdits(answer.edits, answer.editEvents, answer.editStarts);
+  // Beside the trace, every edit as the page saw it, to be read with the program's hops.
+  if (process.env.QUORVEL_CALL_TRACE) {
+    writeFileSync(`${process.env.QUORVEL_CALL_TRACE}.edits.json`,
+      JSON.stringify({ edits: answer.edits, starts: answer.editStarts, events: answer.editEvents }));
+  }
   figure('program.bridge_status_ms', median(answer.status));
   figure('program.bridge_snapshot_ms', median(answer.snapshots));
 }

@@ -31,6 +31,7 @@
 #include "gtk_windows.hpp"
 #include "keybinder_shortcut.hpp"
 #include "libnotify_notifier.hpp"
+#include "main_loop_trace.hpp"
 #include "pages/asset_table.hpp"
 #include "pages/page_recovery.hpp"
 #include "pages/web_session.hpp"
@@ -432,6 +433,7 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
     g_application_set_flags(application,
                             GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
   }
+  trace_main_loop_busy(nullptr);
   const int status = g_application_run(application, argc, argv);
   const int code = program.started ? program.exit->code() : status;
   // The cache is saved: a task still waiting (for an abandoned request to return, for the keyring)

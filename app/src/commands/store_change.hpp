@@ -8,6 +8,7 @@
 #include "state.hpp"
 #include "store/store.hpp"
 #include "sync/push.hpp"
+#include "trace/call_trace.hpp"
 
 namespace quorvel {
 
@@ -27,7 +28,9 @@ auto change_store(const App& app, F&& change) -> std::invoke_result_t<F&, tasks_
     answer.emplace(change(*store));
     changed = store->revision != before;
   }
+  trace_hop("store changed");
   if (answer->ok() || changed) local_change(app);
+  trace_hop("change announced");
   return std::move(*answer);
 }
 

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "state.hpp"
 #include "store/cache_file.hpp"
+#include "trace/call_trace.hpp"
 
 namespace quorvel {
 
@@ -19,6 +20,7 @@ void save_task(const App& app) {
   AppState& state = app.state();
   std::lock_guard saving(state.save_lock);
   state.save_scheduled.store(false);
+  trace_hop("save");
 
   // The store is held only while the copy of what the file keeps takes what changed since the
   // save before (or, catching up, a part of the store at a time): commands are not kept waiting
@@ -43,9 +45,11 @@ void save_task(const App& app) {
     }
     state.store.let_waiting_go_first();
   }
+  trace_hop("save copied");
   std::optional<tasks_core::CacheBytes> file;
   try {
     file = state.cache_copy.bytes();
+    trace_hop("save serialised");
   } catch (const std::exception& e) {
     // Only running out of memory gets here; the changes stay marked for the next save.
     tasks_core::log_error(tasks_core::log_target::app, "failed to serialize cache: {}", e.what());
@@ -69,6 +73,7 @@ void save_task(const App& app) {
     // The blocking task ended abnormally: nothing to log, but the file is not known to be written.
   }
 
+  trace_hop("save written");
   // The copy taken above never reached the disk: mark the store unsaved again, so that the next
   // save (or the save at exit) writes it instead of finding the store clean.
   if (!written) {

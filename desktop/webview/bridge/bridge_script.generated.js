@@ -3,7 +3,7 @@
 "use strict";
 (function() {
 	// src/bridge/page-script/call.ts
-	function createCall(captured, key) {
+	function createCall(captured, key, deliver) {
 		const { post, stringify, parse, Answer, text } = captured;
 		const errorText = (error) => error !== null && typeof error === "object" && typeof error.message === "string" ? error.message : text(error);
 		return (name, args) => {
@@ -18,7 +18,12 @@
 				text(name),
 				json,
 				key
-			]).then((result) => parse(result), (error) => {
+			]).then((result) => {
+				if (typeof result === "string") return parse(result);
+				const parts = result;
+				for (let i = 1; i + 1 < parts.length; i += 2) deliver(parts[i], parts[i + 1]);
+				return parse(parts[0]);
+			}, (error) => {
 				throw errorText(error);
 			});
 		};
@@ -70,7 +75,8 @@
 	function createBridge(captured, settings) {
 		const { text } = captured;
 		const { calls } = settings;
-		const call = createCall(captured, settings.key);
+		const deliver = createDeliver(captured);
+		const call = createCall(captured, settings.key, deliver);
 		const updater = {
 			check: () => call(calls.updaterCheck, {}),
 			download: createDownload(captured, call, settings),
@@ -81,7 +87,7 @@
 			invoke: (command, args) => call(command, args),
 			listen: (event) => call(calls.listen, { event: text(event) }),
 			unlisten: (id) => call(calls.unlisten, { id: Number(id) }).then(() => void 0),
-			deliver: createDeliver(captured),
+			deliver,
 			version: () => call(calls.version, {}),
 			updater: Object.freeze(updater),
 			restart: () => call(calls.restart, {}).then(() => void 0)

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "bridge/bridge_script.hpp"
+#include "trace/call_trace.hpp"
 #include "webview_log.hpp"
 
 namespace quorvel {
@@ -13,6 +14,7 @@ void delivered(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (value) g_object_unref(value);
+  trace_hop("page done");
   if (error) {
     tasks_core::log_debug(kWebviewLog, "an event did not reach its page: {}", error->message);
     g_error_free(error);

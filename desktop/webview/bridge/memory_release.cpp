@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "platform/memory.hpp"
+#include "trace/call_trace.hpp"
 
 namespace quorvel {
 namespace {
@@ -18,7 +19,9 @@ void release_memory_soon() {
       kQuietMs,
       +[](gpointer) -> gboolean {
         timer = 0;
+        trace_hop("memory release");
         tasks_core::platform::release_free_memory();
+        trace_hop("memory released");
         return G_SOURCE_REMOVE;
       },
       nullptr);

@@ -9,7 +9,8 @@ import type { PageScriptSettings } from './settings';
 export function createBridge(captured: Captured, settings: PageScriptSettings): Readonly<QuorvelShell> {
   const { text } = captured;
   const { calls } = settings;
-  const call = createCall(captured, settings.key);
+  const deliver = createDeliver(captured);
+  const call = createCall(captured, settings.key, deliver);
   const updater: ShellUpdater = {
     check: () => call(calls.updaterCheck, {}) as ReturnType<ShellUpdater['check']>,
     download: createDownload(captured, call, settings),
@@ -20,7 +21,7 @@ export function createBridge(captured: Captured, settings: PageScriptSettings): 
     invoke: (command, args) => call(command, args),
     listen: (event) => call(calls.listen, { event: text(event) }) as Promise<number>,
     unlisten: (id) => call(calls.unlisten, { id: Number(id) }).then(() => undefined),
-    deliver: createDeliver(captured),
+    deliver,
     version: () => call(calls.version, {}) as Promise<string>,
     updater: Object.freeze(updater),
     restart: () => call(calls.restart, {}).then(() => undefined),
