@@ -28,19 +28,9 @@ std::string unanswered_message(std::string_view command) {
   return fmt::format("Command {} ended without an answer", command);
 }
 
-Responder::Responder(std::string command, Deliver deliver, Around around) : shared_(std::make_shared<Shared>()) {
+Responder::Responder(std::string command, Deliver deliver) : shared_(std::make_shared<Shared>()) {
   shared_->command = std::move(command);
   shared_->deliver = std::move(deliver);
-  shared_->around = std::move(around);
-}
-
-std::shared_ptr<void> Responder::around_body() const {
-  if (!shared_ || !shared_->around) return nullptr;
-  try {
-    return shared_->around();
-  } catch (...) {
-    return nullptr;  // the body runs all the same, its events on their own way
-  }
 }
 
 Responder::Shared::~Shared() {

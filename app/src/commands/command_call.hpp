@@ -25,16 +25,9 @@ struct CommandReply {
 class Responder {
  public:
   using Deliver = std::function<void(CommandReply)>;
-  // The shell's part around a body that waits on no server, on the thread that runs it: called
-  // right before the body, what it gives back is let go once the body has answered and ended.
-  // The bridge uses it to send the events such a body emits together with its answer.
-  using Around = std::function<std::shared_ptr<void>()>;
 
   Responder() = default;  // answers nothing: a responder for a call nobody waits on
-  Responder(std::string command, Deliver deliver, Around around = {});
-
-  // Runs the shell's part (see Around); nothing when there is none.
-  std::shared_ptr<void> around_body() const;
+  Responder(std::string command, Deliver deliver);
 
   // Sends the answer unless one went out already; true when this one went out.
   bool answer(CommandReply reply) const;
@@ -47,7 +40,6 @@ class Responder {
   struct Shared {
     std::string command;
     Deliver deliver;
-    Around around;
     std::atomic<bool> answered{false};
     ~Shared();
   };

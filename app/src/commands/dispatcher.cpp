@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "commands/call_arguments.hpp"
-#include "trace/call_trace.hpp"
 
 namespace quorvel {
 
@@ -36,17 +35,11 @@ bool dispatch_command(const ShellApp& shell, CommandCall& call) {
     return true;
   }
   if (row->runs == Runs::Call) {
-    const std::shared_ptr<void> around = call.responder.around_body();
     call.responder.answer(run_command(*row, shell, *app, call));
     return true;
   }
   auto moved = std::make_shared<CommandCall>(std::move(call));
-  auto task = [row, shell, app = *app, moved] {
-    trace_hop("run", row->name);
-    // A body that waits on a server runs for long: what it emits meanwhile must not wait for its answer.
-    const std::shared_ptr<void> around = row->runs == Runs::Network ? nullptr : moved->responder.around_body();
-    moved->responder.answer(run_command(*row, shell, app, *moved));
-  };
+  auto task = [row, shell, app = *app, moved] { moved->responder.answer(run_command(*row, shell, app, *moved)); };
   if (row->runs == Runs::Network) {
     shell.runtime().spawn_network(std::move(task));
   } else {

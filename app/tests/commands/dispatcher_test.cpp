@@ -4,11 +4,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "command_fixture.hpp"
 #include "commands/call_arguments.hpp"
@@ -84,47 +81,6 @@ TEST(DispatcherTest, ATaskRowAnswersOnAWorkerAfterTheDispatcherReturned) {
   }
   EXPECT_TRUE(*returned_when_answered);
   EXPECT_NE(answered_on, std::this_thread::get_id());
-}
-
-// The shell's part around a body (the bridge gathers the body's events there for its answer) runs
-// on the body's thread and lasts until the body has answered; a body that waits on a server runs
-// without it, so that what it emits meanwhile never waits for its end.
-TEST(DispatcherTest, TheShellsPartWrapsEveryBodyButOneThatWaitsOnAServer) {
-  CommandFixture t;
-  for (const auto& [name, wrapped] :
-       std::vector<std::pair<std::string, bool>>{{"get_status", true}, {"get_settings", true}, {"sync_now", false}}) {
-    struct Seen {
-      std::mutex mutex;
-      std::condition_variable changed;
-      std::optional<std::thread::id> around_on, answered_on;
-      bool around_alive_at_answer = false;
-      std::shared_ptr<bool> alive;
-    };
-    auto seen = std::make_shared<Seen>();
-    Responder responder(
-        name,
-        [seen](CommandReply) {
-          std::lock_guard lock(seen->mutex);
-          seen->answered_on = std::this_thread::get_id();
-          seen->around_alive_at_answer = seen->alive && *seen->alive;
-          seen->changed.notify_all();
-        },
-        [seen]() -> std::shared_ptr<void> {
-          std::lock_guard lock(seen->mutex);
-          seen->around_on = std::this_thread::get_id();
-          seen->alive = std::make_shared<bool>(true);
-          return std::shared_ptr<void>(nullptr, [alive = seen->alive](void*) { *alive = false; });
-        });
-    CommandCall call{name, "{}", "main", std::move(responder)};
-    ASSERT_TRUE(dispatch_command(t.app, call));
-    std::unique_lock lock(seen->mutex);
-    ASSERT_TRUE(seen->changed.wait_for(lock, std::chrono::seconds(10), [&] { return seen->answered_on.has_value(); }));
-    EXPECT_EQ(seen->around_on.has_value(), wrapped) << name;
-    if (wrapped) {
-      EXPECT_EQ(seen->around_on, seen->answered_on) << name;
-      EXPECT_TRUE(seen->around_alive_at_answer) << name;
-    }
-  }
 }
 
 TEST(DispatcherTest, TwentyOverlappingTaskCallsAreEachAnsweredOnce) {

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <thread>
-
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_event_sink.hpp"
@@ -143,57 +141,6 @@ TEST_F(Events, EventsEmittedTogetherReachEachPageInOneTaskAndInOrder) {
   ASSERT_EQ(turns.size(), 4u);
   EXPECT_EQ(turns[0], turns[1]);
   EXPECT_EQ(turns[1], turns[2]);
-}
-
-// A quick command's body gathers: the events it emits reach its own page with its answer, in one
-// task of the page's, the answer last (a failure too); the other pages get them as before.
-TEST_F(Events, AQuickCommandsEventsReachItsPageWithItsAnswerInOneTask) {
-  commands_.hold("update_task");
-  WebKitWebView* main = open_view("main");
-  WebKitWebView* quick_add = open_view("quick-add");
-  record_events(main, {"changes", "sync-status"});
-  record_events(quick_add, {"changes", "sync-status"});
-  // Each entry notes the page's task it came in: a timer set in one task runs after it.
-  script_value(main, R"(
-      window.task = 0;
-      window.log = [];
-      const note = (entry) => {
-        log.push([...entry, task]);
-        if (!window.ticking) {
-          window.ticking = true;
-          setTimeout(() => { task += 1; window.ticking = false; });
-        }
-      };
-      window.addEventListener('quorvel-event', (e) => note([e.detail.event]));
-      window.edit = () => window.__QUORVEL__.invoke('update_task', {}).then(
-          (answer) => note(['answer', answer]), (error) => note(['error', error]));)");
-  for (const bool ok : {true, false}) {
-    script_value(main, "log.length = 0; edit();");
-    std::vector<AnswerRoute> held;
-    ASSERT_TRUE(run_until([&] {
-      for (auto& route : commands_.take_held()) held.push_back(route);
-      return !held.empty();
-    }));
-    std::thread([&] {
-      const std::shared_ptr<void> gathering = held[0].gather_events();
-      bridge_->emit("sync-status", R"({"pending":1})");
-      bridge_->emit("changes", R"({"from":1,"to":2})");
-      held[0].answer(ok ? BridgeReply{true, R"({"revision":2})"} : BridgeReply{false, "refused"});
-    }).join();
-    ASSERT_TRUE(run_until([&] { return script_value(main, "return log.length;") == "3"; }));
-    auto log = nlohmann::json::parse(script_value(main, "return log;"));
-    const auto task = log[0].back();
-    if (!ok) log[2].back() = task;  // a failure's text is a reply of its own, after the events
-    EXPECT_EQ(log, nlohmann::json::array({{"sync-status", task},
-                                          {"changes", task},
-                                          ok ? nlohmann::json{"answer", {{"revision", 2}}, task}
-                                             : nlohmann::json{"error", "refused", task}}));
-  }
-  settle(*bridge_, {quick_add}, 1);
-  EXPECT_EQ(received(quick_add),
-            nlohmann::json::parse(R"([["sync-status",{"pending":1}],["changes",{"from":1,"to":2}],)"
-                                  R"(["sync-status",{"pending":1}],["changes",{"from":1,"to":2}],)"
-                                  R"(["sync-status",1]])"));
 }
 
 // WebKit kept a copy of every argument it was handed as a tree of values, never to free it: about

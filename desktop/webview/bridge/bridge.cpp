@@ -19,7 +19,6 @@
 #include "capability.hpp"
 #include "pages/app_pages.hpp"
 #include "text/text.hpp"
-#include "trace/call_trace.hpp"
 #include "webview_log.hpp"
 
 namespace quorvel {
@@ -38,36 +37,12 @@ void reply_error(WebKitScriptMessageReply* reply, std::string text) {
   webkit_script_message_reply_return_error_message(reply, text.c_str());
 }
 
-JSCValue* page_string(JSCContext* context, const std::string& text) {
+void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
   // From bytes with their length, an ASCII text becomes a one-byte string in one copy; from a C
   // string the engine would first widen all of it to two bytes a character.
   GBytes* bytes = g_bytes_new_static(text.data(), text.size());
   JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);
-  return value;
-}
-
-void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
-  JSCValue* value = page_string(context, text);
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
-  if (text.size() >= kLargeTransferBytes) release_memory_soon();
-}
-
-// The answer with the events that go before it, as the bridge script reads such a reply: an array
-// of the answer's text, then each event's name and payload text. The script hands the events to
-// the page in their order, then resolves the call with the answer, all in the one task of the page
-// that takes the reply.
-void reply_with_events(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text,
-                       const std::vector<PageEvent>& events) {
-  GPtrArray* parts = g_ptr_array_new_with_free_func(g_object_unref);
-  g_ptr_array_add(parts, page_string(context, text));
-  for (const PageEvent& each : events) {
-    g_ptr_array_add(parts, page_string(context, *each.name));
-    g_ptr_array_add(parts, page_string(context, *each.payload_json));
-  }
-  JSCValue* value = jsc_value_new_array_from_garray(context, parts);
-  g_ptr_array_unref(parts);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
   if (text.size() >= kLargeTransferBytes) release_memory_soon();
@@ -129,9 +104,6 @@ struct ViewLink {
   std::string label;
   std::string key;
   std::shared_ptr<PendingCalls> pending = std::make_shared<PendingCalls>();
-  // The events of the batch an answer rides in that go to this view, set aside by the flush for
-  // the answer while it is being sent.
-  std::vector<PageEvent> riding;
   gulong message_handler = 0;
   gulong load_handler = 0;
   gulong destroy_handler = 0;
@@ -154,18 +126,19 @@ struct Bridge::Core {
   Subscriptions subscriptions;
   std::map<std::string, std::unique_ptr<ViewLink>> views;
   // Answers carry what changed, not the whole store (that is read through the app scheme), so each
-  // goes whole as the reply's text, with the events that ride with it.
-  void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json,
-              const std::vector<PageEvent>& events) {
+  // goes whole as the reply's text.
+  void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
     const std::optional<std::string> ascii = ascii_json(json);
     const std::string& text = ascii ? *ascii : json;
-    if (events.empty()) return reply_text(reply, context, text);
-    reply_with_events(reply, context, text, events);
+    reply_text(reply, context, text);
   }
 
-  // The posts of the answers to the view, in the order of the events (see EventOrder).
-  PostToMain answer_post(const std::string& label) const {
-    return [order = order, label](std::function<void()> task) { return order->post_answer(label, std::move(task)); };
+  // The posts of answers, counted in the order of the events (see EventOrder).
+  PostToMain ordered_post() const {
+    return [order = order, post = options.post](std::function<void()> task) {
+      order->count_post();
+      return post(std::move(task));
+    };
   }
 
   void forget(const std::string& label) {
@@ -191,7 +164,6 @@ struct Bridge::Core {
       return;
     }
     auto& [name, arguments] = *call;
-    trace_hop("call", name);
     auto kind = check_capability(name, link.label);
     if (!kind.ok()) {
       reply_error(reply, tasks_core::core_error_message(kind.error()));
@@ -233,36 +205,27 @@ struct Bridge::Core {
     std::shared_ptr<WebKitScriptMessageReply> held(reply, webkit_script_message_reply_unref);
     std::shared_ptr<JSCContext> held_context(context, g_object_unref);
     // The view and this core outlive the waiting call: both go with the view's table of calls.
-    ViewLink* view_link = &link;
-    const std::uint64_t id = link.pending->add([this, view_link, held, held_context](const BridgeReply& answer) {
-      trace_hop("answer sent");
-      const std::vector<PageEvent> riding = std::exchange(view_link->riding, {});
+    const std::uint64_t id = link.pending->add([this, held, held_context](const BridgeReply& answer) {
       if (answer.ok) {
-        this->answer(held.get(), held_context.get(), answer.body, riding);
+        this->answer(held.get(), held_context.get(), answer.body);
       } else {
-        deliver_events(view_link->view, riding);
         reply_error(held.get(), answer.body);
       }
     });
-    BridgeCall bridge_call{
-        name, std::move(arguments), link.label,
-        AnswerRoute(answer_post(link.label), link.pending, id, name, [order = order] { return order->gather(); })};
+    BridgeCall bridge_call{name, std::move(arguments), link.label, AnswerRoute(ordered_post(), link.pending, id, name)};
     if (*kind == CallKind::Program) {
       options.commands(std::move(bridge_call));
     } else {
       options.shell_calls(*kind, std::move(bridge_call));
     }
-    trace_hop("dispatched");
   }
 
-  std::shared_ptr<EventOrder> order;
+  std::shared_ptr<EventOrder> order = std::make_shared<EventOrder>();
 
   // On the main thread, as a batch's flush: each view receives, in one call, the events of the
-  // oldest batch it is a recipient of; the view of an answer riding in the batch receives them
-  // with the answer instead.
+  // oldest batch it is a recipient of.
   void flush() {
     EventOrder::Batch batch = order->take_oldest();
-    if (call_trace_on()) trace_hop("flush", std::to_string(batch.events.size()));
     std::map<std::string, std::vector<PageEvent>> by_view;
     for (EventOrder::Event& each : batch.events) {
       // Made once for all recipients, and only when there is one.
@@ -278,25 +241,10 @@ struct Bridge::Core {
         by_view[label].push_back({&each.event, &each.payload});
       }
     }
-    if (batch.answer) {
-      const auto it = views.find(batch.answer->view);
-      const auto events = by_view.find(batch.answer->view);
-      if (it != views.end() && events != by_view.end()) {
-        it->second->riding = std::move(events->second);
-        by_view.erase(events);
-      }
-      batch.answer->send();
-      // An answer that found its call gone leaves the events behind: they go on their own.
-      const auto still = views.find(batch.answer->view);
-      if (still != views.end() && !still->second->riding.empty()) {
-        deliver_events(still->second->view, std::exchange(still->second->riding, {}));
-      }
-    }
     for (const auto& [label, page_events] : by_view) {
       const auto it = views.find(label);
       if (it != views.end()) deliver_events(it->second->view, page_events);
     }
-    trace_hop("delivered");
   }
 };
 
@@ -321,13 +269,7 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 }  // namespace
 
-Bridge::Bridge(BridgeOptions options) : core_(std::make_shared<Core>()) {
-  core_->options = std::move(options);
-  std::weak_ptr<Core> weak = core_;
-  core_->order = std::make_shared<EventOrder>(core_->options.post, [weak] {
-    if (auto core = weak.lock()) core->flush();
-  });
-}
+Bridge::Bridge(BridgeOptions options) : core_(std::make_shared<Core>()) { core_->options = std::move(options); }
 
 Bridge::~Bridge() { core_->views.clear(); }
 
@@ -354,10 +296,12 @@ std::string Bridge::key_of(const std::string& label) const {
 }
 
 void Bridge::emit(std::string event, std::string payload_json, std::optional<std::string> target) {
-  trace_hop("emit", event);
-  if (!core_->order->emit({std::move(event), std::move(payload_json), std::move(target)})) {
-    tasks_core::log_info(kWebviewLog, "an event was dropped: the main thread has stopped");
-  }
+  if (!core_->order->hold({std::move(event), std::move(payload_json), std::move(target)})) return;
+  std::weak_ptr<Core> weak = core_;
+  const bool posted = core_->options.post([weak] {
+    if (auto core = weak.lock()) core->flush();
+  });
+  if (!posted) tasks_core::log_info(kWebviewLog, "an event was dropped: the main thread has stopped");
 }
 
 }  // namespace quorvel

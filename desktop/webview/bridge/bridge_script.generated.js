@@ -3,7 +3,7 @@
 "use strict";
 (function() {
 	// src/bridge/page-script/call.ts
-	function createCall(captured, key, deliver) {
+	function createCall(captured, key) {
 		const { post, stringify, parse, Answer, text } = captured;
 		const errorText = (error) => error !== null && typeof error === "object" && typeof error.message === "string" ? error.message : text(error);
 		return (name, args) => {
@@ -18,12 +18,7 @@
 				text(name),
 				json,
 				key
-			]).then((result) => {
-				if (typeof result === "string") return parse(result);
-				const parts = result;
-				for (let i = 1; i + 1 < parts.length; i += 2) deliver(parts[i], parts[i + 1]);
-				return parse(parts[0]);
-			}, (error) => {
+			]).then((result) => parse(result), (error) => {
 				throw errorText(error);
 			});
 		};
@@ -75,8 +70,7 @@
 	function createBridge(captured, settings) {
 		const { text } = captured;
 		const { calls } = settings;
-		const deliver = createDeliver(captured);
-		const call = createCall(captured, settings.key, deliver);
+		const call = createCall(captured, settings.key);
 		const updater = {
 			check: () => call(calls.updaterCheck, {}),
 			download: createDownload(captured, call, settings),
@@ -87,7 +81,7 @@
 			invoke: (command, args) => call(command, args),
 			listen: (event) => call(calls.listen, { event: text(event) }),
 			unlisten: (id) => call(calls.unlisten, { id: Number(id) }).then(() => void 0),
-			deliver,
+			deliver: createDeliver(captured),
 			version: () => call(calls.version, {}),
 			updater: Object.freeze(updater),
 			restart: () => call(calls.restart, {}).then(() => void 0)

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <utility>
 
-#include "trace/call_trace.hpp"
-
 namespace quorvel {
 
 std::uint64_t PendingCalls::add(Send send) {
@@ -27,11 +25,9 @@ struct AnswerRoute::Shared {
   std::weak_ptr<PendingCalls> calls;
   std::uint64_t id = 0;
   std::string command;
-  AnswerRoute::Gather gather;
   std::atomic<bool> answered{false};
 
   void deliver(BridgeReply reply) {
-    trace_hop("answer posted", command);
     post([calls = calls, id = id, reply = std::move(reply)] {
       if (auto table = calls.lock()) table->complete(id, reply);
     });
@@ -42,17 +38,13 @@ struct AnswerRoute::Shared {
   }
 };
 
-AnswerRoute::AnswerRoute(PostToMain post, std::weak_ptr<PendingCalls> calls, std::uint64_t id, std::string command,
-                         Gather gather)
+AnswerRoute::AnswerRoute(PostToMain post, std::weak_ptr<PendingCalls> calls, std::uint64_t id, std::string command)
     : shared_(std::make_shared<Shared>()) {
   shared_->post = std::move(post);
   shared_->calls = std::move(calls);
   shared_->id = id;
   shared_->command = std::move(command);
-  shared_->gather = std::move(gather);
 }
-
-std::shared_ptr<void> AnswerRoute::gather_events() const { return shared_->gather ? shared_->gather() : nullptr; }
 
 bool AnswerRoute::answer(BridgeReply reply) const {
   if (shared_->answered.exchange(true)) return false;

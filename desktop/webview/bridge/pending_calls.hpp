@@ -43,19 +43,10 @@ class PendingCalls {
 // "Command {name} ended without an answer", so that its promise never hangs.
 class AnswerRoute {
  public:
-  // Gives a token while which the calling thread's events wait to go with the answer.
-  using Gather = std::function<std::shared_ptr<void>()>;
-
-  AnswerRoute(PostToMain post, std::weak_ptr<PendingCalls> calls, std::uint64_t id, std::string command,
-              Gather gather = {});
+  AnswerRoute(PostToMain post, std::weak_ptr<PendingCalls> calls, std::uint64_t id, std::string command);
 
   // True when this answer is the call's first.
   bool answer(BridgeReply reply) const;
-
-  // While the token lives, the events the calling thread emits go to the page together with this
-  // answer, when it is posted on that thread meanwhile (see EventOrder). Nothing when the route has
-  // no such way.
-  std::shared_ptr<void> gather_events() const;
 
  private:
   struct Shared;

@@ -77,20 +77,6 @@ describe('the page script', () => {
     expect(await outcome(call)).toEqual(expected);
   });
 
-  it('delivers the events that come with an answer first, in their order, then resolves with the answer', async () => {
-    const { page, bridge, channel } = installed();
-    const seen: unknown[] = [];
-    page.addEventListener(DELIVER_EVENT, (event) => seen.push((event as CustomEvent<DeliveredEvent>).detail));
-    const call = bridge.invoke('x', {}).then((answer) => seen.push({ answer }));
-    channel.posted[0]!.reply(['{"revision":2}', 'sync-status', '{"pending":1}', 'changes', '{"from":1,"to":2}']);
-    await call;
-    expect(seen).toEqual([
-      { event: 'sync-status', payload: { pending: 1 } },
-      { event: 'changes', payload: { from: 1, to: 2 } },
-      { answer: { revision: 2 } },
-    ]);
-  });
-
   it.each([
     ['unlisten', (bridge: Bridge) => bridge.unlisten(1)],
     ['updater.install', (bridge: Bridge) => bridge.updater.install()],

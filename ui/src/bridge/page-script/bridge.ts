@@ -9,8 +9,7 @@ import type { PageScriptSettings } from './settings';
 export function createBridge(captured: Captured, settings: PageScriptSettings): Readonly<QuorvelShell> {
   const { text } = captured;
   const { calls } = settings;
-  const deliver = createDeliver(captured);
-  const call = createCall(captured, settings.key, deliver);
+  const call = createCall(captured, settings.key);
   const updater: ShellUpdater = {
     check: () => call(calls.updaterCheck, {}) as ReturnType<ShellUpdater['check']>,
     download: createDownload(captured, call, settings),
@@ -21,7 +20,7 @@ export function createBridge(captured: Captured, settings: PageScriptSettings): 
     invoke: (command, args) => call(command, args),
     listen: (event) => call(calls.listen, { event: text(event) }) as Promise<number>,
     unlisten: (id) => call(calls.unlisten, { id: Number(id) }).then(() => undefined),
-    deliver,
+    deliver: createDeliver(captured),
     version: () => call(calls.version, {}) as Promise<string>,
     updater: Object.freeze(updater),
     restart: () => call(calls.restart, {}).then(() => undefined),
