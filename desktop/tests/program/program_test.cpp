@@ -8,10 +8,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
 
+#include "desktop_services.hpp"
 #include "program_process.hpp"
 #include "temp_folder.hpp"
 #include "window_manager.hpp"
@@ -21,6 +23,11 @@ namespace {
 
 class ProgramWindow : public WithWindowManager {
  protected:
+  // A failure shows what the program did.
+  void TearDown() override {
+    if (HasFailure()) std::cout << "the program's log:\n" << log_text(home_.log_dir());
+    WithWindowManager::TearDown();
+  }
   nlohmann::json window_state() const {
     std::ifstream in(home_.data_dir() / ".window-state.json");
     return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
