@@ -140,6 +140,11 @@ Result<Task> task_from_entry(std::string_view href, std::string_view list_id, st
   return task;
 }
 
+std::string uid_of_text(std::string_view ics) {
+  auto task = task_from_entry("/", "/", ics, false);
+  return task.ok() ? task->uid : std::string();
+}
+
 bool same_task_content(const Task& a, const Task& b) {
   return a.summary == b.summary && a.description == b.description && a.status == b.status &&
          a.completed == b.completed && a.priority == b.priority && a.due == b.due && a.start == b.start &&

@@ -70,6 +70,9 @@ constexpr auto field_list(const Task*) {
 // property falls back to its empty value, 0, false or null.
 Result<Task> task_from_entry(std::string_view href, std::string_view list_id, std::string_view ics, bool pending);
 
+// The UID of the task a stored calendar object holds; empty when the text holds no readable task.
+std::string uid_of_text(std::string_view ics);
+
 // True when the two tasks agree in everything the user edits; id, uid, listId, completedAt,
 // created, modified, sortOrder and pending are not compared.
 bool same_task_content(const Task& a, const Task& b);

@@ -55,11 +55,6 @@ Result<bool> keep_mine(Store& store, const std::string& key, const Conflict& con
   return false;
 }
 
-std::string uid_of_text(std::string_view ics) {
-  auto task = task_from_entry("/", "/", ics, false);
-  return task.ok() ? task->uid : std::string();
-}
-
 // The UID of the task a conflict stands for: its local text's, else the server's side's.
 std::string uid_of_conflict(const Store& store, const std::string& key, const Conflict& conflict) {
   if (conflict.local) return uid_of_text(*conflict.local);

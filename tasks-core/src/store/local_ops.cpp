@@ -31,11 +31,6 @@ bool is_safe_resource_name(std::string_view uid) {
   return true;
 }
 
-std::string uid_of(const std::string& ics) {
-  auto task = task_from_entry("/", "/", ics, false);
-  return task.ok() ? task->uid : std::string();
-}
-
 bool holds_live_entry(const Store& store, const std::string& key) {
   auto it = store.entries.find(key);
   return it != store.entries.end() && is_live(it->second);
@@ -54,10 +49,10 @@ std::optional<std::string> lives_elsewhere(const Store& store, const std::string
 // The key of a conflict other than `key` that holds the user's text of the task saved as `saved`
 // (the task came back there after a move, and the user's side is what stands of it).
 std::optional<std::string> held_by_conflict_elsewhere(const Store& store, const std::string& key, const Entry& saved) {
-  const std::string uid = uid_of(saved.ics);
+  const std::string uid = uid_of_text(saved.ics);
   if (uid.empty()) return std::nullopt;
   for (const auto& [other, conflict] : store.conflicts) {
-    if (other != key && conflict.local && uid_of(*conflict.local) == uid) return other;
+    if (other != key && conflict.local && uid_of_text(*conflict.local) == uid) return other;
   }
   return std::nullopt;
 }
@@ -69,14 +64,14 @@ std::optional<std::string> held_by_conflict_elsewhere(const Store& store, const 
 // again. None otherwise.
 const std::string* own_text_left_with_old_object(const Store& store, const std::string& key, const Entry& saved) {
   if (saved.state != EntryState::Created || saved.etag) return nullptr;
-  const std::string uid = uid_of(saved.ics);
+  const std::string uid = uid_of_text(saved.ics);
   if (uid.empty()) return nullptr;
   const std::string* found = nullptr;
   std::string found_key;
   for (const std::string& pending : store.pending_keys) {
     const Entry& entry = store.entries.at(pending);
     if (pending == key || (found != nullptr && found_key < pending) || entry.state != EntryState::Deleted ||
-        !entry.etag || uid_of(entry.ics) != uid) {
+        !entry.etag || uid_of_text(entry.ics) != uid) {
       continue;
     }
     const std::string* own = newest_own_text(store, pending);
@@ -179,13 +174,13 @@ void keep_newest_text_for_earlier_undos(Store& store, const UndoBatch& batch) {
   for (auto& [token, earlier] : store.undo) {
     for (auto& [saved_key, saved] : earlier) {
       if (holds_live_entry(store, saved_key)) continue;
-      if (std::string uid = uid_of(saved.ics); !uid.empty()) gone_by_uid[uid].emplace_back(&saved_key, &saved);
+      if (std::string uid = uid_of_text(saved.ics); !uid.empty()) gone_by_uid[uid].emplace_back(&saved_key, &saved);
     }
   }
   if (gone_by_uid.empty()) return;
   for (const auto& [key, unused] : batch) {
     const Entry& entry = store.entries.at(key);
-    auto gone = gone_by_uid.find(uid_of(entry.ics));
+    auto gone = gone_by_uid.find(uid_of_text(entry.ics));
     if (gone == gone_by_uid.end()) continue;
     const std::string* own = newest_own_text(store, key);
     if (own == nullptr || !same_written_content(*own, entry.ics)) continue;
@@ -457,14 +452,14 @@ void keep_own_text_for_undo(Store& store, const std::string& key) {
 
 void mark_undo_deleted_elsewhere(Store& store, const std::string& key) {
   auto it = store.entries.find(key);
-  const std::string uid = it != store.entries.end() ? uid_of(it->second.ics) : std::string();
+  const std::string uid = it != store.entries.end() ? uid_of_text(it->second.ics) : std::string();
   for (auto& [token, batch] : store.undo) {
     for (auto& [saved_key, saved] : batch) {
       // The object itself, or a copy of its task that a move made and the server never had (the
       // task was moved, then that copy deleted), or an object of its task the server had that a
       // move took it away from since (the deletion met a change made elsewhere, which brought the
       // task back, and the user moved it here): on the server the task lived in this object alone.
-      const bool same_task = saved_key != key && !uid.empty() && uid_of(saved.ics) == uid;
+      const bool same_task = saved_key != key && !uid.empty() && uid_of_text(saved.ics) == uid;
       const bool unsent_copy = same_task && saved.state == EntryState::Created && !saved.etag;
       const bool moved_away = same_task && saved.etag && store.entries.count(saved_key) == 0;
       if (saved_key == key || unsent_copy || moved_away) saved.state = EntryState::Deleted;
@@ -479,11 +474,11 @@ void keep_text_for_undo(Store& store, const std::string& key) {
   // when it is the newest the user wrote for the task: the task came back here (this object's
   // deletion met a change made elsewhere) and the user wrote on it after the copy went.
   const std::string* own = newest_own_text(store, key);
-  const std::string uid = own != nullptr && *own == it->second.ics ? uid_of(it->second.ics) : std::string();
+  const std::string uid = own != nullptr && *own == it->second.ics ? uid_of_text(it->second.ics) : std::string();
   for (auto& [token, batch] : store.undo) {
     for (auto& [saved_key, saved] : batch) {
       const bool unsent_copy = saved_key != key && !uid.empty() && saved.state == EntryState::Created && !saved.etag &&
-                               uid_of(saved.ics) == uid;
+                               uid_of_text(saved.ics) == uid;
       if (saved_key == key || unsent_copy) saved.ics = it->second.ics;
     }
   }

@@ -19,11 +19,6 @@ namespace tasks_core {
 
 namespace {
 
-std::string uid_of_text(std::string_view ics) {
-  auto task = task_from_entry("/", "/", ics, false);
-  return task.ok() ? task->uid : std::string();
-}
-
 // Stores the conflict of `key`, shown at once: its server side is the entry now under the key; a
 // conflict already there keeps the user's text (conflict_local_side).
 void store_conflict(Store& store, const std::string& key, const Entry& entry, std::optional<std::string> local,
