@@ -20,6 +20,26 @@ std::function<std::chrono::system_clock::time_point()> g_clock;  // guarded by g
 std::function<bool(std::uint8_t*, std::size_t)> g_random;        // guarded by g_seam_mutex
 std::atomic<const date::time_zone*> g_zone_override{nullptr};
 
+// The machine's zone setting, read again at most once a second: reading it is a file-system call,
+// and an edit asks for the zone many times.
+std::mutex g_machine_zone_mutex;
+const date::time_zone* g_machine_zone = nullptr;                 // guarded by g_machine_zone_mutex
+std::chrono::steady_clock::time_point g_machine_zone_read_at{};  // guarded by g_machine_zone_mutex
+
+const date::time_zone* machine_zone() {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(g_machine_zone_mutex);
+  if (g_machine_zone != nullptr && now - g_machine_zone_read_at < std::chrono::seconds(1)) return g_machine_zone;
+  const date::time_zone* zone = nullptr;
+  try {
+    zone = date::current_zone();
+  } catch (const std::exception&) {
+  }
+  g_machine_zone = zone;
+  g_machine_zone_read_at = now;
+  return zone;
+}
+
 bool os_random(std::uint8_t* out, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
@@ -73,10 +93,7 @@ const date::time_zone* local_zone() {
     if (name[0] == ':') name.erase(0, 1);
     if (const date::time_zone* z = find_zone(name)) return z;
   }
-  try {
-    if (const date::time_zone* z = date::current_zone()) return z;
-  } catch (const std::exception&) {
-  }
+  if (const date::time_zone* z = machine_zone()) return z;
   if (const date::time_zone* z = find_zone("Etc/UTC")) return z;
   return find_zone("UTC");
 }

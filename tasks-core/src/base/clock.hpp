@@ -17,8 +17,9 @@ namespace tasks_core {
 // The current time. Tests replace it with ScopedClock.
 std::chrono::system_clock::time_point now();
 
-// The local time zone, read at each call: a test override, then the TZ variable when it names a
-// zone of the database, then the system's zone, then UTC. Never null.
+// The local time zone: a test override, then the TZ variable when it names a zone of the
+// database, then the system's zone (its setting read again at most once a second), then UTC.
+// Never null.
 const date::time_zone* local_zone();
 
 // Looks a zone up by its database name only (never as a path); null when unknown.
