@@ -131,10 +131,13 @@ class SoakOracle {
     }
   }
 
-  // The user took whatever the server holds (kept the server's side of a conflict).
+  // The user took whatever the server holds (kept the server's side of a conflict). The text the
+  // user had written is given up with it: an undo no longer owes it, only what the task has since.
   void user_accepts_server(const std::string& uid) {
     note(uid, "user kept the server's side");
-    records_[uid].user = WishKind::Any;
+    Record& record = records_[uid];
+    record.user = WishKind::Any;
+    record.latest_summary.clear();
   }
   // The user decided on the task after seeing the other client's latest change.
   void acknowledge(const std::string& uid) {
