@@ -28,7 +28,7 @@
 // holds an account whose password is not in the keyring: the program starts with its list and never
 // reaches for a server.
 import { spawn, spawnSync } from 'node:child_process';
-import { appendFileSync, copyFileSync, mkdirSync, openSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { descendantPids, delay, startDriver, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
 
@@ -48,6 +48,7 @@ const QUICK_ADD_SHORTCUT = 'super+alt+n';
 const BRIDGE_CALLS = 200;
 const SETTLE_MS = 5_000;
 const LONG = 120_000;
+const CLOCK_TICKS = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
 
 function log(text) {
   console.error(`bench: program: ${text}`);
@@ -93,6 +94,35 @@ function pssMib(pid, parts = []) {
     }
   }
   return kib / 1024;
+}
+
+/** CPU time in ms of each thread of the process and every process below it, by "process/thread" name. */
+function threadCpuMs(pid) {
+  const times = new Map();
+  for (const each of [pid, ...descendantPids(pid)]) {
+    let process = '?';
+    try {
+      process = readFileSync(`/proc/${each}/comm`, 'utf8').trim();
+      for (const thread of readdirSync(`/proc/${each}/task`)) {
+        const stat = readFileSync(`/proc/${each}/task/${thread}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const [utime, stime] = stat.slice(stat.lastIndexOf(')') + 2).split(' ').slice(11, 13).map(Number);
+        const key = `${process}/${thread === String(each) ? 'main' : name}`;
+        times.set(key, (times.get(key) ?? 0) + ((utime + stime) * 1000) / CLOCK_TICKS);
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return times;
+}
+
+/** The threads that took most CPU time between two readings of threadCpuMs, per `count` actions. */
+function busiestThreads(before, after, count) {
+  const spent = [...after].map(([key, ms]) => [key, ms - (before.get(key) ?? 0)]).filter(([, ms]) => ms > 0);
+  const total = spent.reduce((sum, [, ms]) => sum + ms, 0);
+  const top = spent.sort((a, b) => b[1] - a[1]).slice(0, 8).map(([key, ms]) => `${key} ${(ms / count).toFixed(2)}`);
+  return `${(total / count).toFixed(2)} ms a call: ${top.join(', ')}`;
 }
 
 /** The program's cache as the bench's generator wrote it, in the data folder it reads. */
@@ -201,8 +231,9 @@ function logSlowEdits(edits, editEvents, editStarts) {
   const order = edits.map((_, i) => i).sort((a, b) => edits[a] - edits[b]);
   const trace = readTrace();
   const describe = (i) => {
-    const parts = editEvents[i].map(([name, came, done]) =>
-      `${name} came at ${came.toFixed(0)}, handled by ${done === null ? '?' : done.toFixed(0)}`);
+    const parts = editEvents[i].map(([name, came, done, settled]) =>
+      `${name} came at ${came.toFixed(0)}, handled by ${done === null ? '?' : done.toFixed(0)}` +
+      (settled === undefined ? '' : `, its microtasks done by ${settled.toFixed(0)}`));
     const hops = trace ? `; the program's hops: ${tracedHops(trace, editStarts[i], edits[i])}` : '';
     return `${edits[i].toFixed(0)} ms (edit ${i + 1} of ${edits.length}): ${parts.length > 0 ? parts.join('; ') : 'no event before the answer'}${hops}`;
   };
@@ -211,24 +242,13 @@ function logSlowEdits(edits, editEvents, editStarts) {
   for (const i of order.slice(from).reverse()) log(`bridge: a slow edit, ${describe(i)}`);
 }
 
-async function bridgeRoundTrips(session) {
+async function bridgeRoundTrips(session, pid) {
   await session.command('POST', '/timeouts', { script: LONG });
-  const answer = await session.executeAsync(
-    `const [calls, done] = arguments;
+  // The whole list through the bridge first; the tasks it holds are the ones edited after.
+  const read = await session.executeAsync(
+    `const [done] = arguments;
      const bridge = window.__QUORVEL__;
      const pause = () => new Promise((next) => setTimeout(next, 10));
-     // The events that reach the page while an edit is under way, each as [name, when it came, when
-     // the page's own listeners were done with it], in ms from the invoke: capture listeners on the
-     // window run before the page's, the others after them.
-     let events = null;
-     let start = 0;
-     const note = (at) => (event) => {
-       if (!events) return;
-       if (at === 0) events.push([event.detail.event, performance.now() - start, null]);
-       else if (events.length > 0) events[events.length - 1][2] = performance.now() - start;
-     };
-     window.addEventListener('quorvel-event', note(0), true);
-     window.addEventListener('quorvel-event', note(1));
      (async () => {
        const snapshots = [];
        let snapshot = null;
@@ -239,13 +259,60 @@ async function bridgeRoundTrips(session) {
          await pause();
        }
        const writable = new Set(snapshot.lists.filter((l) => !l.readOnly).map((l) => l.id));
-       const ids = snapshot.tasks.filter((t) => writable.has(t.listId)).map((t) => t.id);
-       if (ids.length === 0) throw new Error('no writable task');
+       window.__benchIds = snapshot.tasks.filter((t) => writable.has(t.listId)).map((t) => t.id);
+       if (window.__benchIds.length === 0) throw new Error('no writable task');
+       return { snapshots };
+     })().then(done, (error) => done({ error: String(error) }));`);
+  if (read.error) throw new Error(`the bridge calls failed: ${read.error}`);
+  const cpuBefore = threadCpuMs(pid);
+  const answer = await session.executeAsync(
+    `const [calls, done] = arguments;
+     const bridge = window.__QUORVEL__;
+     const ids = window.__benchIds;
+     const pause = () => new Promise((next) => setTimeout(next, 10));
+     // The events that reach the page while an edit is under way, each as [name, when it came, when
+     // the page's own listeners were done with it], in ms from the invoke: capture listeners on the
+     // window run before the page's, the others after them.
+     let events = null;
+     let start = 0;
+     const note = (at) => (event) => {
+       if (!events) return;
+       if (at === 0) events.push([event.detail.event, performance.now() - start, null]);
+       else if (events.length > 0) {
+         const last = events[events.length - 1];
+         last[2] = performance.now() - start;
+         // After the script that delivered it: what the page's listeners left for its microtasks
+         // (a store's subscribers drawn at once) is done by then.
+         queueMicrotask(() => {
+           last[3] = performance.now() - start;
+         });
+       }
+     };
+     window.addEventListener('quorvel-event', note(0), true);
+     window.addEventListener('quorvel-event', note(1));
+     // What the page changed in its document for each edit (until the next edit): the records of
+     // its changes and the elements they touched.
+     let records = 0;
+     const touched = new Set();
+     const watch = new MutationObserver((list) => {
+       records += list.length;
+       for (const each of list) touched.add(each.target);
+     });
+     watch.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+     (async () => {
        const edits = [];
        const editStarts = [];
        const editEvents = [];
        const status = [];
+       const changed = [];
+       const elements = [];
        for (let i = 0; i < calls + 10; i += 1) {
+         if (i > 10) {
+           changed.push(records);
+           elements.push(touched.size);
+         }
+         records = 0;
+         touched.clear();
          start = performance.now();
          events = [];
          await bridge.invoke('update_task', { id: ids[(i * 7919) % ids.length], patch: { summary: 'Edited title ' + i } });
@@ -261,8 +328,15 @@ async function bridgeRoundTrips(session) {
          if (i >= 10) status.push(performance.now() - start);
          await pause();
        }
-       return { edits, editStarts, editEvents, status, snapshots };
+       watch.disconnect();
+       return { edits, editStarts, editEvents, status, changed, elements };
      })().then(done, (error) => done({ error: String(error) }));`, BRIDGE_CALLS);
+  answer.snapshots = read.snapshots;
+  log(`bridge: the edits' CPU time, in the program and its web processes, thread by thread: ${busiestThreads(cpuBefore, threadCpuMs(pid), BRIDGE_CALLS)}`);
+  if (!answer.error) {
+    log(`bridge: the page's document per edit, median and most: ${median(answer.changed)} and ${Math.max(...answer.changed)} ` +
+      `changes, touching ${median(answer.elements)} and ${Math.max(...answer.elements)} nodes`);
+  }
   if (answer.error) throw new Error(`the bridge calls failed: ${answer.error}`);
   figure('program.bridge_ms', median(answer.edits));
   figure('program.bridge_p99_ms', percentile(answer.edits, 99));
@@ -396,7 +470,7 @@ async function main() {
         log(`PSS in MiB: ${parts.join(', ')}`);
         if (i === starts) {
           log('bridge round trips');
-          await bridgeRoundTrips(started.session);
+          await bridgeRoundTrips(started.session, started.pid);
           log('quick add');
           await quickAdd(starts);
         }

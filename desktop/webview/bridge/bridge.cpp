@@ -19,6 +19,7 @@
 #include "capability.hpp"
 #include "pages/app_pages.hpp"
 #include "text/text.hpp"
+#include "trace/call_trace.hpp"
 #include "webview_log.hpp"
 
 namespace quorvel {
@@ -131,6 +132,7 @@ struct Bridge::Core {
     const std::optional<std::string> ascii = ascii_json(json);
     const std::string& text = ascii ? *ascii : json;
     reply_text(reply, context, text);
+    trace_hop("answer sent");
   }
 
   // The posts of answers, counted in the order of the events (see EventOrder).
@@ -147,6 +149,7 @@ struct Bridge::Core {
   }
 
   void take_call(ViewLink& link, JSCValue* message, WebKitScriptMessageReply* reply) {
+    trace_hop("call taken");
     if (!link.shows_app_page()) {
       const char* uri = webkit_web_view_get_uri(link.view);
       tasks_core::log_warn(kWebviewLog, "refused a call from a page that is not the program's: {}", uri ? uri : "");
@@ -225,6 +228,7 @@ struct Bridge::Core {
   // On the main thread, as a batch's flush: each view receives, in one call, the events of the
   // oldest batch it is a recipient of.
   void flush() {
+    trace_hop("flush");
     EventOrder::Batch batch = order->take_oldest();
     std::map<std::string, std::vector<PageEvent>> by_view;
     for (EventOrder::Event& each : batch.events) {
@@ -245,6 +249,7 @@ struct Bridge::Core {
       const auto it = views.find(label);
       if (it != views.end()) deliver_events(it->second->view, page_events);
     }
+    trace_hop("events sent");
   }
 };
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <utility>
 
+#include "trace/call_trace.hpp"
+
 namespace quorvel {
 
 std::uint64_t PendingCalls::add(Send send) {
@@ -28,6 +30,7 @@ struct AnswerRoute::Shared {
   std::atomic<bool> answered{false};
 
   void deliver(BridgeReply reply) {
+    trace_hop("answer posted");
     post([calls = calls, id = id, reply = std::move(reply)] {
       if (auto table = calls.lock()) table->complete(id, reply);
     });

@@ -1,6 +1,6 @@
 // The add bar: one typed line becomes a task in the list the line, the view or the picker names,
 // with the defaults the view implies. A refused task gives its line back to the field.
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import { Plus } from 'lucide-react';
 import { toast } from 'sonner';
 import { Kbd } from '@/components/ui/kbd';
@@ -23,7 +23,8 @@ function scrollToTask(id: string): void {
   requestAnimationFrame(() => document.querySelector(`[data-task-id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: 'nearest' }));
 }
 
-export function AddBar({ dueOn }: AddBarProps) {
+// Drawn again only when its own state or what it reads from the store changes, not with the list around it.
+export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
   const view = useUi((s) => s.view);
   const lists = useUi((s) => s.lists);
   const savedSearches = useUi((s) => s.savedSearches);
@@ -119,4 +120,4 @@ export function AddBar({ dueOn }: AddBarProps) {
       {parseFoundMore(fields) && <AddBarChips fields={fields} target={target} now={now} />}
     </div>
   );
-}
+});

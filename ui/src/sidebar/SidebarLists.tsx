@@ -1,4 +1,5 @@
 // The sidebar's task lists: "New list", each list with its dot, count and shortcut, "Rename…".
+import { useMemo } from 'react';
 import { Plus } from 'lucide-react';
 import { shownKeys } from '@/actions/action';
 import { windowAction } from '@/actions/page-actions';
@@ -13,6 +14,11 @@ import { useListCounts } from './use-sidebar-counts';
 
 export function SidebarLists({ view, lists }: { view: string; lists: readonly TaskList[] }) {
   const counts = useListCounts();
+  // The same entries while the counts, the lists and the view stay (see SidebarViews).
+  return useMemo(() => <ListEntries view={view} lists={lists} counts={counts} />, [view, lists, counts]);
+}
+
+function ListEntries({ view, lists, counts }: { view: string; lists: readonly TaskList[]; counts: Record<string, number> }) {
   const store = uiStore.getState;
   return (
     <section aria-label="Lists">

@@ -1,4 +1,5 @@
 // The sidebar's saved searches (only when there are some), with "Edit…" and "Remove".
+import { useMemo } from 'react';
 import { Search } from 'lucide-react';
 import { ContextMenuItem, ContextMenuSeparator } from '@/components/ui/context-menu';
 import type { SavedSearch } from '@/logic/views';
@@ -9,6 +10,11 @@ import { useSearchCounts } from './use-sidebar-counts';
 
 export function SidebarSearches({ view, searches }: { view: string; searches: readonly SavedSearch[] }) {
   const counts = useSearchCounts();
+  // The same entries while the counts, the searches and the view stay (see SidebarViews).
+  return useMemo(() => <SearchEntries view={view} searches={searches} counts={counts} />, [view, searches, counts]);
+}
+
+function SearchEntries({ view, searches, counts }: { view: string; searches: readonly SavedSearch[]; counts: Record<string, number> }) {
   if (searches.length === 0) return null;
   const store = uiStore.getState;
   return (

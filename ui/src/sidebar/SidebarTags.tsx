@@ -1,5 +1,5 @@
 // The sidebar's tags (only when a task has one), folding away; the open state is remembered.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { ChevronRight, Hash } from 'lucide-react';
 import { ContextMenuItem, ContextMenuSeparator } from '@/components/ui/context-menu';
 import { cn } from '@/lib/cn';
@@ -12,6 +12,11 @@ import { useTagCounts } from './use-sidebar-counts';
 
 export function SidebarTags({ view }: { view: string }) {
   const tags = useTagCounts();
+  // The same entries while the counts and the view stay (see SidebarViews).
+  return useMemo(() => <TagEntries view={view} tags={tags} />, [view, tags]);
+}
+
+function TagEntries({ view, tags }: { view: string; tags: readonly { tag: string; count: number }[] }) {
   const [open, setOpen] = useState(() => readPref<boolean>('sidebar-tags', true) !== false);
   if (tags.length === 0) return null;
   const store = uiStore.getState;

@@ -20,21 +20,23 @@ const icons: Record<IndicatorKind, React.ReactNode> = {
 };
 
 export function SyncIndicator() {
-  const status = useUi((s) => s.status);
-  const lastSync = useUi((s) => s.lastSync);
   const [now, setNow] = useState(() => new Date());
   useEffect(() => {
     const timer = setInterval(() => setNow(new Date()), INDICATOR_REDRAW_MS);
     return () => clearInterval(timer);
   }, []);
-  const row = syncIndicatorRow(status, lastSync, now);
+  // What it shows, as texts: a status that shows the same (an edit's new count of changes while a
+  // sign-in is needed) draws nothing again.
+  const kind = useUi((s) => syncIndicatorRow(s.status, s.lastSync, now).kind);
+  const text = useUi((s) => syncIndicatorRow(s.status, s.lastSync, now).text);
+  const tooltip = useUi((s) => syncIndicatorTooltip(s.status));
   return (
     <Tooltip>
       <TooltipTrigger asChild>
         <button
           type="button"
           data-slot="sync-indicator"
-          data-state={row.kind}
+          data-state={kind}
           {...liveStateProps}
           className={cn('flex min-w-0 flex-1 items-center gap-2 rounded-md px-2 py-1.5 text-left text-xs text-muted-foreground hover:bg-sidebar-accent/60 [&_svg]:size-4 [&_svg]:shrink-0')}
           onClick={() => {
@@ -43,11 +45,11 @@ export function SyncIndicator() {
             else void state.sync(true);
           }}
         >
-          {icons[row.kind]}
-          <span className="truncate">{row.text}</span>
+          {icons[kind]}
+          <span className="truncate">{text}</span>
         </button>
       </TooltipTrigger>
-      <TooltipContent side="top">{syncIndicatorTooltip(status)}</TooltipContent>
+      <TooltipContent side="top">{tooltip}</TooltipContent>
     </Tooltip>
   );
 }

@@ -1,6 +1,6 @@
 // The task list header: title and subtitle, the sidebar buttons, the search field (behind a toggle
 // on narrow windows), "Save search", the sort menu, the completed toggle and "More options".
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import { BookmarkPlus, Eye, EyeOff, Search } from 'lucide-react';
 import { shownKeys } from '@/actions/action';
 import { windowAction } from '@/actions/page-actions';
@@ -43,7 +43,8 @@ function TitleLine({ title }: { title: ViewTitle }) {
 
 const showCompletedAction = windowAction('show-completed');
 
-export function TaskListHeader({ view, title, subtitle, sort, listView, moreOptions, onLeaveSearch }: TaskListHeaderProps) {
+// Drawn again only when what it shows changes: an edit of a task elsewhere in the list leaves it as it is.
+export const TaskListHeader = memo(function TaskListHeader({ view, title, subtitle, sort, listView, moreOptions, onLeaveSearch }: TaskListHeaderProps) {
   const narrow = useNarrowWindow();
   const search = useUi((s) => s.search);
   const showCompleted = useUi((s) => s.showCompleted);
@@ -156,4 +157,4 @@ export function TaskListHeader({ view, title, subtitle, sort, listView, moreOpti
       {narrow && fieldShown && searchField}
     </header>
   );
-}
+});

@@ -1,6 +1,6 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
-import { useCallback, useDeferredValue, useMemo } from 'react';
+import { useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef } from 'react';
 import { bindingsOf } from '@/actions/action';
 import { selectedTask } from '@/actions/list-moves';
 import { listAction, listActions, taskActions } from '@/actions/page-actions';
@@ -58,7 +58,7 @@ export function TaskListView() {
   const listId = viewPart(view, 'list:');
   const list = listId === null ? undefined : lists.find((l) => l.id === listId);
   const readOnly = list?.readOnly === true;
-  const title = viewTitle(view, lists, savedSearches);
+  const title = useMemo(() => viewTitle(view, lists, savedSearches), [view, lists, savedSearches]);
   // Counted once per set of sections, not at each keystroke's drawing of the search field.
   const openCount = useMemo(() => (firstPart ? null : openRowCount(sections, new Date())), [sections, firstPart]);
   const subtitle = viewSubtitle({ view, savedSearches, count: openCount, readOnly, now: new Date() });
@@ -75,6 +75,13 @@ export function TaskListView() {
   const bindings = useMemo(() => [...bindingsOf(listActions, () => sections), ...bindingsOf(taskActions, selectedTask)], [sections]);
   useKeyBindings(bindings, !firstPart);
   const deleteSelected = useCallback(() => listAction('delete').run(sections), [sections]);
+  // The header's handler reads the sections shown when it runs: a new set of sections (an edit of
+  // a task in the view) leaves the header as it is.
+  const shown = useRef(sections);
+  useLayoutEffect(() => {
+    shown.current = sections;
+  }, [sections]);
+  const leaveSearch = useCallback(() => listAction('select-next').run(shown.current), []);
 
   return (
     <section data-slot="task-list" aria-label={title.text} className="flex h-full min-h-0 flex-col">
@@ -85,7 +92,7 @@ export function TaskListView() {
         sort={sort}
         listView={listId !== null}
         moreOptions={moreOptions}
-        onLeaveSearch={() => listAction('select-next').run(sections)}
+        onLeaveSearch={leaveSearch}
       />
       {!readOnly && <AddBar />}
       <TaskSections
