@@ -184,6 +184,10 @@ def main():
     row("  frames / frames later than 25 ms", None if get("page.scroll.frames") is None else
         f"{get('page.scroll.frames'):.0f} / {get('page.scroll.slow_frames'):.0f}", "{}")
     row("  rows drawn at most (of the tasks)", get("page.rows_drawn"), "{:.0f}")
+    # The long frames of a scroll are the engine's full collections, fed by each frame's garbage.
+    row("  full collections over the scroll", get("page.scroll.full_collections"), "{:.0f}")
+    row("  allocated per frame: engine heap / script heap", None if get("page.scroll.engine_kb_per_frame") is None else
+        f"{get('page.scroll.engine_kb_per_frame'):.0f} / {get('page.scroll.script_kb_per_frame') or 0:.0f} kB", "{}")
     row("page: first rows drawn after navigation (fake bridge)", get("page.first_rows_ms"), "{:.0f} ms")
     not_here = "not measured (needs the program under Xvfb)"
     row("bridge round trip from the page (update_task), real program: median", get("program.bridge_ms"),

@@ -1,8 +1,9 @@
 // Figures of the built page at 10,000 tasks in Chromium with the fake bridge: the page's half of
 // a "changes" event with one title changed, reading and applying the whole snapshot (as at start
 // and after a gap), the keystrokes of a word typed into the search filter
-// and into the detail pane's title, and scrolling the whole list. Run by `npm run bench`
-// (scripts/bench.sh), never by the test command.
+// and into the detail pane's title, and scrolling the whole list (with what the page allocates per
+// frame meanwhile and the engine's full collections over it, which make its long frames). Run by
+// `npm run bench` (scripts/bench.sh), never by the test command.
 //
 // QUORVEL_BENCH_SNAPSHOT: a snapshot JSON file written by the program's own code (the bench's
 // generator); without it the tasks are generated here. QUORVEL_BENCH_RESULTS: a folder that
@@ -140,6 +141,101 @@ async function typedWord(page: Page, name: string, word: string): Promise<{ medi
     cpu.push(times.longestCpu);
   }
   return { median: median(longest), max: Math.max(...longest), medianCpu: median(cpu), maxCpu: Math.max(...cpu) };
+}
+
+interface ScrollFrames {
+  count: number;
+  slow: number;
+  longestGap: number;
+  rows: number;
+}
+
+/** Scrolls the whole list, a screen per frame, top to bottom: the frames' count, slow ones, longest gap and the most rows drawn at once. */
+function scrolledWhole(page: Page): Promise<ScrollFrames> {
+  return page.evaluate(
+    () =>
+      new Promise<ScrollFrames>((resolve) => {
+        const box = document.querySelector<HTMLElement>('[data-slot="task-listbox"]')!;
+        box.scrollTop = 0;
+        const gaps: number[] = [];
+        let last = 0;
+        let rows = 0;
+        const step = (now: number) => {
+          if (last) gaps.push(now - last);
+          last = now;
+          rows = Math.max(rows, box.querySelectorAll('[role="option"]').length);
+          if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) {
+            resolve({ count: gaps.length, slow: gaps.filter((g) => g > 25).length, longestGap: Math.max(...gaps), rows });
+            return;
+          }
+          box.scrollTop += box.clientHeight;
+          requestAnimationFrame(step);
+        };
+        requestAnimationFrame(step);
+      }),
+  );
+}
+
+/** Frames of each run `scrollGarbage` measures: the engine reports its heap's growth in steps, so a short run reads too little. */
+const GARBAGE_FRAMES = 150;
+
+/**
+ * What the page allocates per frame while the list scrolls a screen a frame, in kB: in the engine's
+ * own heap (where laid-out rows, their styles and fragments live) and in the script's heap. From
+ * three places in the list, each run starting right after a full collection; the medians.
+ */
+async function scrollGarbage(page: Page): Promise<{ engine: number; script: number }> {
+  const session = await page.context().newCDPSession(page);
+  await session.send('HeapProfiler.enable');
+  const engine: number[] = [];
+  const script: number[] = [];
+  for (const at of [0.1, 0.4, 0.7]) {
+    await page.evaluate(
+      (at) =>
+        new Promise((resolve) => {
+          const box = document.querySelector<HTMLElement>('[data-slot="task-listbox"]')!;
+          box.scrollTop = box.scrollHeight * at;
+          requestAnimationFrame(() => requestAnimationFrame(resolve));
+        }),
+      at,
+    );
+    await session.send('HeapProfiler.collectGarbage');
+    const before = await session.send('Runtime.getHeapUsage');
+    await page.evaluate(
+      (frames) =>
+        new Promise((resolve) => {
+          const box = document.querySelector<HTMLElement>('[data-slot="task-listbox"]')!;
+          let left = frames;
+          const step = () => {
+            if (left-- === 0) return resolve(undefined);
+            box.scrollTop += box.clientHeight;
+            requestAnimationFrame(step);
+          };
+          requestAnimationFrame(step);
+        }),
+      GARBAGE_FRAMES,
+    );
+    const after = await session.send('Runtime.getHeapUsage');
+    engine.push((after.embedderHeapUsedSize - before.embedderHeapUsedSize) / GARBAGE_FRAMES / 1000);
+    script.push((after.usedSize - before.usedSize) / GARBAGE_FRAMES / 1000);
+  }
+  await session.detach();
+  return { engine: median(engine), script: median(script) };
+}
+
+/** The engine's full (mark-compact) collections over one more scroll of the whole list, from its trace. */
+interface TraceEvent {
+  name: string;
+  ph: string;
+}
+
+async function scrollCollections(page: Page): Promise<number> {
+  const browser = page.context().browser()!;
+  await browser.startTracing(page, { categories: ['disabled-by-default-v8.gc'] });
+  await scrolledWhole(page);
+  const parsed = JSON.parse((await browser.stopTracing()).toString('utf8')) as { traceEvents: TraceEvent[] } | TraceEvent[];
+  const events = Array.isArray(parsed) ? parsed : parsed.traceEvents;
+  return events.filter((e) => e.ph === 'X' && e.name === 'V8.GC_MARK_COMPACTOR').length;
 }
 
 it('measures the page at 10,000 tasks', async () => {
@@ -286,30 +382,9 @@ it('measures the page at 10,000 tasks', async () => {
   }
 
   // Scrolling the whole list, a screen per frame, top to bottom.
-  let frames: { count: number; slow: number; longestGap: number; rows: number } = { count: 0, slow: 0, longestGap: 0, rows: 0 };
+  let frames: ScrollFrames = { count: 0, slow: 0, longestGap: 0, rows: 0 };
   const scrolled = await tracedLongestTask(page, 'scroll', async () => {
-    frames = await page.evaluate(
-      () =>
-        new Promise<{ count: number; slow: number; longestGap: number; rows: number }>((resolve) => {
-          const box = document.querySelector<HTMLElement>('[data-slot="task-listbox"]')!;
-          box.scrollTop = 0;
-          const gaps: number[] = [];
-          let last = 0;
-          let rows = 0;
-          const step = (now: number) => {
-            if (last) gaps.push(now - last);
-            last = now;
-            rows = Math.max(rows, box.querySelectorAll('[role="option"]').length);
-            if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) {
-              resolve({ count: gaps.length, slow: gaps.filter((g) => g > 25).length, longestGap: Math.max(...gaps), rows });
-              return;
-            }
-            box.scrollTop += box.clientHeight;
-            requestAnimationFrame(step);
-          };
-          requestAnimationFrame(step);
-        }),
-    );
+    frames = await scrolledWhole(page);
   });
   figure('page.scroll.longest_task_ms', scrolled.longest);
   figure('page.scroll.longest_task_cpu_ms', scrolled.longestCpu);
@@ -317,6 +392,12 @@ it('measures the page at 10,000 tasks', async () => {
   figure('page.scroll.slow_frames', frames.slow);
   figure('page.scroll.longest_frame_gap_ms', frames.longestGap);
   figure('page.rows_drawn', frames.rows);
+  // What feeds the long frames of a scroll: the engine's full collections, and the garbage of
+  // each frame they collect.
+  const garbage = await scrollGarbage(page);
+  figure('page.scroll.engine_kb_per_frame', garbage.engine);
+  figure('page.scroll.script_kb_per_frame', garbage.script);
+  figure('page.scroll.full_collections', await scrollCollections(page));
 
   const results = process.env.QUORVEL_BENCH_RESULTS;
   if (results) appendFileSync(join(results, 'page.tsv'), figures.map(([k, v]) => `${k}\t${v}\n`).join(''));
