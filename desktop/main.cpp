@@ -8,6 +8,7 @@
 #include "platform/memory.hpp"
 #include "shell/start/command_line.hpp"
 #include "shell/start/program_start.hpp"
+#include "trace/call_trace.hpp"
 
 namespace quorvel {
 namespace {
@@ -44,6 +45,7 @@ int process_entry(int argc, char** argv) {
 }  // namespace quorvel
 
 int main(int argc, char** argv) {
+  quorvel::trace_hop("start");
   // Before anything allocates much or starts a thread: the store is the program's largest holding.
   tasks_core::platform::tune_allocator();
   return quorvel::process_entry(argc, argv);

@@ -69,6 +69,10 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR
 chmod 700 "$session_dir" "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none
+# Nor an accessibility bus: WebKit would have this private session bus start one (its launcher, a
+# second bus and the registry) at every program's start and wait for it on the program's main
+# thread, seconds on a busy machine. It finds none at this address and goes on without.
+export AT_SPI_BUS_ADDRESS="unix:path=$session_dir/no-accessibility-bus"
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 
 status=0

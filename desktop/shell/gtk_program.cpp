@@ -34,6 +34,7 @@
 #include "main_loop_trace.hpp"
 #include "pages/asset_table.hpp"
 #include "pages/page_recovery.hpp"
+#include "pages/page_starts.hpp"
 #include "pages/web_session.hpp"
 #include "pages/webview_factory.hpp"
 #include "pages/window_icon.hpp"
@@ -56,6 +57,7 @@
 #include "shell/windows/tray_events.hpp"
 #include "shell/windows/window_events.hpp"
 #include "store/cache_file.hpp"
+#include "trace/call_trace.hpp"
 #include "update/program_updater.hpp"
 #include "update/restart.hpp"
 #include "x11_display.hpp"
@@ -128,13 +130,56 @@ struct Program {
   std::shared_ptr<ShortcutService> shortcut;
   std::shared_ptr<AppIndicatorTray> tray;
   std::optional<ShellApp> shell;
+  // The views' first pages load one at a time.
+  PageStarts page_starts;
+  // The main window's view while its page waits for the quick-add box's (see start_main_page_later).
+  WebKitWebView* waiting_main_page = nullptr;
 
-  GtkWidget* view(const std::string& label) {
-    WebKitWebView* view = create_webview(*session, *bridge, label);
+  GtkWidget* view(const std::string& label, PageStart start = PageStart::Now) {
+    WebKitWebView* view = create_webview(*session, *bridge, label, {}, PageStart::Later);
     recover_crashed_pages(view, label, [this](const std::string& lost) {
       if (shell) window_page_lost(*shell, lost);
     });
+    if (start == PageStart::Now) page_starts.start(view);
     return GTK_WIDGET(view);
+  }
+
+  // A start for the quick-add box alone (the main window stays hidden): the main window's page
+  // starts loading once the box's page has reported ready, has failed or has lost its web process,
+  // or once the main window is shown, whichever comes first. Both pages share one web process:
+  // until then the box's page has it to itself, instead of waiting behind the main window's much
+  // larger page.
+  void start_main_page_later(WebKitWebView* main_view) {
+    waiting_main_page = main_view;
+    g_signal_connect_swapped(main_view, "map", G_CALLBACK(+[](Program* program) { program->start_main_page(); }), this);
+  }
+  void start_main_page() {
+    if (WebKitWebView* view = std::exchange(waiting_main_page, nullptr)) page_starts.start(view);
+  }
+  // The box's page can no longer report ready: the main window's page waits no longer.
+  void watch_box_page(WebKitWebView* box_view) {
+    if (!waiting_main_page) return;
+    g_signal_connect_swapped(box_view, "load-failed", G_CALLBACK(+[](Program* program) -> gboolean {
+                               program->start_main_page();
+                               return FALSE;
+                             }),
+                             this);
+    g_signal_connect_swapped(box_view, "web-process-terminated",
+                             G_CALLBACK(+[](Program* program) { program->start_main_page(); }), this);
+  }
+  GtkWidget* box_view() {
+    GtkWidget* made = view(std::string(kQuickAddWindow));
+    watch_box_page(WEBKIT_WEB_VIEW(made));
+    return made;
+  }
+  // The box's view made at the start, before its window (held until the window takes it).
+  GtkWidget* early_box_view = nullptr;
+  GtkWindow* build_box_window() {
+    const bool held = early_box_view != nullptr;
+    GtkWidget* made = held ? std::exchange(early_box_view, nullptr) : box_view();
+    GtkWindow* window = build_quick_add_window(made);
+    if (held) g_object_unref(made);
+    return hold_window(kQuickAddWindow, window);
   }
 
   // Hands a window's events to the program's window-event hook: a close request (which goes
@@ -224,6 +269,7 @@ struct Program {
 
   // The primary's own start: web views, the main window (hidden), the setup step.
   void start() {
+    trace_hop("start build");
     auto data_dir = application_data_dir(*environment);
     if (!data_dir.ok()) fatal_stop(tasks_core::core_error_message(data_dir.error()));
     StorePreload store_preload(*data_dir / tasks_core::kCacheFileName);
@@ -246,20 +292,30 @@ struct Program {
       return main->post(std::move(task)).ok();
     };
     bridge = std::make_unique<Bridge>(
-        BridgeOptions{std::string(config.identity.version), [this](BridgeCall call) { commands(std::move(call)); },
+        BridgeOptions{std::string(config.identity.version),
+                      [this](BridgeCall call) {
+                        if (call.name == "window_ready" && call.window == kQuickAddWindow) start_main_page();
+                        commands(std::move(call));
+                      },
                       post, [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); }});
     events = std::make_shared<BridgeEventSink>(*bridge);
     // The main window's view first: its web process starts and loads the page while the rest of
-    // the program is built (the page's calls wait for the run loop, which starts after).
-    GtkWidget* main_view = view(std::string(kMainWindow));
+    // the program is built (the page's calls wait for the run loop, which starts after). On a start
+    // for the quick-add box alone the page waits for the box's.
+    const bool box_alone = flags.quick_add && !flags.show;
+    GtkWidget* main_view = view(std::string(kMainWindow), box_alone ? PageStart::Later : PageStart::Now);
+    if (box_alone) {
+      start_main_page_later(WEBKIT_WEB_VIEW(main_view));
+      // The box's page starts now, with the web process, while the rest of the program is built.
+      early_box_view = GTK_WIDGET(g_object_ref_sink(box_view()));
+    }
     // Before the first window: each window takes it when it is made.
     (void)set_default_window_icon(config.default_window_icon);
     updater = make_program_updater(*environment, std::make_shared<GioPackageInstaller>());
     update_calls = update_call_handler(updater.get(), restart, *exit, *events, runtime);
 
-    windows = std::make_shared<GtkWindows>(
-        [this] { return hold_window(kQuickAddWindow, build_quick_add_window(view(std::string(kQuickAddWindow)))); },
-        [this](std::string_view label) { (void)window_state->save(label); });
+    windows = std::make_shared<GtkWindows>([this] { return build_box_window(); },
+                                           [this](std::string_view label) { (void)window_state->save(label); });
     window_state = std::make_shared<GtkWindowState>(*data_dir / std::string(kWindowStateFileName),
                                                     [this](std::string_view label) { return windows->window(label); });
     tray = std::make_shared<AppIndicatorTray>(
@@ -320,6 +376,7 @@ struct Program {
     gtk_widget_realize(GTK_WIDGET(main));
     if (auto set_up = setup(*shell, flags, &store_preload); !set_up.ok())
       fatal_stop(tasks_core::core_error_message(set_up.error()));
+    trace_hop("start set up");
   }
 
   // The loop has ended: nothing reaches the main thread any more, requests still waiting for a
@@ -433,6 +490,7 @@ int run_desktop(const AppConfig& config, const LaunchFlags& flags, int argc, cha
     g_application_set_flags(application,
                             GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
   }
+  trace_hop("start registered");
   trace_main_loop_busy(nullptr);
   const int status = g_application_run(application, argc, argv);
   const int code = program.started ? program.exit->code() : status;

@@ -1,4 +1,4 @@
-// Timestamps of the hops a page's call and its events make through the program's threads, for finding where a slow round trip waits: written only when QUORVEL_CALL_TRACE names a file.
+// Timestamps of the steps of a start and of the hops a page's call and its events make through the program's threads, for finding where a slow start or round trip waits: written only when QUORVEL_CALL_TRACE names a file.
 #pragma once
 
 #include <string_view>

@@ -84,6 +84,12 @@ TEST_F(ProgramWindow, HiddenStartsStayHiddenAndSecondStartsHandTheirArgumentsOve
 TEST_F(ProgramWindow, AQuickAddStartOpensTheBoxAndLeavesTheMainWindowHidden) {
   Program program(home_, {"--quick-add"});
   ASSERT_TRUE(eventually([&] { return visible_window(program.pid(), "Quick add.*").has_value(); }));
+  // The main window's page loads all the same, only after the box's has reported.
+  const std::string box_ready = "the page of the quick-add window is ready";
+  const std::string main_ready = "the page of the main window is ready";
+  ASSERT_TRUE(eventually([&] { return log_text(home_.log_dir()).find(main_ready) != std::string::npos; }));
+  const std::string log = log_text(home_.log_dir());
+  EXPECT_LT(log.find(box_ready), log.find(main_ready));
   EXPECT_EQ(second_start({"--hidden"}), 0);
   EXPECT_FALSE(visible_window(program.pid()));
   EXPECT_EQ(second_start({"--quit"}), 0);

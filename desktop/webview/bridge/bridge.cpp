@@ -264,6 +264,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new page has replaced the old one: its subscriptions went with it.
   auto* link = static_cast<ViewLink*>(data);
+  if (call_trace_on()) trace_hop("page load", link->label + " " + std::to_string(static_cast<int>(event)));
   if (event == WEBKIT_LOAD_COMMITTED) link->core->subscriptions.clear(link->label);
 }
 

@@ -9,6 +9,7 @@
 #include "bridge/page_json.hpp"
 #include "pages/app_pages.hpp"
 #include "pages/mime_types.hpp"
+#include "trace/call_trace.hpp"
 #include "webview_log.hpp"
 
 namespace quorvel {
@@ -102,6 +103,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  trace_hop("page asks", path ? path : "");
   if (!uri || !is_app_uri(uri) || (method && g_strcmp0(method, "GET") != 0)) {
     fail_request(request, "no such page");
     return;

@@ -5,7 +5,8 @@
 
 namespace quorvel {
 
-WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open) {
+WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::string& label, OpenLink open,
+                              PageStart start) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   const std::string channel(kBridgeChannel);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel.c_str(), nullptr);
@@ -37,8 +38,10 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
   webkit_user_content_manager_add_script(manager, user_script);
   webkit_user_script_unref(user_script);
   g_object_unref(manager);
-  webkit_web_view_load_uri(view, app_page_uri("/index.html").c_str());
+  if (start == PageStart::Now) load_program_page(view);
   return view;
 }
+
+void load_program_page(WebKitWebView* view) { webkit_web_view_load_uri(view, app_page_uri("/index.html").c_str()); }
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "shell/quick_add/quick_add_position.hpp"
 #include "shell/windows/main_window.hpp"
+#include "trace/call_trace.hpp"
 
 namespace quorvel {
 
@@ -30,6 +31,7 @@ void create_quick_add_window(const ShellApp& app, AppState& state) {
     place_quick_add(app);
   }
   state.quick_add_creating = false;
+  trace_hop("start quick-add window");
 }
 
 bool shown(const ShellApp& app, std::string_view label) {
@@ -73,6 +75,7 @@ void place_quick_add(const ShellApp& app) {
 
 void open_quick_add(const ShellApp& app) {
   tasks_core::log_info(kLogTarget, "opening quick add");
+  trace_hop("quick-add open");
   std::shared_ptr<AppState> state = registered_state(app);
   if (!state) return;
   if (app.shell().windows->exists(kQuickAddWindow)) {
@@ -90,6 +93,7 @@ void open_quick_add(const ShellApp& app) {
 
 void present_quick_add(const ShellApp& app) {
   const ShellPort& shell = app.shell();
+  trace_hop("quick-add shown");
   (void)shell.events->emit_to(EventTarget::QuickAdd, std::string(kQuickAddOpenEvent), nullptr);
   (void)shell.windows->show(kQuickAddWindow);
   (void)shell.windows->set_focus(kQuickAddWindow);
@@ -121,6 +125,7 @@ void hide_quick_add(const ShellApp& app) {
 void window_ready(const ShellApp& app, std::string_view label) {
   std::shared_ptr<AppState> state = registered_state(app);
   if (!state) return;
+  trace_hop("page ready", label);
   if (label == kQuickAddWindow || label == kMainWindow)
     tasks_core::log_info(kLogTarget, "the page of the {} window is ready", label);
   if (label == kQuickAddWindow) {

@@ -23,6 +23,12 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
+// How long one wait on the page (a locator's waitFor, a click) may take: just under the suite's limit
+// for a whole test (vitest.config.ts), instead of Playwright's 30 s. A guard against a hang, not a
+// measure of speed: on a busy machine the page can take far longer than on an idle one to draw a
+// row; a wait that fails still names what it waited for.
+const WAIT_LIMIT_MS = 110_000;
+
 export const WIDE = { width: 1120, height: 740 };
 export const NARROW = { width: 700, height: 740 };
 
@@ -128,6 +134,7 @@ export function useBrowserSuite(): BrowserSuite {
       colorScheme: options.colorScheme ?? 'light',
       serviceWorkers: 'block',
     });
+    context.setDefaultTimeout(WAIT_LIMIT_MS);
     const holds: { pattern: RegExp; wait: Promise<void> }[] = [];
     // Nothing leaves the machine: every request but the static server's is refused.
     await context.route('**/*', async (route: Route) => {
