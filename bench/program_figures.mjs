@@ -40,6 +40,8 @@ if (!programArg || !cacheFile || !/^[1-9]\d*$/.test(startsArg ?? '') || !figures
 const program = resolve(programArg);
 const floor = floorArg ? resolve(floorArg) : null;
 const starts = Number(startsArg);
+// QUORVEL_BENCH_START_ONLY=1: the start figures alone (no memory, bridge or quick-add figures).
+const startOnly = process.env.QUORVEL_BENCH_START_ONLY === '1';
 
 const applicationId = 'app.quorvel.desktop';
 const FIRST_DRAWN = 'quorvel-first-snapshot-drawn';
@@ -462,6 +464,7 @@ async function main() {
         }
         figure('program.start_ms', started.startMs);
         figure('program.start_navigation_ms', started.navigationMs);
+        if (startOnly) continue;
         // Once the start has settled: the quick-add box is made 3 s after the start, and what the
         // first snapshot's copies left behind in the engines has been collected.
         await delay(SETTLE_MS);

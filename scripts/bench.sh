@@ -22,6 +22,8 @@
 #   BENCH_PROGRAM=0  skip the real program's figures (start, memory, bridge, quick add), measured on a
 #                  private X display as the end-to-end test runs the program (they build the program
 #                  with its web UI first)
+#   QUORVEL_BENCH_START_ONLY=1  of the real program's figures, only its start and the floor's (for
+#                  comparing changes to the start: no memory, bridge or quick-add figures)
 #   QUORVEL_BENCH_PROFILE=dir  also write the page's CPU profiles there (each measured action runs
 #                  once more under the profiler first; a build with `vite build --minify false`
 #                  names the functions)

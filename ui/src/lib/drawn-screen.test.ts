@@ -8,7 +8,6 @@ import {
   drawnScreenFor,
   keepDrawnScreen,
   putUpDrawnScreen,
-  shownMarkup,
   takeDownDrawnScreen,
 } from './drawn-screen';
 
@@ -83,24 +82,6 @@ describe('the first screen as drawn at the start before', () => {
       expect(storage.getItem(DRAWN_SCREEN_KEY)).toBeNull();
       expect(storage.getItem(FIRST_SCREEN_KEY)).not.toBeNull();
     }
-  });
-
-  it('carries the style sheets the page wrote as it ran, which the page it goes up in has not', () => {
-    const sheet = '<style data-slot="icon-images">.icon-image-0{background-image:url("data:image/svg+xml,x")}</style>';
-    document.head.insertAdjacentHTML('beforeend', sheet);
-    const root = document.createElement('div');
-    root.innerHTML = HTML;
-    const markup = shownMarkup(root);
-    document.head.querySelector('style')!.remove();
-    expect(markup).toBe(sheet + HTML);
-  });
-
-  it('keeps the parts telling the state of the moment in place but not shown, and leaves the page as it was', () => {
-    const root = document.createElement('div');
-    root.innerHTML = '<p>Buy milk</p><button data-live-state="">Synced just now</button>';
-    const markup = shownMarkup(root);
-    expect(markup).toBe('<p>Buy milk</p><button data-live-state="" style="visibility: hidden;">Synced just now</button>');
-    expect(root.querySelector('button')!.getAttribute('style')).toBeNull();
   });
 
   it('lies over the page until React has drawn, and never goes up after', () => {

@@ -5,6 +5,8 @@
 // time in it has passed since; it lies over the page, taking no input, until React draws.
 import { FIRST_SCREEN_KEY, type FirstPart, firstPartUrl, readFirstScreen } from '../bridge/first-part';
 
+export { liveStateProps, shownMarkup } from './shown-markup';
+
 /** The local storage key of the drawn first screen. */
 export const DRAWN_SCREEN_KEY = 'quorvel-first-screen-drawn';
 
@@ -99,24 +101,6 @@ function readDrawnScreen(storage: Storage | undefined): DrawnScreen | null {
   } catch {
     return null;
   }
-}
-
-/** Marks a part of the screen that tells the state of the moment ("Synced 5 min ago"): kept blank. */
-export const liveStateProps = { 'data-live-state': '' } as const;
-
-/**
- * The drawing of `root` as it is shown: its markup, after the style sheets the page's code wrote
- * into the document's head as it ran (the row icons' images among them), which a page that has not
- * run that code yet does not have. The parts that tell the state of the moment are kept in their
- * place but not shown: at the next start they would tell the state of this one.
- */
-export function shownMarkup(root: Element): string {
-  const head = root.ownerDocument.head;
-  const copy = root.cloneNode(true) as Element;
-  for (const live of Array.from(copy.querySelectorAll<HTMLElement>('[data-live-state]'))) {
-    live.style.visibility = 'hidden';
-  }
-  return Array.from(head.querySelectorAll('style'), (style) => style.outerHTML).join('') + copy.innerHTML;
 }
 
 /** Keeps `html` as the drawing of `part` now; a record that does not fit is dropped. */

@@ -90,7 +90,10 @@ describe('the first screen from its own part of the data', () => {
     const releaseWhole = opened.holdRequests(/^\/data\/snapshot\.json$/);
     await page.reload({ waitUntil: 'commit' });
     const layer = page.locator(`#${DRAWN_SCREEN_ID}`);
-    await layer.getByText('Row 2', { exact: true }).waitFor();
+    await layer.getByText('Row 1', { exact: true }).waitFor();
+    // Only the rows in sight were kept (by title, "Row 9" is the last): the rest of the list is an
+    // empty block of their height.
+    expect(await layer.getByText('Row 9', { exact: true }).count()).toBe(0);
     const drawnMarks = () => page.evaluate(() => performance.getEntriesByName('quorvel-first-snapshot-drawn', 'mark').length);
     await expect.poll(drawnMarks).toBe(1);
     await expect.poll(() => backend.callsOf('window_ready').length).toBe(readyCalls + 1);
