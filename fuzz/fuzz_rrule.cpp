@@ -80,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const chr::year_month_day not_before{chr::sys_days{anchor_date} + chr::days{offset}};
 
   const std::optional<RecurrenceRule> rule = parse_rrule(text);
-  const std::optional<Occurrence> next = next_occurrence(text, anchor, not_before);
+  const Result<std::optional<Occurrence>> searched = next_occurrence(text, anchor, not_before);
+  FUZZ_CHECK(searched.ok() || searched.error().text == kNoNextDateMessage, "a search fails only by its allowance");
+  const std::optional<Occurrence> next = searched.ok() ? *searched : std::nullopt;
   if (!rule) {
-    FUZZ_CHECK(!next, "an unreadable rule has no occurrence");
+    FUZZ_CHECK(searched.ok() && !next, "an unreadable rule has no occurrence");
   } else {
     const std::optional<RecurrenceRule> counted = parse_rrule(rewrite_count(text, 7));
     FUZZ_CHECK(counted, "a readable rule stays readable with COUNT rewritten");

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -58,6 +60,47 @@ inline std::optional<std::size_t> child_peak_memory(const std::function<bool()>&
   ::waitpid(pid, &status, 0);
   if (!got || !WIFEXITED(status) || rise == static_cast<std::size_t>(-1)) return std::nullopt;
   return rise;
+}
+
+// What a piece of work cost in a child process: its peak memory as child_peak_memory measures it,
+// the processor time it took (user and system) and the text it answered.
+struct ChildCost {
+  std::size_t peak = 0;
+  double cpu_seconds = 0;
+  std::string answer;
+};
+
+// Runs `work` in a child process and measures it; none when the child failed. The answer is cut to
+// its first 4000 bytes.
+inline std::optional<ChildCost> child_cost(const std::function<std::string()>& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  const auto peak = child_peak_memory([&] {
+    const auto seconds = [] {
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = seconds();
+    const std::string answer = work();
+    char cpu[32];
+    std::snprintf(cpu, sizeof cpu, "%.3f ", seconds() - before);
+    const std::string result = cpu + answer.substr(0, 4000);  // fits the pipe: nobody reads it yet
+    bool written = ::write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+    ::close(fds[1]);
+    return written;
+  });
+  ::close(fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+    result.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fds[0]);
+  const std::size_t space = result.find(' ');
+  if (!peak || space == std::string::npos) return std::nullopt;
+  return ChildCost{*peak, std::stod(result.substr(0, space)), result.substr(space + 1)};
 }
 
 }  // namespace tasks_core::test

@@ -12,8 +12,15 @@
 //   completion. Other clients do not know it, so the stored RRULE leaves it out and the property
 //   X-QUORVEL-REPEAT-FROM:COMPLETION carries it (a stored RRULE that holds it counts as well); the
 //   task's rule text as the UI sees it shows it again.
-// - The search is bounded: fixed limits per call and per pass, and a horizon at 9999-12-31 after
-//   which no occurrence exists. A rule that finds no date within them has no next occurrence.
+// - The search is bounded: a fixed window per step from one occurrence to the next, a horizon at
+//   9999-12-31 after which no occurrence exists, and a fixed allowance of candidate dates per call
+//   whatever the rule's lists hold. A step that finds no date within its window ends the series;
+//   a call that spends its allowance fails instead (kNoNextDateMessage): the series may go on, so
+//   the task must not be taken for finished.
+// - A far `not_before` is reached by arithmetic where the rule allows it: a rule without COUNT
+//   starts its search just before that day, and a rule without BY parts skips whole occurrences,
+//   lowering its COUNT by as many. Only a rule with both COUNT and BY parts steps through the
+//   occurrences it skips, and those count against the allowance.
 #pragma once
 
 #include <chrono>
@@ -23,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "dates/dates.hpp"
 
 namespace tasks_core {
@@ -61,10 +69,18 @@ struct Occurrence {
   std::string rule_text;
 };
 
+// The most candidate dates one search looks at: a few milliseconds of work, whatever the rule.
+inline constexpr std::int64_t kMaxOccurrenceCandidates = 400'000;
+inline constexpr std::string_view kNoNextDateMessage =
+    "Could not find the next date of this task's repeat rule, so the task stays open. Change or remove "
+    "its repeat rule to complete it.";
+
 // The first occurrence after `anchor` whose local date is not before `not_before`. Nothing when the
-// rule is unreadable, the series has ended (COUNT, UNTIL, year 9999) or no date fits the search limits.
-std::optional<Occurrence> next_occurrence(std::string_view rule_text, const DateValue& anchor,
-                                          std::chrono::year_month_day not_before);
+// rule is unreadable, the series has ended (COUNT, UNTIL, year 9999) or a step finds no date within
+// its window. Fails with CoreError::Invalid kNoNextDateMessage when the search spends its allowance
+// of candidates before it finds one.
+Result<std::optional<Occurrence>> next_occurrence(std::string_view rule_text, const DateValue& anchor,
+                                                  std::chrono::year_month_day not_before);
 
 // The rule text with every COUNT part set to `count`; every other part stays as written.
 std::string rewrite_count(std::string_view text, std::uint32_t count);

@@ -1,9 +1,11 @@
 // The search for the next occurrence of a repeat rule.
 //
 // Dates are handled as day numbers (days since 1970-01-01) on the local calendar. The search is
-// bounded twice: by fixed limits per call and per pass, and by a horizon at the end of year 9999,
-// past which no occurrence exists. Each pass jumps straight to the periods that the interval
-// allows, so its cost does not grow with the interval: an INTERVAL of four billion answers at once.
+// bounded three times: by a fixed window per step, by a horizon at the end of year 9999, past which
+// no occurrence exists, and by an allowance of candidate dates per call. Each step jumps straight
+// to the periods that the interval allows, so its cost does not grow with the interval (an INTERVAL
+// of four billion answers at once), and the rule's lists are folded into sets of their distinct
+// values first, so it does not grow with them either.
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -16,11 +18,10 @@ namespace {
 
 namespace chr = std::chrono;
 
-constexpr int kMaxPasses = 5000;           // passes per call; one more gives nothing
-constexpr int kDailySteps = 3000;          // DAILY: steps of the interval per pass
-constexpr std::int64_t kWeeklySpan = 420;  // WEEKLY: days scanned per pass, times the interval
-constexpr int kMonthlyPeriods = 1200;      // MONTHLY: months looked at per pass (each a step of the interval)
-constexpr int kYearlyPeriods = 200;        // YEARLY: years looked at per pass (each a step of the interval)
+constexpr int kDailySteps = 3000;          // DAILY: steps of the interval per step of the search
+constexpr std::int64_t kWeeklySpan = 420;  // WEEKLY: days scanned per step, times the interval
+constexpr int kMonthlyPeriods = 1200;      // MONTHLY: months looked at per step (each a step of the interval)
+constexpr int kYearlyPeriods = 200;        // YEARLY: years looked at per step (each a step of the interval)
 constexpr int kLastYear = 9999;            // no occurrence after the end of this year
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -32,6 +33,17 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 std::int64_t day_of(chr::year_month_day ymd) { return chr::sys_days{ymd}.time_since_epoch().count(); }
 
 constexpr std::int64_t kHorizon = chr::sys_days{chr::year{kLastYear} / chr::December / 31}.time_since_epoch().count();
+constexpr std::int64_t kFirstDay = chr::sys_days{chr::year{1} / chr::January / 1}.time_since_epoch().count();
+
+// The first day after `current` that lies a whole number of `step`s after `origin`.
+std::int64_t next_on_grid(std::int64_t current, std::int64_t origin, std::int64_t step) {
+  return origin + (floor_div(current - origin, step) + 1) * step;
+}
+
+// The first index from `from` on that lies a whole number of `step`s after `origin`.
+std::int64_t first_on_grid(std::int64_t from, std::int64_t origin, std::int64_t step) {
+  return origin + floor_div(from - origin + step - 1, step) * step;
+}
 
 struct Civil {
   std::int64_t year;
@@ -142,10 +154,12 @@ class SetPositions {
 class CandidateSearch {
  public:
   CandidateSearch(const RecurrenceRule& rule, std::int64_t reference)
-      : rule_(rule),
+      : freq_(rule.freq),
         interval_(rule.interval),
         test_(rule),
         set_pos_(rule),
+        plain_(rule.by_day.empty() && rule.by_month_day.empty() && rule.by_month.empty() && rule.by_set_pos.empty()),
+        yearly_months_(yearly_months(rule, civil(reference).month)),
         reference_(reference),
         reference_civil_(civil(reference)) {
     if (rule.by_day.empty()) {
@@ -155,9 +169,10 @@ class CandidateSearch {
     }
   }
 
-  // The first date of the rule after `current`, within the pass's limits and the horizon.
+  // The first date of the rule after `current`, within the step's window, the horizon and what is
+  // left of the allowance.
   std::optional<std::int64_t> after(std::int64_t current) const {
-    switch (rule_.freq) {
+    switch (freq_) {
       case Frequency::Daily:
         return daily(current);
       case Frequency::Weekly:
@@ -170,12 +185,86 @@ class CandidateSearch {
     return yearly(current);
   }
 
+  // True once the candidates looked at have used up the allowance.
+  bool exhausted() const { return spent_ > kMaxOccurrenceCandidates; }
+
+  // A rule without BY parts: exactly one occurrence per period of the interval.
+  bool plain() const { return plain_; }
+
+  // For a plain rule: the number of occurrences after the reference date and before `first`, and
+  // the day of the last of them (the reference date itself when there is none).
+  std::pair<std::int64_t, std::int64_t> plain_occurrences_before(std::int64_t first) const {
+    std::int64_t periods = 0;
+    switch (freq_) {
+      case Frequency::Daily:
+        periods = first - reference_;
+        break;
+      case Frequency::Weekly:
+        periods = floor_div(first - reference_, 7);
+        break;
+      case Frequency::Monthly: {
+        const Civil c = civil(first);
+        periods = (c.year * 12 + c.month - 1) - (reference_civil_.year * 12 + reference_civil_.month - 1);
+        break;
+      }
+      case Frequency::Yearly:
+        periods = civil(first).year - reference_civil_.year;
+        break;
+    }
+    std::int64_t k = std::max<std::int64_t>(floor_div(periods, interval_), 0);
+    while (k > 0 && plain_occurrence(k) >= first) --k;
+    return {k, plain_occurrence(k)};
+  }
+
  private:
+  // The k-th occurrence of a plain rule after the reference date (which is the 0th).
+  std::int64_t plain_occurrence(std::int64_t k) const {
+    switch (freq_) {
+      case Frequency::Daily:
+        return reference_ + k * interval_;
+      case Frequency::Weekly:
+        return reference_ + 7 * k * interval_;
+      case Frequency::Monthly: {
+        const std::int64_t index = reference_civil_.year * 12 + (reference_civil_.month - 1) + k * interval_;
+        const std::int64_t year = floor_div(index, 12);
+        const auto month = static_cast<unsigned>(index - year * 12 + 1);
+        return day_of(year, month, std::min(reference_civil_.day, month_length(year, month)));
+      }
+      case Frequency::Yearly:
+        break;
+    }
+    const std::int64_t year = reference_civil_.year + k * interval_;
+    return day_of(year, reference_civil_.month,
+                  std::min(reference_civil_.day, month_length(year, reference_civil_.month)));
+  }
+
+  // Counts `n` candidates against the allowance; false once it is used up.
+  bool spend(std::int64_t n) const {
+    spent_ += n;
+    return !exhausted();
+  }
+
+  // The months a YEARLY rule expands, each once and in calendar order: those of BYMONTH, else all
+  // twelve when BYMONTHDAY picks days, else the reference date's month.
+  static std::vector<unsigned> yearly_months(const RecurrenceRule& rule, unsigned reference_month) {
+    std::vector<unsigned> months;
+    const DayTest test(rule);
+    if (!rule.by_month.empty()) {
+      for (unsigned m = 1; m <= 12; ++m) {
+        if (test.month_allowed(m)) months.push_back(m);
+      }
+    } else if (!rule.by_month_day.empty()) {
+      for (unsigned m = 1; m <= 12; ++m) months.push_back(m);
+    } else {
+      months.push_back(reference_month);
+    }
+    return months;
+  }
+
   std::optional<std::int64_t> daily(std::int64_t current) const {
-    std::int64_t day = current;
-    for (int step = 0; step < kDailySteps; ++step) {
-      day += interval_;
-      if (day > kHorizon) return std::nullopt;
+    std::int64_t day = next_on_grid(current, reference_, interval_);
+    for (int step = 0; step < kDailySteps; ++step, day += interval_) {
+      if (day > kHorizon || !spend(1)) return std::nullopt;
       const Civil c = civil(day);
       if (test_.passes(c, weekday_of(day), month_length(c.year, c.month))) return day;
     }
@@ -189,8 +278,9 @@ class CandidateSearch {
     const std::int64_t period = interval_ * 7;
     const std::int64_t reference_week = reference_ - weekday_of(reference_);
     const std::int64_t current_week = current - weekday_of(current);
-    std::int64_t week = reference_week + floor_div(current_week - reference_week + period - 1, period) * period;
+    std::int64_t week = first_on_grid(current_week, reference_week, period);
     for (; week <= last; week += period) {
+      if (!spend(7)) return std::nullopt;
       for (int offset = 0; offset < 7; ++offset) {
         const std::int64_t day = week + offset;
         if (day <= current) continue;
@@ -203,51 +293,49 @@ class CandidateSearch {
 
   std::optional<std::int64_t> monthly(std::int64_t current) const {
     const Civil c = civil(current);
-    const std::int64_t first = c.year * 12 + (c.month - 1);
+    const std::int64_t reference_index = reference_civil_.year * 12 + (reference_civil_.month - 1);
+    const std::int64_t first = first_on_grid(c.year * 12 + (c.month - 1), reference_index, interval_);
     const std::int64_t horizon = std::int64_t{kLastYear} * 12 + 11;
     std::vector<std::int64_t> dates;
     for (int k = 0; k < kMonthlyPeriods; ++k) {
       const std::int64_t index = first + k * interval_;
-      if (index > horizon) return std::nullopt;
+      if (index > horizon || !spend(1)) return std::nullopt;
       const std::int64_t year = floor_div(index, 12);
       const auto month = static_cast<unsigned>(index - year * 12 + 1);
       if (!test_.month_allowed(month)) continue;
       dates.clear();
-      expand_month(year, month, dates);
+      if (!expand_month(year, month, dates)) return std::nullopt;
       if (auto day = set_pos_.earliest_after(dates, current)) return day;
     }
     return std::nullopt;
   }
 
   std::optional<std::int64_t> yearly(std::int64_t current) const {
-    const std::int64_t first = civil(current).year;
+    const std::int64_t first = first_on_grid(civil(current).year, reference_civil_.year, interval_);
     std::vector<std::int64_t> dates;
     for (int k = 0; k < kYearlyPeriods; ++k) {
       const std::int64_t year = first + k * interval_;
-      if (year > kLastYear) return std::nullopt;
+      if (year > kLastYear || !spend(1)) return std::nullopt;
       dates.clear();
-      if (!rule_.by_month.empty()) {
-        for (std::int32_t m : rule_.by_month) expand_month(year, static_cast<unsigned>(m), dates);
-      } else if (!rule_.by_month_day.empty()) {
-        for (unsigned m = 1; m <= 12; ++m) expand_month(year, m, dates);
-      } else {
-        expand_month(year, reference_civil_.month, dates);
+      // The months come in calendar order, each once: the dates are sorted and distinct.
+      for (unsigned m : yearly_months_) {
+        if (!expand_month(year, m, dates)) return std::nullopt;
       }
-      std::sort(dates.begin(), dates.end());
-      dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
       if (auto day = set_pos_.earliest_after(dates, current)) return day;
     }
     return std::nullopt;
   }
 
-  // The month's dates in order: those passing the day test when the rule has BYDAY or BYMONTHDAY,
-  // else the reference date's day of the month, capped at the month's length.
-  void expand_month(std::int64_t year, unsigned month, std::vector<std::int64_t>& out) const {
+  // Adds the month's dates in order: those passing the day test when the rule has BYDAY or
+  // BYMONTHDAY, else the reference date's day of the month, capped at the month's length. False
+  // when the allowance is used up.
+  bool expand_month(std::int64_t year, unsigned month, std::vector<std::int64_t>& out) const {
     const unsigned length = month_length(year, month);
     if (!test_.has_day_parts()) {
       out.push_back(day_of(year, month, std::min(reference_civil_.day, length)));
-      return;
+      return spend(1);
     }
+    if (!spend(length)) return false;
     const std::int64_t first = day_of(year, month, 1);
     const int first_weekday = weekday_of(first);
     for (unsigned d = 1; d <= length; ++d) {
@@ -255,51 +343,72 @@ class CandidateSearch {
         out.push_back(first + d - 1);
       }
     }
+    return true;
   }
 
-  const RecurrenceRule& rule_;
+  Frequency freq_;
   std::int64_t interval_;
   DayTest test_;
   SetPositions set_pos_;
+  bool plain_;
+  std::vector<unsigned> yearly_months_;
   std::int64_t reference_;
   Civil reference_civil_;
   std::bitset<7> weekdays_;  // WEEKLY: the weekdays that repeat
+  mutable std::int64_t spent_ = 0;
 };
 
 }  // namespace
 
-std::optional<Occurrence> next_occurrence(std::string_view rule_text, const DateValue& anchor,
-                                          chr::year_month_day not_before) {
+Result<std::optional<Occurrence>> next_occurrence(std::string_view rule_text, const DateValue& anchor,
+                                                  chr::year_month_day not_before) {
   const std::optional<RecurrenceRule> rule = parse_rrule(rule_text);
-  if (!rule) return std::nullopt;
+  if (!rule) return std::optional<Occurrence>();
 
   // The anchor's local date stays the reference for the whole search.
-  const CandidateSearch search(*rule, day_of(local_date(anchor)));
+  const std::int64_t anchor_day = day_of(local_date(anchor));
+  const CandidateSearch search(*rule, anchor_day);
   const std::int64_t first_allowed = day_of(not_before);
   DateValue current = anchor;
   std::optional<std::uint32_t> remaining = rule->count;
 
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
+  // A far start is reached at once: without COUNT nothing before it matters, and a plain rule
+  // skips whole occurrences, each of which uses its part of COUNT.
+  const std::int64_t far_start = std::min(first_allowed, kHorizon + 1) - 1;
+  if (far_start > anchor_day && anchor_day >= kFirstDay) {
+    if (!remaining) {
+      current = shift_days(anchor, far_start - anchor_day);
+    } else if (search.plain()) {
+      const auto [skipped, last_day] = search.plain_occurrences_before(far_start + 1);
+      if (skipped >= *remaining) return std::optional<Occurrence>();  // the series is used up
+      *remaining -= static_cast<std::uint32_t>(skipped);
+      current = shift_days(anchor, last_day - anchor_day);
+    }
+  }
+
+  for (;;) {
     if (remaining) {
-      if (*remaining < 2) return std::nullopt;  // the series is used up
+      if (*remaining < 2) return std::optional<Occurrence>();  // the series is used up
       --*remaining;
     }
     const std::int64_t current_day = day_of(local_date(current));
     const std::optional<std::int64_t> candidate = search.after(current_day);
-    if (!candidate) return std::nullopt;
+    if (!candidate) {
+      if (search.exhausted()) return CoreError::invalid(std::string(kNoNextDateMessage));
+      return std::optional<Occurrence>();
+    }
     current = shift_days(current, *candidate - current_day);
     const std::int64_t day = day_of(local_date(current));
 
     // An occurrence on UNTIL's own day is still allowed.
     if (rule->until && date_to_utc(current) > date_to_utc(*rule->until) && day > day_of(local_date(*rule->until))) {
-      return std::nullopt;
+      return std::optional<Occurrence>();
     }
     if (day < first_allowed) continue;  // skipped, but it has used its part of COUNT
     std::string kept =
         (!rule->count || *remaining == *rule->count) ? std::string(rule_text) : rewrite_count(rule_text, *remaining);
-    return Occurrence{current, std::move(kept)};
+    return std::optional<Occurrence>(Occurrence{current, std::move(kept)});
   }
-  return std::nullopt;
 }
 
 }  // namespace tasks_core

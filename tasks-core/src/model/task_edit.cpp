@@ -183,9 +183,10 @@ std::string_view status_word(TaskStatus status) {
 }
 
 // True when the task moved on to its next occurrence instead.
-bool apply_status(Component& todo, TaskStatus status, Instant now) {
-  if ((status == TaskStatus::Completed || status == TaskStatus::Cancelled) && advance_repeating_task(todo, now)) {
-    return true;
+Result<bool> apply_status(Component& todo, TaskStatus status, Instant now) {
+  if (status == TaskStatus::Completed || status == TaskStatus::Cancelled) {
+    Result<bool> moved = advance_repeating_task(todo, now);
+    if (!moved.ok() || *moved) return moved;
   }
   set_property(todo, Property{"STATUS", {}, std::string(status_word(status))});
   switch (status) {
@@ -255,7 +256,12 @@ Result<std::optional<std::string>> apply_steps(Component& todo, const TaskPatch&
     return std::move(s).error();
   }
   apply_planned_minutes(todo, patch.planned_minutes);
-  const bool moved = patch.status && apply_status(todo, *patch.status, now);
+  bool moved = false;
+  if (patch.status) {
+    Result<bool> status = apply_status(todo, *patch.status, now);
+    if (!status.ok()) return std::move(status).error();
+    moved = *status;
+  }
   keep_start_before_due(todo);
   if (!moved) return std::optional<std::string>();
   return moved_date(todo);

@@ -19,7 +19,8 @@ namespace tasks_core {
 // repeating task on to its next occurrence, and nothing otherwise. Fails with
 //   CoreError::Model(ModelError::InvalidDate) for a date text that cannot be read,
 //   CoreError::Invalid for a rule text holding control characters,
-//   CoreError::Internal when a new alarm cannot get a UID (no random source).
+//   CoreError::Internal when a new alarm cannot get a UID (no random source),
+//   CoreError::Invalid kNoNextDateMessage when completing a repeating task cannot find its next date.
 // On any failure the VTODO is left exactly as it was.
 Result<std::optional<std::string>> apply_task_patch(Component& todo, const TaskPatch& patch, Instant now);
 
@@ -30,7 +31,9 @@ Result<std::string> new_task_calendar(std::string_view uid, const NewTask& task,
 // Moves a repeating task on to its next occurrence when it is completed or cancelled: new dates,
 // a lowered COUNT, shifted fixed-time alarms, no planned start or snooze, status needs-action.
 // False (and nothing changed) when there is no rule, no date to count from or no next occurrence.
-bool advance_repeating_task(Component& todo, Instant now);
+// Fails with CoreError::Invalid kNoNextDateMessage (nothing changed) when the search for the next
+// date spent its allowance: the series may go on, so the task is not finished either.
+Result<bool> advance_repeating_task(Component& todo, Instant now);
 
 // Copies the old property's parameters after the new property's own, except VALUE, TZID and any
 // parameter the new property already has with a value. Nothing happens without an old property.

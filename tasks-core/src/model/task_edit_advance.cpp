@@ -55,7 +55,7 @@ void carry_params(Property& property, const Property* old) {
   }
 }
 
-bool advance_repeating_task(Component& todo, Instant now) {
+Result<bool> advance_repeating_task(Component& todo, Instant now) {
   const Property* rrule = find_property(todo, "RRULE");
   if (!rrule) return false;
   const SplitRule split = split_from_completion(trim(rrule->value));
@@ -77,11 +77,15 @@ bool advance_repeating_task(Component& todo, Instant now) {
     not_before = add_days(today, 1);
   }
 
-  std::optional<Occurrence> next = next_occurrence(rule, search_anchor, not_before);
+  Result<std::optional<Occurrence>> found = next_occurrence(rule, search_anchor, not_before);
+  if (!found.ok()) return std::move(found).error();
+  std::optional<Occurrence> next = std::move(found).value();
   // A rule that picks its days may land on the very day the task was due; then the occurrence
   // after that one is meant.
   if (from_completion && next && local_date(next->value) == anchor_day && has_day_selection(rule)) {
-    next = next_occurrence(rule, *anchor, add_days(anchor_day, 1));
+    Result<std::optional<Occurrence>> after_due = next_occurrence(rule, *anchor, add_days(anchor_day, 1));
+    if (!after_due.ok()) return std::move(after_due).error();
+    next = std::move(after_due).value();
   }
   if (!next) return false;
 

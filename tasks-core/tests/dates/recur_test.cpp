@@ -30,13 +30,15 @@ std::string repeat(std::string_view item, int times) {
   return out;
 }
 
-// A rule's next occurrence: "nothing", "unreadable", or its ISO text followed by " | " and the rule
-// text to keep when that differs from the rule given.
+// A rule's next occurrence: "nothing", "unreadable", "gave up" (the search spent its allowance),
+// or its ISO text followed by " | " and the rule text to keep when that differs from the rule given.
 std::string next(const std::string& rule, const std::string& anchor, const std::string& not_before) {
-  if (!parse_rrule(rule)) {
-    return next_occurrence(rule, iso(anchor), day(not_before)) ? "unreadable, yet found" : "unreadable";
+  const auto searched = next_occurrence(rule, iso(anchor), day(not_before));
+  if (!searched.ok()) {
+    return searched.error() == CoreError::invalid(std::string(kNoNextDateMessage)) ? "gave up" : "failed otherwise";
   }
-  const auto found = next_occurrence(rule, iso(anchor), day(not_before));
+  if (!parse_rrule(rule)) return *searched ? "unreadable, yet found" : "unreadable";
+  const std::optional<Occurrence>& found = *searched;
   if (!found) return "nothing";
   std::string out = date_to_iso(found->value);
   if (found->rule_text != rule) out += " | " + found->rule_text;
@@ -232,10 +234,10 @@ TEST_P(RecurrenceInZone, UtcAnchorsKeepTheirLocalTime) {
 TEST_P(RecurrenceInZone, SearchLimitsAndTheLastYear) {
   const auto plus = [](const std::string& from, int days) { return date_to_iso(shift_days(iso(from), days)); };
   check({
-      // At most 5000 occurrences are stepped through in one call.
+      // A far start is reached at once, however many occurrences lie before it.
       {"FREQ=DAILY", "2011-01-01", plus("2011-01-01", 5000), plus("2011-01-01", 5000)},
-      {"FREQ=DAILY", "2011-01-01", plus("2011-01-01", 5001), "nothing"},
-      {"FREQ=MONTHLY", "0001-01-31", "2024-01-01", "nothing"},
+      {"FREQ=DAILY", "2011-01-01", plus("2011-01-01", 5001), plus("2011-01-01", 5001)},
+      {"FREQ=MONTHLY", "0001-01-31", "2024-01-01", "2024-01-31"},
       // Dates other clients use for "never".
       {"FREQ=DAILY;UNTIL=99991231", "9999-12-30", "9999-12-31", "9999-12-31"},
       {"FREQ=DAILY", "9999-12-31", "9999-12-31", "nothing"},
@@ -247,13 +249,68 @@ TEST_P(RecurrenceInZone, SearchLimitsAndTheLastYear) {
   });
 }
 
+// The days from 0001-01-01 to `text`.
+std::int64_t days_since_year_one(std::string_view text) {
+  return (chr::sys_days{day(text)} - chr::sys_days{chr::year{1} / 1 / 1}).count();
+}
+
+// A far start costs no more than a near one: it is reached by arithmetic, and COUNT is lowered by
+// every occurrence passed. Only a rule with both COUNT and BY parts steps, within its allowance.
+TEST_P(RecurrenceInZone, FarStartsAreReachedAtOnce) {
+  const std::string many = std::to_string(2000000000 - days_since_year_one("2026-12-17"));
+  check({
+      {"FREQ=DAILY;COUNT=2000000000", "0001-01-01", "2026-12-17", "2026-12-17 | FREQ=DAILY;COUNT=" + many},
+      {"FREQ=DAILY;COUNT=2000000000", "0001-01-01T08:15", "2026-12-17",
+       "2026-12-17T08:15:00 | FREQ=DAILY;COUNT=" + many},
+      {"FREQ=DAILY;INTERVAL=7;COUNT=4000000", "0001-01-01", "2026-12-17",
+       "2026-12-21 | FREQ=DAILY;INTERVAL=7;COUNT=3894290"},
+      {"FREQ=WEEKLY;COUNT=200000", "0001-01-01", "2026-12-17", "2026-12-21 | FREQ=WEEKLY;COUNT=94290"},
+      // 24,276 months from January of year 1 to January 2024: the series must hold one more.
+      {"FREQ=MONTHLY;COUNT=24277", "0001-01-31", "2024-01-01", "2024-01-31 | FREQ=MONTHLY;COUNT=1"},
+      {"FREQ=MONTHLY;COUNT=24276", "0001-01-31", "2024-01-01", "nothing"},
+      {"FREQ=MONTHLY;COUNT=30000", "0001-01-31", "2024-02-01", "2024-02-29 | FREQ=MONTHLY;COUNT=5723"},
+      {"FREQ=YEARLY;COUNT=3000", "0004-02-29", "2026-03-01", "2027-02-28 | FREQ=YEARLY;COUNT=977"},
+      {"FREQ=YEARLY;INTERVAL=4", "0004-02-29", "2026-03-01", "2028-02-29"},
+      // Without COUNT nothing before the start matters, whatever the BY parts.
+      {"FREQ=DAILY;BYDAY=MO", "0001-01-01", "2026-12-17", "2026-12-21"},
+      {"FREQ=MONTHLY;BYDAY=-1FR;INTERVAL=5", "0001-01-01", "2026-12-17", "2027-04-30"},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", "0004-02-29", "2026-03-01", "2028-02-29"},
+      // COUNT and BY parts step through what is skipped: a few decades fit the allowance, twenty
+      // centuries do not, and the search says so instead of ending the series.
+      {"FREQ=DAILY;BYDAY=MO;COUNT=2000", "2000-01-03", "2026-12-17", "2026-12-21 | FREQ=DAILY;BYDAY=MO;COUNT=593"},
+      {"FREQ=DAILY;BYDAY=MO;COUNT=2000000000", "0001-01-01", "2026-12-17", "gave up"},
+      {"FREQ=YEARLY;BYMONTHDAY=1;COUNT=2000000000", "0001-01-01", "2026-12-17", "gave up"},
+  });
+}
+
+// The rule's lists cost what their distinct values cost: each list below is 60 KB of one value
+// or of every value over and over.
+TEST_P(RecurrenceInZone, LongListsCostWhatTheirDistinctValuesCost) {
+  const std::string every_month = repeat("1,2,3,4,5,6,7,8,9,10,11,12,", 2300) + "12";
+  const std::string june = repeat("6,", 30000) + "6";
+  check({
+      {"FREQ=YEARLY;BYMONTH=" + june, "1990-06-01", "2026-12-17", "2027-06-01"},
+      {"FREQ=YEARLY;BYMONTH=" + every_month, "1990-06-15", "2026-12-17", "2027-01-15"},
+      {"FREQ=YEARLY;COUNT=100;BYMONTH=" + june, "2000-06-01", "2026-12-17",
+       "2027-06-01 | FREQ=YEARLY;COUNT=73;BYMONTH=" + june},
+      {"FREQ=YEARLY;COUNT=1000;BYMONTH=" + every_month, "2000-01-15", "2026-12-17",
+       "2027-01-15 | FREQ=YEARLY;COUNT=676;BYMONTH=" + every_month},
+      {"FREQ=MONTHLY;COUNT=1000;BYMONTHDAY=" + repeat("1,", 30000) + "1", "2000-01-01", "2026-12-17",
+       "2027-01-01 | FREQ=MONTHLY;COUNT=676;BYMONTHDAY=" + repeat("1,", 30000) + "1"},
+      {"FREQ=YEARLY;BYMONTH=" + june + ";BYDAY=" + repeat("MO,", 20000) + "MO;BYSETPOS=" + repeat("-1,", 20000) + "-1",
+       "1990-06-01", "2026-12-17", "2027-06-28"},
+  });
+}
+
 // Found by fuzzing: an anchor at the last UTC second, seen from a zone east of UTC, had a local
 // date that wrapped around to the year -32768, and the search found an occurrence before it.
 TEST(RecurrenceRuleTest, AnchorsAtTheEndOfTheRangeHaveNoNextOccurrence) {
   ScopedLocalZone zone("Pacific/Apia");
   const DateValue last = DateValue::utc(Instant{std::numeric_limits<std::int64_t>::max(), 0});
-  EXPECT_FALSE(next_occurrence("FREQ=MONTHLY;BYMONTHDAY=-31", last, chr::year{32767} / 12 / 31));
-  EXPECT_FALSE(next_occurrence("FREQ=DAILY", last, chr::year{2024} / 1 / 1));
+  const auto monthly = next_occurrence("FREQ=MONTHLY;BYMONTHDAY=-31", last, chr::year{32767} / 12 / 31);
+  EXPECT_TRUE(monthly.ok() && !*monthly);
+  const auto daily = next_occurrence("FREQ=DAILY", last, chr::year{2024} / 1 / 1);
+  EXPECT_TRUE(daily.ok() && !*daily);
 }
 
 // Rules any other client can store: each must answer at once with its result or as unreadable.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.hpp"
+#include "dates/recur.hpp"
 #include "model/task_edit.hpp"
 #include "model_test_support.hpp"
 #include "result_checks.hpp"
@@ -424,6 +425,27 @@ TEST_F(TaskEditTest, CountRunsDownToTheEndOfTheSeries) {
   EXPECT_EQ(line_of(todo, "STATUS"), "STATUS:COMPLETED");
   EXPECT_EQ(line_of(todo, "COMPLETED"), "COMPLETED:20240511T100000Z");
   EXPECT_EQ(line_of(todo, "DUE"), "DUE;VALUE=DATE:20240511");
+}
+
+// A rule from another client whose next date the search cannot reach within its allowance: the
+// task stays exactly as it was and open, and the error says why; a far start alone moves on.
+TEST_F(TaskEditTest, ARuleWhoseNextDateCannotBeFoundLeavesTheTaskOpen) {
+  const std::vector<std::string> stuck = {"SUMMARY:x", "DUE;VALUE=DATE:00010101", "STATUS:IN-PROCESS",
+                                          "RRULE:FREQ=DAILY;BYDAY=MO;COUNT=2000000000"};
+  for (TaskStatus status : {TaskStatus::Completed, TaskStatus::Cancelled}) {
+    Component todo = todo_of(stuck);
+    const Component before = todo;
+    Result<std::optional<std::string>> moved =
+        apply_task_patch(todo, TaskPatch{.summary = "y", .status = status}, kNow);
+    EXPECT_EQ(failure_of(moved), CoreError::invalid(std::string(kNoNextDateMessage)));
+    EXPECT_EQ(todo, before);
+  }
+
+  std::optional<std::string> moved;
+  EXPECT_EQ(joined(edited({"DUE;VALUE=DATE:00010101", "RRULE:FREQ=DAILY;COUNT=2000000000"},
+                          {.status = TaskStatus::Completed}, &moved)),
+            joined({"DUE;VALUE=DATE:20240509", "RRULE:FREQ=DAILY;COUNT=1999260986", "STATUS:NEEDS-ACTION"}));
+  EXPECT_EQ(moved, std::optional<std::string>("2024-05-09"));
 }
 
 TEST_F(TaskEditTest, AdvanceClearsPlanAndSnoozeAndMovesFixedAlarms) {
