@@ -48,6 +48,13 @@ struct Component {
 // tree's copies, comparisons, writer and teardown recurse once per level. Real objects nest three deep.
 inline constexpr std::size_t kIcalMaxDepth = 256;
 
+// A content line (unfolded: its name, parameters and value) longer than this fails to read, naming
+// its property ("the property SUMMARY is longer than 1048576 bytes"). Real tasks stay far below it:
+// a title is a line, a long note a few tens of kilobytes; only an attachment stored inline in the
+// object could come near, and tasks carry attachments as links. Each byte kept in a task costs
+// several times over in the store, the snapshot and every edit, so a larger line is refused.
+inline constexpr std::size_t kIcalMaxLineBytes = std::size_t{1} << 20;
+
 // Reads iCalendar text and answers its first top-level component. On failure the error is
 // CoreError::Kind::Model holding ModelError::Kind::InvalidIcal, whose `text` is the reader's own
 // message (for example "unexpected END"); nothing of a partly read tree is returned.

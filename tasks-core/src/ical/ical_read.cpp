@@ -43,6 +43,13 @@ class PhysicalLines {
   std::size_t pos_ = 0;
 };
 
+// The refusal of a content line longer than kIcalMaxLineBytes, naming its property.
+CoreError line_too_long(std::string_view line) {
+  const std::size_t end = line.find_first_of(";:");
+  return reader_error("the property " + clip_line(line.substr(0, end)) + " is longer than " +
+                      std::to_string(kIcalMaxLineBytes) + " bytes");
+}
+
 bool is_continuation(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
 
 bool is_blank(std::string_view line) {
@@ -149,6 +156,7 @@ Result<Component> parse_ical(std::string_view text) {
   bool have_current = lines.next(current);
   while (have_current) {
     // Unfolding: continuation lines join the logical line that `current` begins.
+    if (current.size() > kIcalMaxLineBytes) return line_too_long(current);
     std::string_view logical = current;
     std::string_view next;
     bool have_next;
@@ -158,6 +166,7 @@ Result<Component> parse_ical(std::string_view text) {
         joined.assign(logical);
         folded = true;
       }
+      if (next.size() - 1 > kIcalMaxLineBytes - joined.size()) return line_too_long(joined);
       joined.append(next.substr(1));
     }
     if (folded) logical = joined;

@@ -35,10 +35,18 @@ std::string object_of(const Shape& shape) {
   return text;
 }
 
+// `piece` (of `size` bytes) repeated to fill most of a line, then `line_end`.
+std::string lines_of(const std::string& piece, std::size_t size, const std::string& line_end) {
+  std::string out;
+  for (std::size_t i = 0; i < (kIcalMaxLineBytes - 64) / size; ++i) out += piece;
+  return out + line_end;
+}
+
 // One test per shape, so that a busy machine slows a short test rather than one long one.
 class IcalMemoryTest : public ::testing::TestWithParam<Shape> {};
 
 const char* const kTooMany = "invalid iCalendar data: the object holds too many parts for its size";
+const char* const kTooLong = "invalid iCalendar data: the property DESCRIPTION is longer than 1048576 bytes";
 
 }  // namespace
 
@@ -64,13 +72,16 @@ TEST_P(IcalMemoryTest, PeakStaysWithinFourTimesTheObjectPlus16MiB) {
   std::cout << "  " << shape.name << ", " << size / kMiB << " MiB: peak " << *peak / kMiB << " MiB\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, IcalMemoryTest,
-                         ::testing::Values(Shape{"OneLongLine", "DESCRIPTION:", "x", "", ""},
-                                           Shape{"OneLongFoldedLine", "DESCRIPTION:", std::string(73, 'x') + "\r\n ",
-                                                 "x", ""},
-                                           Shape{"EmptyParameterValues", "X-A;P=", ",", ":v", kTooMany},
-                                           Shape{"ParametersWithoutValues", "X-A", ";p", ":v", kTooMany},
-                                           Shape{"QuotedParameterValues", "X-A;P=", "\"\",", "\"\":v", kTooMany},
-                                           Shape{"ShortProperties", "", "X:\r\n", "X:", kTooMany},
-                                           Shape{"NestedComponents", "", "BEGIN:A\r\nEND:A\r\n", "X:", kTooMany}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, IcalMemoryTest,
+    ::testing::Values(Shape{"OneLongLine", "DESCRIPTION:", "x", "", kTooLong},
+                      Shape{"OneLongFoldedLine", "DESCRIPTION:", std::string(73, 'x') + "\r\n ", "x", kTooLong},
+                      Shape{"ManyLongLines", "", "DESCRIPTION:" + std::string(1000, 'x') + "\r\n", "X:", ""},
+                      // Lines of parameters just short of the longest line allowed, over and over.
+                      Shape{"EmptyParameterValues", "X-A;P=", lines_of(",", 1, ":v\r\nX-A;P="), ":v", kTooMany},
+                      Shape{"ParametersWithoutValues", "X-A", lines_of(";p", 2, ":v\r\nX-A"), ":v", kTooMany},
+                      Shape{"QuotedParameterValues", "X-A;P=", lines_of("\"\",", 3, "\"\":v\r\nX-A;P="), "\"\":v",
+                            kTooMany},
+                      Shape{"ShortProperties", "", "X:\r\n", "X:", kTooMany},
+                      Shape{"NestedComponents", "", "BEGIN:A\r\nEND:A\r\n", "X:", kTooMany}),
+    [](const auto& info) { return std::string(info.param.name); });

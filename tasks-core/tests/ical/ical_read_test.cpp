@@ -224,3 +224,37 @@ TEST(IcalReadTest, DeepNestingFailsCleanly) {
   // A body nested a hundred thousand deep used to overflow the stack.
   EXPECT_EQ(reader_message(nested(200000)), "components nested more than 256 deep");
 }
+
+TEST(IcalReadTest, ContentLinesLongerThanTheLimitAreRefusedByName) {
+  // `line` is written as it is, or folded every 70 bytes.
+  const auto task = [](const std::string& line, bool fold) {
+    std::string text = "BEGIN:VTODO\r\n";
+    if (!fold) {
+      text += line;
+    } else {
+      for (std::size_t at = 0; at < line.size(); at += 70) text += (at == 0 ? "" : "\r\n ") + line.substr(at, 70);
+    }
+    return text + "\r\nEND:VTODO\r\n";
+  };
+  const std::string head = "SUMMARY;LANGUAGE=en:";
+  const std::string longest = head + std::string(kIcalMaxLineBytes - head.size(), 'x');
+  const std::string refused = "the property SUMMARY is longer than 1048576 bytes";
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {longest, ""},
+      {longest + "x", refused},
+      {"SUMMARY:" + std::string(60 * 1024 * 1024, 'x'), refused},
+      // A line without a name is quoted up to 60 characters.
+      {std::string(kIcalMaxLineBytes + 1, 'X'),
+       "the property " + std::string(60, 'X') + " is longer than 1048576 bytes"},
+  };
+  for (bool fold : {false, true}) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_EQ(reader_message(task(cases[i].line, fold)), cases[i].expected) << i << " folded " << fold;
+    }
+  }
+  EXPECT_EQ(parse_ok(task(longest, true)).properties.front().value.size(), kIcalMaxLineBytes - head.size());
+}
