@@ -16,6 +16,12 @@ namespace {
 constexpr std::size_t kMaxIdleHandles = 8;
 // How much of a body that is not kept is drained to keep the connection; past it the transfer stops.
 constexpr std::size_t kMaxDrainedBytes = std::size_t{1} << 20;
+// A kept body of unknown length is gathered in pieces that double from the first size to the
+// largest and are joined once it is complete: no piece is ever copied while the body grows, so a
+// body refused at the limit has cost the limit, not the twice as much a growing buffer's last
+// copy would.
+constexpr std::size_t kFirstPieceBytes = std::size_t{16} << 10;
+constexpr std::size_t kLargestPieceBytes = std::size_t{1} << 20;
 
 constexpr std::string_view kAbandonedMessage = "the request was abandoned: the program is closing";
 
@@ -121,9 +127,10 @@ struct Transfer {
   const std::function<bool(std::string_view)>* body_sink = nullptr;
   std::size_t max_body = 0;
   HttpAnswer answer;
+  std::vector<std::string> pieces;  // the kept body so far, in order
+  std::size_t kept_bytes = 0;
   bool headers_complete = false;
   bool keep = false;
-  bool reserved = false;
   bool body_too_large = false;
   bool drain_stopped = false;
   bool callback_failed = false;
@@ -139,6 +146,43 @@ struct Transfer {
       callback_failed = true;
     }
     answer.body_kept = keep;
+  }
+
+  void keep_bytes(std::string_view data) {
+    kept_bytes += data.size();
+    while (!data.empty()) {
+      if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) new_piece();
+      std::string& piece = pieces.back();
+      const std::size_t n = std::min(data.size(), piece.capacity() - piece.size());
+      piece.append(data.substr(0, n));
+      data.remove_prefix(n);
+    }
+  }
+
+  // The kept body in one string; each piece is freed as soon as it is copied.
+  std::string joined_body() {
+    if (pieces.size() == 1) return std::move(pieces.front());
+    std::string body;
+    body.reserve(kept_bytes);
+    for (std::string& piece : pieces) {
+      body += piece;
+      std::string().swap(piece);
+    }
+    return body;
+  }
+
+ private:
+  void new_piece() {
+    std::size_t size = kFirstPieceBytes;
+    curl_off_t length = -1;
+    if (pieces.empty() && curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0) {
+      // The announced length (of the coded body: the decoded one may be longer) in one piece.
+      size = std::min(static_cast<std::size_t>(length), max_body);
+    } else if (!pieces.empty()) {
+      size = std::min(pieces.back().capacity() * 2, kLargestPieceBytes);
+    }
+    pieces.emplace_back().reserve(std::max<std::size_t>(size, 1));
   }
 };
 
@@ -213,18 +257,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
     return total;
   }
-  if (t.answer.body.size() + total > t.max_body) {
+  // The bytes come decoded when the answer has a content coding: its expansion counts in full.
+  if (total > t.max_body - t.kept_bytes) {
     t.body_too_large = true;
     return 0;
   }
-  if (!t.reserved) {
-    t.reserved = true;
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
-      t.answer.body.reserve(std::min(static_cast<std::size_t>(length), t.max_body));
-    }
-  }
-  t.answer.body.append(data, total);
+  t.keep_bytes(std::string_view(data, total));
   return total;
 }
 
@@ -399,6 +437,9 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, settings_.verify_tls ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, settings_.verify_tls ? 2L : 0L);
   if (!settings_.ca_file.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, settings_.ca_file.c_str());
+  // Every content coding the library decodes: a list's multistatus shrinks about tenfold. The
+  // library hands on_body the decoded bytes a block at a time, so the body limit counts them, and
+  // a refused block stops the decoding at once.
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
@@ -430,6 +471,7 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
 
   if (code == CURLE_OK && transfer.headers_complete && !transfer.callback_failed) {
+    transfer.answer.body = transfer.joined_body();
     long status = 0;
     if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0 && status < 1000) {
       transfer.answer.status = static_cast<std::uint16_t>(status);

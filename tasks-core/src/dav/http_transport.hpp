@@ -56,6 +56,13 @@ bool is_visible_ascii(std::string_view text);
 // The failure text of an answer whose header is too large to be read.
 inline constexpr std::string_view kHeaderTooLargeMessage = "the server's answer has header fields too large to read";
 
+// The most bytes of one answer body the transport keeps, counted after the body's content coding
+// is undone (the library decodes gzip, deflate, zstd and brotli, layer after layer, before the
+// bytes reach the transport): a small compressed answer cannot grow past it. The largest answers a
+// real account gets are a list's names and tags, about 300 bytes a task (some 100,000 tasks fit),
+// and multigets of 100 objects; a body that never ends stops here within a fraction of a second.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{32} * 1024 * 1024;
+
 // How the transport is configured; the defaults are the program's.
 struct HttpSettings {
   std::chrono::milliseconds connect_timeout{10'000};
@@ -67,8 +74,8 @@ struct HttpSettings {
   // A file of trusted certificate authorities (PEM) used instead of the system's; empty: the system's.
   std::string ca_file;
   std::string user_agent = "Quorvel/" + std::string(kProgramVersion);
-  // A guard against a misbehaving server: a kept body larger than this fails the request.
-  std::size_t max_body_bytes = std::size_t{512} * 1024 * 1024;
+  // A guard against a misbehaving server: a kept body larger than this (decoded) fails the request.
+  std::size_t max_body_bytes = kMaxAnswerBytes;
 };
 
 // One request as the transport sends it.
@@ -77,8 +84,9 @@ struct HttpRequest {
   std::string url;  // absolute http(s) URL without user information or fragment
   HttpHeaders headers;
   std::optional<std::string_view> body;  // sent as is; the caller sets Content-Type
-  // When set, a kept answer body is handed to it chunk by chunk as it arrives instead of being
-  // collected in HttpAnswer::body (no size limit applies); returning false stops the transfer.
+  // When set, a kept answer body is handed to it chunk by chunk as it arrives (decoded) instead of
+  // being collected in HttpAnswer::body; the transport sets no size limit, the sink keeps its own
+  // count; returning false stops the transfer.
   std::function<bool(std::string_view chunk)> body_sink;
   // A lower limit than the settings' max_body_bytes for this answer's kept body; 0: none.
   std::size_t max_body_bytes = 0;
