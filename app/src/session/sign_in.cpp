@@ -61,13 +61,9 @@ Result<SignInPlan> plan_sign_in(const ConnectArgs& args, const tasks_core::HttpS
   if (!home.ok()) return std::move(home).error();
   (*discovery)->body_limit = 0;
 
-  // The client sends credentials only to its own origin: a calendar home elsewhere gets its own.
+  // Discovery refuses a principal or calendar home on another origin than the typed address: the
+  // credentials go only to the address the user signed in to, so its client serves the account.
   std::shared_ptr<const tasks_core::DavClient> client = std::move(discovery).value();
-  if (!home->same_origin(*address)) {
-    auto built = tasks_core::build_http_client(*home, credentials, args.accept_invalid_certs, http);
-    if (!built.ok()) return std::move(built).error();
-    client = std::move(built).value();
-  }
 
   SignInPlan plan;
   plan.account.server_url = std::move(typed);

@@ -113,24 +113,20 @@ TEST(SignInTest, ThePlanKeepsTheTypedAddressTheTrimmedUserAndTheExactPassword) {
   }
 }
 
-TEST(SignInTest, ACalendarHomeOnAnotherOriginGetsAClientOfItsOwn) {
+TEST(SignInTest, ACalendarHomeOnAnotherOriginIsRefusedAndNamed) {
   FakeCalDavSite discovery_site;
   FakeCalDavSite home_site;
   serve_alice(discovery_site, home_site.url("/calendars/alice/"));
-  // The home's server asks for credentials: they must go there.
+  // The home's server asks for Basic credentials, which would travel in clear: it gets none.
   home_site.set("/calendars/alice/", ScriptedReply::answer(401, {{"WWW-Authenticate", "Basic realm=\"x\""}}));
 
   auto plan = plan_sign_in(args_for(discovery_site.url("/dav.php")));
-  ASSERT_TRUE(plan.ok()) << error_text(plan);
-  EXPECT_EQ(plan->client->base.origin(), home_site.origin());
-  EXPECT_EQ(plan->account.home_url, home_site.url("/calendars/alice/"));
-
-  const auto before = discovery_site.paths().size();
-  (void)tasks_core::list_calendars(*plan->client, plan->home);
-  const auto requests = home_site.server().requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].header("Authorization").value_or(""), "Basic YWxpY2U6c2VjcmV0");
-  EXPECT_EQ(discovery_site.paths().size(), before);
+  ASSERT_FALSE(plan.ok());
+  EXPECT_EQ(tasks_core::core_error_message(plan.error()),
+            "Unexpected server response: The server sent the sign-in to another address, " +
+                home_site.url("/calendars/alice/") + ". The password is sent only to " + discovery_site.origin() +
+                ", the address signed in to; if that other address is your server, sign in with it.");
+  EXPECT_TRUE(home_site.server().requests().empty());
 }
 
 TEST(SignInTest, CommittingKeepsThePasswordStoresTheAccountAndInstallsTheConnection) {

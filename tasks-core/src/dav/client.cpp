@@ -59,6 +59,19 @@ Result<std::shared_ptr<DavClient>> build_http_client(const Url& base_url, Creden
   return client;
 }
 
+CoreError other_origin_error(const DavClient& client, const Url& url) {
+  Url shown = url;
+  shown.clear_credentials();
+  shown.set_fragment(std::nullopt);
+  return CoreError::unexpected(std::string(kOtherOriginPrefix) + shown.href() + ". The password is sent only to " +
+                               client.base.origin() +
+                               ", the address signed in to; if that other address is your server, sign in with it.");
+}
+
+bool is_other_origin_refusal(const CoreError& error) {
+  return error.is(CoreError::Kind::Unexpected) && error.text.rfind(kOtherOriginPrefix, 0) == 0;
+}
+
 bool is_insecure_redirect(const CoreError& error) {
   return error.is(CoreError::Kind::Unexpected) && error.text == kInsecureRedirectMessage;
 }
@@ -105,10 +118,10 @@ Result<DavResponse> dav_request(const DavClient& client, std::string_view method
       for (auto& value : answer.headers.values("WWW-Authenticate")) {
         if (is_visible_ascii(value)) challenges.push_back(std::move(value));
       }
+      if (!may_authenticate(client, current)) return other_origin_error(client, current);
       if (challenges.empty()) return CoreError::auth();
       std::optional<AuthState> choice = choose_auth(challenges);
       if (!choice) return CoreError::auth();
-      if (!may_authenticate(client, current)) return CoreError::auth();
       const bool retry =
           attempts == 0 || (attempts == 1 && choice->kind == AuthState::Kind::Digest && choice->digest.stale);
       if (!retry) return CoreError::auth();

@@ -60,6 +60,9 @@ struct RequestBody {
 inline constexpr std::string_view kInsecureRedirectMessage = "The server redirected to an insecure (http) address";
 inline constexpr std::string_view kTooManyRedirectsMessage = "Too many redirects";
 inline constexpr int kMaxExchanges = 10;
+// The start of the refusal of an address on another origin than the account's: the credentials go
+// to no other origin, whatever that address asks. The address and the account's origin follow.
+inline constexpr std::string_view kOtherOriginPrefix = "The server sent the sign-in to another address, ";
 
 // Builds the client for an account. `settings` exists for tests (shorter time limits); its
 // certificate setting is replaced by `accept_invalid_certs`. Fails with CoreError::Internal
@@ -67,7 +70,14 @@ inline constexpr int kMaxExchanges = 10;
 Result<std::shared_ptr<DavClient>> build_http_client(const Url& base_url, Credentials credentials,
                                                      bool accept_invalid_certs, HttpSettings settings = {});
 
-// Sends one request and returns the final answer, which may have any status but 401. Blocking:
+// The refusal (CoreError::Unexpected, starting with kOtherOriginPrefix) of `url`, an address on
+// another origin than the account's that asks for credentials or that the server named.
+CoreError other_origin_error(const DavClient& client, const Url& url);
+bool is_other_origin_refusal(const CoreError& error);
+
+// Sends one request and returns the final answer, which may have any status but 401. A 401 from
+// another origin than the account's (after a redirect, or asked directly) fails with
+// other_origin_error: no credentials are sent there. Blocking:
 // call it on a worker thread. Several calls may run at once on one client.
 Result<DavResponse> dav_request(const DavClient& client, std::string_view method, const Url& url,
                                 const std::vector<HttpHeaders::Field>& extra_headers,

@@ -15,8 +15,9 @@ namespace {
 constexpr std::string_view kInsecureAddressMessage = "the server named an insecure (http) address for ";
 constexpr std::string_view kOtherSchemeMessage = "the server named an address that is not http or https for ";
 
-// A URL the server named, resolved against `base`: without user information, and never plain http
-// for an account reached over https (its credentials would then travel in clear).
+// A URL the server named, resolved against `base`: without user information, never plain http
+// for an account reached over https (its credentials would then travel in clear), and on the
+// account's own origin, the only one its credentials go to.
 Result<Url> resolve_server_reference(const DavClient& client, std::string_view reference, const Url& base,
                                      std::string_view what) {
   auto resolved = Url::parse(reference, base);
@@ -28,6 +29,7 @@ Result<Url> resolve_server_reference(const DavClient& client, std::string_view r
   if (client.base.scheme() == "https" && resolved->scheme() == "http") {
     return CoreError::unexpected(std::string(kInsecureAddressMessage) + std::string(what));
   }
+  if (!resolved->same_origin(client.base)) return other_origin_error(client, *resolved);
   return resolved;
 }
 
@@ -88,6 +90,7 @@ std::vector<Url> discovery_candidates(const Url& address) {
 Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& candidates) {
   std::optional<CoreError> remembered;
   std::optional<CoreError> insecure;
+  std::optional<CoreError> elsewhere;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     auto answer = find_principal(client, candidates[i]);
     if (!answer.ok()) {
@@ -95,6 +98,7 @@ Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& 
       if (error.is(CoreError::Kind::Tls) || error.is(CoreError::Kind::Auth)) return error;
       if (error.is(CoreError::Kind::Network) && i == 0) return error;
       if (is_insecure_redirect(error)) insecure = error;
+      if (is_other_origin_refusal(error)) elsewhere = error;
       remembered = error;
       continue;
     }
@@ -104,7 +108,8 @@ Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& 
     return resolve_server_reference(client, *principal, answer->url, "the principal");
   }
   if (insecure) return *insecure;
-  if (remembered && remembered->is(CoreError::Kind::Network)) return *remembered;
+  if (elsewhere) return *elsewhere;
+  if (remembered) return *remembered;
   return CoreError::no_service();
 }
 

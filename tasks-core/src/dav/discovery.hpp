@@ -35,13 +35,18 @@ std::vector<Url> discovery_candidates(const Url& address);
 // the search at once, and so does a network failure at the first candidate; other failures and
 // answers without a principal move on to the next candidate. When none names a principal: the
 // refusal of a redirect from https to plain http when a candidate met one (that is what stopped
-// the search, not a missing service), else the last remembered failure when it is a network
-// failure, else CoreError::NoService. Blocking.
+// the search, not a missing service), else the refusal of another origin that asked for the
+// credentials (other_origin_error), else the last remembered failure (what kept the candidate
+// from answering: a network failure, an answer too large or unreadable, a redirect loop), else
+// CoreError::NoService, the one cause left when every candidate answered without a principal.
+// A principal named on another origin than the client's is refused (other_origin_error): its
+// credentials go nowhere else. Blocking.
 Result<Url> discover_principal(const DavClient& client, const std::vector<Url>& candidates);
 
 // The calendar home named by the principal: the first non-blank calendar-home-set href of the
 // answer's responses, in document order, resolved against the principal URL. A failed request is
-// its error; no such href is CoreError::NoService. Blocking.
+// its error; no such href is CoreError::NoService; a home on another origin than the client's is
+// refused (other_origin_error). Blocking.
 Result<Url> discover_calendar_home(const DavClient& client, const Url& principal_url);
 
 }  // namespace tasks_core

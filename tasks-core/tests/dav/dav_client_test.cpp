@@ -227,7 +227,8 @@ TEST(DavClientTest, SameOriginRedirectKeepsCredentials) {
 
 TEST(DavClientTest, CredentialsGoOnlyToTheAccountOrigin) {
   // Another origin on the same host (another port) never sees the account's credentials: a
-  // challenge from it ends the call, and a plain answer from it is returned.
+  // challenge from it ends the call with a refusal that names it, and a plain answer from it is
+  // returned.
   const std::string basic = basic_authorization(kAlice);
   ScriptedHttpServer other(in_turn({challenge("Basic realm=\"other\"")}));
   ScriptedHttpServer account([&](const ServedRequest& r) {
@@ -235,7 +236,12 @@ TEST(DavClientTest, CredentialsGoOnlyToTheAccountOrigin) {
     return ScriptedReply::redirect(307, other.url("/elsewhere/"));
   });
   auto client = client_for(account.url("/"));
-  EXPECT_EQ(failure_of(propfind(*client, account.url("/dav/"))), CoreError::auth());
+  EXPECT_EQ(failure_of(propfind(*client, account.url("/dav/"))),
+            other_origin_error(*client, url_of(other.url("/elsewhere/"))));
+  EXPECT_EQ(core_error_message(other_origin_error(*client, url_of(other.url("/elsewhere/")))),
+            "Unexpected server response: The server sent the sign-in to another address, " + other.url("/elsewhere/") +
+                ". The password is sent only to " + account.origin() +
+                ", the address signed in to; if that other address is your server, sign in with it.");
   ASSERT_EQ(other.request_count(), 1u);
   EXPECT_FALSE(other.requests()[0].has_header("Authorization"));
 
@@ -245,8 +251,8 @@ TEST(DavClientTest, CredentialsGoOnlyToTheAccountOrigin) {
   for (const auto& r : other.requests()) EXPECT_FALSE(r.has_header("Authorization"));
 
   // A request straight to another host name of the same machine carries no credentials either.
-  auto direct = propfind(*client, "http://localhost:" + std::to_string(account.port()) + "/dav/");
-  EXPECT_EQ(failure_of(direct), CoreError::auth());
+  const std::string localhost = "http://localhost:" + std::to_string(account.port()) + "/dav/";
+  EXPECT_EQ(failure_of(propfind(*client, localhost)), other_origin_error(*client, url_of(localhost)));
   EXPECT_FALSE(account.requests().back().has_header("Authorization"));
 }
 

@@ -163,7 +163,10 @@ TEST(DiscoveryTest, OnlyTheLastRememberedFailureDecidesWhenNoCandidateAnswers) {
       {"a later network failure is remembered", {{"/dav.php/", hang_up}}, CoreError::Kind::Network},
       {"a later failure of another kind replaces it",
        {{"/dav.php/", hang_up}, {"/.well-known/caldav", loop}},
-       CoreError::Kind::NoService},
+       CoreError::Kind::Unexpected},
+      {"an answer too large is the cause, not a missing service",
+       {{"/dav.php/", ScriptedReply::answer(207, {}, std::string(kDiscoveryBodyLimit + 1, ' '))}},
+       CoreError::Kind::Unexpected},
       {"a network failure after another failure counts",
        {{"/dav.php/", loop}, {"/baikal/html/dav.php/", hang_up}},
        CoreError::Kind::Network},
@@ -175,6 +178,7 @@ TEST(DiscoveryTest, OnlyTheLastRememberedFailureDecidesWhenNoCandidateAnswers) {
     FakeCalDavSite site;
     for (const auto& [path, reply] : c.replies) site.set(path, reply);
     auto client = client_for(site.url("/"));
+    client->body_limit = kDiscoveryBodyLimit;  // as at sign-in
     const auto error = tasks_core::failure_of(discover_principal(*client, discovery_candidates(url_of(site.url("/")))));
     EXPECT_EQ(error.kind, c.expected) << c.name << ": " << error;
     EXPECT_EQ(site.paths().front(), "/") << c.name;
