@@ -15,6 +15,8 @@ packages=(
   libsodium-dev minisign shared-mime-info
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libical-dev
+  # compressed answers made by the transport's tests (zlib)
+  zlib1g-dev
   # real servers and services for integration tests
   php-cli php-sqlite3 php-xml php-mbstring php-sabre-dav radicale apache2-utils python3
   gnome-keyring dbus dbus-x11 libsecret-tools stunnel4 openssl

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 
 #include <stdexcept>
 
@@ -260,6 +261,19 @@ void ScriptedHttpServer::serve(int fd, int number) {
       case ScriptedReply::Action::Raw:
         stream.write(reply.body);
         return finish(stream);
+      case ScriptedReply::Action::Endless: {
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
+        for (const auto& [n, v] : reply.headers) head += n + ": " + v + "\r\n";
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", reply.body.size());
+        const std::string chunk = size + reply.body + "\r\n";
+        if (!reply.body.empty() && stream.write(head)) {
+          while (!stopping_.load() && stream.write(chunk)) {
+          }
+        }
+        return finish(stream);
+      }
       case ScriptedReply::Action::Truncate:
       case ScriptedReply::Action::StallAfterBody:
       case ScriptedReply::Action::Trickle:

@@ -48,6 +48,7 @@ struct ScriptedReply {
     Raw,             // send `body` as it is, then close
     Trickle,         // answer like Answer, the body in four pieces with `pause` before each
     StallAfterBody,  // announce more body bytes than are sent, send `body`, then stall like Stall
+    Endless,         // a chunked body of `body` as one chunk, over and over, until the client leaves
   };
 
   std::uint16_t status = 200;
