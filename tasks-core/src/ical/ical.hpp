@@ -72,6 +72,10 @@ std::string write_ical(const Component& component);
 bool has_line_break(std::string_view text);
 // Refuses a value holding a raw CR or LF with CoreError::Invalid "{what} must not contain a line break".
 Status check_no_line_break(std::string_view what, std::string_view value);
+// Refuses a tree holding a property whose content line, as written, would be longer than
+// kIcalMaxLineBytes (the reader would refuse the object): CoreError::Invalid "The task's {NAME} is
+// longer than 1048576 bytes, more than a task can hold".
+Status check_line_lengths(const Component& component);
 
 // TEXT values: LF becomes \n, CR is dropped, and , ; \ get a backslash in front.
 std::string escape_text(std::string_view text);

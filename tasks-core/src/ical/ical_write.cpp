@@ -57,6 +57,16 @@ void append_param_value(std::string_view value, std::string& out) {
   out.push_back('"');
 }
 
+// The length of the property's content line as append_content_line writes it.
+std::size_t content_line_bytes(const Property& property) {
+  std::size_t bytes = property.name.size() + 1 + property.value.size();
+  for (const Param& param : property.params) {
+    bytes += 2 + param.name.size();
+    for (const std::string& value : param.values) bytes += 1 + value.size() + (needs_quotes(value) ? 2 : 0);
+  }
+  return bytes;
+}
+
 void append_content_line(const Property& property, std::string& out) {
   out.append(property.name);
   for (const Param& param : property.params) {
@@ -129,6 +139,19 @@ Status check_no_line_break(std::string_view what, std::string_view value) {
   std::string message(what);
   message.append(" must not contain a line break");
   return CoreError::invalid(std::move(message));
+}
+
+Status check_line_lengths(const Component& component) {
+  for (const Property& property : component.properties) {
+    if (content_line_bytes(property) > kIcalMaxLineBytes) {
+      return CoreError::invalid("The task's " + clip_line(property.name) + " is longer than " +
+                                std::to_string(kIcalMaxLineBytes) + " bytes, more than a task can hold");
+    }
+  }
+  for (const Component& child : component.components) {
+    if (Status s = check_line_lengths(child); !s.ok()) return s;
+  }
+  return {};
 }
 
 }  // namespace tasks_core

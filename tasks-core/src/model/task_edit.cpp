@@ -274,7 +274,10 @@ Result<std::optional<std::string>> apply_task_patch(Component& todo, const TaskP
   // Work on a copy so that a failing step leaves the stored component untouched.
   Component edited = todo;
   Result<std::optional<std::string>> result = apply_steps(edited, patch, now);
-  if (result.ok()) todo = std::move(edited);
+  if (!result.ok()) return result;
+  // A task the reader would refuse once written is never stored: the edit fails instead.
+  if (Status s = check_line_lengths(edited); !s.ok()) return std::move(s).error();
+  todo = std::move(edited);
   return result;
 }
 

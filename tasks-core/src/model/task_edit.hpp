@@ -20,7 +20,8 @@ namespace tasks_core {
 //   CoreError::Model(ModelError::InvalidDate) for a date text that cannot be read,
 //   CoreError::Invalid for a rule text holding control characters,
 //   CoreError::Internal when a new alarm cannot get a UID (no random source),
-//   CoreError::Invalid kNoNextDateMessage when completing a repeating task cannot find its next date.
+//   CoreError::Invalid kNoNextDateMessage when completing a repeating task cannot find its next date,
+//   CoreError::Invalid from check_line_lengths for a text too long for a task (over 1 MiB).
 // On any failure the VTODO is left exactly as it was.
 Result<std::optional<std::string>> apply_task_patch(Component& todo, const TaskPatch& patch, Instant now);
 

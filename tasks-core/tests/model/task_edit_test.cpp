@@ -448,6 +448,41 @@ TEST_F(TaskEditTest, ARuleWhoseNextDateCannotBeFoundLeavesTheTaskOpen) {
   EXPECT_EQ(moved, std::optional<std::string>("2024-05-09"));
 }
 
+// A text the reader would refuse once written (a content line over 1 MiB) fails the edit, and the
+// task stays as it was: a stored task can always be read again.
+TEST_F(TaskEditTest, TextsTooLongForATaskAreRefusedBeforeAnyChange) {
+  const std::size_t room = kIcalMaxLineBytes - std::string("DESCRIPTION:").size();
+  struct Case {
+    const char* name;
+    TaskPatch patch;
+    std::string expected;  // empty: the edit is made
+  };
+  const std::vector<Case> cases = {
+      {"notes filling the line", {.description = Patch<std::string>::set(std::string(room, 'n'))}, ""},
+      {"notes a byte longer",
+       {.description = Patch<std::string>::set(std::string(room + 1, 'n'))},
+       "The task's DESCRIPTION is longer than 1048576 bytes, more than a task can hold"},
+      {"notes growing past it when escaped",
+       {.description = Patch<std::string>::set(std::string(room / 2 + 1, ','))},
+       "The task's DESCRIPTION is longer than 1048576 bytes, more than a task can hold"},
+      {"a title",
+       {.summary = std::string(kIcalMaxLineBytes, 's')},
+       "The task's SUMMARY is longer than 1048576 bytes, more than a task can hold"},
+  };
+  for (const Case& c : cases) {
+    Component todo = todo_of({"SUMMARY:x", "DESCRIPTION:old"});
+    const Component before = todo;
+    Result<std::optional<std::string>> result = apply_task_patch(todo, c.patch, kNow);
+    if (c.expected.empty()) {
+      EXPECT_TRUE(result.ok()) << c.name;
+      EXPECT_EQ(line_of(todo, "DESCRIPTION").size(), kIcalMaxLineBytes) << c.name;
+    } else {
+      EXPECT_EQ(failure_of(result), CoreError::invalid(c.expected)) << c.name;
+      EXPECT_EQ(todo, before) << c.name;
+    }
+  }
+}
+
 TEST_F(TaskEditTest, AdvanceClearsPlanAndSnoozeAndMovesFixedAlarms) {
   Component todo = todo_of({"DUE;VALUE=DATE:20240506", "RRULE:FREQ=DAILY", "X-QUORVEL-PLANNED:20240506T070000Z",
                             "X-QUORVEL-SNOOZED-UNTIL:20240506T080000Z", "X-QUORVEL-PLANNED-DURATION:PT30M",
