@@ -267,12 +267,9 @@ TEST(SignInTest, AHostileAddressCannotMakeSignInHoldMuchMemory) {
     site.set("/principals/alice/", reply);
     const auto peak = child_peak_memory([&] {
       auto plan = plan_sign_in(args_for(site.url("/")));
-      // Refused with a clear text, never "std::bad_alloc".
-      const std::string text = error_text(plan);
-      return !plan.ok() && (c.only_home ? text ==
-                                              "Unexpected server response: the answer's body is larger than "
-                                              "4194304 bytes"
-                                        : text.rfind("No CalDAV service was found", 0) == 0);
+      // Refused with a text that names the cause, never "std::bad_alloc" nor a missing service.
+      return !plan.ok() &&
+             error_text(plan) == "Unexpected server response: the answer's body is larger than 4194304 bytes";
     });
     ASSERT_TRUE(peak.has_value()) << c.name << ": the sign-in did not fail as expected";
     EXPECT_LE(*peak, std::size_t{64} * 1024 * 1024) << c.name;
