@@ -67,9 +67,30 @@ Result<AlarmState> alarm_state_from_json(std::string_view text) {
 }
 
 AlarmState load_alarm_state(const std::filesystem::path& path) {
-  Result<std::string> text = read_file(path);
+  Result<std::string> text = read_file(path, kReminderStateMaxBytes);
   if (!text.ok()) return AlarmState{};
   return alarm_state_from_json(*text).value_or(AlarmState{});
+}
+
+AlarmStateRead open_alarm_state(const std::filesystem::path& path) {
+  AlarmStateRead out;
+  Result<std::string> text = read_file(path, kReminderStateMaxBytes);
+  if (!text.ok() && text.error().is(CoreError::Kind::NotFound)) return out;
+  Result<AlarmState> state = text.ok() ? alarm_state_from_json(*text) : Result<AlarmState>(text.error());
+  text = std::string();
+  if (state.ok()) {
+    out.state = std::move(state).value();
+    return out;
+  }
+  const std::string& reason = state.error().text;
+  const SetAside aside =
+      set_aside_corrupt(path, log_target::alarms, "reminder state", reason, "; it is replaced at the next save");
+  const std::string start = "Your reminders' state could not be read (" + reason +
+                            "), so it started afresh: a reminder already shown may show again, and snoozes ended.";
+  out.notice = aside.kept ? start + " The file was kept as " + aside.kept->string() + "."
+                          : start + " The file " + path.string() + " could not be kept aside (" + aside.error +
+                                ") and is replaced at the next save.";
+  return out;
 }
 
 void save_alarm_state(const AlarmState& state, const std::filesystem::path& path) {
