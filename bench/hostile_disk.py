@@ -8,7 +8,6 @@ The shapes take about 200 MB under a temporary folder, removed at the end.
 """
 import json
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -84,22 +83,21 @@ WORDS = ("cannot be read", "does not read", "unreadable", "did not read", "moved
 
 
 def run(home):
+    """The start's peak resident size (KiB), CPU seconds and exit status, and its wall time. The start
+    runs under /usr/bin/time: a child forked from this script would carry the script's own peak into
+    its figure."""
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_STATE_HOME=f"{home}/state",
                XDG_CONFIG_HOME=f"{home}/config", XDG_CACHE_HOME=f"{home}/cache")
+    figures = os.path.join(home, "time.txt")
     started = time.monotonic()
-    child = subprocess.Popen([HEADLESS], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, env=env)
-    while True:
-        pid, status, usage = os.wait4(child.pid, os.WNOHANG)
-        if pid:
-            break
-        if time.monotonic() - started > 60:
-            child.kill()
-            pid, status, usage = os.wait4(child.pid, 0)
-            status = -1
-            break
-        time.sleep(0.02)
-    return usage, status, time.monotonic() - started
+    try:
+        status = subprocess.run(["/usr/bin/time", "-o", figures, "-f", "%M %U %S", HEADLESS], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, timeout=60).returncode
+    except subprocess.TimeoutExpired:
+        return None, None, "timed out", time.monotonic() - started
+    with open(figures) as f:
+        peak, user, system = f.read().split()[-3:]
+    return int(peak), float(user) + float(system), status, time.monotonic() - started
 
 
 def main():
@@ -121,22 +119,23 @@ def main():
                 (make or (lambda p: os.symlink(target, p)))(path)
             elif where:
                 make(os.path.join(data, where[len("data/"):]))
-            usage, status, wall = run(home)
+            peak, cpu, status, wall = run(home)
             said = []
             try:
                 with open(os.path.join(logs, "Quorvel.log"), errors="replace") as log:
                     for line in log:
                         if any(word in line for word in WORDS):
-                            said.append(line.split("] ", 1)[-1].strip()[:150])
+                            said.append(line.split("] ", 1)[-1].strip().replace(home, "~")[:150])
             except OSError as e:
                 said.append(f"(no log: {e.strerror})")
             if where == "log":
                 with open(target) as f:
                     said.append(f"target.txt still holds {f.read()!r}")
-            cpu = usage.ru_utime + usage.ru_stime
+            if peak is None:
+                print(f"{name:38} {'-':>11} {'-':>7} {wall:5.1f}s  timed out")
+                continue
             end = "" if status == 0 else f" [ended with {status}]"
-            print(f"{name:38} {usage.ru_maxrss / 1024:7.1f} MiB {cpu:6.2f}s {wall:5.1f}s  "
-                  f"{' | '.join(said[:2]) or '-'}{end}")
+            print(f"{name:38} {peak / 1024:7.1f} MiB {cpu:6.2f}s {wall:5.1f}s  {' | '.join(said[:2]) or '-'}{end}")
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
