@@ -7,6 +7,7 @@
 #include "json/json_record_tree.hpp"
 #include "reminders/due_reminders_json.hpp"
 #include "store/data_file.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 
@@ -16,7 +17,7 @@ Result<Instant> read_instant(const JsonValue& value) {
   Result<std::string> text = read_string(value);
   if (!text.ok()) return std::move(text).error();
   std::optional<Instant> at = parse_rfc3339(*text);
-  if (!at) return CoreError::invalid("invalid RFC 3339 time `" + *text + "`");
+  if (!at) return CoreError::invalid("invalid RFC 3339 time `" + std::string(utf8_prefix(*text, 60)) + "`");
   return *at;
 }
 

@@ -346,3 +346,33 @@ TEST(HostileFiles, ACacheWhoseBadRecordsCannotBeKeptIsNeverSavedOver) {
   EXPECT_FALSE(save_cache(store).ok());
   EXPECT_EQ(read_file_text(folder.cache), text);
 }
+
+// A value of any length in a file that does not read is quoted by its start only, in the log and in
+// what the user is told.
+TEST(HostileFiles, ALongValueIsNeverToldWhole) {
+  ScopedClock clock(base_time());
+  const std::string value(60 * 1024, 'v');
+  DataFolder folder;
+  write_file_text(folder.settings, "\"" + value + "\"");
+  write_file_text(folder.reminders, R"({"snoozed":{"u1":")" + value + R"("}})");
+  std::string cache = cache_text();
+  cache.replace(cache.find("\"entries\":[") + 11, 0,
+                R"({"href":"/c/x.ics","listId":"/c/","ics":"","state":")" + value + R"("},)");
+  write_file_text(folder.cache, cache);
+
+  LogCapture log;
+  const Loaded loaded = load(folder);
+  ASSERT_TRUE(loaded.settings.notice);
+  ASSERT_TRUE(loaded.reminders.notice);
+  ASSERT_TRUE(loaded.store.open_notice);
+  for (const std::string* notice : {&*loaded.settings.notice, &*loaded.reminders.notice, &*loaded.store.open_notice}) {
+    EXPECT_LT(notice->size(), 1024u) << notice->substr(0, 200);
+    EXPECT_NE(notice->find("vvvvv"), std::string::npos);
+  }
+  for (const LogRecord& record : log.records())
+    EXPECT_LT(record.message.size(), 1024u) << record.message.substr(0, 200);
+  // The value itself is kept: in the settings file left as it is, in the copies kept aside.
+  EXPECT_EQ(read_file_text(folder.settings).size(), value.size() + 2);
+  EXPECT_NE(read_file_text(folder.dir / "tasks-cache.20250301T081500Z.skipped.json").find(value), std::string::npos);
+  EXPECT_NE(read_file_text(folder.dir / "reminders.20250301T081500Z.corrupt.json").find(value), std::string::npos);
+}
