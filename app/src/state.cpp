@@ -16,6 +16,14 @@ namespace {
   std::abort();
 }
 
+// The notices about the data files as the page shows them: one text, the cache file's first.
+std::optional<std::string> joined_notice(std::optional<std::string> first, const std::vector<std::string>& more) {
+  for (const std::string& notice : more) {
+    first = first ? *first + " " + notice : notice;
+  }
+  return first;
+}
+
 }  // namespace
 
 AppState::AppState(std::filesystem::path dir, tasks_core::Store opened, tasks_core::Settings loaded,
@@ -28,7 +36,7 @@ AppState::AppState(std::filesystem::path dir, tasks_core::Store opened, tasks_co
       sync_status(std::in_place, initial_sync_status(opened)),
       settings(std::in_place, std::move(loaded)),
       keep_settings_original(start.keep_settings_original),
-      data_notice(std::in_place, std::exchange(opened.open_notice, std::nullopt)),
+      data_notice(std::in_place, joined_notice(std::exchange(opened.open_notice, std::nullopt), start.data_notices)),
       last_credential_retry(std::in_place, started),
       start_hidden(start.start_hidden),
       tray_available(start.tray_available) {
@@ -49,6 +57,7 @@ std::shared_ptr<AppState> load_app_state(const std::filesystem::path& data_dir, 
   tasks_core::SettingsRead settings = tasks_core::load_settings_file(data_dir / kSettingsFileName);
   StartValues start;
   start.keep_settings_original = settings.keep_original;
+  if (settings.notice) start.data_notices.push_back(std::move(*settings.notice));
   return make_app_state(data_dir, std::move(store), std::move(settings.settings), started, std::move(start));
 }
 

@@ -11,6 +11,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +75,9 @@ using FileWriter = std::function<tasks_core::Status(const std::filesystem::path&
 struct StartValues {
   // Read from reminders.json.
   tasks_core::AlarmState reminder_state{};
+  // What the user must be told about the data files besides the cache file's notice (reminders.json
+  // did not read and was kept aside, settings.json was not taken at all), in order.
+  std::vector<std::string> data_notices{};
   // Started with "--hidden" or "--quick-add": the main window does not show by itself.
   bool start_hidden = false;
   // The tray icon was built and a desktop shows it (a StatusNotifier host is registered).
@@ -156,7 +160,8 @@ struct AppState {
   bool keep_settings_original = false;
 
   // What the main window must tell the user about the data files at start (the cache file did not
-  // read and was moved aside, or is kept from saves), until its page is ready to show it.
+  // read and was moved aside, or is kept from saves; reminders.json did not read and was moved
+  // aside; settings.json was not taken), one text of all of them, until its page is ready to show it.
   Guarded<std::optional<std::string>> data_notice;
 
   // The user's sentence of the last failed quick-add shortcut registration; none after a

@@ -21,6 +21,10 @@ using tasks_core::JsonValue;
 
 using PasswordMap = std::map<std::string, std::string>;
 
+// A password file holds a pair per account, each well under a kilobyte; a larger file is not one
+// and is kept aside as unreadable.
+constexpr std::size_t kPasswordFileMaxBytes = 1024 * 1024;
+
 // What one password file holds.
 struct PasswordFile {
   enum class State { Missing, Read, Unreadable };
@@ -30,7 +34,7 @@ struct PasswordFile {
 
 PasswordFile read_password_file(const fs::path& path) {
   PasswordFile file;
-  auto bytes = tasks_core::read_file(path);
+  auto bytes = tasks_core::read_file(path, kPasswordFileMaxBytes);
   if (!bytes.ok()) {
     file.state =
         bytes.error().is(CoreError::Kind::NotFound) ? PasswordFile::State::Missing : PasswordFile::State::Unreadable;

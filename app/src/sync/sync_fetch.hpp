@@ -1,6 +1,9 @@
 // Bringing one changed task list of the server into the store: its entity-tag listing and the download of what is new or changed.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "base/result.hpp"
 #include "dav/client.hpp"
 #include "guarded.hpp"
@@ -19,13 +22,15 @@ namespace quorvel {
 // objects that hold no task. The store takes the objects (in the order of the listing's chunks,
 // whatever the order of the answers) and the list's new ctag only when every request succeeded.
 // An href that cannot be resolved against `home` fails with CoreError::Unexpected
-// "invalid href {}: {}". The download ends early when `stop` answers true.
+// "invalid href {}: {}". The download ends early when `stop` answers true. When objects of the
+// list do not read as tasks, the notice that says how many (unread_objects_notice) is appended to
+// `notices`.
 //
 // Blocking; the store's mutex is taken only around the store operations. The caller holds the
 // synchronisation lock.
 tasks_core::Status fetch_stale_list(Guarded<tasks_core::Store>& store, const tasks_core::DavClient& client,
                                     const tasks_core::Url& home, const tasks_core::StaleList& list,
                                     tasks_core::ForeignObjects& foreign, const tasks_core::MultigetPacing& pacing,
-                                    const tasks_core::StopCheck& stop = {});
+                                    std::vector<std::string>& notices, const tasks_core::StopCheck& stop = {});
 
 }  // namespace quorvel

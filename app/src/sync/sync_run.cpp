@@ -86,7 +86,8 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
   // A sign-out waiting for the run ends its downloads: it empties the store anyway.
   const tasks_core::StopCheck stop = [&state] { return state.sign_outs_waiting.load() > 0; };
   for (const tasks_core::StaleList& list : stale) {
-    auto fetched = fetch_stale_list(state.store, client, connection.home, list, state.foreign_objects, pacing, stop);
+    auto fetched =
+        fetch_stale_list(state.store, client, connection.home, list, state.foreign_objects, pacing, notices, stop);
     if (!fetched.ok()) return fetched;
   }
 

@@ -1,7 +1,8 @@
 // Logging facade over spdlog: target registry, level rules, destinations and the test capture.
 #include "base/log.hpp"
 
-#include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -9,7 +10,6 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "platform/files.hpp"
@@ -130,7 +130,67 @@ std::shared_ptr<spdlog::logger> logger_for(std::string_view target) {
   return logger;
 }
 
+// The log file, Quorvel.log in its folder, opened through platform::AppendFile (so never through a
+// link or a FIFO put at its name) and rolled over to Quorvel.1.log before a line would take it
+// past kLogFileMaxBytes.
+class LogFileSink : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit LogFileSink(const std::filesystem::path& dir)
+      : current_(dir / kLogFileName), rolled_(dir / (std::filesystem::path(kLogFileName).stem().string() + ".1.log")) {}
+
+  Status open() {
+    Result<platform::AppendFile> file = platform::AppendFile::open(current_);
+    if (!file.ok()) return std::move(file).error();
+    file_ = std::move(file).value();
+    return {};
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    const std::string_view bytes(line.data(), line.size());
+    if (file_.is_open() && file_.size() > 0 && file_.size() + bytes.size() > kLogFileMaxBytes) roll();
+    if (file_.is_open()) (void)file_.append(bytes);
+  }
+  void flush_() override {}
+
+ private:
+  // The older file gives way to the current one, and a new current file starts. Where the current
+  // one cannot be renamed, it is removed, so that the log never outgrows its two files.
+  void roll() {
+    file_.close();
+    std::error_code ec;
+    std::filesystem::rename(current_, rolled_, ec);
+    if (ec) std::filesystem::remove(current_, ec);
+    (void)open();
+  }
+
+  std::filesystem::path current_;
+  std::filesystem::path rolled_;
+  platform::AppendFile file_;
+};
+
+// The line as written: at most kLogLineMaxBytes of the message (cut where a character starts),
+// followed by how much was left out. `full_size` is the message's whole length.
+std::string capped_line(std::string_view message, std::size_t full_size) {
+  if (full_size <= kLogLineMaxBytes && message.size() <= kLogLineMaxBytes) return std::string(message);
+  std::size_t cut = std::min(message.size(), kLogLineMaxBytes);
+  while (cut > 0 && cut < message.size() && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+  return fmt::format("{}… ({} more bytes left out)", message.substr(0, cut), std::max(full_size, message.size()) - cut);
+}
+
 }  // namespace
+
+void log_capped(std::string_view target, LogLevel level, std::string_view message, std::size_t full_size) {
+  if (!log_enabled(target, level)) return;
+  try {
+    const std::string line = capped_line(message, full_size);
+    logger_for(target)->log(to_spdlog(level), spdlog::string_view_t(line.data(), line.size()));
+  } catch (...) {
+    // Logging never fails its caller.
+  }
+}
 
 class LogCapture::Sink : public spdlog::sinks::base_sink<std::mutex> {
  public:
@@ -200,12 +260,7 @@ void reset_log_levels() {
 }
 
 void log_message(std::string_view target, LogLevel level, std::string_view message) {
-  if (!log_enabled(target, level)) return;
-  try {
-    logger_for(target)->log(to_spdlog(level), spdlog::string_view_t(message.data(), message.size()));
-  } catch (...) {
-    // Logging never fails its caller.
-  }
+  log_capped(target, level, message, message.size());
 }
 
 void set_stdout_logging(bool on) {
@@ -227,13 +282,13 @@ Status init_file_logging(const std::filesystem::path& dir) {
       return CoreError::internal(fmt::format("could not open the log file in {}: {}", dir.string(), made.error().text));
     }
     // The log names tasks and lists: each file it opens (the first, and the next one at each
-    // rotation) is the user's alone.
-    spdlog::file_event_handlers handlers;
-    handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
-      if (file != nullptr) (void)platform::make_open_file_private(::fileno(file));
-    };
-    sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((dir / kLogFileName).string(), kLogFileMaxBytes, 1,
-                                                                  false, handlers);
+    // rotation) is the user's alone (platform::AppendFile).
+    auto file = std::make_shared<LogFileSink>(dir);
+    if (Status opened = file->open(); !opened.ok()) {
+      return CoreError::internal(
+          fmt::format("could not open the log file in {}: {}", dir.string(), opened.error().text));
+    }
+    sink = std::move(file);
     sink->set_pattern(kPattern);
   } catch (const std::exception& e) {
     return CoreError::internal(fmt::format("could not open the log file in {}: {}", dir.string(), e.what()));

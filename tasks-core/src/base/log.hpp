@@ -1,8 +1,10 @@
 // Logging facade over spdlog: a named logger per target, per-target levels, a rolling log file and an in-memory capture for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,16 +45,25 @@ void set_log_level(std::string_view target, LogLevel level);
 // Forgets every level set with set_log_level.
 void reset_log_levels();
 
+// The most bytes of one message a line holds: a longer one (a value read from a file or a server)
+// is cut there, and the line says how many bytes were left out.
+inline constexpr std::size_t kLogLineMaxBytes = 4096;
+
 // Writes one line (already formatted) when the target's level allows it. Never throws.
 void log_message(std::string_view target, LogLevel level, std::string_view message);
+// The same for a message of which only the start was kept: `full_size` is its whole length.
+void log_capped(std::string_view target, LogLevel level, std::string_view message, std::size_t full_size);
 
 // fmt-style calls: log_warn(log_target::alarms, "could not write {}: {}", path, error).
-// Arguments are formatted only when the line will be written.
+// Arguments are formatted only when the line will be written, and no further than a line holds.
 template <class... Args>
 void log_at(LogLevel level, std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
   if (!log_enabled(target, level)) return;
   try {
-    log_message(target, level, fmt::format(format, std::forward<Args>(args)...));
+    std::string line;
+    const auto written =
+        fmt::format_to_n(std::back_inserter(line), kLogLineMaxBytes + 1, format, std::forward<Args>(args)...);
+    log_capped(target, level, line, written.size);
   } catch (...) {
     // A line that cannot be formatted is dropped; logging never fails its caller.
   }
@@ -78,7 +89,9 @@ void log_error(std::string_view target, fmt::format_string<Args...> format, Args
 // Writes every line to standard output as well (on) or not (off).
 void set_stdout_logging(bool on);
 // The log file "Quorvel.log" in `dir` (created when missing), rolled over when it would pass
-// kLogFileMaxBytes (one older file, "Quorvel.1.log", is kept). Replaces an earlier log file.
+// kLogFileMaxBytes (one older file, "Quorvel.1.log", is kept). A link, a FIFO or a device at the
+// file's name is never followed or written to: it is removed and a file made in its place
+// (platform::AppendFile). Replaces an earlier log file.
 inline constexpr std::size_t kLogFileMaxBytes = 2'000'000;
 inline constexpr std::string_view kLogFileName = "Quorvel.log";
 Status init_file_logging(const std::filesystem::path& dir);

@@ -43,20 +43,54 @@ void JsonPull::skip_space() {
 bool JsonPull::fail(std::string message) {
   if (failed_) return false;
   failed_ = true;
-  std::size_t line = 1;
-  std::size_t line_start = 0;
-  const std::size_t end = pos_ < text_.size() ? pos_ : text_.size();
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text_[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
+  // A message quotes what it met, which may be a value of any length: it keeps the start.
+  constexpr std::size_t kMaxMessageBytes = 256;
+  if (message.size() > kMaxMessageBytes) {
+    std::size_t cut = kMaxMessageBytes;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+    message.resize(cut);
+    message += "\u2026";
   }
-  // Columns count from 1 at the byte where the fault lies; at the end of the text, the last byte.
-  const std::size_t column = pos_ < text_.size() ? pos_ - line_start + 1 : end - line_start;
-  error_ = fmt::format("{} at line {} column {}", message, line, column);
+  error_message_ = std::move(message);
+  error_pos_ = pos_;
+  error_.clear();
   return false;
 }
+
+const std::string& JsonPull::error() const {
+  // The place is counted only when asked for: a reader that rewinds past failures never pays for
+  // a walk over the text before each of them.
+  if (failed_ && error_.empty()) {
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    const std::size_t end = error_pos_ < text_.size() ? error_pos_ : text_.size();
+    for (std::size_t i = 0; i < end; ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+    // Columns count from 1 at the byte where the fault lies; at the end of the text, the last byte.
+    const std::size_t column = error_pos_ < text_.size() ? error_pos_ - line_start + 1 : end - line_start;
+    error_ = fmt::format("{} at line {} column {}", error_message_, line, column);
+  }
+  return error_;
+}
+
+JsonPull::Mark JsonPull::mark() {
+  skip_space();
+  return Mark{pos_, started_.size()};
+}
+
+void JsonPull::rewind(const Mark& mark) {
+  failed_ = false;
+  error_.clear();
+  error_message_.clear();
+  pos_ = mark.pos;
+  if (started_.size() > mark.depth) started_.resize(mark.depth);
+}
+
+std::string_view JsonPull::text_since(const Mark& mark) const { return text_.substr(mark.pos, pos_ - mark.pos); }
 
 bool JsonPull::syntax_error(std::string_view what) { return fail(std::string(what)); }
 

@@ -68,8 +68,24 @@ class JsonPull {
   bool finish();
 
   bool failed() const { return failed_; }
-  // The first failure, with its place: "{message} at line L column C".
-  const std::string& error() const { return error_; }
+  // The first failure, with its place: "{message} at line L column C". A message that quotes a long
+  // value keeps its first 256 bytes.
+  const std::string& error() const;
+
+  // A place in the text: where the next value starts, and how deeply it lies.
+  struct Mark {
+    std::size_t pos = 0;
+    std::size_t depth = 0;
+  };
+  // The place of the next value (white space skipped).
+  Mark mark();
+  // Goes back to a mark taken in the container being read and forgets the failure since then, so
+  // that the value there can be skipped (skip_value) once a reader refused it: one record of a list
+  // that does not read costs only itself. A fault of the syntax is met again by the skip, which
+  // then fails for good.
+  void rewind(const Mark& mark);
+  // The text from the mark to the current place: after a skip, the value as written.
+  std::string_view text_since(const Mark& mark) const;
   // Fails at the current place (kept only when nothing failed before).
   bool fail(std::string message);
   // Fails with "invalid type: {the next value}, expected {expected}".
@@ -95,7 +111,9 @@ class JsonPull {
   std::string_view text_;
   std::size_t pos_ = 0;
   bool failed_ = false;
-  std::string error_;
+  std::string error_message_;
+  std::size_t error_pos_ = 0;
+  mutable std::string error_;  // error_message_ with its place, made when first asked for
   // One entry per open container: false until its first member or element.
   std::vector<bool> started_;
   std::string scratch_;

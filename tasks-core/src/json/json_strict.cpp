@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "text/text.hpp"
+
 namespace tasks_core {
 
 namespace {
@@ -243,8 +245,16 @@ std::string json_unexpected(const JsonValue& value) {
       return fmt::format("integer `{}`", value.get<std::uint64_t>());
     case JsonValue::value_t::number_float:
       return fmt::format("floating point `{}`", float_text(value.get<double>()));
-    case JsonValue::value_t::string:
-      return "string " + dump_safely(value, -1);
+    case JsonValue::value_t::string: {
+      // A message quotes what it met, which may be a value of any length: it keeps the start.
+      constexpr std::size_t kQuoted = 100;
+      const std::string& text = value.get_ref<const std::string&>();
+      const std::string_view start = utf8_prefix(text, kQuoted);
+      if (start.size() == text.size()) return "string " + dump_safely(value, -1);
+      std::string quoted = dump_safely(JsonValue(std::string(start)), -1);
+      quoted.insert(quoted.size() - 1, "\u2026");
+      return "string " + quoted;
+    }
     case JsonValue::value_t::array:
       return "sequence";
     case JsonValue::value_t::object:

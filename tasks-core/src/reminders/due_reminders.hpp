@@ -1,6 +1,7 @@
 // Due reminders: the reminder state and its file reminders.json, fire times, the check for due reminders, snoozes and notification texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -63,9 +64,28 @@ std::string alarm_state_to_json(const AlarmState& state);
 // maps as empty. A repeated key, a value of the wrong type or text that is not JSON is refused.
 Result<AlarmState> alarm_state_from_json(std::string_view text);
 
-// The state in reminders.json; the empty state when the file is missing or cannot be read. Logs
+// reminders.json holds a record per reminder shown in the last two days and per snooze, each under
+// a hundred bytes: 4 MiB is tens of thousands of them. A larger file is not read.
+inline constexpr std::size_t kReminderStateMaxBytes = 4 * 1024 * 1024;
+
+// The state in reminders.json; the empty state when the file is missing or cannot be read (a link
+// at its name, a FIFO, a device or a file of more than kReminderStateMaxBytes is not read). Logs
 // nothing and leaves the file as it is.
 AlarmState load_alarm_state(const std::filesystem::path& path);
+
+// What the start read of reminders.json.
+struct AlarmStateRead {
+  AlarmState state;
+  // What the user must be told: the file did not read, and where it was kept.
+  std::optional<std::string> notice;
+};
+
+// The state in reminders.json for the start. A missing file gives the empty state silently. A file
+// that cannot be read or does not read as the state gives the empty state, and is moved aside as
+// "reminders.<UTC time>.corrupt.json" (set_aside_corrupt, which logs it), with a notice for the
+// user that names the copy (or says that the file could not be moved and is replaced at the next
+// save).
+AlarmStateRead open_alarm_state(const std::filesystem::path& path);
 // Writes the state through write_atomic; a failure is logged as a warning (target
 // tasks_core::alarms) and the state in memory stays as it is.
 void save_alarm_state(const AlarmState& state, const std::filesystem::path& path);

@@ -7,6 +7,7 @@
 #include "json/json_record_tree.hpp"
 #include "reminders/due_reminders_json.hpp"
 #include "store/data_file.hpp"
+#include "text/text.hpp"
 
 namespace tasks_core {
 
@@ -16,7 +17,7 @@ Result<Instant> read_instant(const JsonValue& value) {
   Result<std::string> text = read_string(value);
   if (!text.ok()) return std::move(text).error();
   std::optional<Instant> at = parse_rfc3339(*text);
-  if (!at) return CoreError::invalid("invalid RFC 3339 time `" + *text + "`");
+  if (!at) return CoreError::invalid("invalid RFC 3339 time `" + std::string(utf8_prefix(*text, 60)) + "`");
   return *at;
 }
 
@@ -67,9 +68,30 @@ Result<AlarmState> alarm_state_from_json(std::string_view text) {
 }
 
 AlarmState load_alarm_state(const std::filesystem::path& path) {
-  Result<std::string> text = read_file(path);
+  Result<std::string> text = read_file(path, kReminderStateMaxBytes);
   if (!text.ok()) return AlarmState{};
   return alarm_state_from_json(*text).value_or(AlarmState{});
+}
+
+AlarmStateRead open_alarm_state(const std::filesystem::path& path) {
+  AlarmStateRead out;
+  Result<std::string> text = read_file(path, kReminderStateMaxBytes);
+  if (!text.ok() && text.error().is(CoreError::Kind::NotFound)) return out;
+  Result<AlarmState> state = text.ok() ? alarm_state_from_json(*text) : Result<AlarmState>(text.error());
+  text = std::string();
+  if (state.ok()) {
+    out.state = std::move(state).value();
+    return out;
+  }
+  const std::string& reason = state.error().text;
+  const SetAside aside =
+      set_aside_corrupt(path, log_target::alarms, "reminder state", reason, "; it is replaced at the next save");
+  const std::string start = "Your reminders' state could not be read (" + reason +
+                            "), so it started afresh: a reminder already shown may show again, and snoozes ended.";
+  out.notice = aside.kept ? start + " The file was kept as " + aside.kept->string() + "."
+                          : start + " The file " + path.string() + " could not be kept aside (" + aside.error +
+                                ") and is replaced at the next save.";
+  return out;
 }
 
 void save_alarm_state(const AlarmState& state, const std::filesystem::path& path) {

@@ -38,6 +38,13 @@ Result<Settings> settings_from_json(std::string_view text) {
 
 namespace {
 
+// The notice of a settings file that was not taken at all.
+std::string whole_file_notice(const std::string& why) {
+  return "Your settings could not be read (" + why +
+         "), so every setting took its default. The file is left as it is until a setting changes, and is then "
+         "kept beside it as settings.<UTC time>.original.json.";
+}
+
 void warn_key(std::string_view name, std::string_view key, const std::string& why) {
   log_warn(log_target::settings, "{}: `{}` does not read ({}); it takes its default", name, key, why);
 }
@@ -75,10 +82,14 @@ bool read_nullable(const JsonValue& value, std::string_view name, std::string_vi
 SettingsRead read_settings(std::string_view text, std::string_view name) {
   SettingsRead out;
   Result<JsonValue> parsed = parse_json_strict(text);
-  if (!parsed.ok() || !parsed->is_object()) {
-    const std::string why = parsed.ok() ? json_invalid_type(*parsed, "struct Settings").text : parsed.error().text;
+  if (!parsed.ok() || !parsed->is_object() || parsed->size() > kSettingsMaxKeys) {
+    const std::string why = !parsed.ok() ? parsed.error().text
+                            : !parsed->is_object()
+                                ? json_invalid_type(*parsed, "struct Settings").text
+                                : fmt::format("{} keys, more than {}", parsed->size(), kSettingsMaxKeys);
     log_warn(log_target::settings, "{} does not read ({}); every setting takes its default", name, why);
     out.keep_original = true;
+    out.notice = whole_file_notice(why);
     return out;
   }
   Settings& settings = out.settings;
@@ -105,13 +116,14 @@ SettingsRead read_settings(std::string_view text, std::string_view name) {
 
 SettingsRead load_settings_file(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
-  Result<std::string> bytes = read_file(path);
+  Result<std::string> bytes = read_file(path, kSettingsFileMaxBytes);
   if (!bytes.ok()) {
     SettingsRead out;
     if (!bytes.error().is(CoreError::Kind::NotFound)) {
       log_warn(log_target::settings, "{} cannot be read ({}); every setting takes its default", path.string(),
                bytes.error().text);
       out.keep_original = true;
+      out.notice = whole_file_notice(bytes.error().text);
     }
     return out;
   }

@@ -1,6 +1,7 @@
 // The user's settings and their file settings.json: defaults, reading, writing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,12 +40,22 @@ std::string settings_to_json(const Settings& settings);
 // JSON is refused with CoreError::Invalid.
 Result<Settings> settings_from_json(std::string_view text);
 
+// The file the program writes is under 200 bytes; 64 KiB leaves room for hand edits and the keys
+// of a later version, and anything larger is not a settings file. Reading it whole stays instant.
+inline constexpr std::size_t kSettingsFileMaxBytes = 64 * 1024;
+// A settings object with more keys than this is not read at all (every setting takes its default):
+// the program has five, and each unknown key costs a warning.
+inline constexpr std::size_t kSettingsMaxKeys = 64;
+
 // What reading a settings file found.
 struct SettingsRead {
   Settings settings;
   // Something in the file was not taken: a value that does not read, an unknown key, or the whole
   // text. The file should be kept (keep_settings_original) before a save replaces it.
   bool keep_original = false;
+  // What the user must be told when the whole file was not taken (a file that cannot be read or is
+  // no settings object): every setting took its default, and where the file is kept.
+  std::optional<std::string> notice;
 };
 
 // Reads the file's text field by field, so that one wrong value costs only its own setting: a
@@ -52,12 +63,14 @@ struct SettingsRead {
 // text for the offset) takes its default alone, and an unknown key is left out, each with a
 // warning on the settings target naming the key ("settings.json: `defaultReminder` does not read
 // (…); it takes its default"). A text that is no JSON object (not JSON, a repeated key, text after
-// the object, a byte order mark) gives every default, with one warning. `name` names the file in
-// the warnings.
+// the object, a byte order mark) or an object of more than kSettingsMaxKeys keys gives every
+// default, with one warning. `name` names the file in the warnings.
 SettingsRead read_settings(std::string_view text, std::string_view name);
 
 // The settings of the file at `path` (read_settings); the defaults when it is missing (nothing
-// logged) or cannot be read (a warning, and the file is to be kept). Leaves the file as it is.
+// logged) or cannot be read (a warning, and the file is to be kept): a link at its name, a FIFO, a
+// device or a file of more than kSettingsFileMaxBytes is not read (read_file). Leaves the file as
+// it is.
 SettingsRead load_settings_file(const std::filesystem::path& path);
 
 // load_settings_file's settings alone.

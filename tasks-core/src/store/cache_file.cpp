@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <system_error>
+#include <unordered_set>
 
 #include "base/log.hpp"
+#include "json/json_record_text.hpp"
 #include "platform/files.hpp"
 #include "store/cache_format.hpp"
 #include "store/data_file.hpp"
@@ -43,13 +45,54 @@ std::string refusal_reason(const std::filesystem::path& path, std::string_view w
   return "the cache file " + path.string() + " " + std::string(what) + "; it is kept as it is and not saved over";
 }
 
+// Histories whose entry was left out as it did not read join it among the skipped records: the
+// file never holds a history without its entry, and the next save would drop it.
+void skip_orphan_history(Persisted& persisted) {
+  if (persisted.skipped.entries.empty()) return;
+  std::unordered_set<std::string> keys;
+  keys.reserve(persisted.entries.size());
+  for (const Entry& entry : persisted.entries) keys.insert(task_key(entry.href));
+  std::erase_if(persisted.history, [&](auto& item) {
+    if (keys.count(task_key(item.first)) != 0) return false;
+    std::string text;
+    append_json_value(text, item.second);
+    persisted.skipped.history.emplace_back(std::move(item.first), std::move(text));
+    return true;
+  });
+}
+
+// Keeps the records that did not read beside the cache file, and tells the user. When they cannot
+// be kept, the file is kept from saves, which would drop them.
+void keep_skipped(Store& store, const std::filesystem::path& path, const SkippedRecords& skipped) {
+  const std::size_t count = skipped.count();
+  const std::string what = count == 1 ? "1 saved record" : std::to_string(count) + " saved records";
+  log_warn(log_target::store, "cache {}: {} did not read and {} left out (the first: {})", path.string(), what,
+           count == 1 ? "is" : "are", skipped.first_error);
+  Result<std::filesystem::path> kept = write_beside(path, "skipped", skipped.to_json());
+  if (!kept.ok()) {
+    log_error(log_target::store,
+              "cache {}: the records left out could not be kept ({}); changes of this run are not saved to it",
+              path.string(), kept.error().text);
+    store.cache_write_refused =
+        refusal_reason(path, "holds records that could not be kept aside (" + kept.error().text + ")");
+    store.open_notice = "Some of your saved tasks in " + path.string() + " could not be read (" + what +
+                        "; the first: " + skipped.first_error +
+                        "). The file is left as it is, and changes made now are not saved to it.";
+    return;
+  }
+  log_info(log_target::store, "cache {}: the records left out were kept as {}", path.string(), kept->string());
+  store.open_notice = "Some of your saved tasks could not be read (" + what + "; the first: " + skipped.first_error +
+                      ") and were left out; everything else was loaded. They were kept as " + kept->string() +
+                      "; changes of theirs that had not reached the server are only in that copy.";
+}
+
 }  // namespace
 
 Store open_store(const std::filesystem::path& path) {
   Store store;
   store.path = path;
 
-  Result<platform::FileBytes> bytes = read_large_file(path);
+  Result<platform::FileBytes> bytes = read_large_file(path, kCacheFileMaxBytes);
   if (!bytes.ok()) {
     if (bytes.error().is(CoreError::Kind::NotFound)) return store;
     // The user's data may well be in there: never replace it with this run's empty store.
@@ -66,24 +109,22 @@ Store open_store(const std::filesystem::path& path) {
   // that the two never take room at the same time and the tasks reuse its pages.
   bytes->release();
   if (!persisted.ok()) {
-    log_warn(log_target::store, "cache {} is unreadable ({}); starting fresh", path.string(), persisted.error().text);
-    Result<std::filesystem::path> aside = keep_beside(path, "corrupt", KeepBeside::Move);
-    if (!aside.ok()) {
-      const std::string& reason = aside.error().text;
-      log_error(log_target::store, "cache {} could not be moved aside ({}); changes of this run are not saved to it",
-                path.string(), reason);
-      store.cache_write_refused = refusal_reason(path, "could not be moved aside (" + reason + ")");
+    const SetAside aside = set_aside_corrupt(path, log_target::store, "cache", persisted.error().text,
+                                             "; changes of this run are not saved to it");
+    if (!aside.kept) {
+      store.cache_write_refused = refusal_reason(path, "could not be moved aside (" + aside.error + ")");
       store.open_notice = "Your saved tasks in " + path.string() + " could not be read (" + persisted.error().text +
                           "). The file is left as it is, and changes made now are not saved to it.";
     } else {
-      log_info(log_target::store, "cache {} was moved aside to {}", path.string(), aside->string());
       store.open_notice = "Your saved tasks could not be read (" + persisted.error().text +
-                          "), so Quorvel started afresh. The file was kept as " + aside->string() +
+                          "), so Quorvel started afresh. The file was kept as " + aside.kept->string() +
                           "; changes that had not reached the server are only in that copy.";
     }
     return store;
   }
 
+  skip_orphan_history(*persisted);
+  if (persisted->skipped.count() > 0) keep_skipped(store, path, persisted->skipped);
   fill_store(store, std::move(persisted).value());
   return store;
 }

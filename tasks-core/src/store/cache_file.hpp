@@ -1,6 +1,7 @@
 // The cache file tasks-cache.json: building the store from it at start-up, and saving a changed store into it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@
 namespace tasks_core {
 
 inline constexpr std::string_view kCacheFileName = "tasks-cache.json";
+// No cache file comes near this: it is the store's whole content, which the program keeps in memory
+// as well. A larger file, like a device or a FIFO in its place, is not read at all.
+inline constexpr std::size_t kCacheFileMaxBytes = std::size_t{1} << 30;
 
 // The bytes of one save and where they go.
 struct CacheBytes {
@@ -20,7 +24,8 @@ struct CacheBytes {
 
 // The store kept in the file at `path` (which every later save writes). Never fails:
 // - no file: an empty store, nothing logged;
-// - a file that cannot be read (no access, a folder, an I/O error): an empty store, logged, and
+// - a file that cannot be read (no access, a folder, a link at its name, a FIFO or a device, a file
+//   of more than kCacheFileMaxBytes, an I/O error: read_large_file): an empty store, logged, and
 //   the file is kept from every save of this run (Store.cache_write_refused);
 // - a file that does not parse: logged as "cache {path} is unreadable ({reason}); starting fresh",
 //   moved aside to a name of its own, "tasks-cache.<UTC time>.corrupt.json" (see keep_beside: an

@@ -43,7 +43,7 @@ struct Reader {
   std::string key;
   std::string word;
 
-  explicit Reader(std::string_view text) : json(text) {}
+  Reader(std::string_view text, SkippedRecords& skipped_records) : json(text), skipped(skipped_records) {}
 
   // Reads one JSON object into a record. Keys may come in any order; unknown keys are skipped;
   // a listed key given twice or a missing required key fails.
@@ -83,6 +83,44 @@ struct Reader {
     return !json.failed();
   }
 
+  // Where the records of the lists that hold many go when they do not read.
+  SkippedRecords& skipped;
+
+  std::vector<std::string>& kept_list(const std::vector<Entry>*) { return skipped.entries; }
+  std::vector<std::string>& kept_list(const std::vector<Conflict>*) { return skipped.conflicts; }
+  std::vector<std::string>& kept_list(const std::vector<CachedEvents>*) { return skipped.events; }
+
+  template <class T>
+  static constexpr bool kSkippable =
+      std::is_same_v<T, std::vector<Entry>> || std::is_same_v<T, std::vector<Conflict>> ||
+      std::is_same_v<T, std::vector<CachedEvents>>;
+
+  // After a record at `at` did not read: goes back, skips it (a fault of the syntax fails here for
+  // good) and answers its text as written.
+  bool set_aside(const JsonPull::Mark& at, std::string& text) {
+    if (skipped.first_error.empty()) skipped.first_error = json.error();
+    json.rewind(at);
+    if (!json.skip_value()) return false;
+    text = json.text_since(at);
+    return true;
+  }
+
+  // A list of many records, each read alone: one that does not read is left out and kept.
+  template <class T>
+  bool tolerant_list(std::vector<T>& out) {
+    if (!json.begin_array("a sequence")) return false;
+    while (json.next_element()) {
+      const JsonPull::Mark at = json.mark();
+      out.emplace_back();
+      if (value(out.back())) continue;
+      out.pop_back();
+      std::string text;
+      if (!set_aside(at, text)) return false;
+      kept_list(&out).push_back(std::move(text));
+    }
+    return !json.failed();
+  }
+
   template <class T>
   bool value(T& out) {
     if constexpr (std::is_same_v<T, std::string>) {
@@ -110,6 +148,8 @@ struct Reader {
       return value(*out);
     } else if constexpr (std::is_same_v<T, History>) {
       return history(out);
+    } else if constexpr (kSkippable<T>) {
+      return tolerant_list(out);
     } else if constexpr (is_vector_v<T>) {
       return read_array(json, out, [this](auto& element) { return value(element); });
     } else {
@@ -122,9 +162,15 @@ struct Reader {
     if (!json.begin_object("a map")) return false;
     std::string href;
     while (json.next_member(href)) {
+      const JsonPull::Mark at = json.mark();
       std::vector<Version> versions;
-      if (!value(versions)) return false;
-      out.emplace_back(std::move(href), std::move(versions));
+      if (value(versions)) {
+        out.emplace_back(std::move(href), std::move(versions));
+      } else {
+        std::string text;
+        if (!set_aside(at, text)) return false;
+        skipped.history.emplace_back(std::move(href), std::move(text));
+      }
       href = std::string();
     }
     return !json.failed();
@@ -133,9 +179,40 @@ struct Reader {
 
 }  // namespace
 
+std::string SkippedRecords::to_json() const {
+  std::string out = "{";
+  const auto list = [&out](std::string_view key, const std::vector<std::string>& texts) {
+    if (texts.empty()) return;
+    if (out.size() > 1) out += ',';
+    append_json_string(out, key);
+    out += ":[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (i != 0) out += ',';
+      out += texts[i];
+    }
+    out += ']';
+  };
+  list("entries", entries);
+  list("conflicts", conflicts);
+  list("events", events);
+  if (!history.empty()) {
+    if (out.size() > 1) out += ',';
+    out += "\"history\":{";
+    for (std::size_t i = 0; i < history.size(); ++i) {
+      if (i != 0) out += ',';
+      append_json_string(out, history[i].first);
+      out += ':';
+      out += history[i].second;
+    }
+    out += '}';
+  }
+  out += '}';
+  return out;
+}
+
 Result<Persisted> parse_cache_text(std::string_view text) {
-  Reader reader(text);
   Persisted out;
+  Reader reader(text, out.skipped);
   reader.record(out);
   reader.json.finish();
   if (reader.json.failed()) return CoreError::invalid(reader.json.error());

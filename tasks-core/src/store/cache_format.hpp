@@ -1,6 +1,7 @@
 // The layout of the cache file: its records read strictly from the JSON text, and a store written into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,22 @@
 
 namespace tasks_core {
 
+// The records of a cache file that did not read, each left out alone, as the file has them.
+struct SkippedRecords {
+  std::vector<std::string> entries;
+  std::vector<std::string> conflicts;
+  std::vector<std::string> events;
+  // (href as written, the array of its versions as written)
+  std::vector<std::pair<std::string, std::string>> history;
+  // Why the first of them did not read, with its place.
+  std::string first_error;
+
+  std::size_t count() const { return entries.size() + conflicts.size() + events.size() + history.size(); }
+  // A JSON object with the file's keys entries, conflicts, events and history (those that have
+  // records), holding these records as written: the file's own layout, to be read or merged by hand.
+  std::string to_json() const;
+};
+
 // The content of the cache file as read, in file order.
 struct Persisted {
   std::uint32_t schema = 0;  // read, never compared
@@ -24,6 +41,8 @@ struct Persisted {
   std::vector<CachedEvents> events;
   // (entry href as written, versions), in file order; a repeated href is kept each time.
   std::vector<std::pair<std::string, std::vector<Version>>> history;
+  // Not a key of the file: the records left out as they did not read.
+  SkippedRecords skipped;
 };
 
 // The root object of the cache file as it is read. Every key may be missing. The writer,
@@ -43,7 +62,10 @@ inline constexpr std::uint32_t kCacheSchema = 1;
 // they hold; a listed key given twice, a missing required key, a value of the wrong type (null
 // where none is allowed, a fraction, an integer out of range, an unknown state or source), and
 // anything that is not JSON refuse the whole text with CoreError::Invalid, whose text says what
-// and where ("missing field `href` at line 1 column 58").
+// and where ("missing field `href` at line 1 column 58") -- except in the records of the lists
+// that hold many (an entry, a conflict, a cached range of events, one href's history): such a
+// record that is well-formed JSON but does not read is left out alone and kept as written in
+// Persisted::skipped, and the rest is read.
 Result<Persisted> parse_cache_text(std::string_view text);
 
 // The cache file's bytes for a store: compact, entries and conflicts sorted by href (byte order),

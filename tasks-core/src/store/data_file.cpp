@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/clock.hpp"
+#include "base/log.hpp"
 #include "dates/dates.hpp"
 
 namespace tasks_core {
@@ -75,10 +76,12 @@ CoreError storage_error(const std::error_code& ec) { return CoreError::storage(p
 
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path) { return platform::read_file_bytes(path); }
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  return platform::read_file_bytes(path, max_bytes);
+}
 
-Result<platform::FileBytes> read_large_file(const std::filesystem::path& path) {
-  return platform::read_file_buffer(path);
+Result<platform::FileBytes> read_large_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  return platform::read_file_buffer(path, max_bytes);
 }
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
@@ -103,21 +106,50 @@ Status write_atomic(const std::filesystem::path& target, std::string_view bytes)
   return platform::flush_folder(folder);
 }
 
+namespace {
+
+// The names keep_beside and write_beside try in turn: "<stem>.<UTC time>[-n].<what>.json".
+std::filesystem::path beside_name(const std::filesystem::path& file, const std::string& stem, std::string_view what,
+                                  int n) {
+  return file.parent_path() / (stem + (n > 1 ? "-" + std::to_string(n) : "") + "." + std::string(what) + ".json");
+}
+
+}  // namespace
+
+Result<std::filesystem::path> write_beside(const std::filesystem::path& file, std::string_view what,
+                                           std::string_view bytes) {
+  const std::string stem = file.stem().string() + "." + utc_stamp(now());
+  for (int n = 1; n <= kMaxKeptPerSecond; ++n) {
+    const std::filesystem::path kept = beside_name(file, stem, what, n);
+    Result<bool> made = platform::create_file_flushed(kept, bytes);
+    if (!made.ok()) return std::move(made).error();
+    if (!*made) continue;
+    if (Status flushed = platform::flush_folder(file.parent_path()); !flushed.ok()) return flushed.error();
+    return kept;
+  }
+  return CoreError::storage("no free name beside " + file.string());
+}
+
 Result<std::filesystem::path> keep_beside(const std::filesystem::path& file, std::string_view what, KeepBeside how) {
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+  const std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+  if (!std::filesystem::exists(status)) {
     return CoreError::not_found(platform::os_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
   }
+  // Only a regular file is copied: a link, a FIFO or a device in the file's place is kept aside
+  // itself, under its second name alone (a copy would follow the link or wait on the FIFO).
+  const bool regular = std::filesystem::is_regular_file(status);
+  if (!regular) how = KeepBeside::Move;
   const std::string stem = file.stem().string() + "." + utc_stamp(now());
-  const std::string ending = "." + std::string(what) + ".json";
   for (int n = 1; n <= kMaxKeptPerSecond; ++n) {
-    const std::filesystem::path kept = file.parent_path() / (stem + (n > 1 ? "-" + std::to_string(n) : "") + ending);
+    const std::filesystem::path kept = beside_name(file, stem, what, n);
     // Both ways make the new name only when it is free, so nothing is ever replaced. A move takes
     // a second name for the file (a file system without hard links gets a copy); a copy is one
     // from the start, which a later change of the file in place does not reach.
     ec.clear();
     if (how == KeepBeside::Move) std::filesystem::create_hard_link(file, kept, ec);
     if (ec == std::errc::file_exists) continue;
+    if (ec && !regular) return storage_error(ec);
     if (how == KeepBeside::Copy || ec) {
       std::error_code copy_error;
       std::filesystem::copy_file(file, kept, std::filesystem::copy_options::none, copy_error);
@@ -137,6 +169,18 @@ Result<std::filesystem::path> keep_beside(const std::filesystem::path& file, std
     return kept;
   }
   return CoreError::storage("no free name beside " + file.string());
+}
+
+SetAside set_aside_corrupt(const std::filesystem::path& file, std::string_view target, std::string_view label,
+                           std::string_view reason, std::string_view after) {
+  log_warn(target, "{} {} is unreadable ({}); starting fresh", label, file.string(), reason);
+  Result<std::filesystem::path> aside = keep_beside(file, "corrupt", KeepBeside::Move);
+  if (!aside.ok()) {
+    log_error(target, "{} {} could not be moved aside ({}){}", label, file.string(), aside.error().text, after);
+    return SetAside{std::nullopt, aside.error().text};
+  }
+  log_info(target, "{} {} was moved aside to {}", label, file.string(), aside->string());
+  return SetAside{std::move(aside).value(), {}};
 }
 
 }  // namespace tasks_core

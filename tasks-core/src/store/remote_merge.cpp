@@ -181,9 +181,10 @@ std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& l
   return hrefs;
 }
 
-void apply_remote_objects(Store& store, const std::string& list_id, const std::vector<ListedObject>& listing,
-                          const std::vector<FetchedObject>& objects, const std::optional<std::string>& ctag) {
+UnreadObjects apply_remote_objects(Store& store, const std::string& list_id, const std::vector<ListedObject>& listing,
+                                   const std::vector<FetchedObject>& objects, const std::optional<std::string>& ctag) {
   bool changed = false;
+  UnreadObjects unread;
 
   for (const FetchedObject& object : objects) {
     const std::string key = task_key(object.href);
@@ -201,6 +202,12 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
 
     store.entries[key] = Entry{object.href, list_id, object.etag, object.ics, EntryState::Synced, 0};
     reindex_entry(store, key);
+    if (!store.tasks.contains(key)) {
+      if (++unread.count == 1) {
+        auto task = task_from_entry(object.href, list_id, object.ics, false);
+        unread.first_reason = task.ok() ? std::string("no task") : model_error_message(task.error().model);
+      }
+    }
     if (old_ics && *old_ics != object.ics) record_version(store, key, VersionSource::Elsewhere, old_ics, object.ics);
     changed = true;
   }
@@ -243,6 +250,17 @@ void apply_remote_objects(Store& store, const std::string& list_id, const std::v
   }
 
   mark_changed(store, changed ? Seen::yes : Seen::no);
+  return unread;
+}
+
+std::optional<std::string> unread_objects_notice(const Store& store, const std::string& list_id,
+                                                 const UnreadObjects& unread) {
+  if (unread.count == 0) return std::nullopt;
+  auto list = std::find_if(store.lists.begin(), store.lists.end(), [&](const TaskList& l) { return l.id == list_id; });
+  const std::string name = notice_name(list != store.lists.end() ? list->name : std::string(), "a list");
+  const std::string tasks = unread.count == 1 ? "1 task" : std::to_string(unread.count) + " tasks";
+  return tasks + " of " + name + " could not be read and " + (unread.count == 1 ? "is" : "are") +
+         " not shown (the first: " + unread.first_reason + "); the rest of the list is up to date.";
 }
 
 }  // namespace tasks_core

@@ -57,12 +57,27 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
 std::vector<std::string> hrefs_to_fetch(const Store& store, const std::string& list_id,
                                         const std::vector<ListedObject>& listing);
 
+// The objects of one merge that were stored but do not read as a task (the calendar reader refused
+// them: too many properties, too deep, a time-zone part it cannot take, a value too long...).
+struct UnreadObjects {
+  std::size_t count = 0;
+  std::string first_reason;  // why the first of them did not read
+};
+
 // Merges the downloaded objects of one collection and stores its new ctag: objects whose entry is
 // pending are skipped; new and changed ones are stored as synced (a changed text recorded as an
 // "elsewhere" version); synced entries of the list missing from the listing are removed (their
 // conflict marked deleted on the server); conflicts whose two sides now agree are removed, a local
-// deletion whose object the server has deleted too among them.
-void apply_remote_objects(Store& store, const std::string& list_id, const std::vector<ListedObject>& listing,
-                          const std::vector<FetchedObject>& objects, const std::optional<std::string>& ctag);
+// deletion whose object the server has deleted too among them. Answers the new or changed objects
+// stored that do not read as a task: they are kept, not shown, and not downloaded again while
+// their entity tag stays.
+UnreadObjects apply_remote_objects(Store& store, const std::string& list_id, const std::vector<ListedObject>& listing,
+                                   const std::vector<FetchedObject>& objects, const std::optional<std::string>& ctag);
+
+// The notice that tells the user how many tasks of the list could not be read, and why the first
+// did not: "2 tasks of “Work” could not be read and are not shown (the first: …); the rest of the
+// list is up to date." Nothing when none.
+std::optional<std::string> unread_objects_notice(const Store& store, const std::string& list_id,
+                                                 const UnreadObjects& unread);
 
 }  // namespace tasks_core

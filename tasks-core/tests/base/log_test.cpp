@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -147,5 +151,75 @@ TEST(LogTest, FileLoggingReportsAnUnusableFolder) {
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().kind, CoreError::Kind::Internal);
   EXPECT_NE(status.error().text.find("could not open the log file in "), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// A value of any length (read from a file or a server) costs a line its first bytes only, cut
+// where a character starts, and the line says how much was left out.
+TEST(LogTest, EachLineHoldsAtMostItsShareOfAMessage) {
+  LogCapture capture;
+  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string accented = std::string(kLogLineMaxBytes - 7, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  struct Case {
+    std::function<void()> log;
+    std::string start;  // the message's first bytes as written
+    std::size_t left_out;
+  };
+  const std::vector<Case> cases = {
+      {[&] { log_warn(log_target::settings, "`{}` does not read", huge); }, "`" + huge.substr(0, kLogLineMaxBytes - 1),
+       huge.size() + 1 + 15 - kLogLineMaxBytes},
+      {[&] { log_message(log_target::store, LogLevel::Error, huge); }, huge.substr(0, kLogLineMaxBytes),
+       huge.size() - kLogLineMaxBytes},
+      // The cut falls inside the last "é": the line ends before it.
+      {[&] { log_message(log_target::store, LogLevel::Error, accented); }, accented.substr(0, kLogLineMaxBytes - 1),
+       accented.size() - (kLogLineMaxBytes - 1)},
+      {[&] { log_info(log_target::app, "short {}", 1); }, "short 1", 0},
+  };
+  for (const Case& c : cases) {
+    capture.clear();
+    c.log();
+    const std::vector<LogRecord> records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    const std::string& message = records[0].message;
+    if (c.left_out == 0) {
+      EXPECT_EQ(message, c.start);
+      continue;
+    }
+    // Compared as a truth, not as texts: a failure would print megabytes.
+    EXPECT_TRUE(message == c.start + "\u2026 (" + std::to_string(c.left_out) + " more bytes left out)")
+        << message.size() << " bytes, ending " << message.substr(message.size() > 64 ? message.size() - 64 : 0);
+  }
+}
+
+// The log is the program's own file: a link, a FIFO or a device put at its name is never followed,
+// waited on or written to; the file is made anew in its place, and what a link pointed to is left
+// as it was.
+TEST(LogTest, TheLogFileNeverFollowsALinkAtItsName) {
+  const auto dir = fresh_dir("link");
+  std::filesystem::create_directories(dir / "logs");
+  const auto target = dir / "target.txt";
+  std::ofstream(target) << "keep";
+  const auto log = dir / "logs" / "Quorvel.log";
+  const std::vector<std::pair<std::string, std::function<void()>>> shapes = {
+      {"a link to a file", [&] { std::filesystem::create_symlink(target, log); }},
+      {"a link to /dev/null", [&] { std::filesystem::create_symlink("/dev/null", log); }},
+      {"a dangling link", [&] { std::filesystem::create_symlink(dir / "nowhere", log); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }},
+  };
+  for (const auto& [name, make] : shapes) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(log);
+    make();
+    ASSERT_TRUE(init_file_logging(dir / "logs").ok());
+    log_warn(log_target::app, "after {}", name);
+    close_file_logging();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+    std::ifstream in(log);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("after " + name), std::string::npos) << all;
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+  }
   std::filesystem::remove_all(dir);
 }

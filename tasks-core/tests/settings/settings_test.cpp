@@ -2,11 +2,13 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -177,6 +179,9 @@ TEST(Settings, LoadingReadsFieldByFieldAndNamesWhatItLeavesOut) {
     const SettingsRead read = load_settings_file(path);
     EXPECT_EQ(read.settings, c.expected);
     EXPECT_EQ(read.keep_original, !c.warnings.empty());
+    // Only a file not taken at all is told to the user; a key left out is only logged.
+    const bool not_taken = !c.warnings.empty() && c.warnings[0].rfind(whole, 0) == 0;
+    EXPECT_EQ(read.notice.has_value(), not_taken);
     const std::vector<LogRecord> records = log.records();
     ASSERT_EQ(records.size(), c.warnings.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -196,6 +201,7 @@ TEST(Settings, LoadingReadsFieldByFieldAndNamesWhatItLeavesOut) {
   const SettingsRead read = load_settings_file(dir / "settings.json");
   EXPECT_EQ(read.settings, defaults);
   EXPECT_TRUE(read.keep_original);
+  EXPECT_TRUE(read.notice);
   EXPECT_EQ(log.records().size(), 1u);
 }
 
@@ -217,6 +223,37 @@ TEST(Settings, TheOriginalIsKeptBesideUnderANameOfItsOwn) {
   EXPECT_EQ(read_file_text(**first), "{\"reminders\":\"no\"}");
   EXPECT_EQ(read_file_text(**second), "{\"x\":1}");
   EXPECT_EQ(read_file_text(path), kDefaultsText);
+}
+
+// What is no regular file at the name is kept aside itself, never followed or read: a link keeps
+// pointing where it did, a FIFO stays a FIFO; the save then writes a file of its own.
+TEST(Settings, ALinkOrAFifoInPlaceOfTheFileIsKeptAsItIs) {
+  TempFolder dir;
+  write_file_text(dir / "elsewhere.json", "{\"reminders\":false}");
+  const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> shapes = {
+      {"a link", [&](const fs::path& p) { fs::create_symlink(dir / "elsewhere.json", p); }},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const auto& [name, make] : shapes) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir / "settings.json";
+    fs::remove(path);
+    make(path);
+    const fs::file_status before = fs::symlink_status(path);
+    const SettingsRead read = load_settings_file(path);
+    EXPECT_EQ(read.settings, Settings{});
+    EXPECT_TRUE(read.keep_original);
+    const auto kept = keep_settings_original(path);
+    ASSERT_TRUE(kept.ok());
+    ASSERT_TRUE(*kept);
+    EXPECT_EQ(fs::symlink_status(**kept).type(), before.type());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    save_settings(path, Settings{});
+    EXPECT_EQ(read_file_text(path), kDefaultsText);
+    EXPECT_EQ(read_file_text(dir / "elsewhere.json"), "{\"reminders\":false}");
+    fs::remove(**kept);
+  }
 }
 
 TEST(Settings, SavedRecordsReadBackAndUnknownKeysAreDropped) {

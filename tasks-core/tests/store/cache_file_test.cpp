@@ -268,23 +268,11 @@ TEST_F(CacheFileTest, UnreadableFilesAreMovedAsideWithOneWarning) {
       "\xEF\xBB\xBF{}",
       "{} x",
       "{}\n\f",
-      R"({"entries":[{"href":"/a","listId":"/l/","ics":"","state":"Synced"}]})",
-      R"({"entries":[{"href":"/a","listId":"/l/","ics":"","state":"synced","version":1.0}]})",
-      R"({"entries":[{"href":"/a","listId":"/l/","ics":"","state":"synced","version":-1}]})",
-      R"({"entries":[{"href":"/a","listId":"/l/","state":"synced"}]})",
-      R"({"entries":[{"href":"/a","href":"/b","listId":"/l/","ics":"","state":"synced"}]})",
-      R"({"entries":[{"href":"/a","listId":"/l/","etag":1,"ics":"","state":"synced"}]})",
-      R"({"entries":[{"href":"/a","listId":"/l/","ics":"","state":{"synced":null}}]})",
       R"({"account":{"serverUrl":"s","username":"u","principalUrl":"p"}})",
       R"({"account":{"serverUrl":"s","username":"u","principalUrl":"p","homeUrl":"h","acceptInvalidCerts":null}})",
       R"({"lists":[{"id":"/l/","name":"L","order":1.5}]})",
       R"({"lists":[{"id":"/l/","name":"L","order":9223372036854775808}]})",
       R"({"lists":[{"id":"/l/","name":null}]})",
-      R"({"conflicts":[{"href":"/a","listId":"/l/"}]})",
-      R"({"events":[{"from":"a","to":"b","fetchedAt":"c"}]})",
-      R"({"events":[{"from":"a","to":"b","fetchedAt":"c","events":[{"id":"1","calendarId":"c","title":"t","start":"s","end":"e"}]}]})",
-      R"({"history":{"/a":[{"at":"t","source":"Here","ics":"x"}]}})",
-      R"({"history":{"/a":null}})",
       R"({"lastSync":5})",
       R"({"zzz":[1,}})",
       "{\"lastSync\":\"\xC3\x28\"}",
@@ -321,6 +309,70 @@ TEST_F(CacheFileTest, UnreadableFilesAreMovedAsideWithOneWarning) {
     EXPECT_EQ(records[0].message.substr(0, start.size()), start);
     EXPECT_EQ(records[0].message.substr(records[0].message.size() - 17), "); starting fresh");
     EXPECT_FALSE(fs::exists(path));
+  }
+}
+
+// A record of the lists that hold many that is well-formed but does not read is left out alone,
+// kept beside the cache as written, and the user is told; the rest of the file loads.
+TEST_F(CacheFileTest, ABadRecordIsLeftOutAloneAndKeptAsWritten) {
+  struct Case {
+    std::string text;
+    std::string kept;  // the skipped file's text
+  };
+  const auto entries = [](std::string record) {
+    return Case{R"({"entries":[)" + record + R"(,{"href":"/b","listId":"/l/","ics":"","state":"synced"}]})",
+                R"({"entries":[)" + record + "]}"};
+  };
+  const std::vector<Case> cases = {
+      entries(R"({"href":"/a","listId":"/l/","ics":"","state":"Synced"})"),
+      entries(R"({"href":"/a","listId":"/l/","ics":"","state":"synced","version":1.0})"),
+      entries(R"({"href":"/a","listId":"/l/","ics":"","state":"synced","version":-1})"),
+      entries(R"({"href":"/a","listId":"/l/","state":"synced"})"),
+      entries(R"({"href":"/a","href":"/b","listId":"/l/","ics":"","state":"synced"})"),
+      entries(R"({"href":"/a","listId":"/l/","etag":1,"ics":"","state":"synced"})"),
+      entries(R"({"href":"/a","listId":"/l/","ics":"","state":{"synced":null}})"),
+      entries(R"({ "href" : "/a", "ics" : [1, {"x": null}] })"),
+      {R"({"conflicts":[{"href":"/a","listId":"/l/"}]})", R"({"conflicts":[{"href":"/a","listId":"/l/"}]})"},
+      {R"({"events":[{"from":"a","to":"b","fetchedAt":"c"}]})",
+       R"({"events":[{"from":"a","to":"b","fetchedAt":"c"}]})"},
+      {R"({"events":[{"from":"a","to":"b","fetchedAt":"c","events":[{"id":"1","calendarId":"c","title":"t","start":"s","end":"e"}]}]})",
+       R"({"events":[{"from":"a","to":"b","fetchedAt":"c","events":[{"id":"1","calendarId":"c","title":"t","start":"s","end":"e"}]}]})"},
+      {R"({"history":{"/a":[{"at":"t","source":"Here","ics":"x"}]}})",
+       R"({"history":{"/a":[{"at":"t","source":"Here","ics":"x"}]}})"},
+      {R"({"history":{"/a":null}})", R"({"history":{"/a":null}})"},
+  };
+  ScopedClock clock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours{8} +
+                    std::chrono::minutes{15});
+  const fs::path kept = dir / "tasks-cache.20250301T081500Z.skipped.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture capture;
+    Store store = load(c.text);
+    EXPECT_FALSE(store.cache_write_refused);
+    EXPECT_EQ(store.entries.size(), c.text.find("\"/b\"") != std::string::npos ? 1u : 0u);
+    EXPECT_EQ(read_file_text(kept), c.kept);
+    EXPECT_EQ(read_file_text(path), c.text);
+    EXPECT_TRUE(corrupt_copies().empty());
+    ASSERT_TRUE(store.open_notice);
+    EXPECT_NE(store.open_notice->find("They were kept as " + kept.string() + ";"), std::string::npos)
+        << *store.open_notice;
+    std::size_t told = 0;
+    for (const LogRecord& record : capture.records()) {
+      told += record.message.find("1 saved record did not read and is left out (the first: ") != std::string::npos;
+    }
+    EXPECT_EQ(told, 1u);
+    fs::remove(kept);
+  }
+}
+
+TEST_F(CacheFileTest, AFaultOfTheSyntaxInARecordStillRefusesTheWholeFile) {
+  for (const std::string text : {R"({"entries":[{"href":"/a",}]})", R"({"entries":[{"href":"/a"]})",
+                                 R"({"history":{"/a":[}})", "{\"entries\":[{\"ics\":\"\xC3\x28\"}]}"}) {
+    SCOPED_TRACE(text);
+    Store store = load(text);
+    expect_empty(store, path);
+    EXPECT_EQ(corrupt_copies().size(), 1u);
+    for (const fs::path& copy : corrupt_copies()) fs::remove(copy);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,14 +37,17 @@ TEST(TemporaryPath, ReplacesTheExtensionWithTmp) {
   for (const auto& [target, temp] : cases) EXPECT_EQ(temporary_path_for(target), temp) << target;
 }
 
-Result<std::string> read_large_as_string(const fs::path& path) {
-  Result<platform::FileBytes> large = read_large_file(path);
+// Room for every file these tests read whole.
+constexpr std::size_t kTestMaxBytes = 16 * 1024 * 1024;
+
+Result<std::string> read_large_as_string(const fs::path& path, std::size_t max_bytes) {
+  Result<platform::FileBytes> large = read_large_file(path, max_bytes);
   if (!large.ok()) return large.error();
   return std::string(large->view());
 }
 
 // Both readers answer the same: read_file as a string, read_large_file in memory of its own.
-using Reader = Result<std::string> (*)(const fs::path&);
+using Reader = Result<std::string> (*)(const fs::path&, std::size_t);
 const std::vector<std::pair<std::string, Reader>> kReaders = {{"read_file", read_file},
                                                               {"read_large_file", read_large_as_string}};
 
@@ -55,27 +59,65 @@ TEST(ReadFile, ReadsTheWholeFile) {
   for (const std::string& content : contents) {
     write_file_text(dir / "data.json", content);
     for (const auto& [reader, read_with] : kReaders) {
-      Result<std::string> read = read_with(dir / "data.json");
+      Result<std::string> read = read_with(dir / "data.json", kTestMaxBytes);
       ASSERT_TRUE(read.ok()) << reader;
       EXPECT_TRUE(*read == content) << reader << " read " << read->size() << " of " << content.size() << " bytes";
+      // Exactly at the size allowed, the file is still read whole.
+      read = read_with(dir / "data.json", content.size());
+      ASSERT_TRUE(read.ok()) << reader;
+      EXPECT_EQ(read->size(), content.size()) << reader;
     }
   }
 }
 
-TEST(ReadFile, ReadsAStreamOfUnknownLength) {
-  // A pipe has no length to size the buffer from: the readers grow it as the bytes come.
+// What someone put in the place of one of the program's files is refused at once, without a wait
+// for a writer, without reading a device, and without reading past the size allowed.
+TEST(ReadFile, RefusesAnythingButARegularFileOfTheSizeAllowed) {
   TempFolder dir;
-  const fs::path fifo = dir / "stream";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string content(100000, 'p');
-  content.back() = 'q';
-  for (const auto& [reader, read_with] : kReaders) {
-    std::thread writer([&] { write_file_text(fifo, content); });
-    Result<std::string> read = read_with(fifo);
-    writer.join();
-    ASSERT_TRUE(read.ok()) << reader;
-    EXPECT_TRUE(*read == content) << reader << ": " << read->size() << " bytes";
+  write_file_text(dir / "good.json", "{}");
+  write_file_text(dir / "large.json", std::string(1001, 'x'));
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.json");
+  fs::create_symlink(dir / "good.json", dir / "link.json");
+  fs::create_symlink(dir / "fifo.json", dir / "fifo-link.json");
+  {
+    // A file far past the size allowed is refused by its length, before anything is read.
+    std::ofstream(dir / "sparse.json").close();
+    fs::resize_file(dir / "sparse.json", std::uintmax_t{8} << 30);
   }
+  struct Case {
+    fs::path path;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {dir / "fifo.json", "it is not a regular file but a FIFO"},
+      {"/dev/zero", "it is not a regular file but a character device"},
+      {dir / "zero.json", "it is a symbolic link, which is not followed"},
+      {dir / "link.json", "it is a symbolic link, which is not followed"},
+      {dir / "fifo-link.json", "it is a symbolic link, which is not followed"},
+      {dir / "large.json", "it is larger than 1000 bytes"},
+      {dir / "sparse.json", "it is larger than 1000 bytes"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [reader, read_with] : kReaders) {
+      Result<std::string> r = read_with(c.path, 1000);
+      ASSERT_FALSE(r.ok()) << reader << " " << c.path;
+      EXPECT_EQ(r.error().kind, CoreError::Kind::Storage) << reader << " " << c.path;
+      EXPECT_EQ(r.error().text, c.why) << reader << " " << c.path;
+    }
+  }
+  // The files themselves are left as they were.
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo.json"));
+  EXPECT_TRUE(fs::is_symlink(dir / "zero.json"));
+  EXPECT_EQ(read_file_text(dir / "good.json"), "{}");
+}
+
+TEST(ReadFile, NamesSizesAsTheErrorsGiveThem) {
+  const std::vector<std::pair<std::size_t, std::string>> cases = {
+      {1, "1 byte"},        {1000, "1000 bytes"},       {1024, "1 KiB"},     {64 * 1024, "64 KiB"},
+      {1025, "1025 bytes"}, {4 * 1024 * 1024, "4 MiB"}, {1u << 30, "1 GiB"}, {(1u << 30) + 1024, "1048577 KiB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(platform::size_text(bytes), text) << bytes;
 }
 
 TEST(ReadFile, TellsAMissingFileFromOtherFailures) {
@@ -93,7 +135,7 @@ TEST(ReadFile, TellsAMissingFileFromOtherFailures) {
   };
   for (const Case& c : cases) {
     for (const auto& [reader, read_with] : kReaders) {
-      Result<std::string> r = read_with(c.path);
+      Result<std::string> r = read_with(c.path, kTestMaxBytes);
       ASSERT_FALSE(r.ok()) << reader << " " << c.path;
       EXPECT_EQ(r.error().kind, c.kind) << reader << " " << c.path;
       EXPECT_NE(r.error().text.find("(os error "), std::string::npos) << r.error().text;

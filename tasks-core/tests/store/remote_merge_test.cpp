@@ -348,6 +348,38 @@ TEST_F(MergeTest, FetchedObjectsAreMergedByTextAndEtag) {
   }
 }
 
+// Objects the calendar reader refuses are kept but not shown: the merge counts those it stored, so
+// that the user is told which list and how many, once, while the rest of the list is merged.
+TEST_F(MergeTest, ObjectsThatDoNotReadAreCountedForTheUsersNotice) {
+  const std::string bad = href_in(kWork, "bad");
+  const std::string worse = href_in(kWork, "worse");
+  const std::string good = href_in(kWork, "good");
+  const std::vector<ListedObject> listing = {{bad, "\"1\""}, {worse, "\"1\""}, {good, "\"1\""}};
+  const std::vector<FetchedObject> objects = {
+      {bad, "garbage", "\"1\""},
+      {worse, "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nno colon here\r\nEND:VTODO\r\nEND:VCALENDAR\r\n", "\"1\""},
+      {good, vtodo("good", "Good"), "\"1\""}};
+  const UnreadObjects unread = apply_remote_objects(store, std::string(kWork), listing, objects, "c1");
+  EXPECT_EQ(unread.count, 2u);
+  EXPECT_TRUE(store.tasks.contains(task_key(good)));
+  EXPECT_EQ(store.entries.size(), 3u);
+  const std::optional<std::string> notice = unread_objects_notice(store, std::string(kWork), unread);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->rfind("2 tasks of \u201cWork\u201d could not be read and are not shown (the first: ", 0), 0u)
+      << *notice;
+  EXPECT_TRUE(notice->ends_with("); the rest of the list is up to date.")) << *notice;
+
+  // Unchanged on the server, they are neither counted nor told of again.
+  const UnreadObjects again = apply_remote_objects(store, std::string(kWork), listing, objects, "c2");
+  EXPECT_EQ(again.count, 0u);
+  EXPECT_FALSE(unread_objects_notice(store, std::string(kWork), again));
+  const UnreadObjects one =
+      apply_remote_objects(store, std::string(kWork), listing, {{bad, "still garbage", "\"2\""}}, "c3");
+  EXPECT_EQ(unread_objects_notice(store, std::string(kWork), one)
+                ->rfind("1 task of \u201cWork\u201d could not be read and is not shown", 0),
+            0u);
+}
+
 TEST_F(MergeTest, FetchedObjectTakesItsKeyFromAnotherListAndUnreadableTextIsKept) {
   put_entry(store, "/dav.php/calendars/user/home/a%20b.ics", kHome, vtodo("a", "A"), EntryState::Synced, "\"e1\"");
   const std::string href = "/dav.php/calendars/user/work/a b.ics";   // another key

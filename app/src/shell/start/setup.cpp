@@ -71,8 +71,11 @@ tasks_core::Status setup(const ShellApp& app, LaunchFlags flags, StorePreload* p
   // Built is not shown: without a StatusNotifier host (GNOME without its extension) no icon appears.
   start.tray_available = build_tray(shell) && shell.tray->shown();
   start.start_hidden = flags.hidden || flags.quick_add;
-  start.reminder_state = tasks_core::load_alarm_state(*data_dir / kReminderStateFileName);
+  tasks_core::AlarmStateRead reminders = tasks_core::open_alarm_state(*data_dir / kReminderStateFileName);
+  start.reminder_state = std::move(reminders.state);
+  if (reminders.notice) start.data_notices.push_back(std::move(*reminders.notice));
   start.keep_settings_original = settings.keep_original;
+  if (settings.notice) start.data_notices.push_back(std::move(*settings.notice));
 
   std::shared_ptr<AppState> state = make_app_state(*data_dir, std::move(store), std::move(settings.settings),
                                                    app.timings().monotonic_now(), std::move(start));

@@ -89,7 +89,7 @@ std::string window_states_text(const WindowStates& states) {
 }
 
 WindowStates read_window_states(const std::filesystem::path& file) {
-  auto text = tasks_core::read_file(file);
+  auto text = tasks_core::read_file(file, kWindowStateMaxBytes);
   if (!text.ok()) return {};
   return parse_window_states(*text);
 }

@@ -16,6 +16,9 @@ namespace quorvel {
 
 // The file in the data folder.
 inline constexpr std::string_view kWindowStateFileName = ".window-state.json";
+// The file holds a few numbers for each of two windows, a few hundred bytes; a larger file is not
+// the program's and is read as no remembered state.
+inline constexpr std::size_t kWindowStateMaxBytes = 64 * 1024;
 
 // What is remembered of one window; never whether it is visible. Sizes and positions are in
 // logical pixels; the size is that of the window when neither maximized nor full screen.

@@ -117,6 +117,33 @@ TEST(SetupTest, FirstStartWithAnEmptyDataFolder) {
   EXPECT_EQ(files, std::vector<std::string>{"notification-icon.png"});
 }
 
+// Each data file that did not read gets its word in the one notice the main window shows: the
+// cache's first, then the reminders', then the settings'; the files are kept.
+TEST(SetupTest, TheDataFilesThatDidNotReadAreToldInOneNotice) {
+  ShellFixture t;
+  std::filesystem::create_directories(t.data_dir());
+  write_file_text(t.data_dir() / tasks_core::kCacheFileName, "{\"entries\":");
+  write_file_text(t.data_dir() / "reminders.json", "[]");
+  write_file_text(t.data_dir() / "settings.json", "nope");
+  ASSERT_TRUE(setup(t.app, {}).ok());
+  wait_for_scheduler(t);
+  const std::optional<std::string> notice = *t.state().data_notice.lock();
+  ASSERT_TRUE(notice);
+  const std::size_t cache = notice->find("Your saved tasks could not be read (");
+  const std::size_t reminders = notice->find(" Your reminders' state could not be read (");
+  const std::size_t settings = notice->find(" Your settings could not be read (");
+  EXPECT_EQ(cache, 0u) << *notice;
+  EXPECT_NE(reminders, std::string::npos) << *notice;
+  EXPECT_NE(settings, std::string::npos) << *notice;
+  EXPECT_LT(reminders, settings) << *notice;
+  EXPECT_EQ(read_file_text(t.data_dir() / "settings.json"), "nope");
+  std::size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(t.data_dir())) {
+    kept += entry.path().filename().string().ends_with(".corrupt.json") ? 1 : 0;
+  }
+  EXPECT_EQ(kept, 2u);
+}
+
 struct SettingsRow {
   std::optional<std::string> file;  // none: no settings.json
   tasks_core::Settings expected;
