@@ -8,8 +8,14 @@
 /** The task list box of the current view. */
 export const LIST_BOX = '[data-slot="task-listbox"]';
 
-/** Open dialogs, menus, popovers and the toasts: focus in one of them is on loan. */
-const LAYERS = '[role="dialog"], [role="alertdialog"], [role="menu"], [data-radix-popper-content-wrapper], [data-sonner-toaster]';
+/** Open dialogs, menus, popovers, selectors' lists and the toasts: focus in one of them is on loan. */
+const LAYERS =
+  '[role="dialog"], [role="alertdialog"], [role="menu"], [data-radix-popper-content-wrapper], [data-slot="select-content"], [data-sonner-toaster]';
+
+/** Whether a dialog is open (or still closing): it gives the focus back itself once it has gone. */
+export function dialogShown(): boolean {
+  return document.querySelector('[role="dialog"], [role="alertdialog"]') !== null;
+}
 
 let lastOutside: HTMLElement | null = null;
 
@@ -18,10 +24,10 @@ function onFocusIn(event: FocusEvent): void {
   if (target instanceof HTMLElement && target !== document.body && target.closest(LAYERS) === null) lastOutside = target;
 }
 
-/** Starts keeping the last element focused outside the layers (once per page). */
-export function keepFocusHistory(): void {
-  document.removeEventListener('focusin', onFocusIn, true);
+/** Keeps the last element focused outside the layers until the returned function is called. */
+export function keepFocusHistory(): () => void {
   document.addEventListener('focusin', onFocusIn, true);
+  return () => document.removeEventListener('focusin', onFocusIn, true);
 }
 
 /** Whether the element can take the focus now: on the page, shown, enabled, not inert. */

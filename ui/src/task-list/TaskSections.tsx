@@ -1,11 +1,11 @@
 // The list box of a view: its sections of rows (SectionRows.tsx), the row menu of the selected
 // task, and the empty state when no section has a row. Drawn while nothing holds the focus (the
-// window's start, a reload, the end of signing in), it takes the focus.
+// window's start, a reload, the end of signing in) and no dialog is open, it takes the focus.
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
 import { IconWarmUp } from '@/components/icon-warm-up';
-import { focusIsLost, focusListBox } from '@/lib/focus-return';
+import { dialogShown, focusIsLost, focusListBox } from '@/lib/focus-return';
 import type { ViewSection } from '@/logic/sections';
 import type { ViewId } from '@/logic/views';
 import { uiStore, useUi } from '@/store/ui-store';
@@ -59,7 +59,13 @@ export const TaskSections = memo(function TaskSections({ view, title, sections, 
   // Once all tasks are in: until then the frame is inert.
   const firstPart = useUi((s) => s.firstPart);
   useEffect(() => {
-    if (boxElement && !firstPart && focusIsLost()) focusListBox();
+    if (!boxElement || firstPart) return;
+    // After the focus given back by a dialog that closed as the list box was drawn (its own timer
+    // runs first).
+    const timer = setTimeout(() => {
+      if (focusIsLost() && !dialogShown()) focusListBox();
+    }, 0);
+    return () => clearTimeout(timer);
   }, [boxElement, firstPart]);
   const guard = useMenuReleaseGuard();
   const shown = useRowMotion(sections, box);

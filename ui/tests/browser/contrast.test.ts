@@ -1,5 +1,6 @@
 // Every visible text of the main window and of the quick-add box, in both themes, meets WCAG AA
-// contrast against what is drawn behind it; the quick-add box stands out from the window behind it.
+// contrast against what is drawn behind it; so do the focus ring of every stop of the Tab key and
+// the mark of the selected row (3:1); the quick-add box stands out from the window behind it.
 import { describe, expect, it } from 'vitest';
 import { FakeBackend } from './harness/fake-backend';
 import { makeFixture, makeTask, WORK } from './harness/fixture';
@@ -29,6 +30,31 @@ describe.each(['light', 'dark'])('in the %s theme', (theme) => {
     await page.locator('[data-slot="task-detail"]').waitFor();
     await page.getByRole('searchbox', { name: 'Search or filter' }).focus();
     expect(await page.evaluate(lowContrastTexts)).toEqual([]);
+  });
+
+  it('every Tab stop shows a focus ring, and the selected row a mark, at 3:1 or more', async () => {
+    const list = await openList(suite, { tasks: varied(), view: 'all', storage: { 'quorvel-theme': theme, 'quorvel-show-completed': 'true' } });
+    const { page } = list;
+    await list.row('Plan the trip').click();
+    await page.locator('[data-slot="task-detail"]').waitFor();
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    const problems: string[] = [];
+    const stops = new Set<string>();
+    for (let i = 0; i < 60; i += 1) {
+      await page.keyboard.press('Tab');
+      const stop = await page.evaluate(() => {
+        const el = document.activeElement;
+        return el ? `${el.tagName}:${el.getAttribute('aria-label') ?? el.getAttribute('data-slot') ?? el.textContent?.trim().slice(0, 30)}` : '';
+      });
+      if (stops.has(stop)) break;
+      stops.add(stop);
+      const low = await page.evaluate(lowContrastTexts, { indicators: true });
+      problems.push(...low.filter((p) => p.text.startsWith('focus') || p.text.startsWith('selected row')).map((p) => `${p.text} ${p.ratio}:1 (${p.color} on ${p.background})`));
+    }
+    // The stops include the parts the issue named: the add bar, the list box, the title field.
+    expect([...stops]).toEqual(expect.arrayContaining(['INPUT:Add a task', 'DIV:task-listbox', 'TEXTAREA:Title']));
+    expect(stops.size).toBeGreaterThan(15);
+    expect(problems).toEqual([]);
   });
 
   it('the quick-add box is readable, its list selector included, and has an edge', async () => {
