@@ -37,23 +37,29 @@ describe.each(['light', 'dark'])('in the %s theme', (theme) => {
     const { page } = list;
     await list.row('Plan the trip').click();
     await page.locator('[data-slot="task-detail"]').waitFor();
-    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     const problems: string[] = [];
-    const stops = new Set<string>();
-    for (let i = 0; i < 60; i += 1) {
+    const stops: string[] = [];
+    // Round the Tab order once: until the focus comes back to an element it was on.
+    for (let i = 0; i < 80; i += 1) {
       await page.keyboard.press('Tab');
       const stop = await page.evaluate(() => {
-        const el = document.activeElement;
-        return el ? `${el.tagName}:${el.getAttribute('aria-label') ?? el.getAttribute('data-slot') ?? el.textContent?.trim().slice(0, 30)}` : '';
+        const el = document.activeElement as HTMLElement | null;
+        if (!el || el === document.body) return '';
+        if (el.dataset.tabStop) return null;
+        el.dataset.tabStop = '1';
+        return `${el.tagName}:${el.getAttribute('aria-label') ?? el.getAttribute('data-slot') ?? el.textContent?.trim().slice(0, 30)}`;
       });
-      if (stops.has(stop)) break;
-      stops.add(stop);
+      if (stop === null) break;
+      if (stop === '') continue;
+      stops.push(stop);
+      // The ring as drawn once it has faded in.
+      await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => {}))));
       const low = await page.evaluate(lowContrastTexts, { indicators: true });
       problems.push(...low.filter((p) => p.text.startsWith('focus') || p.text.startsWith('selected row')).map((p) => `${p.text} ${p.ratio}:1 (${p.color} on ${p.background})`));
     }
     // The stops include the parts the issue named: the add bar, the list box, the title field.
-    expect([...stops]).toEqual(expect.arrayContaining(['INPUT:Add a task', 'DIV:task-listbox', 'TEXTAREA:Title']));
-    expect(stops.size).toBeGreaterThan(15);
+    expect(stops).toEqual(expect.arrayContaining(['INPUT:Add a task', 'DIV:All tasks', 'TEXTAREA:Title']));
+    expect(stops.length).toBeGreaterThan(15);
     expect(problems).toEqual([]);
   });
 

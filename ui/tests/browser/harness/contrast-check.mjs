@@ -141,7 +141,10 @@ export function lowContrastTexts(options = {}) {
     if (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 && rgba(style.outlineColor)[3] > 0) {
       return { colour: style.outlineColor, inset: parseFloat(style.outlineOffset) < 0 };
     }
-    const ring = shadows(style.boxShadow).find((s) => s.spread > 0 && rgba(s.colour)[3] > 0);
+    // The outermost shadow is the ring (one inside it fills the offset in the page's colour).
+    const ring = shadows(style.boxShadow)
+      .filter((s) => s.spread > 0 && rgba(s.colour)[3] > 0)
+      .sort((a, b) => b.spread - a.spread)[0];
     return ring ? { colour: ring.colour, inset: ring.inset } : null;
   };
   if (options.indicators) {
