@@ -4,8 +4,9 @@
 //
 // A row is an option of the list box: its name is its text, and it carries its own states
 // (selected, checked when done, expanded or not when it has subtasks, its place among its
-// section's rows, of which only a part is drawn). Its name says "done" (or "cancelled") after the
-// title as well: not every screen reader reads an option's checked state. The toggle and the
+// section's rows, of which only a part is drawn). Its name says "done" (or "cancelled"), and for a
+// parent whether its subtasks are shown, after the title as well: not every screen reader reads an
+// option's checked and expanded states. The toggle and the
 // check box are for the pointer alone: an option holds no controls, and the list's keys (Space,
 // Right and Left) do what they do.
 import { useEffect, useRef } from 'react';
@@ -88,6 +89,14 @@ function titleClass(untitled: boolean, done: boolean, waiting: boolean): string 
   if (untitled) name += ' task-row-title-untitled';
   if (done) name += ' task-row-title-done';
   return name;
+}
+
+/** The states the row's name tells after its title (", done, subtasks hidden"). */
+function spokenStates(task: Task, parent: boolean, collapsed: boolean): string {
+  let text = '';
+  if (task.completed) text += task.status === 'cancelled' ? ', cancelled' : ', done';
+  if (parent) text += collapsed ? ', subtasks hidden' : ', subtasks shown';
+  return text;
 }
 
 function raiseFocusTitle(): void {
@@ -194,7 +203,7 @@ export function TaskRow(props: TaskRowProps) {
       <span data-slot="row-title" className={titleClass(untitled, task.completed, waiting && !selected)}>
         {untitled ? 'Untitled task' : task.summary}
       </span>
-      {task.completed && <span className="sr-only">{task.status === 'cancelled' ? ', cancelled' : ', done'}</span>}
+      {(task.completed || showToggle) && <span className="sr-only">{spokenStates(task, showToggle, collapsed)}</span>}
       <RowDetailLine items={details} />
       {level !== 'none' && <ImageIcon image={FLAGS[level]} data-slot="priority-flag" role="img" aria-label={`${level} priority`} className="task-row-flag" />}
     </div>

@@ -239,7 +239,12 @@ describe('keys of the list', () => {
     const other = makeTask({ summary: 'Q', uid: 'Q', listId: WORK, sortOrder: 2048 });
     const list = await openList(suite, { tasks: [parent, child, other], view: `list:${WORK}` });
     const { page } = list;
-    const expanded = () => list.row('P').getAttribute('aria-expanded');
+    // The state is in the row's name too.
+    const expanded = async () => {
+      const state = await list.row('P').getAttribute('aria-expanded');
+      const named = await list.page.getByRole('option', { name: new RegExp(`^P\\s*, subtasks ${state === 'true' ? 'shown' : 'hidden'}`) }).count();
+      return named === 1 ? state : `${state} (not in the name)`;
+    };
     await page.keyboard.press('Home');
     expect(await expanded()).toBe('true');
     expect(await list.row('Q').getAttribute('aria-expanded')).toBeNull();
