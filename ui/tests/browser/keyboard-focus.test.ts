@@ -167,8 +167,21 @@ describe('focus goes back', () => {
     const { page } = list;
     await page.locator('[data-frame="conflict-banner"]').getByRole('button', { name: 'Choose versions' }).click();
     const dialog = page.getByRole('dialog', { name: 'Changed on two devices' });
-    // The choices say which side and which field they are.
-    await dialog.getByRole('button', { name: /^Title on the other device: .*Call Robert/ }).click();
+    // The choices say which side and which field they are, and their focus ring is drawn whole
+    // inside the rows' scrolling box.
+    const choice = dialog.getByRole('button', { name: /^Title on the other device: .*Call Robert/ });
+    await choice.focus();
+    const clipped = await choice.evaluate((el) => {
+      const style = getComputedStyle(el);
+      const reach = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
+      const box = el.getBoundingClientRect();
+      let scroller = el.parentElement;
+      while (scroller && getComputedStyle(scroller).overflowY === 'visible') scroller = scroller.parentElement;
+      const edge = scroller!.getBoundingClientRect();
+      return box.left - reach < edge.left || box.right + reach > edge.right || box.top - reach < edge.top;
+    });
+    expect(clipped).toBe(false);
+    await choice.click();
     await dialog.getByRole('button', { name: 'Keep the other version' }).click();
     await dialog.waitFor({ state: 'detached' });
     await expect.poll(() => focused(page)).toBe(LIST_BOX);
