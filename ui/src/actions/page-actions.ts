@@ -17,7 +17,9 @@ import { builtInViews } from '@/logic/views';
 import { uiStore } from '@/store/ui-store';
 import { themeStore } from '@/theme/theme-store';
 import { actionById, type PageAction } from './action';
+import { selectPage, treeKey } from './list-jumps';
 import { deleteSelected, moveSelected, selectEnd, selectedTask, selectStep } from './list-moves';
+import { cyclePanes } from './pane-cycle';
 
 const store = uiStore.getState;
 const always = () => true;
@@ -120,6 +122,20 @@ export const windowActions: readonly PageAction<void>[] = [
     run: () => void quitPage(),
   },
   ...[1, 2, 3, 4, 5, 6, 7, 8, 9].map(goTo),
+  {
+    id: 'next-pane',
+    label: () => 'Next pane',
+    keys: [{ keys: 'f6', inInputs: true }],
+    enabled: always,
+    run: () => cyclePanes(true),
+  },
+  {
+    id: 'previous-pane',
+    label: () => 'Previous pane',
+    keys: [{ keys: 'shift+f6', inInputs: true }],
+    enabled: always,
+    run: () => cyclePanes(false),
+  },
   {
     id: 'new-list',
     label: () => 'New list',
@@ -240,6 +256,10 @@ export const listActions: readonly PageAction<readonly ViewSection[]>[] = [
   { id: 'move-out', label: () => 'Outdent', keys: [{ keys: 'alt+arrowleft' }], enabled: selectedWritable, run: (s) => moveSelected('out', s) },
   { id: 'select-first', label: () => 'First task', keys: [{ keys: 'home' }], enabled: always, run: (s) => selectEnd(s, 'first') },
   { id: 'select-last', label: () => 'Last task', keys: [{ keys: 'end' }], enabled: always, run: (s) => selectEnd(s, 'last') },
+  { id: 'select-page-down', label: () => 'A page down', keys: [{ keys: 'pagedown' }], enabled: always, run: (s) => selectPage(s, true) },
+  { id: 'select-page-up', label: () => 'A page up', keys: [{ keys: 'pageup' }], enabled: always, run: (s) => selectPage(s, false) },
+  { id: 'expand', label: () => 'Show subtasks', keys: [{ keys: 'arrowright' }], enabled: always, run: (s) => treeKey(s, true) },
+  { id: 'collapse', label: () => 'Hide subtasks', keys: [{ keys: 'arrowleft' }], enabled: always, run: (s) => treeKey(s, false) },
   { id: 'delete', label: () => 'Delete', keys: [{ keys: 'delete' }], enabled: selectedWritable, run: (s) => void deleteSelected(s) },
   {
     id: 'clear',

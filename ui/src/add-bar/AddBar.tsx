@@ -5,6 +5,7 @@ import { Plus } from 'lucide-react';
 import { toast } from 'sonner';
 import { Kbd } from '@/components/ui/kbd';
 import { cn } from '@/lib/cn';
+import { focusHome } from '@/lib/focus-return';
 import { inputClass } from '@/components/ui/input';
 import { writePref } from '@/lib/prefs';
 import { parseQuickAdd } from '@/logic/quick-add';
@@ -76,7 +77,8 @@ export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
 
   return (
     <div data-slot="add-bar" className="px-4 pb-2">
-      <div className={cn(inputClass, 'flex h-10 items-center gap-2 px-2')}>
+      {/* The field draws no ring of its own: the bar around it shows that it holds the focus. */}
+      <div className={cn(inputClass, 'flex h-10 items-center gap-2 px-2 focus-within:border-ring focus-within:ring-[3px] focus-within:ring-ring')}>
         <Plus aria-hidden className="size-4 shrink-0 text-muted-foreground" />
         <input
           ref={field}
@@ -97,6 +99,7 @@ export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
               e.stopPropagation();
               setText('');
               field.current?.blur();
+              focusHome();
             }
           }}
         />
@@ -112,8 +115,8 @@ export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
             onPick={(id) => {
               setPicked(id);
               writePref('default-list', id);
-              requestAnimationFrame(() => field.current?.focus());
             }}
+            focusField={() => field.current?.focus()}
           />
         )}
       </div>

@@ -1,5 +1,7 @@
 // The add bar's list choice outside list views: the target's colour and name, opening the
-// writable lists under "Add new tasks to".
+// writable lists under "Add new tasks to". Closed, the menu gives the focus back to its button; a
+// list picked gives it to the add bar's field.
+import { useRef } from 'react';
 import type { TaskList } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
 import {
@@ -16,9 +18,12 @@ export interface AddBarListPickerProps {
   target: TaskList;
   lists: readonly TaskList[];
   onPick(id: string): void;
+  /** Focuses the add bar's field. */
+  focusField(): void;
 }
 
-export function AddBarListPicker({ target, lists, onPick }: AddBarListPickerProps) {
+export function AddBarListPicker({ target, lists, onPick, focusField }: AddBarListPickerProps) {
+  const picked = useRef(false);
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
@@ -27,9 +32,21 @@ export function AddBarListPicker({ target, lists, onPick }: AddBarListPickerProp
           <span className="truncate">{target.name}</span>
         </Button>
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="end" className="w-52" onCloseAutoFocus={(e) => e.preventDefault()}>
+      <DropdownMenuContent align="end" className="w-52" onCloseAutoFocus={(e) => {
+          if (!picked.current) return;
+          picked.current = false;
+          e.preventDefault();
+          focusField();
+        }}
+      >
         <DropdownMenuLabel>Add new tasks to</DropdownMenuLabel>
-        <DropdownMenuRadioGroup value={target.id} onValueChange={onPick}>
+        <DropdownMenuRadioGroup
+          value={target.id}
+          onValueChange={(id) => {
+            picked.current = true;
+            onPick(id);
+          }}
+        >
           {lists
             .filter((l) => !l.readOnly)
             .map((l) => (

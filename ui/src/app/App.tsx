@@ -4,6 +4,7 @@ import { LazyMotion, MotionConfig } from 'motion/react';
 import { Toaster } from '@/components/ui/toaster';
 import { TooltipProvider } from '@/components/ui/tooltip';
 import { prepareClassMerge } from '@/lib/cn';
+import { keepFocusHistory } from '@/lib/focus-return';
 import { takeDownDrawnScreen } from '@/lib/drawn-screen';
 import { messageOf } from '@/store/context';
 import { autoSyncTimer, snoozeWakeTimer, updateCheckTimer } from '@/store/timers';
@@ -48,6 +49,7 @@ export function App() {
   useEffect(() => snoozeWakeTimer(uiStore), []);
   useEffect(() => updateCheckTimer(updaterStore), []);
   useEffect(() => suppressContextMenu(document), []);
+  useEffect(keepFocusHistory, []);
   useEffect(() => loadAfterFirstFrame([dialogsModule, detailPaneModule, motionFeaturesModule, rowGlideModule], LATER_FALLBACK_MS), []);
   useMainShortcuts();
 

@@ -39,7 +39,8 @@ export function BothVersionsBody({ id, mine, theirs, busy, answer, later }: Omit
   return (
     <>
       {rows.length > 0 && (
-        <div className="grid max-h-[50vh] gap-3 overflow-y-auto">
+        // Padded inside its edge as far as a focus ring reaches out, which the scrolling would clip.
+        <div className="-m-1.5 grid max-h-[50vh] gap-3 overflow-y-auto p-1.5">
           {!narrow && (
             <div className="grid grid-cols-2 gap-2">
               <Button variant="ghost" size="sm" disabled={busy} onClick={() => all('mine')}>

@@ -1,4 +1,5 @@
-// One differing field of a conflict: its label and the two values, the chosen one marked.
+// One differing field of a conflict: its label and the two values, the chosen one marked. Each
+// choice is named by its side and field as well as its value ("Title on this device: …").
 import { Check } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import type { Side } from '@/logic/conflict-choice';
@@ -14,10 +15,21 @@ export interface FieldChoiceRowProps {
   onPick(side: Side): void;
 }
 
-function Choice({ text, caption, chosen, notes, disabled, onClick }: { text: string; caption: string | null; chosen: boolean; notes: boolean; disabled: boolean; onClick(): void }) {
+interface ChoiceProps {
+  name: string;
+  text: string;
+  caption: string | null;
+  chosen: boolean;
+  notes: boolean;
+  disabled: boolean;
+  onClick(): void;
+}
+
+function Choice({ name, text, caption, chosen, notes, disabled, onClick }: ChoiceProps) {
   return (
     <button
       type="button"
+      aria-label={name}
       aria-pressed={chosen}
       disabled={disabled}
       onClick={onClick}
@@ -38,8 +50,8 @@ export function FieldChoiceRow({ label, mine, theirs, notes, narrow, pick, disab
     <div data-slot="conflict-row" data-field={label} className="grid gap-1">
       <span className="text-xs font-medium text-muted-foreground">{label}</span>
       <div className="grid grid-cols-2 gap-2">
-        <Choice text={mine} caption={narrow ? 'This device' : null} chosen={pick === 'mine'} notes={notes} disabled={disabled} onClick={() => onPick('mine')} />
-        <Choice text={theirs} caption={narrow ? 'Other device' : null} chosen={pick === 'theirs'} notes={notes} disabled={disabled} onClick={() => onPick('theirs')} />
+        <Choice name={`${label} on this device: ${mine}`} text={mine} caption={narrow ? 'This device' : null} chosen={pick === 'mine'} notes={notes} disabled={disabled} onClick={() => onPick('mine')} />
+        <Choice name={`${label} on the other device: ${theirs}`} text={theirs} caption={narrow ? 'Other device' : null} chosen={pick === 'theirs'} notes={notes} disabled={disabled} onClick={() => onPick('theirs')} />
       </div>
     </div>
   );

@@ -10,7 +10,7 @@ import { showErrorToast } from '@/lib/toast';
 import { cn } from '@/lib/cn';
 import { messageOf } from '@/store/context';
 import { uiStore, useUi } from '@/store/ui-store';
-import { initialColor, listColors } from './dialog-rules';
+import { colorNames, initialColor, listColors } from './dialog-rules';
 
 function ListForm({ list }: { list: TaskList | null }) {
   const [name, setName] = useState(list?.name ?? '');
@@ -46,13 +46,13 @@ function ListForm({ list }: { list: TaskList | null }) {
         <Input id="list-name" autoFocus placeholder="e.g. Groceries" value={name} onChange={(e) => setName(e.target.value)} />
       </div>
       <div className="grid gap-2">
-        <Label>Color</Label>
-        <div className="flex flex-wrap gap-2">
+        <Label id="list-color">Color</Label>
+        <div role="group" aria-labelledby="list-color" className="flex flex-wrap gap-2">
           {listColors.map((c) => (
             <button
               key={c}
               type="button"
-              aria-label={`Color ${c}`}
+              aria-label={colorNames[c]}
               aria-pressed={color.toUpperCase() === c}
               className={cn('flex size-7 items-center justify-center rounded-full text-white', color.toUpperCase() === c && 'ring-2 ring-ring ring-offset-2 ring-offset-background')}
               style={{ backgroundColor: c }}

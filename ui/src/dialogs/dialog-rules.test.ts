@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { TaskList } from '@/bridge/records';
 import { task } from '@/logic/test-tasks';
-import { initialColor, listColors, matchCountText, tagDialogDescription, typedTagName } from './dialog-rules';
+import { colorNames, initialColor, listColors, matchCountText, tagDialogDescription, typedTagName } from './dialog-rules';
 
 const list = (color: string | null): TaskList => ({ id: 'L1', name: 'Inbox', color, order: null, readOnly: false });
 const now = new Date('2025-03-05T10:00:00Z');
@@ -14,6 +14,7 @@ describe('initialColor', () => {
     ['edit: no colour gives the first', list(null), 0.5, '#3B82F6'],
   ])('%s', (_name, l, r, expected) => expect(initialColor(l, () => r)).toBe(expected));
   it('offers twelve colours', () => expect(listColors).toHaveLength(12));
+  it('names each colour once', () => expect(new Set(listColors.map((c) => colorNames[c])).size).toBe(12));
 });
 
 describe('matchCountText', () => {

@@ -8,6 +8,22 @@ export const listColors = [
   '#F59E0B', '#84CC16', '#10B981', '#14B8A6', '#06B6D4', '#64748B',
 ] as const;
 
+/** What each offered colour is called: the name a swatch is read by. */
+export const colorNames: Readonly<Record<(typeof listColors)[number], string>> = {
+  '#3B82F6': 'Blue',
+  '#6366F1': 'Indigo',
+  '#8B5CF6': 'Violet',
+  '#EC4899': 'Pink',
+  '#EF4444': 'Red',
+  '#F97316': 'Orange',
+  '#F59E0B': 'Amber',
+  '#84CC16': 'Lime',
+  '#10B981': 'Emerald',
+  '#14B8A6': 'Teal',
+  '#06B6D4': 'Cyan',
+  '#64748B': 'Slate',
+};
+
 /** Whether a stored colour is the offered one (the server may add an alpha part, compared upper-cased). */
 export function sameColor(stored: string | null, offered: string): boolean {
   if (stored === null) return false;

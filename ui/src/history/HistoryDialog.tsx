@@ -58,7 +58,8 @@ function HistoryBody({ task }: { task: Task }) {
       ) : entries.length === 0 ? (
         <p className="text-sm text-muted-foreground">No earlier versions yet. Changes from now on are kept here.</p>
       ) : (
-        <ol className="grid max-h-[60vh] gap-2 overflow-y-auto">
+        // Padded inside its edge as far as a focus ring reaches out, which the scrolling would clip.
+        <ol className="-m-1.5 grid max-h-[60vh] gap-2 overflow-y-auto p-1.5">
           {entries.map((entry, i) => (
             <HistoryVersion
               key={`${i}-${entry.at}`}

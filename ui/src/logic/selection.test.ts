@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '@/bridge/records';
 import { flatRows, nestRows } from './rows';
-import { selectionAfterDelete, stepSelection } from './selection';
+import { pageSelection, selectionAfterDelete, stepSelection } from './selection';
 import { sortComparator } from './sorting';
 import { task } from './test-tasks';
 
@@ -19,6 +19,24 @@ describe('stepSelection', () => {
   ])('%s', (_, rowIds, selected, step, expected) => {
     expect(stepSelection(rowIds, selected, step)).toBe(expected);
   });
+});
+
+describe('pageSelection', () => {
+  const ids = ['a', 'b', 'c', 'd', 'e', 'f', 'g'];
+  it.each<[string, string | null, number, boolean, string | null]>([
+    ['a page forward', 'a', 3, true, 'd'],
+    ['a page back', 'f', 3, false, 'c'],
+    ['clamped at the end', 'e', 3, true, 'g'],
+    ['clamped at the start', 'b', 3, false, 'a'],
+    ['forward without a selection is the first', null, 3, true, 'a'],
+    ['back without a selection is the last', null, 3, false, 'g'],
+    ['a selection no row shows counts as none', 'gone', 3, true, 'a'],
+    ['a page shorter than a row still moves one', 'c', 0.4, true, 'd'],
+  ])('%s', (_, selected, rows, forward, expected) => {
+    expect(pageSelection(ids, selected, rows, forward)).toBe(expected);
+  });
+
+  it('no rows', () => expect(pageSelection([], 'a', 3, true)).toBeNull());
 });
 
 describe('selectionAfterDelete', () => {

@@ -26,3 +26,15 @@ export function selectionAfterDelete(rows: readonly SectionRow[], deleted: Task,
   if (!next) return null;
   return isDescendant(next.task, deleted, allTasks) ? null : next.task.id;
 }
+
+/**
+ * The row a page away from the selection (`rows` rows, forward or back), clamped at the ends;
+ * without a selection (or one no row shows), forward is the first row and back the last.
+ */
+export function pageSelection(rowIds: readonly string[], selectedId: string | null, rows: number, forward: boolean): string | null {
+  if (rowIds.length === 0) return null;
+  const at = selectedId === null ? -1 : rowIds.indexOf(selectedId);
+  if (at < 0) return forward ? rowIds[0]! : rowIds[rowIds.length - 1]!;
+  const step = Math.max(1, Math.floor(rows));
+  return rowIds[Math.min(Math.max(at + (forward ? step : -step), 0), rowIds.length - 1)]!;
+}

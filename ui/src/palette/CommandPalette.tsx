@@ -1,9 +1,10 @@
 // The command palette (Ctrl+K, Ctrl+P): tasks containing the input, places to go, commands.
 // Filtering is the palette's own contains-test; the list component's fuzzy filter is off.
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { Dialog as DialogPrimitive } from 'radix-ui';
 import { Command, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList, CommandShortcut } from '@/components/ui/command';
-import { modalClass, overlayClass } from '@/components/ui/dialog';
+import { modalClass, overlayClass, useFocusReturn } from '@/components/ui/dialog';
+import { focusHome, focusIsLost } from '@/lib/focus-return';
 import { cn } from '@/lib/cn';
 import { tagCounts } from '@/logic/views';
 import { uiStore, useUi } from '@/store/ui-store';
@@ -50,7 +51,21 @@ export function CommandPalette() {
     if (!next) setInput('');
     store().setPaletteOpen(next);
   };
-  const choose = (run: () => void) => {
+  // Closed, the palette gives the focus back to what had it, unless what was chosen took it (a
+  // field it asked for); after a task was chosen, to the list box that shows it selected.
+  const taskChosen = useRef(false);
+  const focusReturn = useFocusReturn({
+    onCloseAutoFocus(event) {
+      if (!focusIsLost()) event.preventDefault();
+      else if (taskChosen.current) {
+        event.preventDefault();
+        focusHome();
+      }
+      taskChosen.current = false;
+    },
+  });
+  const choose = (run: () => void, task = false) => {
+    taskChosen.current = task;
     setOpen(false);
     run();
   };
@@ -60,7 +75,7 @@ export function CommandPalette() {
     <DialogPrimitive.Root open={open} onOpenChange={setOpen}>
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className={overlayClass} />
-        <DialogPrimitive.Content data-slot="command-palette" onCloseAutoFocus={(e) => e.preventDefault()} className={cn(modalClass, 'top-[20%] translate-y-0 overflow-hidden p-0')}>
+        <DialogPrimitive.Content data-slot="command-palette" {...focusReturn} className={cn(modalClass, 'top-[20%] translate-y-0 overflow-hidden p-0')}>
           <DialogPrimitive.Title className="sr-only">Command palette</DialogPrimitive.Title>
           <DialogPrimitive.Description className="sr-only">Search tasks and run commands</DialogPrimitive.Description>
           <Command shouldFilter={false}>
@@ -70,7 +85,7 @@ export function CommandPalette() {
               {found.length > 0 && (
                 <CommandGroup heading="Tasks">
                   {found.map((t) => (
-                    <PaletteTaskItem key={t.id} task={t} list={listsById.get(t.listId)} now={now} onChoose={() => choose(() => store().openTask(t.id))} />
+                    <PaletteTaskItem key={t.id} task={t} list={listsById.get(t.listId)} now={now} onChoose={() => choose(() => store().openTask(t.id), true)} />
                   ))}
                 </CommandGroup>
               )}

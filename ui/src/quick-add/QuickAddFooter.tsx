@@ -36,7 +36,7 @@ export function QuickAddFooter({ lists, target, locked, onSelect }: QuickAddFoot
               aria-label="List"
               value={target?.id ?? ''}
               disabled={locked}
-              className="max-w-48 appearance-none truncate rounded-sm border bg-secondary py-0.5 pr-5 pl-1.5 text-xs text-secondary-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring/50 disabled:cursor-not-allowed"
+              className="max-w-48 appearance-none truncate rounded-sm border bg-secondary py-0.5 pr-5 pl-1.5 text-xs text-secondary-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed"
               onChange={(e) => onSelect(e.target.value)}
             >
               {lists.map((list) => (

@@ -45,8 +45,16 @@ export function RemindersSection({ settings }: { settings: SettingsView }) {
         <div className="flex items-center gap-1.5">
           <Label htmlFor="default-reminder">Automatic reminder</Label>
           <Tooltip>
+            {/* A button, so that the keyboard reaches the tip too (it opens on focus). */}
             <TooltipTrigger asChild>
-              <Info className="size-3.5 text-muted-foreground" aria-label="For tasks with a due time and no reminder of their own" />
+              <button
+                type="button"
+                aria-label="About the automatic reminder"
+                data-slot="automatic-reminder-info"
+                className="rounded-full text-muted-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring"
+              >
+                <Info aria-hidden className="size-3.5" />
+              </button>
             </TooltipTrigger>
             <TooltipContent>For tasks with a due time and no reminder of their own</TooltipContent>
           </Tooltip>

@@ -40,7 +40,7 @@ describe('settings texts', () => {
 
   it('has nineteen help rows with the Super key', () => {
     const rows = shortcutHelp('Super');
-    expect(rows).toHaveLength(19);
+    expect(rows).toHaveLength(22);
     expect(rows[1]).toEqual(['Super Alt N', 'Quick add anywhere']);
   });
 
@@ -58,6 +58,6 @@ describe('settings texts', () => {
     const rows = shortcutHelp('Super', quickAddHelpKeys(settings as SettingsView | null, 'Super'));
     const row = rows.find(([, meaning]) => meaning === 'Quick add anywhere');
     expect(row?.[0] ?? null).toBe(keys);
-    expect(rows).toHaveLength(keys === null ? 18 : 19);
+    expect(rows).toHaveLength(keys === null ? 21 : 22);
   });
 });

@@ -29,6 +29,8 @@ const HELP_ROWS: readonly { actions: readonly string[]; meaning: string; joiner?
   { actions: ['palette'], meaning: 'Command palette / jump to task' },
   { actions: ['search'], meaning: 'Search' },
   { actions: ['select-previous', 'select-next'], meaning: 'Move selection' },
+  { actions: ['select-page-up', 'select-page-down'], meaning: 'Move selection by a page' },
+  { actions: ['expand', 'collapse'], meaning: 'Show / hide subtasks' },
   { actions: ['complete'], meaning: 'Complete / reopen' },
   { actions: ['in-progress'], meaning: 'In progress' },
   { actions: ['move-up', 'move-down'], meaning: 'Move up / down' },
@@ -43,6 +45,7 @@ const HELP_ROWS: readonly { actions: readonly string[]; meaning: string; joiner?
   { actions: [1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => `go-to-${n}`), meaning: 'Switch list', joiner: '…' },
   { actions: ['sidebar'], meaning: 'Toggle sidebar' },
   { actions: ['sync'], meaning: 'Sync now' },
+  { actions: ['next-pane', 'previous-pane'], meaning: 'Next / previous pane' },
 ];
 
 const pageActions: readonly PageAction<never>[] = [...windowActions, ...taskActions, ...listActions];

@@ -1,5 +1,6 @@
 // The toasts the store shows, as one small interface over sonner so that tests can record them.
 import { toast } from 'sonner';
+import { focusBack } from '@/lib/focus-return';
 import { showErrorToast } from '@/lib/toast';
 
 export interface ToastAction {
@@ -29,10 +30,28 @@ export function errorToast(toasts: Toasts, message: string): void {
   toasts.show('error', message);
 }
 
+/**
+ * The button's handler: the toast goes once its button is pressed, and the focus a key press put
+ * on the button goes back to where it was before it went into the toasts.
+ */
+function withFocusBack(action: ToastAction): ToastAction {
+  return {
+    label: action.label,
+    onClick() {
+      const fromToast = document.activeElement?.closest('[data-sonner-toaster]') != null;
+      action.onClick();
+      if (fromToast) focusBack();
+    },
+  };
+}
+
 function sonnerOptions(options: ToastOptions | undefined) {
   if (!options) return undefined;
   const out: Record<string, unknown> = {};
-  for (const [key, value] of Object.entries(options)) if (value !== undefined) out[key] = value;
+  for (const [key, value] of Object.entries(options)) {
+    if (value === undefined) continue;
+    out[key] = (key === 'action' || key === 'cancel') && typeof value === 'object' ? withFocusBack(value as ToastAction) : value;
+  }
   return out;
 }
 

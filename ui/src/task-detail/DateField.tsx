@@ -1,6 +1,8 @@
 // A due or start date: the trigger with its label, a remove button, and a popover of quick days,
-// a Monday-first month calendar, a "Time" field and "All day".
-import { useRef, useState } from 'react';
+// a Monday-first month calendar, a "Time" field and "All day". The trigger and the popover are
+// named by what the date is ("Due: Tomorrow 10:00", "Due date"). A time that does not read as one
+// stays in its field on Enter, with a message saying so.
+import { useId, useRef, useState } from 'react';
 import { X } from 'lucide-react';
 import { Button } from '@/components/ui/button';
 import { Calendar } from '@/components/ui/calendar';
@@ -13,9 +15,12 @@ import { normalizeTime } from '@/lib/time-text';
 import { dayEdit, timeEdit } from '@/logic/detail-rules';
 
 export interface DateFieldProps {
+  /** What the date is: "Due", "Start". */
+  what: string;
   value: string | null;
   /** "Add due date", "Add start date". */
   placeholder: string;
+  /** Shown before the value ("Starts"); it names the trigger, which otherwise says `what` first. */
   prefix?: string;
   /** Draw an overdue value in the error colour. */
   overdueWarning?: boolean;
@@ -23,9 +28,11 @@ export interface DateFieldProps {
   onChange(text: string | null): void;
 }
 
-export function DateField({ value, placeholder, prefix, overdueWarning = false, disabled, onChange }: DateFieldProps) {
+export function DateField({ what, value, placeholder, prefix, overdueWarning = false, disabled, onChange }: DateFieldProps) {
   const [open, setOpen] = useState(false);
   const [typing, setTyping] = useState<string | null>(null);
+  const [badTime, setBadTime] = useState(false);
+  const messageId = useId();
   const typingRef = useRef<string | null>(null);
   const now = new Date();
   const parsed = parseDue(value);
@@ -34,6 +41,7 @@ export function DateField({ value, placeholder, prefix, overdueWarning = false, 
   const setTyped = (text: string | null) => {
     typingRef.current = text;
     setTyping(text);
+    setBadTime(false);
   };
 
   /** Ends the time editing; sends the typed time when it changes the value. */
@@ -59,6 +67,7 @@ export function DateField({ value, placeholder, prefix, overdueWarning = false, 
     if (close) setOpen(false);
   };
 
+  const shown = parsed ? `${prefix ? `${prefix} ` : ''}${dueLabel(parsed, now)}` : placeholder;
   return (
     <>
       <Popover
@@ -74,12 +83,13 @@ export function DateField({ value, placeholder, prefix, overdueWarning = false, 
             size="sm"
             disabled={disabled}
             data-slot="date-field"
+            aria-label={parsed && !prefix ? `${what}: ${shown}` : undefined}
             className={cn('h-8 px-2 font-normal', !parsed && 'text-muted-foreground', overdue && 'text-destructive')}
           >
-            {parsed ? `${prefix ? `${prefix} ` : ''}${dueLabel(parsed, now)}` : placeholder}
+            {shown}
           </Button>
         </PopoverTrigger>
-        <PopoverContent className="w-auto p-2" align="start">
+        <PopoverContent className="w-auto p-2" align="start" aria-label={`${what} date`}>
           <div className="flex gap-1">
             {quickDatePresets(now).map((preset) => (
               <Button key={preset.label} variant="outline" size="sm" onClick={() => pickDay(preset.date, true)}>
@@ -101,16 +111,19 @@ export function DateField({ value, placeholder, prefix, overdueWarning = false, 
               placeholder="HH:mm"
               inputMode="numeric"
               autoComplete="off"
-              className="h-8 w-20 rounded-md border bg-transparent px-2 text-sm tabular-nums"
+              aria-invalid={badTime || undefined}
+              aria-describedby={badTime ? messageId : undefined}
+              className="h-8 w-20 rounded-md border bg-transparent px-2 text-sm tabular-nums aria-invalid:border-destructive"
               value={typing ?? dueTimeText(parsed) ?? ''}
               onFocus={() => setTyped(dueTimeText(parseDue(value)) ?? '')}
               onChange={(e) => setTyped(e.target.value)}
               onBlur={commitTime}
               onKeyDown={(e) => {
-                if (e.key === 'Enter') {
-                  e.preventDefault();
-                  commitTime();
-                }
+                if (e.key !== 'Enter') return;
+                e.preventDefault();
+                const typed = typingRef.current;
+                if (typed !== null && normalizeTime(typed) === null) setBadTime(true);
+                else commitTime();
               }}
             />
             {parsed?.hasTime && (
@@ -119,6 +132,11 @@ export function DateField({ value, placeholder, prefix, overdueWarning = false, 
               </Button>
             )}
           </div>
+          {badTime && (
+            <p id={messageId} role="alert" data-slot="time-message" className="px-1 pt-1 text-xs text-destructive">
+              Not a time: type one such as 9:30 or 14:00.
+            </p>
+          )}
         </PopoverContent>
       </Popover>
       {parsed && !disabled && (

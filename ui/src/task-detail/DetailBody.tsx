@@ -52,10 +52,10 @@ export function DetailBody({ task }: { task: Task }) {
       </div>
       <div className="mt-3 space-y-1">
         <DetailRow icon={CalendarDays}>
-          <DateField value={task.due} placeholder="Add due date" overdueWarning={!task.completed} disabled={readOnly} onChange={(due) => update({ due })} />
+          <DateField what="Due" value={task.due} placeholder="Add due date" overdueWarning={!task.completed} disabled={readOnly} onChange={(due) => update({ due })} />
         </DetailRow>
         <DetailRow icon={CalendarClock}>
-          <DateField value={task.start} placeholder="Add start date" prefix="Starts" disabled={readOnly} onChange={(start) => update({ start })} />
+          <DateField what="Start" value={task.start} placeholder="Add start date" prefix="Starts" disabled={readOnly} onChange={(start) => update({ start })} />
         </DetailRow>
         <PlannedField task={task} disabled={readOnly} onChange={update} />
         <SnoozedRow task={task} disabled={readOnly} />

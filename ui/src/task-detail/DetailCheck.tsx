@@ -19,7 +19,7 @@ export function DetailCheck({ task, disabled, label }: { task: Task; disabled: b
       onClick={() => void uiStore.getState().toggleComplete(task.id)}
       className={cn(
         'mt-1 grid size-[18px] shrink-0 place-items-center overflow-hidden rounded-full border-[1.5px] border-current',
-        'outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50',
+        'outline-none focus-visible:ring-[3px] focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50',
         cancelled || level === 'none' ? 'text-muted-foreground' : priorityTextClass[level],
       )}
     >

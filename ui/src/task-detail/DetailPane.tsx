@@ -1,7 +1,10 @@
 // The detail pane's contents for a task: its header and its editing body, beside the list on wide
-// windows, over the whole window on narrow ones.
+// windows, over the whole window on narrow ones. Beside the list, Escape on a control of the pane
+// gives the focus back to the list's selected row (a field's own Escape, or a menu's, comes first).
 import type { Task } from '@/bridge/records';
+import { isInLayer } from '@/keyboard/use-key-bindings';
 import { cn } from '@/lib/cn';
+import { focusHome } from '@/lib/focus-return';
 import { DetailBody } from './DetailBody';
 import { DetailHeader } from './DetailHeader';
 
@@ -11,6 +14,11 @@ export function DetailPane({ task, narrow }: { task: Task; narrow: boolean }) {
       aria-label="Task details"
       data-slot="task-detail"
       className={cn('flex flex-col bg-background', narrow ? 'fixed inset-0 z-30' : 'h-full w-[360px] shrink-0 border-l')}
+      onKeyDown={(e) => {
+        if (narrow || e.key !== 'Escape' || e.defaultPrevented || e.nativeEvent.isComposing || isInLayer(e.target)) return;
+        e.preventDefault();
+        focusHome();
+      }}
     >
       <DetailHeader task={task} narrow={narrow} />
       <DetailBody key={task.id} task={task} />

@@ -1,5 +1,5 @@
 // The reminders row: a chip per reminder and the add button, which names the automatic reminder
-// when one applies and opens the presets and the custom form.
+// when one applies (and is named by it) and opens the presets and the custom form.
 import { useState } from 'react';
 import { Bell, BellPlus } from 'lucide-react';
 import type { Reminder, Task } from '@/bridge/records';
@@ -37,7 +37,8 @@ export function ReminderField({ task, readOnly, onChange }: ReminderFieldProps) 
       {!readOnly && (
         <Popover open={open} onOpenChange={setOpen}>
           <PopoverTrigger asChild>
-            <Button variant="ghost" size={task.reminders.length > 0 ? 'icon-xs' : 'sm'} aria-label="Add reminder" className="h-8 px-2 font-normal text-muted-foreground">
+            <Button variant="ghost" size={task.reminders.length > 0 ? 'icon-xs' : 'sm'} aria-label={task.reminders.length > 0 ? 'Add reminder' : automatic !== null ? `Reminder: ${automatic} (automatic)` : undefined}
+              className="h-8 px-2 font-normal text-muted-foreground">
               {task.reminders.length > 0 ? (
                 <BellPlus />
               ) : automatic !== null ? (
@@ -50,7 +51,7 @@ export function ReminderField({ task, readOnly, onChange }: ReminderFieldProps) 
               )}
             </Button>
           </PopoverTrigger>
-          <PopoverContent className="w-80 space-y-2" align="start">
+          <PopoverContent className="w-80 space-y-2" align="start" aria-label="Reminder">
             <p className="text-sm font-medium">{hasDue ? 'Remind me' : 'Remind me (set a due date for more options)'}</p>
             <div className="flex flex-col items-stretch">
               {reminderPresets(task, new Date())

@@ -32,6 +32,19 @@ function clampCount(text: string): number {
   return Number.isNaN(n) ? 1 : Math.min(999, Math.max(1, n));
 }
 
+/**
+ * The count a number field holds, or null while it holds none (emptied, or a letter typed, which
+ * the engine reports as an empty value): the rule then keeps its count.
+ */
+function typedCount(field: HTMLInputElement): number | null {
+  return field.validity.badInput || field.value.trim() === '' ? null : clampCount(field.value);
+}
+
+/** A field left holding no number shows the rule's count again. */
+function showCount(field: HTMLInputElement, count: number): void {
+  if (field.value !== String(count)) field.value = String(count);
+}
+
 export function RepeatEditor({ open, rule, reference, anchor, onClose, onSave }: RepeatEditorProps) {
   const referenceTime = reference?.getTime() ?? null;
   const [state, setState] = useState<RepeatEditorState>(() => repeatEditorState(rule, reference, new Date()));
@@ -62,7 +75,11 @@ export function RepeatEditor({ open, rule, reference, anchor, onClose, onSave }:
               max={999}
               value={r.interval}
               className="h-8 w-16 rounded-md border bg-transparent px-2"
-              onChange={(e) => setRule({ interval: clampCount(e.target.value) })}
+              onChange={(e) => {
+                const interval = typedCount(e.target);
+                if (interval !== null) setRule({ interval });
+              }}
+              onBlur={(e) => showCount(e.target, r.interval)}
             />
             <Select value={r.freq} onValueChange={(freq) => setRule({ freq: freq as Freq })}>
               <SelectTrigger size="sm" aria-label="Unit">
@@ -127,7 +144,11 @@ export function RepeatEditor({ open, rule, reference, anchor, onClose, onSave }:
                   max={999}
                   value={r.count ?? defaultRepeatCount}
                   className="h-8 w-16 rounded-md border bg-transparent px-2"
-                  onChange={(e) => setRule({ count: clampCount(e.target.value) })}
+                  onChange={(e) => {
+                    const count = typedCount(e.target);
+                    if (count !== null) setRule({ count });
+                  }}
+                  onBlur={(e) => showCount(e.target, r.count ?? defaultRepeatCount)}
                 />
                 <span>more times</span>
               </>

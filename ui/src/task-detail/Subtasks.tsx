@@ -43,7 +43,7 @@ export function Subtasks({ task, readOnly }: { task: Task; readOnly: boolean }) 
         placeholder="Add subtask"
         disabled={readOnly}
         value={text}
-        className="mt-1 h-8 w-full bg-transparent px-1 text-sm outline-none placeholder:text-muted-foreground"
+        className="mt-1 h-8 w-full rounded-sm bg-transparent px-1 text-sm placeholder:text-muted-foreground"
         onChange={(e) => setText(e.target.value)}
         onKeyDown={(e) => {
           if (e.key === 'Enter' && text.trim() !== '') {

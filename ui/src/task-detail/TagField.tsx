@@ -30,7 +30,7 @@ export function TagField({ tags, disabled, onChange }: { tags: string[]; disable
         placeholder={tags.length === 0 ? 'Add tags' : undefined}
         disabled={disabled}
         value={text}
-        className="h-8 min-w-16 flex-1 bg-transparent px-1 text-sm outline-none placeholder:text-muted-foreground"
+        className="h-8 min-w-16 flex-1 rounded-sm bg-transparent px-1 text-sm placeholder:text-muted-foreground"
         onChange={(e) => setText(e.target.value)}
         onBlur={take}
         onKeyDown={(e) => {

@@ -1,9 +1,11 @@
 // The title field: one line (typed or pasted line breaks are dropped), saved when it loses the
-// focus; Enter ends the editing, Escape restores the stored title. A raise of the store's
-// title-focus counter focuses it with the whole text selected.
-import { useEffect, useRef, useState } from 'react';
+// focus; Enter ends the editing, Escape restores the stored title, and both give the focus back to
+// the list's selected row. A raise of the store's title-focus counter focuses it with the whole
+// text selected.
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { Task } from '@/bridge/records';
 import { cn } from '@/lib/cn';
+import { focusHome } from '@/lib/focus-return';
 import { titleInput, titleToSend } from '@/logic/detail-rules';
 import { uiStore, useUi } from '@/store/ui-store';
 import type { FieldDraft } from './drafts';
@@ -12,6 +14,34 @@ export interface TitleFieldProps {
   task: Task;
   draft: FieldDraft;
   readOnly: boolean;
+}
+
+/**
+ * The field as high as its wrapped lines, so that a long title shows whole while it is edited
+ * (where the engine does not size a field to its content by itself).
+ */
+function fitHeight(field: HTMLTextAreaElement): void {
+  field.style.height = 'auto';
+  field.style.height = `${field.scrollHeight}px`;
+}
+
+/**
+ * Home and End go to the start and the end of the title (one line, however it wraps), not of the
+ * wrapped line the caret is on; with Shift they select to there.
+ */
+function jumpToEnd(event: KeyboardEvent<HTMLTextAreaElement>): void {
+  if ((event.key !== 'Home' && event.key !== 'End') || event.ctrlKey || event.altKey || event.metaKey) return;
+  event.preventDefault();
+  const field = event.currentTarget;
+  const end = event.key === 'End';
+  if (!event.shiftKey) {
+    const at = end ? field.value.length : 0;
+    field.setSelectionRange(at, at);
+  } else if (end) {
+    field.setSelectionRange(field.selectionDirection === 'backward' ? field.selectionEnd : field.selectionStart, field.value.length, 'forward');
+  } else {
+    field.setSelectionRange(0, field.selectionDirection === 'backward' ? field.selectionEnd : field.selectionStart, 'backward');
+  }
 }
 
 export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
@@ -34,6 +64,23 @@ export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
     field.current?.select();
   }, [focusTitle]);
 
+  useLayoutEffect(() => {
+    if (field.current) fitHeight(field.current);
+  }, [text]);
+  useEffect(() => {
+    const node = field.current;
+    if (!node || typeof ResizeObserver === 'undefined') return;
+    // A new width wraps the title anew.
+    let width = node.clientWidth;
+    const observer = new ResizeObserver(() => {
+      if (node.clientWidth === width) return;
+      width = node.clientWidth;
+      fitHeight(node);
+    });
+    observer.observe(node);
+    return () => observer.disconnect();
+  }, []);
+
   const change = (value: string) => {
     const line = titleInput(value);
     draft.text = line;
@@ -50,7 +97,8 @@ export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
       value={text}
       data-slot="detail-title"
       className={cn(
-        'min-w-0 flex-1 resize-none border-none bg-transparent p-0 text-lg font-semibold outline-none [field-sizing:content] placeholder:text-muted-foreground',
+        'min-w-0 flex-1 resize-none rounded-sm border-none bg-transparent p-0 text-lg font-semibold outline-none [field-sizing:content] placeholder:text-muted-foreground',
+        'focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2 focus-visible:ring-offset-background',
         task.completed && 'text-muted-foreground line-through',
       )}
       onChange={(e) => change(e.target.value)}
@@ -70,9 +118,11 @@ export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
         void uiStore.getState().updateTask(task.id, { summary });
       }}
       onKeyDown={(e) => {
+        jumpToEnd(e);
         if (e.key === 'Enter') {
           e.preventDefault();
           e.currentTarget.blur();
+          focusHome();
         } else if (e.key === 'Escape') {
           e.preventDefault();
           e.stopPropagation();
@@ -81,6 +131,7 @@ export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
           setText(stored);
           draft.focused = false;
           e.currentTarget.blur();
+          focusHome();
         }
       }}
     />

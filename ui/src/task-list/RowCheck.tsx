@@ -59,7 +59,7 @@ export function RowCheck({ status, completed, priority, disabled, justCompleted,
     ? `row-check ${priorityTextClass[level]}${half ? ' row-check-half' : ''}${className ? ` ${className}` : ''}`
     : cn(
         'grid size-[18px] shrink-0 place-items-center rounded-full border-[1.5px] border-current bg-clip-padding',
-        'outline-none focus-visible:ring-[3px] focus-visible:ring-ring/50 disabled:cursor-not-allowed disabled:opacity-50',
+        'outline-none focus-visible:ring-[3px] focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50',
         'data-[disabled]:cursor-not-allowed data-[disabled]:opacity-50',
         priorityTextClass[level],
         status === 'completed' && 'bg-current',

@@ -6,7 +6,9 @@ import { selectedTask } from '@/actions/list-moves';
 import { listAction, listActions, taskActions } from '@/actions/page-actions';
 import { orderView, orderViewAfter, viewSections } from '@/logic/sections';
 import { viewPart } from '@/logic/views';
+import type { KeyBinding } from '@/keyboard/keys';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
+import { focusIsLost, focusListBox } from '@/lib/focus-return';
 import { sameDepsBut, useKeptMemo, useKeptUpdate } from '@/lib/use-kept-memo';
 import { useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
@@ -20,6 +22,20 @@ import { TaskSections } from './TaskSections';
 import { useDayTick } from './use-day-tick';
 import { useFirstScreenRecord } from './use-first-screen-record';
 import { useJustCompleted } from './use-just-completed';
+
+/**
+ * The binding, pressed while nothing holds the focus, first gives it to the list box: assistive
+ * technology follows the selection only through the list box's active descendant.
+ */
+function claimingFocus(binding: KeyBinding): KeyBinding {
+  return {
+    ...binding,
+    handler(event) {
+      if (focusIsLost()) focusListBox();
+      binding.handler(event);
+    },
+  };
+}
 
 export function TaskListView() {
   const view = useUi((s) => s.view);
@@ -72,7 +88,7 @@ export function TaskListView() {
   }, [list, view, savedSearches]);
 
   // The list's keys: its selection's actions, then those of the selected task.
-  const bindings = useMemo(() => [...bindingsOf(listActions, () => sections), ...bindingsOf(taskActions, selectedTask)], [sections]);
+  const bindings = useMemo(() => [...bindingsOf(listActions, () => sections), ...bindingsOf(taskActions, selectedTask)].map(claimingFocus), [sections]);
   useKeyBindings(bindings, !firstPart);
   const deleteSelected = useCallback(() => listAction('delete').run(sections), [sections]);
   // The header's handler reads the sections shown when it runs: a new set of sections (an edit of

@@ -3,9 +3,12 @@
 // when they did not, SectionRows.tsx); actions go straight to the store.
 //
 // A row is an option of the list box: its name is its text, and it carries its own states
-// (selected, checked when done, its place among its section's rows, of which only a part is
-// drawn). The toggle and the check box are for the pointer alone: an option holds no controls, and
-// the list's keys do what they do.
+// (selected, checked when done, expanded or not when it has subtasks, its place among its
+// section's rows, of which only a part is drawn). Its name says "done" (or "cancelled"), and for a
+// parent whether its subtasks are shown, after the title as well: not every screen reader reads an
+// option's checked and expanded states. The toggle and the
+// check box are for the pointer alone: an option holds no controls, and the list's keys (Space,
+// Right and Left) do what they do.
 import { useEffect, useRef } from 'react';
 import * as chevronRightIcon from 'lucide-react/icons/chevron-right';
 import { iconShape } from '@/components/path-icon';
@@ -88,6 +91,14 @@ function titleClass(untitled: boolean, done: boolean, waiting: boolean): string 
   return name;
 }
 
+/** The states the row's name tells after its title (", done, subtasks hidden"). */
+function spokenStates(task: Task, parent: boolean, collapsed: boolean): string {
+  let text = '';
+  if (task.completed) text += task.status === 'cancelled' ? ', cancelled' : ', done';
+  if (parent) text += collapsed ? ', subtasks hidden' : ', subtasks shown';
+  return text;
+}
+
 function raiseFocusTitle(): void {
   uiStore.getState().requestFocus('title');
 }
@@ -128,6 +139,7 @@ export function TaskRow(props: TaskRowProps) {
       id={leaving ? undefined : rowElementId(task.id)}
       aria-selected={leaving ? undefined : selected}
       aria-checked={leaving ? undefined : task.completed}
+      aria-expanded={leaving || !showToggle ? undefined : !collapsed}
       aria-posinset={leaving ? undefined : props.place}
       aria-setsize={leaving ? undefined : props.placeCount}
       aria-hidden={leaving || undefined}
@@ -191,6 +203,7 @@ export function TaskRow(props: TaskRowProps) {
       <span data-slot="row-title" className={titleClass(untitled, task.completed, waiting && !selected)}>
         {untitled ? 'Untitled task' : task.summary}
       </span>
+      {(task.completed || showToggle) && <span className="sr-only">{spokenStates(task, showToggle, collapsed)}</span>}
       <RowDetailLine items={details} />
       {level !== 'none' && <ImageIcon image={FLAGS[level]} data-slot="priority-flag" role="img" aria-label={`${level} priority`} className="task-row-flag" />}
     </div>

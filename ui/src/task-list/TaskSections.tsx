@@ -1,9 +1,11 @@
 // The list box of a view: its sections of rows (SectionRows.tsx), the row menu of the selected
-// task, and the empty state when no section has a row.
-import { memo, useCallback, useMemo, useRef, useState } from 'react';
+// task, and the empty state when no section has a row. Drawn while nothing holds the focus (the
+// window's start, a reload, the end of signing in) and no dialog is open, it takes the focus.
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from '@/components/ui/context-menu';
 import { useMenuReleaseGuard } from '@/components/menu-release-guard';
 import { IconWarmUp } from '@/components/icon-warm-up';
+import { dialogShown, focusIsLost, focusListBox } from '@/lib/focus-return';
 import type { ViewSection } from '@/logic/sections';
 import type { ViewId } from '@/logic/views';
 import { uiStore, useUi } from '@/store/ui-store';
@@ -26,6 +28,22 @@ export interface TaskSectionsProps {
   onDelete(): void;
 }
 
+/**
+ * The row menu opens where its row is: a press of the menu key or Shift+F10 (or a click beside the
+ * rows) puts the menu at the list box's edge, so it is opened again under the selected row.
+ */
+function openAtRow(event: MouseEvent<HTMLDivElement>, selected: string): void {
+  const row = document.getElementById(rowElementId(selected));
+  if (!row) return;
+  const place = row.getBoundingClientRect();
+  const { clientX: x, clientY: y } = event;
+  if (x >= place.left && x <= place.right && y >= place.top && y <= place.bottom) return;
+  event.preventDefault();
+  row.scrollIntoView({ block: 'nearest' });
+  const shown = row.getBoundingClientRect();
+  event.currentTarget.dispatchEvent(new window.MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: shown.left + 32, clientY: shown.bottom }));
+}
+
 // Drawn again only when its own inputs change: a keystroke in the search field draws the field at
 // once and these rows in the filtering render that follows.
 export const TaskSections = memo(function TaskSections({ view, title, sections, listView, keep, today, searching, onDelete }: TaskSectionsProps) {
@@ -38,6 +56,17 @@ export const TaskSections = memo(function TaskSections({ view, title, sections, 
     box.current = node;
     setBoxElement(node);
   }, []);
+  // Once all tasks are in: until then the frame is inert.
+  const firstPart = useUi((s) => s.firstPart);
+  useEffect(() => {
+    if (!boxElement || firstPart) return;
+    // After the focus given back by a dialog that closed as the list box was drawn (its own timer
+    // runs first).
+    const timer = setTimeout(() => {
+      if (focusIsLost() && !dialogShown()) focusListBox();
+    }, 0);
+    return () => clearTimeout(timer);
+  }, [boxElement, firstPart]);
   const guard = useMenuReleaseGuard();
   const shown = useRowMotion(sections, box);
   const drop = useListDrop(listView ? (sections.find((s) => s.id === 'open')?.rows ?? []) : null);
@@ -68,11 +97,13 @@ export const TaskSections = memo(function TaskSections({ view, title, sections, 
             data-slot="task-listbox"
             // Contained: drawing new rows while scrolling lays out and paints the box alone.
             // A ring inside its edge while it holds the keyboard (the task keys then act on it).
-            className="absolute inset-0 overflow-y-auto px-2 pb-6 outline-none [contain:strict] [overflow-anchor:none] focus:ring-2 focus:ring-ring/70 focus:ring-inset"
+            className="absolute inset-0 overflow-y-auto px-2 pb-6 outline-none [contain:strict] [overflow-anchor:none] focus:ring-2 focus:ring-ring focus:ring-inset"
             {...drop}
             onContextMenu={(e) => {
               // No menu without a selection (a row selects itself before this runs).
-              if (uiStore.getState().selectedId === null) e.preventDefault();
+              const selected = uiStore.getState().selectedId;
+              if (selected === null) e.preventDefault();
+              else if (e.nativeEvent.isTrusted) openAtRow(e, selected);
             }}
           >
             {empty ? (

@@ -76,6 +76,7 @@ export function useRowWindow(
   const shapeMeasured = useRef([false, false]);
   const [measured, remeasure] = useReducer((n: number) => n + 1, 0);
   const revealed = useRef<string | null>(null);
+  const revealedPlace = useRef<{ index: RowIndex | null; place: string | null }>({ index: null, place: null });
   const revealing = useRef({ key: null as string | null, attempts: 0, index: null as RowIndex | null });
   const [viewport, setViewport] = useState<Viewport>(() => ({ top: 0, height: typeof window === 'undefined' ? 800 : window.innerHeight }));
   const current = useRef<Current | null>(null);
@@ -253,9 +254,24 @@ export function useRowWindow(
       watched.set(node, key);
     }
 
+    // The row to reveal is brought into view when it changes, and again when it moves to another
+    // place among the rows while the list box holds the keyboard (a selected task completed into
+    // "Completed" is followed there).
+    const placeOf = () => {
+      const place = reveal === null ? undefined : index.places.get(reveal);
+      return place ? `${place.section}:${place.index}` : null;
+    };
     if (reveal !== revealed.current) {
       revealed.current = reveal;
       revealing.current = { key: reveal, attempts: REVEAL_ATTEMPTS, index };
+      revealedPlace.current = { index, place: placeOf() };
+    } else if (reveal !== null && revealedPlace.current.index !== index) {
+      const place = placeOf();
+      const moved = place !== null && revealedPlace.current.place !== null && place !== revealedPlace.current.place;
+      if (moved && element.contains(document.activeElement)) {
+        revealing.current = { key: reveal, attempts: REVEAL_ATTEMPTS, index };
+      }
+      revealedPlace.current = { index, place };
     }
     const wanted = revealing.current;
     if (wanted.key === null) return;

@@ -1,6 +1,9 @@
 // Every visible text of the main window and of the quick-add box, in both themes, meets WCAG AA
-// contrast against what is drawn behind it; the quick-add box stands out from the window behind it.
+// contrast against what is drawn behind it; so do the focus ring of every stop of the Tab key (in
+// the window and in Settings) and the mark of the selected row (3:1); the quick-add box stands out
+// from the window behind it.
 import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { FakeBackend } from './harness/fake-backend';
 import { makeFixture, makeTask, WORK } from './harness/fixture';
 import { lowContrastTexts } from './harness/contrast-check.mjs';
@@ -20,6 +23,33 @@ function varied() {
   ];
 }
 
+/**
+ * Goes once round the Tab order (until the focus comes back to an element it was on): each stop
+ * by its tag and name, and what of the focus ring and the selected row's mark is below 3:1.
+ */
+async function tabRound(page: Page): Promise<{ stops: string[]; problems: string[] }> {
+  const problems: string[] = [];
+  const stops: string[] = [];
+  for (let i = 0; i < 80; i += 1) {
+    await page.keyboard.press('Tab');
+    const stop = await page.evaluate(() => {
+      const el = document.activeElement as HTMLElement | null;
+      if (!el || el === document.body) return '';
+      if (el.dataset.tabStop) return null;
+      el.dataset.tabStop = '1';
+      return `${el.tagName}:${el.getAttribute('aria-label') ?? el.getAttribute('data-slot') ?? el.textContent?.trim().slice(0, 30)}`;
+    });
+    if (stop === null) break;
+    if (stop === '') continue;
+    stops.push(stop);
+    // The ring as drawn once it has faded in.
+    await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => {}))));
+    const low = await page.evaluate(lowContrastTexts, { indicators: true });
+    problems.push(...low.filter((p) => p.text.startsWith('focus') || p.text.startsWith('selected row')).map((p) => `${p.text} ${p.ratio}:1 (${p.color} on ${p.background})`));
+  }
+  return { stops, problems };
+}
+
 describe.each(['light', 'dark'])('in the %s theme', (theme) => {
   it('the task list, its sidebar and the detail pane are readable', async () => {
     const list = await openList(suite, { tasks: varied(), view: 'all', storage: { 'quorvel-theme': theme, 'quorvel-show-completed': 'true' } });
@@ -29,6 +59,27 @@ describe.each(['light', 'dark'])('in the %s theme', (theme) => {
     await page.locator('[data-slot="task-detail"]').waitFor();
     await page.getByRole('searchbox', { name: 'Search or filter' }).focus();
     expect(await page.evaluate(lowContrastTexts)).toEqual([]);
+  });
+
+  it('every Tab stop shows a focus ring, and the selected row a mark, at 3:1 or more', async () => {
+    const list = await openList(suite, { tasks: varied(), view: 'all', storage: { 'quorvel-theme': theme, 'quorvel-show-completed': 'true' } });
+    const { page } = list;
+    await list.row('Plan the trip').click();
+    await page.locator('[data-slot="task-detail"]').waitFor();
+    const { stops, problems } = await tabRound(page);
+    // The stops include the parts the issue named: the add bar, the list box, the title field.
+    expect(stops).toEqual(expect.arrayContaining(['INPUT:Add a task', 'DIV:All tasks', 'TEXTAREA:Title']));
+    expect(stops.length).toBeGreaterThan(15);
+    expect(problems).toEqual([]);
+  });
+
+  it('every Tab stop of Settings shows a focus ring at 3:1 or more', async () => {
+    const list = await openList(suite, { tasks: varied(), view: 'all', storage: { 'quorvel-theme': theme } });
+    await list.page.keyboard.press('Control+,');
+    await list.page.getByRole('dialog', { name: 'Settings' }).getByRole('switch').first().waitFor();
+    const { stops, problems } = await tabRound(list.page);
+    expect(stops.length).toBeGreaterThan(8);
+    expect(problems).toEqual([]);
   });
 
   it('the quick-add box is readable, its list selector included, and has an edge', async () => {

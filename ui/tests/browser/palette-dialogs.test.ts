@@ -40,13 +40,16 @@ describe('list dialog', () => {
     await page.getByRole('button', { name: 'New list' }).click();
     const dialog = page.getByRole('dialog', { name: 'New list' });
     await dialog.getByText('Creates a new task calendar on your Baikal server.').waitFor();
-    expect(await dialog.locator('button[aria-label^="Color "]').count()).toBe(12);
-    expect(await dialog.locator('button[aria-label^="Color "][aria-pressed="true"]').count()).toBe(1);
+    // The swatches are named by their colours.
+    const swatches = dialog.getByRole('group', { name: 'Color' }).getByRole('button');
+    expect((await swatches.evaluateAll((all) => all.map((b) => b.getAttribute('aria-label')))).slice(0, 3)).toEqual(['Blue', 'Indigo', 'Violet']);
+    expect(await swatches.count()).toBe(12);
+    expect(await dialog.getByRole('group', { name: 'Color' }).locator('button[aria-pressed="true"]').count()).toBe(1);
     const create = dialog.getByRole('button', { name: 'Create list' });
     expect(await create.isDisabled()).toBe(true);
     backend.failNext('create_list', 'The server refused to create the calendar');
     await page.getByRole('textbox', { name: 'Name' }).fill('  Groceries ');
-    await dialog.getByRole('button', { name: 'Color #10B981' }).click();
+    await dialog.getByRole('button', { name: 'Emerald' }).click();
     await create.click();
     await list.toast('The server refused to create the calendar').waitFor();
     expect(await dialog.isVisible()).toBe(true);
@@ -66,7 +69,7 @@ describe('list dialog', () => {
     await page.waitForTimeout(400);
     await page.getByRole('menuitem', { name: 'Rename…' }).click();
     const dialog = page.getByRole('dialog', { name: 'Edit list' });
-    await dialog.getByRole('button', { name: 'Color #EF4444' }).click();
+    await dialog.getByRole('button', { name: 'Red' }).click();
     await dialog.getByRole('button', { name: 'Save' }).click();
     await dialog.waitFor({ state: 'detached' });
     expect(backend.callsOf('update_list').map((c) => c.args)).toEqual([{ id: WORK, name: null, color: '#EF4444' }]);

@@ -110,6 +110,7 @@ describe('reminders', () => {
     const d = await openDetail(suite, makeTask({ summary: 'A', listId: WORK, due: '2025-03-06T14:00:00Z' }), {
       fixture: { settings: makeSettings({ defaultReminder: -900 }) },
     });
-    await expect.poll(() => d.pane.getByRole('button', { name: 'Add reminder' }).textContent()).toBe('15 minutes before (automatic)');
+    // The button is named by what it shows.
+    await expect.poll(() => d.pane.getByRole('button', { name: 'Reminder: 15 minutes before (automatic)', exact: true }).textContent()).toBe('15 minutes before (automatic)');
   });
 });

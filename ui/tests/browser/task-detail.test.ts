@@ -123,7 +123,7 @@ describe('narrow window', () => {
 describe('fields', () => {
   it('the due date takes a time in UTC, "All day" drops it; a time without a due gives today', async () => {
     const d = await openDetail(suite, makeTask({ summary: 'D', listId: WORK, due: '2025-03-01' }));
-    const due = d.pane.getByRole('button', { name: '1 Mar', exact: true });
+    const due = d.pane.getByRole('button', { name: 'Due: 1 Mar', exact: true });
     expect(await due.getAttribute('class')).toContain('text-destructive');
     await due.click();
     const time = d.page.getByRole('textbox', { name: 'Time' });
@@ -191,8 +191,8 @@ describe('read-only list', () => {
   it('changes nothing but opens the history', async () => {
     const d = await openDetail(suite, makeTask({ summary: 'Theirs', listId: SHARED, due: '2025-03-09', description: 'x' }));
     expect(await d.pane.getByRole('textbox', { name: 'Title' }).getAttribute('readonly')).not.toBeNull();
-    for (const name of ['Done', 'List', 'Repeat', 'Status', 'Priority', 'Sunday']) {
-      expect(await d.pane.getByRole(name === 'Done' ? 'checkbox' : name === 'Sunday' ? 'button' : 'combobox', { name, exact: true }).isDisabled(), name).toBe(true);
+    for (const name of ['Done', 'List', 'Repeat', 'Status', 'Priority', 'Due: Sunday']) {
+      expect(await d.pane.getByRole(name === 'Done' ? 'checkbox' : name === 'Due: Sunday' ? 'button' : 'combobox', { name, exact: true }).isDisabled(), name).toBe(true);
     }
     expect(await d.pane.getByRole('button', { name: 'Add reminder' }).count()).toBe(0);
     await d.pane.getByRole('button', { name: 'Notes (click to edit)' }).click();

@@ -101,7 +101,9 @@ describe('task shortcuts', () => {
     const listbox = page.locator('[data-slot="task-listbox"]');
     const ring = () => listbox.evaluate((el) => getComputedStyle(el).boxShadow);
     const before = await place();
-    expect(await ring()).toBe('none');
+    // The window starts with the keyboard in the list box.
+    expect(await listbox.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await ring()).not.toBe('none');
     await list.row('A').click();
     await page.locator('[data-slot="task-detail"]').waitFor();
     expect(await place()).toBe(before);

@@ -3,7 +3,7 @@ import type { ComponentProps } from 'react';
 import { AlertDialog as AlertDialogPrimitive } from 'radix-ui';
 import { cn } from '@/lib/cn';
 import { buttonVariants } from './button';
-import { modalClass, overlayClass } from './dialog';
+import { modalClass, overlayClass, useFocusReturn } from './dialog';
 
 export function AlertDialog(props: ComponentProps<typeof AlertDialogPrimitive.Root>) {
   return <AlertDialogPrimitive.Root data-slot="alert-dialog" {...props} />;
@@ -13,11 +13,12 @@ export function AlertDialogTrigger(props: ComponentProps<typeof AlertDialogPrimi
   return <AlertDialogPrimitive.Trigger data-slot="alert-dialog-trigger" {...props} />;
 }
 
-export function AlertDialogContent({ className, ...props }: ComponentProps<typeof AlertDialogPrimitive.Content>) {
+export function AlertDialogContent({ className, onOpenAutoFocus, onCloseAutoFocus, ...props }: ComponentProps<typeof AlertDialogPrimitive.Content>) {
+  const focusReturn = useFocusReturn({ onOpenAutoFocus, onCloseAutoFocus });
   return (
     <AlertDialogPrimitive.Portal data-slot="alert-dialog-portal">
       <AlertDialogPrimitive.Overlay data-slot="alert-dialog-overlay" className={overlayClass} />
-      <AlertDialogPrimitive.Content data-slot="alert-dialog-content" className={cn(modalClass, className)} {...props} />
+      <AlertDialogPrimitive.Content data-slot="alert-dialog-content" className={cn(modalClass, className)} {...focusReturn} {...props} />
     </AlertDialogPrimitive.Portal>
   );
 }

@@ -1,8 +1,10 @@
-// Dialog: a modal panel over a dimmed page, with an optional close button.
-import type { ComponentProps } from 'react';
+// Dialog: a modal panel over a dimmed page, with an optional close button. Closed, it gives the
+// focus back to what opened it (see focus-return.ts).
+import { useRef, type ComponentProps } from 'react';
 import { Dialog as DialogPrimitive } from 'radix-ui';
 import { XIcon } from 'lucide-react';
 import { cn } from '@/lib/cn';
+import { focusBack } from '@/lib/focus-return';
 
 export const overlayClass = 'fixed inset-0 z-50 bg-black/50';
 export const modalClass =
@@ -20,16 +22,40 @@ export function DialogClose(props: ComponentProps<typeof DialogPrimitive.Close>)
   return <DialogPrimitive.Close data-slot="dialog-close" {...props} />;
 }
 
+/**
+ * The handlers that give the focus back when a dialog closes: to what held it as the dialog opened
+ * when that can still take it, else as `focusBack` says. A handler of the caller's own runs first;
+ * preventing its event leaves the focus to it.
+ */
+export function useFocusReturn(own: { onOpenAutoFocus?: (event: Event) => void; onCloseAutoFocus?: (event: Event) => void }) {
+  const opener = useRef<Element | null>(null);
+  return {
+    onOpenAutoFocus(event: Event) {
+      opener.current = document.activeElement;
+      own.onOpenAutoFocus?.(event);
+    },
+    onCloseAutoFocus(event: Event) {
+      own.onCloseAutoFocus?.(event);
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      focusBack(opener.current);
+    },
+  };
+}
+
 export function DialogContent({
   className,
   children,
   showCloseButton = true,
+  onOpenAutoFocus,
+  onCloseAutoFocus,
   ...props
 }: ComponentProps<typeof DialogPrimitive.Content> & { showCloseButton?: boolean }) {
+  const focusReturn = useFocusReturn({ onOpenAutoFocus, onCloseAutoFocus });
   return (
     <DialogPrimitive.Portal data-slot="dialog-portal">
       <DialogPrimitive.Overlay data-slot="dialog-overlay" className={overlayClass} />
-      <DialogPrimitive.Content data-slot="dialog-content" className={cn(modalClass, className)} {...props}>
+      <DialogPrimitive.Content data-slot="dialog-content" className={cn(modalClass, className)} {...focusReturn} {...props}>
         {children}
         {showCloseButton && (
           <DialogPrimitive.Close

@@ -7,4 +7,5 @@ export interface LowContrastText {
   background: string;
 }
 
-export function lowContrastTexts(): LowContrastText[];
+/** `void` as well: the page runs it with no argument too (`page.evaluate(lowContrastTexts)`). */
+export function lowContrastTexts(options?: { indicators?: boolean } | void): LowContrastText[];

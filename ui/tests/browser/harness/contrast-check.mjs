@@ -9,10 +9,14 @@
 
 /**
  * Answers the texts below their needed contrast, each as {text, ratio, needed, color, background},
- * ratios rounded to two places.
+ * ratios rounded to two places. With `indicators`, also the focus ring of the focused element (or
+ * of the box around it that draws the ring for it) and the mark of the selected row, which need
+ * 3:1 against what they are drawn next to (WCAG 2 AA for non-text contrast); their `text` says
+ * which ("focus: …", "selected row: …"), and a focused element without a ring is one at ratio 0.
+ * @param {{ indicators?: boolean }} [options]
  * @returns {{ text: string, ratio: number, needed: number, color: string, background: string }[]}
  */
-export function lowContrastTexts() {
+export function lowContrastTexts(options = {}) {
   const canvas = document.createElement('canvas');
   canvas.width = 1;
   canvas.height = 1;
@@ -93,6 +97,75 @@ export function lowContrastTexts() {
       problems.push({ text: sample.trim().slice(0, 60), ratio: Math.round(ratio * 100) / 100, needed, color: text(drawn), background: text(behind) });
     }
   };
+
+  // A mark (ring, outline, bar) at 3:1 against each colour it is drawn next to.
+  const ratioOf = (a, b) => {
+    const [lighter, darker] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (lighter + 0.05) / (darker + 0.05);
+  };
+  const checkMark = (what, colourCss, against) => {
+    for (const behind of against) {
+      if (!behind) continue;
+      const drawn = over(rgba(colourCss), behind);
+      const ratio = ratioOf(drawn, behind);
+      if (ratio + 0.005 < 3) problems.push({ text: what, ratio: Math.round(ratio * 100) / 100, needed: 3, color: text(drawn), background: text(behind) });
+    }
+  };
+  // The shadows of a computed box-shadow: colour, spread and whether inset (spread 0 draws no ring).
+  const shadows = (value) => {
+    if (value === 'none') return [];
+    const parts = [];
+    let depth = 0;
+    let start = 0;
+    for (let i = 0; i < value.length; i += 1) {
+      if (value[i] === '(') depth += 1;
+      else if (value[i] === ')') depth -= 1;
+      else if (value[i] === ',' && depth === 0) {
+        parts.push(value.slice(start, i));
+        start = i + 1;
+      }
+    }
+    parts.push(value.slice(start));
+    return parts.map((part) => {
+      const trimmed = part.trim();
+      const colourEnd = trimmed.indexOf(')') + 1 || trimmed.indexOf(' ');
+      const colour = trimmed.slice(0, colourEnd);
+      const lengths = trimmed.slice(colourEnd).trim().split(/\s+/).filter((t) => t.endsWith('px')).map(parseFloat);
+      return { colour, x: lengths[0] ?? 0, spread: lengths[3] ?? 0, inset: trimmed.includes('inset') };
+    });
+  };
+  const name = (element) => element.getAttribute('aria-label') ?? element.getAttribute('data-slot') ?? element.tagName.toLowerCase();
+  /** The element's focus mark: its outline, else a visible ring of its box shadow; null for none. */
+  const ringOf = (element) => {
+    const style = getComputedStyle(element);
+    if (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 && rgba(style.outlineColor)[3] > 0) {
+      return { colour: style.outlineColor, inset: parseFloat(style.outlineOffset) < 0 };
+    }
+    // The outermost shadow is the ring (one inside it fills the offset in the page's colour).
+    const ring = shadows(style.boxShadow)
+      .filter((s) => s.spread > 0 && rgba(s.colour)[3] > 0)
+      .sort((a, b) => b.spread - a.spread)[0];
+    return ring ? { colour: ring.colour, inset: ring.inset } : null;
+  };
+  if (options.indicators) {
+    const focused = document.activeElement;
+    if (focused && focused !== document.body) {
+      // A field draws no ring of its own where the box around it draws one (the add bar).
+      const holder = [focused, focused.parentElement, focused.parentElement?.parentElement].find((e) => e && ringOf(e));
+      if (!holder) problems.push({ text: `focus: ${name(focused)} has no ring`, ratio: 0, needed: 3, color: '', background: '' });
+      else {
+        const ring = ringOf(holder);
+        // An inset ring is drawn on the element's own colour, one outside it on its surroundings.
+        checkMark(`focus: ${name(focused)}`, ring.colour, [ring.inset ? backdrop(holder) : backdrop(holder.parentElement ?? holder)]);
+      }
+    }
+    const row = document.querySelector('[role="option"][aria-selected="true"]');
+    if (row) {
+      const bar = shadows(getComputedStyle(row).boxShadow).find((s) => s.inset && s.x > 0 && rgba(s.colour)[3] > 0);
+      if (!bar) problems.push({ text: 'selected row: no mark', ratio: 0, needed: 3, color: '', background: '' });
+      else checkMark('selected row', bar.colour, [backdrop(row), backdrop(row.parentElement)]);
+    }
+  }
 
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
