@@ -267,11 +267,17 @@ def main():
     row("  the word's slowest keystroke", engines("search_max_ms"), "{}", missing=not_here)
     row("opening a task (a click on a row), to the detail pane drawn", engines("open_ms"), "{}",
         missing=not_here)
-    row("scrolling the whole list (a screen a frame), longest frame (real program)",
-        get("program.page.scroll_longest_frame_ms"), "{:.1f} ms", "< 33 ms", lambda x: x < 33, missing=not_here)
-    row("  frames / frames later than 25 ms", None if get("program.page.scroll_frames") is None else
-        f"{get('program.page.scroll_frames'):.0f} / {get('program.page.scroll_slow_frames'):.0f}", "{}",
-        missing=not_here)
+    # Chromium's figures of the same scroll are its own rows above (the page's section); a short list
+    # does not scroll, so there is no floor.
+    scroll = get("program.page.scroll_longest_frame_ms")
+    row("scrolling the whole list (a screen a frame), longest frame", None if scroll is None else
+        f"{scroll:.1f} / " + ("-" if get("page.scroll.longest_frame_gap_ms") is None else
+                              f"{get('page.scroll.longest_frame_gap_ms'):.1f}") + " / - ms", "{}",
+        "< 33 ms", lambda _: scroll < 33, missing=not_here)
+    row("  frames / frames later than 25 ms", None if get("program.page.scroll_frames") is None
+        else f"{get('program.page.scroll_frames'):.0f} / {get('program.page.scroll_slow_frames'):.0f} (real program); "
+        + ("-" if get("page.scroll.frames") is None else
+           f"{get('page.scroll.frames'):.0f} / {get('page.scroll.slow_frames'):.0f} (Chromium)"), "{}", missing=not_here)
 
     server_tasks = get("server.tasks")
     section(f"Synchronisation, {int(server_tasks) if server_tasks else 5000:,} tasks on the Baikal-like server")
