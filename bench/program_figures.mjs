@@ -20,9 +20,14 @@
 //   program.quick_add_ms      `quorvel --quick-add` handed to the running program, to the box shown
 //                              and focused (the X server's active window)
 //   program.quick_add_shortcut_ms    the same from the global shortcut typed through the X server
+//   program.page.*            the page's own figures (a step by key, a held key, a search keystroke,
+//                              opening a task, scrolling the whole list: program_page.mjs), and
+//   floor.page.*              the same on SMALL_CACHE (a short list) in a start of its own after the
+//                              others: the page's floor
 //
 // Usage (scripts/with-display.sh scripts/with-test-session.sh):
-//   node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE [FLOOR]
+//   node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE [FLOOR [SMALL_CACHE]]
+// QUORVEL_BENCH_PAGE_ONLY=1: the page's figures alone, in one start on each cache.
 // Figures are added to FIGURES_FILE as "key<TAB>value" lines (the session's own services write to
 // standard output), progress goes to standard error. The cache
 // holds an account whose password is not in the keyring: the program starts with its list and never
@@ -31,14 +36,17 @@ import { spawn, spawnSync } from 'node:child_process';
 import { appendFileSync, copyFileSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { descendantPids, delay, startDriver, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
+import { pageFigures } from './program_page.mjs';
 
-const [programArg, cacheFile, startsArg, figuresFile, floorArg] = process.argv.slice(2);
+const [programArg, cacheFile, startsArg, figuresFile, floorArg, smallCacheArg] = process.argv.slice(2);
 if (!programArg || !cacheFile || !/^[1-9]\d*$/.test(startsArg ?? '') || !figuresFile) {
-  console.error('usage: node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE [FLOOR]');
+  console.error('usage: node program_figures.mjs PROGRAM CACHE_FILE STARTS FIGURES_FILE [FLOOR [SMALL_CACHE]]');
   process.exit(2);
 }
 const program = resolve(programArg);
 const floor = floorArg ? resolve(floorArg) : null;
+const smallCache = smallCacheArg ? resolve(smallCacheArg) : null;
+const pageOnly = process.env.QUORVEL_BENCH_PAGE_ONLY === '1';
 const starts = Number(startsArg);
 // QUORVEL_BENCH_START_ONLY=1: the start figures alone (no memory, bridge or quick-add figures).
 const startOnly = process.env.QUORVEL_BENCH_START_ONLY === '1';
@@ -128,10 +136,10 @@ function busiestThreads(before, after, count) {
 }
 
 /** The program's cache as the bench's generator wrote it, in the data folder it reads. */
-function placeCache() {
+function placeCache(file) {
   const data = join(process.env.XDG_DATA_HOME, applicationId);
   mkdirSync(data, { recursive: true });
-  copyFileSync(cacheFile, join(data, 'tasks-cache.json'));
+  copyFileSync(file, join(data, 'tasks-cache.json'));
 }
 
 async function stopProgram(driver, session) {
@@ -149,8 +157,8 @@ async function stopProgram(driver, session) {
 }
 
 /** Starts the program under the driver; answers its session, pid and start time in ms (wall clock to the mark). */
-async function startProgram(logFd) {
-  placeCache();
+async function startProgram(logFd, file = cacheFile) {
+  placeCache(file);
   const driver = await startDriver({ env: { ...process.env, QUORVEL_AUTOMATION: '1' }, log: logFd });
   let session = null;
   try {
@@ -422,6 +430,18 @@ async function quickAdd(times) {
   }
 }
 
+/** A start on `file` for the page's figures alone, under `prefix`. */
+async function pageStart(logFd, file, prefix, large) {
+  const started = await startProgram(logFd, file);
+  try {
+    log(`the page on ${file}`);
+    await delay(SETTLE_MS);
+    await pageFigures(started.session, prefix, { figure, log, large });
+  } finally {
+    await stopProgram(started.driver, started.session);
+  }
+}
+
 async function main() {
   for (const tool of ['WebKitWebDriver', 'xdotool', 'xprop', 'openbox', 'dbus-send']) {
     if (run('sh', ['-c', `command -v "${tool}"`]).status !== 0) throw new Error(`${tool} is missing (run scripts/install-deps.sh)`);
@@ -436,6 +456,11 @@ async function main() {
     await waitFor('the window manager', () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).stdout.includes('window id'), {
       timeoutMs: LONG,
     });
+    if (pageOnly) {
+      await pageStart(logFd, cacheFile, 'program.page', true);
+      if (smallCache) await pageStart(logFd, smallCache, 'floor.page', false);
+      return;
+    }
     // One start first to warm the disk cache and the web engine's files; then the measured ones.
     for (let i = 0; i <= starts; i += 1) {
       if (floor) {
@@ -472,6 +497,8 @@ async function main() {
         figure('program.pss_mib', pssMib(started.pid, parts));
         log(`PSS in MiB: ${parts.join(', ')}`);
         if (i === starts) {
+          log('the page');
+          await pageFigures(started.session, 'program.page', { figure, log, large: true });
           log('bridge round trips');
           await bridgeRoundTrips(started.session, started.pid);
           log('quick add');
@@ -481,6 +508,7 @@ async function main() {
         await stopProgram(started.driver, started.session);
       }
     }
+    if (smallCache) await pageStart(logFd, smallCache, 'floor.page', false);
   } catch (error) {
     console.error(`--- the driver's and the program's output (${logPath}), last lines:`);
     console.error(readFileSync(logPath, 'utf8').split('\n').slice(-40).join('\n'));

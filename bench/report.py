@@ -230,6 +230,55 @@ def main():
     row("  the same from the global shortcut", get("program.quick_add_shortcut_ms"), "{:.0f} ms", "< 150 ms",
         lambda x: x < 150, missing=not_here)
 
+    # The page as a person runs it: the same probe in the real program (WebKitGTK, keys through the X
+    # server), in Chromium (keys through Playwright) and in the real program on a short list (the
+    # floor: the same page, started after the others in the same run).
+    section("The page in the real program (WebKitGTK) at 10,000 tasks, beside Chromium and its floor")
+
+    def engines(name, unit="ms", digits=1):
+        found = [get(f"{prefix}.{name}") for prefix in ("program.page", "page", "floor.page")]
+        if found[0] is None:
+            return None
+        return " / ".join("-" if x is None else f"{x:.{digits}f}" for x in found) + f" {unit}"
+
+    def near_floor(name):
+        """Within 1.5x the floor and under 50 ms, in the real program."""
+        mine, low = get(f"program.page.{name}"), get(f"floor.page.{name}")
+        return lambda _: mine is not None and low is not None and mine <= 1.5 * low and mine < 50
+
+    row("figure: real program / Chromium / floor (short list)", "", "{}")
+    row("a step by key (Down), to the detail pane drawn: median", engines("step_ms"), "{}",
+        "<= 1.5x floor, < 50 ms", near_floor("step_ms"), missing=not_here)
+    row("  slowest of 15", engines("step_max_ms"), "{}", missing=not_here)
+    row("  to the selected row drawn (the pane follows in a render that yields)", engines("step_row_ms"), "{}",
+        missing=not_here)
+    row("  the engine drawing the frame that showed the pane (style, layout, painting)", engines("step_frame_ms"), "{}",
+        missing=not_here)
+    row("  the page's script in it (its listeners, what they drew at once)", engines("step_script_ms"), "{}",
+        missing=not_here)
+    row("End, to the last row's detail pane drawn", engines("end_ms"), "{}", missing=not_here)
+    row("Down held 3 s: rows moved by the release", engines("held_rows", "rows", 0), "{}", missing=not_here)
+    row("  rows moved after the first frame after the release", engines("held_after_rows", "rows", 0), "{}",
+        "0 rows", lambda _: get("program.page.held_after_rows") == 0, missing=not_here)
+    row("  repeats the page received after the release (real program)", get("program.page.held_late_keys"),
+        "{:.0f}", missing=not_here)
+    row("a keystroke in the search filter, to the list drawn: median of a word", engines("search_ms"), "{}",
+        "<= 1.5x floor, < 50 ms", near_floor("search_ms"), missing=not_here)
+    row("  the word's slowest keystroke", engines("search_max_ms"), "{}", missing=not_here)
+    row("opening a task (a click on a row), to the detail pane drawn", engines("open_ms"), "{}",
+        missing=not_here)
+    # Chromium's figures of the same scroll are its own rows above (the page's section); a short list
+    # does not scroll, so there is no floor.
+    scroll = get("program.page.scroll_longest_frame_ms")
+    row("scrolling the whole list (a screen a frame), longest frame", None if scroll is None else
+        f"{scroll:.1f} / " + ("-" if get("page.scroll.longest_frame_gap_ms") is None else
+                              f"{get('page.scroll.longest_frame_gap_ms'):.1f}") + " / - ms", "{}",
+        "< 33 ms", lambda _: scroll < 33, missing=not_here)
+    row("  frames / frames later than 25 ms", None if get("program.page.scroll_frames") is None
+        else f"{get('program.page.scroll_frames'):.0f} / {get('program.page.scroll_slow_frames'):.0f} (real program); "
+        + ("-" if get("page.scroll.frames") is None else
+           f"{get('page.scroll.frames'):.0f} / {get('page.scroll.slow_frames'):.0f} (Chromium)"), "{}", missing=not_here)
+
     server_tasks = get("server.tasks")
     section(f"Synchronisation, {int(server_tasks) if server_tasks else 5000:,} tasks on the Baikal-like server")
     row("curl: PROPFIND Depth 1, entity tags", get("curl.etag_propfind.s"), "{:.3f} s")

@@ -19,9 +19,11 @@
 #   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
 #   BUILD_JOBS=N   parallel compile jobs (default: the number of cores)
 #   BENCH_PAGE=0   skip the page's figures in Chromium (they build the web UI with npm first)
-#   BENCH_PROGRAM=0  skip the real program's figures (start, memory, bridge, quick add), measured on a
-#                  private X display as the end-to-end test runs the program (they build the program
-#                  with its web UI first)
+#   BENCH_PROGRAM=0  skip the real program's figures (start, memory, bridge, quick add, and the page's:
+#                  a step by key, a held key, a search keystroke, opening a task, a scroll, beside the
+#                  same on a short list), measured on a private X display as the end-to-end test runs
+#                  the program (they build the program with its web UI first)
+#   QUORVEL_BENCH_PAGE_ONLY=1  of the real program's figures, only the page's (one start on each cache)
 #   QUORVEL_BENCH_START_ONLY=1  of the real program's figures, only its start and the floor's (for
 #                  comparing changes to the start: no memory, bridge or quick-add figures)
 #   QUORVEL_BENCH_PROFILE=dir  also write the page's CPU profiles there (each measured action runs
@@ -216,9 +218,12 @@ fi
 if [ "${BENCH_PROGRAM:-1}" != 0 ]; then
   echo "bench: the real program's figures under Xvfb" >&2
   if cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target quorvel >&2; then
+    # The page's floor: the same page on a short list (a screen or two of rows).
+    small_cache="$results/tasks-cache-short.json"
+    "$bin/quorvel-bench-run" cache-write "$small_cache" realistic 60 >/dev/null
     scripts/with-display.sh scripts/with-test-session.sh \
       node bench/program_figures.mjs "$root/$build_dir/desktop/quorvel" "$cache_file" "$repeat" "$results/program.tsv" \
-      "$bin/quorvel-bench-webkit-floor" >&2 ||
+      "$bin/quorvel-bench-webkit-floor" "$small_cache" >&2 ||
       echo "bench: the real program's figures failed (see above); the table marks them not measured" >&2
     # Bare web views on a display and session of their own, started from the shell (the clock read
     # just before each start, one warm-up start first): what the web engine alone costs, in memory

@@ -21,6 +21,7 @@ import type { Changes, Snapshot, Task } from '../src/bridge/records';
 import { FakeBackend } from '../tests/browser/harness/fake-backend';
 import { defaultLists, makeFixture, makeTask, INBOX, WORK } from '../tests/browser/harness/fixture';
 import { useBrowserSuite } from '../tests/browser/harness/session';
+import { probedFigures } from './page-probe';
 import { heapSampled, profiled } from './profile';
 import { type TaskTimes, mainThreadTasks } from './trace';
 
@@ -377,6 +378,22 @@ it('measures the page at 10,000 tasks', async () => {
     figure('page.title.longest_task_cpu_max_ms', titled.maxCpu);
     // Escape puts back the stored title and leaves the field; the second clears the selection.
     await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await framesDrawn(page);
+
+    // What the real program's page figures measure, taken the same way here.
+    const probed = await probedFigures(page);
+    figure('page.step_ms', probed.step);
+    figure('page.step_max_ms', probed.stepMax);
+    figure('page.step_row_ms', probed.stepRow);
+    figure('page.step_frame_ms', probed.stepFrame);
+    figure('page.step_script_ms', probed.stepScript);
+    figure('page.end_ms', probed.end);
+    figure('page.search_ms', probed.search);
+    figure('page.search_max_ms', probed.searchMax);
+    figure('page.open_ms', probed.open);
+    figure('page.held_rows', probed.heldRows);
+    figure('page.held_after_rows', probed.heldAfterRows);
     await page.keyboard.press('Escape');
     await framesDrawn(page);
   }

@@ -5,6 +5,12 @@
 // the palette leaves out.
 import { type KeyBinding, keyCaps } from '@/keyboard/keys';
 
+/** What an action reads of the key press that runs it (none from a menu or the palette). */
+export interface ActionPress {
+  /** A held key's repeat. */
+  repeat: boolean;
+}
+
 export interface Shortcut {
   /** As a binding's keys: "mod+h", "shift+z", "space". */
   keys: string;
@@ -20,7 +26,7 @@ export interface PageAction<Target> {
   /** The keys that run it; the first is the one shown beside its label. */
   keys: readonly Shortcut[];
   enabled(target: Target): boolean;
-  run(target: Target): void;
+  run(target: Target, press?: ActionPress): void;
 }
 
 /** The caps of the action's first keys ("Ctrl H", or "Ctrl+H" with "+" as the joiner); undefined without keys. */
@@ -38,9 +44,9 @@ export function bindingsOf<T>(actions: readonly PageAction<T>[], target: () => T
     action.keys.map((shortcut) => ({
       keys: shortcut.keys,
       inInputs: shortcut.inInputs ?? false,
-      handler: () => {
+      handler: (event) => {
         const current = target();
-        if (current !== null) action.run(current);
+        if (current !== null) action.run(current, { repeat: event.repeat });
       },
     })),
   );

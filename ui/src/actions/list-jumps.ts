@@ -5,6 +5,8 @@ import type { ViewSection } from '@/logic/sections';
 import { pageSelection } from '@/logic/selection';
 import { treeKeyMove } from '@/logic/tree-keys';
 import { uiStore } from '@/store/ui-store';
+import type { ActionPress } from './action';
+import { selectBy } from './list-moves';
 
 /** A row's height where none is drawn to measure (a row with a line of details). */
 const ROW_PX = 52;
@@ -18,11 +20,11 @@ function rowsPerPage(): number {
   return Math.max(1, Math.floor(box.clientHeight / Math.max(1, height)));
 }
 
-export function selectPage(sections: readonly ViewSection[], forward: boolean): void {
-  const state = uiStore.getState();
+/** Page Up (`forward` false) or Page Down; a held key moves at most a page a frame. */
+export function selectPage(sections: readonly ViewSection[], forward: boolean, press?: ActionPress): void {
   const ids = sections.flatMap((s) => s.rows.map((r) => r.task.id));
-  const id = pageSelection(ids, state.selectedId, rowsPerPage(), forward);
-  if (id !== null) state.select(id);
+  const perPage = rowsPerPage();
+  selectBy((from) => pageSelection(ids, from, perPage, forward), press);
 }
 
 /** Right (`forward`) or Left on the selected row. */

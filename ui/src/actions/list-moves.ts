@@ -3,12 +3,14 @@
 // plan (a key's or a drop's) is carried out on the store.
 import { toast } from 'sonner';
 import type { Task } from '@/bridge/records';
+import { frameMoves, pageFrame } from '@/keyboard/frame-moves';
 import { applyReorder, moveByKeyboard, type MoveDirection, type ReorderPlan } from '@/logic/keyboard-moves';
 import type { ViewSection } from '@/logic/sections';
 import { selectionAfterDelete, stepSelection } from '@/logic/selection';
 import { viewPart } from '@/logic/views';
 import { uiStore } from '@/store/ui-store';
 import { taskValues } from '@/store/task-values';
+import type { ActionPress } from './action';
 
 /** The selected task, or null. */
 export function selectedTask(): Task | null {
@@ -63,14 +65,25 @@ export function moveSelected(direction: MoveDirection, sections: readonly ViewSe
   if (plan) applyReorderPlan(plan);
 }
 
-export function selectStep(sections: readonly ViewSection[], step: 1 | -1): void {
-  const state = uiStore.getState();
-  const id = stepSelection(rowIds(sections), state.selectedId, step);
-  if (id !== null) state.select(id);
+/** The selection's moves by key, at most one a frame for a held key. */
+const selectionMoves = frameMoves(
+  () => uiStore.getState().selectedId,
+  (id: string | null) => uiStore.getState().select(id),
+  pageFrame,
+);
+
+export function selectStep(sections: readonly ViewSection[], step: 1 | -1, press?: ActionPress): void {
+  selectionMoves.move((from) => stepSelection(rowIds(sections), from, step), press?.repeat ?? false);
 }
 
-export function selectEnd(sections: readonly ViewSection[], end: 'first' | 'last'): void {
-  const ids = rowIds(sections);
-  const id = end === 'first' ? ids[0] : ids[ids.length - 1];
-  if (id !== undefined) uiStore.getState().select(id);
+/** Moves the selection to the row `pick` gives, through the same frame gate as the other moves. */
+export function selectBy(pick: (from: string | null) => string | null, press?: ActionPress): void {
+  selectionMoves.move(pick, press?.repeat ?? false);
+}
+
+export function selectEnd(sections: readonly ViewSection[], end: 'first' | 'last', press?: ActionPress): void {
+  selectionMoves.move(() => {
+    const ids = rowIds(sections);
+    return (end === 'first' ? ids[0] : ids[ids.length - 1]) ?? null;
+  }, press?.repeat ?? false);
 }

@@ -248,16 +248,16 @@ const selectedWritable = () => {
 
 /** Actions on a task list's selection, over its sections as drawn. */
 export const listActions: readonly PageAction<readonly ViewSection[]>[] = [
-  { id: 'select-next', label: () => 'Next task', keys: [{ keys: 'arrowdown' }, { keys: 'j' }], enabled: always, run: (s) => selectStep(s, 1) },
-  { id: 'select-previous', label: () => 'Previous task', keys: [{ keys: 'arrowup' }, { keys: 'k' }], enabled: always, run: (s) => selectStep(s, -1) },
+  { id: 'select-next', label: () => 'Next task', keys: [{ keys: 'arrowdown' }, { keys: 'j' }], enabled: always, run: (s, press) => selectStep(s, 1, press) },
+  { id: 'select-previous', label: () => 'Previous task', keys: [{ keys: 'arrowup' }, { keys: 'k' }], enabled: always, run: (s, press) => selectStep(s, -1, press) },
   { id: 'move-up', label: () => 'Move up', keys: [{ keys: 'alt+arrowup' }], enabled: selectedWritable, run: (s) => moveSelected('up', s) },
   { id: 'move-down', label: () => 'Move down', keys: [{ keys: 'alt+arrowdown' }], enabled: selectedWritable, run: (s) => moveSelected('down', s) },
   { id: 'move-in', label: () => 'Indent', keys: [{ keys: 'alt+arrowright' }], enabled: selectedWritable, run: (s) => moveSelected('in', s) },
   { id: 'move-out', label: () => 'Outdent', keys: [{ keys: 'alt+arrowleft' }], enabled: selectedWritable, run: (s) => moveSelected('out', s) },
-  { id: 'select-first', label: () => 'First task', keys: [{ keys: 'home' }], enabled: always, run: (s) => selectEnd(s, 'first') },
-  { id: 'select-last', label: () => 'Last task', keys: [{ keys: 'end' }], enabled: always, run: (s) => selectEnd(s, 'last') },
-  { id: 'select-page-down', label: () => 'A page down', keys: [{ keys: 'pagedown' }], enabled: always, run: (s) => selectPage(s, true) },
-  { id: 'select-page-up', label: () => 'A page up', keys: [{ keys: 'pageup' }], enabled: always, run: (s) => selectPage(s, false) },
+  { id: 'select-first', label: () => 'First task', keys: [{ keys: 'home' }], enabled: always, run: (s, press) => selectEnd(s, 'first', press) },
+  { id: 'select-last', label: () => 'Last task', keys: [{ keys: 'end' }], enabled: always, run: (s, press) => selectEnd(s, 'last', press) },
+  { id: 'select-page-down', label: () => 'A page down', keys: [{ keys: 'pagedown' }], enabled: always, run: (s, press) => selectPage(s, true, press) },
+  { id: 'select-page-up', label: () => 'A page up', keys: [{ keys: 'pageup' }], enabled: always, run: (s, press) => selectPage(s, false, press) },
   { id: 'expand', label: () => 'Show subtasks', keys: [{ keys: 'arrowright' }], enabled: always, run: (s) => treeKey(s, true) },
   { id: 'collapse', label: () => 'Hide subtasks', keys: [{ keys: 'arrowleft' }], enabled: always, run: (s) => treeKey(s, false) },
   { id: 'delete', label: () => 'Delete', keys: [{ keys: 'delete' }], enabled: selectedWritable, run: (s) => void deleteSelected(s) },

@@ -5,13 +5,12 @@ import { PriorityFlag } from '@/components/priority-flag';
 import { cn } from '@/lib/cn';
 import { compareSmart } from '@/logic/sorting';
 import { uiStore, useUi } from '@/store/ui-store';
-import { useShallow } from 'zustand/react/shallow';
 import { DetailCheck } from './DetailCheck';
-import { taskValues } from '@/store/task-values';
+import { childrenOf } from '@/store/task-family';
 
 export function Subtasks({ task, readOnly }: { task: Task; readOnly: boolean }) {
   const [text, setText] = useState('');
-  const children = useUi(useShallow((s) => taskValues(s.tasks).filter((t) => t.parentUid === task.uid && t.listId === task.listId)));
+  const children = useUi((s) => childrenOf(s.tasks, task.listId, task.uid));
   const open = children.filter((t) => !t.completed).sort(compareSmart);
   const done = children.filter((t) => t.completed).sort(compareSmart);
   return (

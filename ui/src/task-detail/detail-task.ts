@@ -1,7 +1,7 @@
 // What the pane derives from the store for its task: its list and whether it may be changed.
 import type { Task, TaskList } from '@/bridge/records';
 import { useUi } from '@/store/ui-store';
-import { taskValues } from '@/store/task-values';
+import { taskByUid } from '@/store/task-family';
 
 /** The task's list, or undefined when the store holds none by that id. */
 export function useTaskList(task: Task): TaskList | undefined {
@@ -15,8 +15,5 @@ export function useReadOnly(task: Task): boolean {
 
 /** The task's parent in the same list, if any. */
 export function useParent(task: Task): Task | undefined {
-  return useUi((s) => {
-    if (task.parentUid === null) return undefined;
-    return taskValues(s.tasks).find((t) => t.uid === task.parentUid && t.listId === task.listId);
-  });
+  return useUi((s) => (task.parentUid === null ? undefined : taskByUid(s.tasks, task.listId, task.parentUid)));
 }
