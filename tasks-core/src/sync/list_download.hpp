@@ -47,9 +47,10 @@ std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>&
 //
 // A list without local entries takes the same route, never one calendar-query with the data of the
 // whole list: a server reads and filters every object for it and looks each up again, one request
-// on one worker (on the Baikal-like server, 2x the listing and paced multigets at 5,000 tasks and
-// past its 30 s time limit at 20,000, where its failure cost a first synchronisation that long);
-// for a list of a hundred tasks the whole query would save about 10 ms.
+// on one worker (on the Baikal-like server past its 30 s time limit at 20,000 tasks, where its
+// failure cost a first synchronisation that long; at 5,000 tasks 2x the listing and paced
+// multigets on a quiet machine, 0.8-1.2x on a busy one); for a list of a hundred tasks the whole
+// query would save about 10 ms.
 //
 // An href that cannot be resolved against `home` fails with CoreError::Unexpected
 // "invalid href {}: {}". Blocking; changes no store.
