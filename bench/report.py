@@ -143,6 +143,12 @@ def main():
     row("  serialize_cache, CPU time", get("cache.simple.serialize.cpu_ms"), "{:.1f} ms")
     row("  cache file size", get("cache.simple.file_mib"), "{:.1f} MiB")
     row("benchmark process doing nothing, peak RSS", get("idle.rss_mib"), "{:.1f} MiB")
+    row("headless listing of 5,000 tasks (start, snapshot, stop): peak RSS", get("listing.n5000.peak_mib"),
+        "{:.1f} MiB")
+    row("  resident a second after the snapshot", get("listing.n5000.after_mib"), "{:.1f} MiB")
+    row("  floor: the same with an empty store, peak RSS", get("listing.empty.peak_mib"), "{:.1f} MiB")
+    row("  above that floor", difference(get("listing.n5000.peak_mib"), get("listing.empty.peak_mib")),
+        "{:.1f} MiB")
     row("this machine: first writes to 64 MiB of fresh memory", get("machine.touch_64mib.ms"), "{:.1f} ms")
 
     section("Commands and the page, 10,000 generated tasks (realistic)")
@@ -284,10 +290,18 @@ def main():
     row("curl: PROPFIND Depth 1, entity tags", get("curl.etag_propfind.s"), "{:.3f} s")
     row("curl: PROPFIND Depth 1, collection listing", get("curl.collection.s"), "{:.3f} s")
     row("curl: calendar-query with data", get("curl.full_query.s"), "{:.3f} s")
-    bare_first = None
+    bounds = [1, 2, 4, 8]
+    for n in bounds:
+        row(f"bare requests: list's listing + multigets of 100, {n} at once", get(f"sync.bare.bound.{n}.s"),
+            "{:.3f} s")
+    # The best route the server allows, whichever it is: the whole list in one query, or its listing
+    # and multigets.
+    routes = []
     if get("curl.collection.s") is not None and get("curl.full_query.s") is not None:
-        bare_first = get("curl.collection.s") + get("curl.full_query.s")
-    row("curl: bare time of a first sync (listing + query)", bare_first, "{:.3f} s")
+        routes.append(get("curl.full_query.s"))
+    routes += [get(f"sync.bare.bound.{n}.s") for n in bounds if get(f"sync.bare.bound.{n}.s") is not None]
+    bare_first = get("curl.collection.s") + min(routes) if routes and get("curl.collection.s") is not None else None
+    row("floor: bare time of a first sync (collections + the best route above)", bare_first, "{:.3f} s")
     not_built = "not measured (see the log above)"
     row("first sync (run_sync)", get("sync.first.s"), "{:.3f} s", missing=not_built)
     row("  requests", get("sync.first.requests"), "{:.0f}", missing=not_built)
@@ -315,7 +329,8 @@ def main():
     row("  requests (with the Digest challenge)", get("core.first.requests"), "{:.0f}")
     row("  CPU time of the client", get("core.first.cpu_s"), "{:.3f} s")
     row("  of the time: collection listing", get("core.first.listing_s"), "{:.3f} s")
-    row("  of the time: full query, answer read and parsed", get("core.first.download_s"), "{:.3f} s")
+    row("  of the time: list's listing and multigets, answers read and parsed", get("core.first.download_s"),
+        "{:.3f} s")
     row("  of the time: store merge", get("core.first.merge_s"), "{:.3f} s")
     row("  ratio to bare server time", (get("core.first.s") / bare_first) if get("core.first.s") and bare_first
         else None, "{:.2f}x", "<= 1.3x", lambda x: x <= 1.3)
@@ -327,20 +342,21 @@ def main():
     large = get("sync.large.size")
     section(f"First synchronisation of a large list: {int(large) if large else 20000:,} tasks on the Baikal-like server"
             " as set up (no index)")
-    bounds = [1, 2, 4, 8]
-    fixed = {n: get(f"sync.large.bound.{n}.s") for n in bounds}
+    fixed = {n: get(f"sync.large.bare.bound.{n}.s") for n in bounds}
     measured = [t for t in fixed.values() if t is not None]
     floor = min(measured) if measured else None
     paced = get("sync.large.paced.s")
-    row("first sync (run_sync), multigets paced as the program paces them", paced, "{:.1f} s",
-        "<= 1.3x the floor", lambda x: floor is not None and x <= 1.3 * floor)
+    row("first sync (run_sync)", paced, "{:.1f} s", "<= 1.3x the floor",
+        lambda x: floor is not None and x <= 1.3 * floor)
     row("  tasks it brought", get("sync.large.paced.tasks"), "{:.0f}",
         f"{int(large):,}" if large else "", (lambda x: x == large) if large else None)
+    row("  requests", get("sync.large.paced.requests"), "{:.0f}")
+    row("bare requests: list's listing", get("sync.large.bare.listing.s"), "{:.1f} s")
     for n in bounds:
-        row(f"  the same, always {n} multiget{'s' if n > 1 else ''} at once", fixed[n], "{:.1f} s")
+        row(f"bare requests: listing + multigets of 100, {n} at once", fixed[n], "{:.1f} s")
     best = min((n for n in bounds if fixed[n] is not None), key=lambda n: fixed[n], default=None)
-    row(f"  floor here: the best of those fixed orders ({best} at once)" if best else "  floor here: the best of"
-        " those fixed orders", floor, "{:.1f} s")
+    row(f"  floor here: the best of those orders ({best} at once)" if best else "  floor here: the best of"
+        " those orders", floor, "{:.1f} s")
     row("  ratio to the floor", paced / floor if paced is not None and floor else None, "{:.2f}x", "<= 1.3x",
         lambda x: x <= 1.3)
 

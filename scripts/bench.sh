@@ -12,8 +12,8 @@
 #   BUILD_DIR=dir  build folder (default build-bench)
 #   BENCH_SYNC=0   skip the measurements against the Baikal-like test server
 #   BENCH_LARGE_SYNC=0  skip the first synchronisation of a large list (20,000 tasks, several
-#                  minutes): the program's paced multigets against fixed numbers at once (1, 2, 4, 8),
-#                  the best of which is its floor
+#                  minutes): the program's against the bare requests (a listing, then multigets of 100
+#                  with 1, 2, 4 and 8 at once), the best of which is its floor
 #   BENCH_LARGE_SIZE=N  tasks of that list (default 20000)
 #   BENCH_LARGE_REPEAT=N  rounds of those runs (default 1; the table shows the best of each)
 #   BENCH_REPEAT=N repetitions of each measurement (default 5; the table shows medians)
@@ -87,6 +87,9 @@ if [ "${1:-}" = --sync ]; then
   measure_curl >/dev/null  # warms the server's caches for everyone alike
   for _ in $(seq "$repeat"); do
     measure_curl >>"$results/curl.tsv"
+    # The other route's bare requests: the listing, then multigets 1, 2, 4 and 8 at once.
+    /usr/bin/python3 "$root/bench/bare_sync.py" "$env_file" sync.bare >>"$results/curl.tsv" ||
+      echo "bench: the bare requests failed (see above)" >&2
     if [ "$core" != 0 ]; then "$bin/quorvel-bench-run" core-sync "$env_file" >>"$results/sync.tsv"; fi
     "$bin/quorvel-bench-app" sync-run "$env_file" >>"$results/sync.tsv"
   done
@@ -99,9 +102,10 @@ fi
 
 # The first synchronisation of a large list (run by the main part below as
 # "bench.sh --large-sync BIN RESULTS SIZE ROUNDS"): starts a server of its own with SIZE tasks as the
-# server is set up (no index), then in each round one first synchronisation with the multigets paced
-# as the program paces them and one with each fixed number at once, in turns so that a slower
-# stretch of the machine falls on all of them alike.
+# server is set up (no index), then in each round the program's first synchronisation and its floor,
+# the bare requests of the best order the server allows (bench/bare_sync.py: the listing, then
+# multigets 8, 4, 2 and 1 at once; the whole list in one query is past this server's time limit),
+# in turns so that a slower stretch of the machine falls on all of them alike.
 if [ "${1:-}" = --large-sync ]; then
   bin=$2 results=$3 size=$4 rounds=$5
   servers="$results/large-servers"
@@ -113,11 +117,12 @@ if [ "${1:-}" = --large-sync ]; then
   SEED_OBJECT_INDEX=0 scripts/test-servers/seed-tasks.sh "$env_file" tasks "$size" >&2
   printf 'sync.large.size\t%s\n' "$size" >>"$results/large-sync.tsv"
   for round in $(seq "$rounds"); do
-    for bound in 0 1 2 4 8; do
-      echo "bench: large first synchronisation, round $round, $([ "$bound" = 0 ] && echo paced || echo "$bound at once")" >&2
-      "$bin/quorvel-bench-app" sync-first "$env_file" "$bound" >>"$results/large-sync.tsv" ||
-        echo "bench: that run failed (see above)" >&2
-    done
+    echo "bench: large first synchronisation, round $round, the program" >&2
+    "$bin/quorvel-bench-app" sync-first "$env_file" 0 >>"$results/large-sync.tsv" ||
+      echo "bench: that run failed (see above)" >&2
+    echo "bench: large first synchronisation, round $round, the bare requests" >&2
+    /usr/bin/python3 "$root/bench/bare_sync.py" "$env_file" sync.large.bare 8 4 2 1 >>"$results/large-sync.tsv" ||
+      echo "bench: the bare requests failed (see above)" >&2
   done
   exit 0
 fi
@@ -205,6 +210,16 @@ cache_file="$results/tasks-cache-realistic.json"
 /usr/bin/python3 bench/command_round_trip.py "$bin/quorvel-bench-headless" "$cache_file" 1000 >>"$results/commands.tsv" ||
   echo "bench: the command round trip failed (see above)" >&2
 "$bin/quorvel-bench-app" snapshot-event "$cache_file" "$results/snapshot.json" "$repeat" >>"$results/process.tsv"
+# The memory of a listing of 5,000 tasks through the headless driver (start, snapshot, stop), and of
+# the same with an empty store: its floor.
+listing_cache="$results/tasks-cache-realistic-5000.json"
+"$bin/quorvel-bench-run" cache-write "$listing_cache" realistic 5000 >>"$results/process.tsv"
+for _ in $(seq "$repeat"); do
+  { /usr/bin/python3 bench/headless_listing.py "$bin/quorvel-bench-headless" listing.n5000 "$listing_cache" &&
+    /usr/bin/python3 bench/headless_listing.py "$bin/quorvel-bench-headless" listing.empty; } >>"$results/process.tsv" ||
+    echo "bench: the headless listing failed (see above)" >&2
+done
+rm -f "$listing_cache"
 
 # The page in Chromium at 10,000 tasks: the built web UI with the fake bridge.
 if [ "${BENCH_PAGE:-1}" != 0 ]; then

@@ -15,10 +15,9 @@
 
 namespace quorvel {
 
-// Fetches and merges one stale list (download_stale_list): a list with local entries is listed by
-// entity tags and only the objects hrefs_to_fetch names are downloaded, in multigets of at most 100
-// hrefs sent a few at a time as `pacing` allows; a list without local entries is downloaded whole
-// in one request, or in parts when the server cannot answer it whole. `foreign` remembers the
+// Fetches and merges one stale list (download_stale_list): the list is listed by entity tags and
+// only the objects hrefs_to_fetch names are downloaded (all of them for a list without local
+// entries), in multigets of at most 100 hrefs sent a few at a time as `pacing` allows. `foreign` remembers the
 // objects that hold no task. The store takes the objects (in the order of the listing's chunks,
 // whatever the order of the answers) and the list's new ctag only when every request succeeded.
 // An href that cannot be resolved against `home` fails with CoreError::Unexpected

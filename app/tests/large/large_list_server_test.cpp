@@ -1,6 +1,6 @@
 // A list of 20,000 tasks against the Baikal-like test server as it is set up (sabre/dav 1.8, no
-// index on its object table), where the whole list is beyond what the server answers in one
-// request: the first synchronisation brings every task, a change on the server then costs the
+// index on its object table, and here 2 PHP workers), where the whole list is beyond what the
+// server answers in one request: the first synchronisation brings every task, a change on the server then costs the
 // listings and one small download, and a run without changes the collection listing alone.
 // Untimed. Long (minutes): registered apart from the other server tests under the CTest label
 // "large", and run only when QUORVEL_LARGE_TESTS=1 (as .ci/run sets it); skipped otherwise.
@@ -37,6 +37,7 @@ TEST_P(LargeListServerTest, AFirstAndAOneChangeSynchronisationOfTwentyThousandTa
                            calendar + "' " + std::to_string(kTasks) + " >/dev/null";
   ASSERT_EQ(std::system(seed.c_str()), 0) << seed;
 
+  proxy->reset_most_in_flight();
   sync_ok();
   with_store([&](Store& s) {
     EXPECT_EQ(s.tasks.size(), static_cast<std::size_t>(kTasks));
@@ -44,11 +45,18 @@ TEST_P(LargeListServerTest, AFirstAndAOneChangeSynchronisationOfTwentyThousandTa
     EXPECT_TRUE(s.last_sync.has_value());
   });
   std::size_t downloads = 0;
+  std::size_t whole_queries = 0;
   for (const auto& request : proxy->requests()) {
-    if (request.target == list_a && request.body.find("calendar-multiget") != std::string::npos) ++downloads;
+    if (request.target != list_a) continue;
+    if (request.body.find("calendar-multiget") != std::string::npos) ++downloads;
+    if (request.body.find("calendar-query") != std::string::npos) ++whole_queries;
   }
-  // Whole in one request, or in parts of at most a hundred where the server could not answer whole.
-  EXPECT_TRUE(downloads == 0 || downloads == kTasks / 100) << downloads;
+  // Listed, then fetched in parts of a hundred; never asked for whole, which this server cannot
+  // answer within its time limit. The server has few workers (2): the most multigets at once
+  // are all answered in time.
+  EXPECT_EQ(downloads, static_cast<std::size_t>(kTasks / 100));
+  EXPECT_EQ(whole_queries, 0u);
+  EXPECT_LE(proxy->most_in_flight(), static_cast<int>(app->app.timings().multiget_pacing.most));
 
   char number[16];
   std::snprintf(number, sizeof number, "%06d", 12345);

@@ -29,15 +29,20 @@ TEST_P(PacedDownloadServerTest, ALargeDownloadWithSomeMultigetsRefusedBringsEver
                            calendar + "' " + std::to_string(kTasks) + " >/dev/null";
   ASSERT_EQ(std::system(seed.c_str()), 0) << seed;
 
-  // The whole list in one request is refused, as by a server that cannot answer it whole: the run
-  // lists it and downloads it in multigets. The first answer to every fourth multiget is 503.
+  // The new list is listed and downloaded in multigets, never asked for whole. The first answer to
+  // every fourth multiget is 503.
   std::mutex mutex;
   std::map<std::string, int> attempts;  // by the multiget's first href
   int multigets = 0;
   int refused = 0;
+  int whole_queries = 0;
   proxy->set_fault([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
     if (request.method != "REPORT" || request.target != list_a) return std::nullopt;
-    if (request.body.find("calendar-query") != std::string::npos) return ScriptedReply::answer(503);
+    if (request.body.find("calendar-query") != std::string::npos) {
+      std::lock_guard lock(mutex);
+      ++whole_queries;
+      return ScriptedReply::answer(503);
+    }
     const std::vector<std::string> hrefs = FakeCalDav::multiget_hrefs(request.body);
     if (hrefs.empty()) return std::nullopt;
     std::lock_guard lock(mutex);
@@ -54,6 +59,7 @@ TEST_P(PacedDownloadServerTest, ALargeDownloadWithSomeMultigetsRefusedBringsEver
   EXPECT_LE(proxy->most_in_flight(), bound);
   {
     std::lock_guard lock(mutex);
+    EXPECT_EQ(whole_queries, 0);
     EXPECT_EQ(attempts.size(), static_cast<std::size_t>(kTasks / 100));
     EXPECT_EQ(refused, (kTasks / 100 + 3) / 4);
   }

@@ -287,7 +287,7 @@ TEST_P(SyncServerTest, ANoChangeRunOverFiveHundredTasksListsTheCollectionsOnly) 
   for (const auto& request : proxy->requests()) {
     if (request.method == "REPORT" && request.target == list_a) ++downloads;
   }
-  EXPECT_EQ(downloads, 1u);  // the whole list in one request
+  EXPECT_EQ(downloads, 5u);  // multigets of a hundred, never the whole list in one request
 
   proxy->clear_requests();
   sync_ok();

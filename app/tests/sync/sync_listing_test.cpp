@@ -1,6 +1,6 @@
 // How a run lists a changed task list against a CalDAV server in memory: the member listing by
-// PROPFIND, events among the tasks, servers whose member listing does not serve, and a list too
-// large for the server to answer whole.
+// PROPFIND, events among the tasks, servers whose member listing does not serve, and a new list,
+// which is never asked for whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,13 +88,15 @@ TEST_P(SyncListingEventsTest, EventsAmongTheTasksAreDownloadedAtMostOncePerTag) 
   server.put(b, vtodo_text("b", "B"));
   server.put(e1, vevent_text("e1", "Meeting"));
   connect();
-  EXPECT_EQ(run_ok(), (std::vector<std::string>{"PROPFIND " + home, "REPORT all " + work}));
+  EXPECT_EQ(run_ok(),
+            (std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work,
+                                      "REPORT multiget " + work + " " + a + " " + b + (named ? "" : " " + e1)}));
 
   server.put(e2, vevent_text("e2", "Lunch"));
-  const auto unnamed_first =
-      std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work, "REPORT multiget " + work + " " + e1 + " " + e2};
   const auto listed_only = std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work};
-  EXPECT_EQ(run_ok(), named ? listed_only : unnamed_first);
+  EXPECT_EQ(run_ok(), named ? listed_only
+                            : (std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work,
+                                                        "REPORT multiget " + work + " " + e2}));
 
   server.touch(work);
   EXPECT_EQ(run_ok(), listed_only);
@@ -162,18 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedListingRow{"WithoutEntityTags", ScriptedReply::answer(207, {}, kNoTags)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct WholeFailureRow {
-  const char* name;
-  ScriptedReply reply;
-  bool in_parts;  // the list is then listed and downloaded in parts; else the run fails
-};
-void PrintTo(const WholeFailureRow& row, std::ostream* out) { *out << row.name; }
-
-class SyncListingWholeTest : public SyncListingTest, public ::testing::WithParamInterface<WholeFailureRow> {};
-
-// A new list whose whole download the server cannot answer (its error or the time limit) arrives
-// in parts: listed, then fetched in multigets of at most a hundred; another failure ends the run.
-TEST_P(SyncListingWholeTest, ANewListTheServerCannotAnswerWholeArrivesInParts) {
+// A new list is never asked for whole (a calendar-query with data, which a server answers by
+// reading every object and which a large list cannot have answered in time): it is listed, then
+// fetched in multigets of at most a hundred.
+TEST_F(SyncListingTest, ANewListIsListedAndArrivesInPartsWithoutAWholeQuery) {
   const std::string work = server.add_calendar("work");
   std::vector<std::string> hrefs;
   for (int i = 0; i < 210; ++i) {
@@ -184,9 +178,10 @@ TEST_P(SyncListingWholeTest, ANewListTheServerCannotAnswerWholeArrivesInParts) {
   }
   server.put(work + "u.ics", vevent_text("u", "An event"));
   connect(std::chrono::milliseconds(500));
+  // As a server with a list too large for it: a whole query would not be answered in time.
   server.set_override([&](const ServedRequest& request) -> std::optional<ScriptedReply> {
     if (request.method == "REPORT" && request.body.find("calendar-query") != std::string::npos) {
-      return GetParam().reply;
+      return ScriptedReply::with(ScriptedReply::Action::Stall);
     }
     return std::nullopt;
   });
@@ -194,23 +189,17 @@ TEST_P(SyncListingWholeTest, ANewListTheServerCannotAnswerWholeArrivesInParts) {
   server.clear_requests();
   auto outcome = run_sync(app.app);
 
+  ASSERT_TRUE(outcome.ok()) << tasks_core::core_error_message(outcome.error());
   std::vector<std::string> sent;
   std::vector<std::size_t> chunks;
   for (const auto& request : server.requests()) {
     sent.push_back(FakeCalDav::describe(request));
     if (sent.back().rfind("REPORT multiget", 0) == 0) chunks.push_back(FakeCalDav::multiget_hrefs(request.body).size());
   }
-  if (!GetParam().in_parts) {
-    EXPECT_FALSE(outcome.ok());
-    EXPECT_EQ(sent, (std::vector<std::string>{"PROPFIND " + home, "REPORT all " + work}));
-    with_store([&](Store& s) { EXPECT_TRUE(s.tasks.empty()); });
-    return;
-  }
-  ASSERT_TRUE(outcome.ok()) << tasks_core::core_error_message(outcome.error());
-  ASSERT_EQ(sent.size(), 6u);
-  EXPECT_EQ(sent[1], "REPORT all " + work);
-  EXPECT_EQ(sent[2], "PROPFIND " + work);
-  // The multigets go a few at a time, in any order.
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[0], "PROPFIND " + home);
+  EXPECT_EQ(sent[1], "PROPFIND " + work);
+  // The multigets go a few at a time, in any order; the event among them is set aside.
   std::sort(chunks.begin(), chunks.end());
   EXPECT_EQ(chunks, (std::vector<std::size_t>{11, 100, 100}));
   with_store([&](Store& s) {
@@ -226,14 +215,5 @@ TEST_P(SyncListingWholeTest, ANewListTheServerCannotAnswerWholeArrivesInParts) {
                                                 "REPORT multiget " + work + " " + hrefs[7]}));
   with_store([&](Store& s) { EXPECT_EQ(summary_of(s, hrefs[7]), "Changed"); });
 }
-
-INSTANTIATE_TEST_SUITE_P(Failures, SyncListingWholeTest,
-                         ::testing::Values(WholeFailureRow{"ServerError", ScriptedReply::answer(500), true},
-                                           WholeFailureRow{"Unavailable", ScriptedReply::answer(503), true},
-                                           WholeFailureRow{"TimedOut",
-                                                           ScriptedReply::with(ScriptedReply::Action::Stall), true},
-                                           WholeFailureRow{"Forbidden", ScriptedReply::answer(403), false},
-                                           WholeFailureRow{"NotFound", ScriptedReply::answer(404), false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

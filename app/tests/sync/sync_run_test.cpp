@@ -67,7 +67,9 @@ class SyncRunTest : public ::testing::Test {
   TestApp app;
 };
 
-TEST_F(SyncRunTest, AFirstRunFetchesEveryListWholeAndARunWithoutChangesListsTheCollectionsOnly) {
+// A new list is listed first and its tasks fetched by href, never asked for whole (a query that a
+// large list cannot answer in time); an empty list costs its listing alone.
+TEST_F(SyncRunTest, AFirstRunListsEveryListAndFetchesItsTasksAndARunWithoutChangesListsTheCollectionsOnly) {
   const std::string work = server.add_calendar("work");
   const std::string empty = server.add_calendar("empty");
   for (const char* uid : {"a", "b", "c"}) server.put(work + uid + ".ics", vtodo_text(uid, uid));
@@ -76,7 +78,8 @@ TEST_F(SyncRunTest, AFirstRunFetchesEveryListWholeAndARunWithoutChangesListsTheC
   auto first = run_sync(app.app);
   ASSERT_TRUE(first.ok()) << tasks_core::core_error_message(first.error());
   EXPECT_TRUE(first->empty());
-  EXPECT_EQ(sent(), (std::vector<std::string>{"PROPFIND " + home, "REPORT all " + work, "REPORT all " + empty}));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work, "REPORT multiget " + work,
+                                              "PROPFIND " + empty}));
   with_store([&](Store& s) {
     ASSERT_EQ(s.lists.size(), 2u);
     EXPECT_EQ(s.lists[0].ctag, "4");
@@ -343,7 +346,7 @@ TEST_F(SyncRunTest, WaitsForTheCredentialsToBeLoaded) {
   EXPECT_TRUE(server.requests().empty());
   app.state().credentials_ready.set();
   run.join();
-  EXPECT_EQ(sent(), (std::vector<std::string>{"PROPFIND " + home, "REPORT all " + home + "work/"}));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + home + "work/"}));
 }
 
 class SyncRunWaitTest : public SyncRunTest {

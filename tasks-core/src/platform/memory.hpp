@@ -1,25 +1,23 @@
-// The allocator settings of a program that holds one large store: memory kept once taken, and large pages for its heap.
+// The allocator settings of a program that holds one large store, and giving its free memory back.
 #pragma once
-
-#include <cstddef>
 
 namespace tasks_core::platform {
 
-// Sets the allocator up once, at the very start of a program, before any other thread runs:
-// - memory the program frees stays with it (up to 512 MiB free at the heap's top), so that a
-//   store read, written and sent again and again does not take its pages from the system afresh
-//   each time (every first touch of a fresh page is a fault, and the faults of a large store weigh
-//   more than the work on it);
-// - blocks up to 32 MiB (a snapshot's text) come from that memory too, not from a mapping of
-//   their own made and unmade at each call;
-// - every thread allocates from the one heap (no arena of its own per thread): what a thread frees
-//   then lies in the heap that release_free_memory gives back, where free memory at the top of a
-//   thread's own arena would stay with the process;
-// - the heap is extended by `heap_bytes` at once and that range is marked for the kernel's large
-//   (2 MiB) pages where it offers them on request: a store filling it takes one fault per 2 MiB
-//   instead of one per 4 KiB. Address space only: nothing is resident until it is used.
-// Best effort: a setting the system refuses is skipped. Never called by the core itself.
-void tune_allocator(std::size_t heap_bytes = std::size_t{256} << 20);
+// Sets the allocator up once, at the very start of a program, before any other thread runs: every
+// thread allocates from the one heap (no arena of its own per thread), so that what a download's
+// threads free lies in the heap that later blocks take again and release_free_memory gives back
+// (a first synchronisation of 5,000 tasks peaks at 24.0 MiB, against 25.3 MiB with an arena per
+// thread).
+//
+// The allocator's own thresholds are kept: memory freed at the heap's top goes back to the system,
+// and a large block is a mapping of its own until a freed one teaches the allocator to keep blocks
+// of that size. Telling it to keep freed memory (a trim threshold of 512 MiB, blocks up to 32 MiB
+// from the heap) and marking the heap for large pages showed no gain in the start's cache load and
+// snapshot of 20,000 tasks (586-709 ms against 675-723 ms, peak 75 against 89 MiB) and cost a
+// headless listing of 5,000 tasks 9 MiB of its peak (61 against 70 MiB) and 16 MiB of what it
+// kept after the snapshot. Best effort: a setting the system refuses is skipped. Never called by
+// the core itself.
+void tune_allocator();
 
 // Gives the free memory the allocator keeps back to the system: the free top of the heap and the
 // whole pages inside its free blocks. For a quiet moment after a burst of large one-off blocks

@@ -23,12 +23,6 @@ bool is_refusal(const CoreError& error) {
   return error.is(CoreError::Kind::Http) || error.is(CoreError::Kind::Unexpected);
 }
 
-// The server gave up on the request (its own error or time limit), as it does on a list too large
-// for it to answer whole.
-bool is_overload(const CoreError& error) {
-  return (error.is(CoreError::Kind::Http) && error.status >= 500 && error.status <= 599) || is_time_out(error);
-}
-
 // The listing of the task objects of a collection. Members known to hold no task under their tag
 // are left out and carried into `still_foreign`.
 Result<std::vector<ListedObject>> list_tasks(const DavClient& client, const Url& collection, const ForeignTags* known,
@@ -99,21 +93,6 @@ Result<ListDownload> download_stale_list(const DavClient& client, const Url& hom
   if (!collection.ok()) return CoreError::unexpected("invalid href " + list.href + ": " + collection.error().text);
 
   ListDownload download;
-  if (!list.has_entries) {
-    auto fetched = fetch_all_objects(client, *collection);
-    if (fetched.ok()) {
-      download.objects = std::move(fetched).value();
-      download.listing.reserve(download.objects.size());
-      for (const FetchedObject& object : download.objects) {
-        download.listing.push_back(ListedObject{object.href, object.etag});
-      }
-      return download;
-    }
-    if (!is_overload(fetched.error())) return std::move(fetched).error();
-    log_info(log_target::sync, "{} could not be downloaded whole ({}); downloading it in parts", list.href,
-             core_error_message(fetched.error()));
-  }
-
   auto known = foreign.by_list.find(list.href);
   ForeignTags now_foreign;
   auto listing =

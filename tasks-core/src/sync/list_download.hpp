@@ -33,7 +33,7 @@ std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>&
 
 // Downloads one stale list.
 //
-// A list with local entries is listed with one PROPFIND Depth 1 (entity tags and content types),
+// A list is listed with one PROPFIND Depth 1 (entity tags and content types),
 // which servers answer from their index where the entity-tag REPORT reads and filters every object
 // (on a large list, ten times slower, and past the server's time limit). Members whose content type
 // names another component, and members `foreign` remembers as holding no task under the same tag,
@@ -45,9 +45,12 @@ std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>&
 // answer cannot serve (refused, unreadable, without entity tags) is listed with the entity-tag
 // REPORT instead.
 //
-// A list without local entries is downloaded whole in one request (its listing is then made of the
-// objects). When the server fails that request (a 5xx status) or it runs out of time, as it does
-// for a list too large for it, the list is listed and downloaded as a list with entries is.
+// A list without local entries takes the same route, never one calendar-query with the data of the
+// whole list: a server reads and filters every object for it and looks each up again, one request
+// on one worker (on the Baikal-like server past its 30 s time limit at 20,000 tasks, where its
+// failure cost a first synchronisation that long; at 5,000 tasks 2x the listing and paced
+// multigets on a quiet machine, 0.8-1.2x on a busy one); for a list of a hundred tasks the whole
+// query would save about 10 ms.
 //
 // An href that cannot be resolved against `home` fails with CoreError::Unexpected
 // "invalid href {}: {}". Blocking; changes no store.

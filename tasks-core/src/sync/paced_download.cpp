@@ -55,9 +55,7 @@ class PacedDownload {
  public:
   PacedDownload(const DavClient& client, const Url& collection_url, const std::vector<std::string>& hrefs,
                 std::size_t chunk_size, const MultigetPacing& pacing, const StopCheck& stop)
-      : client_(client), collection_url_(collection_url), hrefs_(hrefs), pacing_(pacing), stop_(stop) {
-    pacing_.most = std::max<std::size_t>(pacing_.most, 1);
-    limit_ = std::clamp<std::size_t>(pacing_.first, 1, pacing_.most);
+      : client_(client), collection_url_(collection_url), hrefs_(hrefs), pacing_(pacing), stop_(stop), pace_(pacing) {
     for (std::size_t begin = 0; begin < hrefs.size(); begin += chunk_size) {
       waiting_.insert(chunks_.size());
       chunks_.push_back(Chunk{begin, std::min(hrefs.size(), begin + chunk_size), 0, {}});
@@ -77,7 +75,7 @@ class PacedDownload {
         changed_.wait(lock);  // a busy answer may still put a chunk back
         continue;
       }
-      if (in_flight_ >= limit_) {
+      if (in_flight_ >= pace_.limit()) {
         changed_.wait(lock);
         continue;
       }
@@ -94,12 +92,14 @@ class PacedDownload {
       const std::size_t index = *waiting_.begin();
       waiting_.erase(waiting_.begin());
       ++in_flight_;
-      const std::uint64_t sent_in = slowdowns_;
+      const std::uint64_t sent_in = pace_.slowdowns();
       lock.unlock();
+      const Clock::time_point sent_at = Clock::now();
       ChunkAnswer answer = fetch(index);
+      const Clock::duration took = Clock::now() - sent_at;
       lock.lock();
       --in_flight_;
-      settle(index, sent_in, std::move(answer));
+      settle(index, sent_in, took, std::move(answer));
       changed_.notify_all();
     }
   }
@@ -131,27 +131,20 @@ class PacedDownload {
     }
   }
 
-  // Takes one answer in (under the mutex). `sent_in` is the number of slow-downs when it was sent.
-  void settle(std::size_t index, std::uint64_t sent_in, ChunkAnswer answer) {
+  // Takes one answer in (under the mutex). `sent_in` is the number of slow-downs when it was sent,
+  // `took` the time from its send to its answer read.
+  void settle(std::size_t index, std::uint64_t sent_in, Clock::duration took, ChunkAnswer answer) {
     Chunk& chunk = chunks_[index];
     if (answer.result.ok()) {
       chunk.objects = std::move(answer.result).value();
       busy_in_a_row_ = 0;
-      if (++good_in_round_ >= limit_) {
-        good_in_round_ = 0;
-        limit_ = std::min(limit_ + 1, pacing_.most);
-      }
+      pace_.answered(took, chunk.end - chunk.begin, sent_in);
       return;
     }
     if (answer.busy && chunk.busy_answers < pacing_.busy_retries && !failure_) {
       ++chunk.busy_answers;
       waiting_.insert(index);
-      good_in_round_ = 0;
-      // The multigets sent before the last slow-down met the same crowd: one halving for them all.
-      if (sent_in == slowdowns_) {
-        ++slowdowns_;
-        limit_ = std::max<std::size_t>(limit_ / 2, 1);
-      }
+      pace_.busy(sent_in);
       ++busy_in_a_row_;
       std::chrono::milliseconds pause = pacing_.first_pause;
       if (answer.retry_after) {
@@ -162,7 +155,7 @@ class PacedDownload {
       pause = std::min(pause, pacing_.longest_pause);
       resume_at_ = std::max(resume_at_, Clock::now() + pause);
       log_info(log_target::sync, "{} is busy ({}); {} multiget(s) at once, the next in {} ms", collection_url_.path(),
-               core_error_message(answer.result.error()), limit_, pause.count());
+               core_error_message(answer.result.error()), pace_.limit(), pause.count());
       return;
     }
     if (!failure_ || index < failure_->first) failure_.emplace(index, std::move(answer.result).error());
@@ -178,10 +171,8 @@ class PacedDownload {
   std::condition_variable changed_;
   std::vector<Chunk> chunks_;
   std::set<std::size_t> waiting_;  // chunks to send (again), earliest first
+  MultigetPace pace_;
   std::size_t in_flight_ = 0;
-  std::size_t limit_ = 1;          // multigets at once now
-  std::size_t good_in_round_ = 0;  // answers without a busy one since the limit last changed
-  std::uint64_t slowdowns_ = 0;
   int busy_in_a_row_ = 0;
   Clock::time_point resume_at_{};
   std::optional<std::pair<std::size_t, CoreError>> failure_;  // the earliest failed chunk

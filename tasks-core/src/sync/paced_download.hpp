@@ -1,4 +1,4 @@
-// Downloading many objects of one collection in multigets sent a few at a time: how many go at once, learned from the server's answers within a fixed bound.
+// Downloading many objects of one collection in multigets sent a few at a time, as many at once as the server's answers allow (multiget_pace.hpp).
 #pragma once
 
 #include <chrono>
@@ -11,34 +11,10 @@
 #include "base/result.hpp"
 #include "dav/client.hpp"
 #include "dav/records.hpp"
+#include "sync/multiget_pace.hpp"
 #include "url/url.hpp"
 
 namespace tasks_core {
-
-// How many multigets a download keeps at the server at once, and how it answers a busy server
-// (503 Service Unavailable or 429 Too Many Requests).
-//
-// The download starts with `first` multigets at once and allows one more after each round of
-// answers without a busy one, never more than `most`. A busy answer halves the number (at least
-// one) and pauses every new send for the answer's Retry-After (whole seconds), or for `first_pause`
-// doubled with each busy answer in a row when it gives none, at most `longest_pause`; the busy
-// multiget is sent again, at most `busy_retries` times, after which its busy answer fails the
-// download.
-struct MultigetPacing {
-  std::size_t first = 2;
-  std::size_t most = 4;
-  int busy_retries = 4;
-  std::chrono::milliseconds first_pause{1000};
-  std::chrono::milliseconds longest_pause{30'000};
-
-  // A fixed number at once (for measurements): first = most = `count`.
-  static MultigetPacing fixed(std::size_t count) {
-    MultigetPacing pacing;
-    pacing.first = count;
-    pacing.most = count;
-    return pacing;
-  }
-};
 
 // Asked before each multiget and during pauses: true ends the download (a sign-out waits for it).
 using StopCheck = std::function<bool()>;

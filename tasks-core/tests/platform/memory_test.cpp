@@ -3,11 +3,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/memory.hpp"
 
@@ -24,26 +26,6 @@ void expect_in_fresh_process(int (*check)()) {
 }
 
 }  // namespace
-
-TEST(TuneAllocator, ASnapshotSizedBlockComesFromTheHeapAndIsTakenAgainAfterItsRelease) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer brings an allocator of its own";
-#endif
-  expect_in_fresh_process([] {
-    tasks_core::platform::tune_allocator();
-    constexpr std::size_t kBlock = std::size_t{16} << 20;
-    const std::size_t mapped = mallinfo2().hblks;
-    void* first = std::malloc(kBlock);
-    if (first == nullptr) return 1;
-    if (mallinfo2().hblks != mapped) return 2;  // a mapping of its own
-    std::free(first);
-    const std::size_t heap = mallinfo2().arena;
-    void* again = std::malloc(kBlock);
-    const bool reused = again == first && mallinfo2().arena == heap;
-    std::free(again);
-    return reused ? 0 : 3;
-  });
-}
 
 namespace {
 
@@ -64,30 +46,64 @@ std::size_t resident_pages(std::uintptr_t begin, std::size_t size) {
 
 }  // namespace
 
+// A snapshot's text, once freed, goes back to the system at once: the allocator is not told to
+// keep it.
+TEST(TuneAllocator, ASnapshotSizedBlockGoesBackToTheSystemWhenFreed) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer brings an allocator of its own";
+#endif
+  expect_in_fresh_process([] {
+    tasks_core::platform::tune_allocator();
+    constexpr std::size_t kBlock = std::size_t{16} << 20;
+    const auto pages = kBlock / static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto* made = static_cast<char*>(std::malloc(kBlock));
+    if (made == nullptr) return 1;
+    std::memset(made, 1, kBlock);
+    asm volatile("" : : "r"(made) : "memory");
+    const auto block = reinterpret_cast<std::uintptr_t>(made);
+    if (resident_pages(block, kBlock) + 1 < pages) return 2;
+    std::free(made);
+    return resident_pages(block, kBlock) <= 1 ? 0 : 3;
+  });
+}
+
+// The blocks of a reply's parse, made and freed on a thread of their own below a block that stays,
+// stay with the process when freed and go back to the system on release.
 TEST(TuneAllocator, FreedMemoryOfAnyThreadGoesBackToTheSystemOnRelease) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the address sanitizer brings an allocator of its own";
 #endif
   expect_in_fresh_process([] {
     tasks_core::platform::tune_allocator();
-    constexpr std::size_t kBlock = std::size_t{24} << 20;
-    const auto pages = kBlock / static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    // Made, written and freed on a thread of its own, as a reply's text is.
-    std::uintptr_t block = 0;
-    std::thread([&block] {
-      auto* made = static_cast<char*>(std::malloc(kBlock));
-      if (made == nullptr) return;
-      std::memset(made, 1, kBlock);
-      // The block is seen as used: the compiler may not leave it out.
-      asm volatile("" : : "r"(made) : "memory");
-      block = reinterpret_cast<std::uintptr_t>(made);
-      std::free(made);
+    constexpr std::size_t kBlock = std::size_t{64} << 10;
+    constexpr std::size_t kBlocks = 256;
+    std::vector<std::uintptr_t> blocks;
+    blocks.reserve(kBlocks);
+    std::uintptr_t kept = 0;
+    std::thread([&] {
+      for (std::size_t i = 0; i < kBlocks; ++i) {
+        auto* block = static_cast<char*>(std::malloc(kBlock));
+        if (block == nullptr) return;
+        std::memset(block, 1, kBlock);
+        asm volatile("" : : "r"(block) : "memory");
+        blocks.push_back(reinterpret_cast<std::uintptr_t>(block));
+      }
+      // The highest block stays, so that the memory of the others is not the heap's free top.
+      std::sort(blocks.begin(), blocks.end());
+      kept = blocks.back();
+      blocks.pop_back();
+      for (std::uintptr_t block : blocks) std::free(reinterpret_cast<void*>(block));
     }).join();
-    if (block == 0) return 1;
-    // Freed, the block stays with the process; released, it goes back, all but the page
-    // that may hold the heap's new end.
-    if (resident_pages(block, kBlock) + 1 < pages) return 2;
+    if (kept == 0) return 1;
+    // Whole pages of a block: 15 or 16. Freed, they stay; released, each block keeps at most the
+    // page where the allocator writes its own record of the free memory.
+    std::size_t resident = 0;
+    for (std::uintptr_t block : blocks) resident += resident_pages(block, kBlock);
+    if (resident < blocks.size() * 15) return 2;
     tasks_core::platform::release_free_memory();
-    return resident_pages(block, kBlock) <= 1 ? 0 : 3;
+    bool released = true;
+    for (std::uintptr_t block : blocks) released = released && resident_pages(block, kBlock) <= 1;
+    std::free(reinterpret_cast<void*>(kept));
+    return released ? 0 : 3;
   });
 }
