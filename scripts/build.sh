@@ -18,5 +18,11 @@ werror=OFF
 if [ "${QUORVEL_WERROR:-0}" = 1 ]; then werror=ON; fi
 targets=()
 for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+# Each stage prints one line with its wall time, so a slow stage shows in every run.
+started=$SECONDS
 cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" -DQUORVEL_WERROR=$werror "$@" >/dev/null
+echo "stage: configure $((SECONDS - started)) s"
+started=$SECONDS
 cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" "${targets[@]}"
+echo "stage: build $((SECONDS - started)) s ($(nproc) cores)"
+python3 scripts/stage-times.py build "$build_dir" || true

@@ -11,7 +11,11 @@ sanitize=OFF
 build_dir=${BUILD_DIR:-build}
 if [ "${1:-}" = "--sanitize" ]; then sanitize=ON; build_dir=${BUILD_DIR:-build-sanitize}; fi
 
+# Each stage prints one line with its wall time (build.sh prints its own), so a slow stage shows in
+# every run; after the tests, where their time went.
+started=$SECONDS
 bash scripts/install-deps.sh
+echo "stage: install-deps $((SECONDS - started)) s"
 bash scripts/build.sh "$build_dir" -DQUORVEL_SANITIZE=$sanitize
 
 # Services some tests talk to (a private D-Bus session with a keyring) are started by this wrapper
@@ -24,4 +28,17 @@ run_ctest() {
   fi
 }
 # A test that fails fails the run: a fault that shows only on a loaded machine is still a fault.
-run_ctest -j "$(nproc)"
+started=$SECONDS
+status=0
+ctest_log=$(mktemp)
+trap 'rm -f "$ctest_log"' EXIT
+run_ctest -j "$(nproc)" 2>&1 | tee "$ctest_log" || status=$?
+echo "stage: tests $((SECONDS - started)) s ($(nproc) cores)"
+python3 scripts/stage-times.py tests "$build_dir" || true
+# CTest's own summary once more as the run's last line, below the times.
+summary=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\).*/\1 \2/p' "$ctest_log" | tail -n 1)
+if [ -n "$summary" ]; then
+  read -r failed total <<<"$summary"
+  echo "tests: $((total - failed)) passed, $failed failed"
+fi
+exit $status
