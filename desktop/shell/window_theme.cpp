@@ -60,11 +60,8 @@ bool desktop_prefers_dark() {
 
 WindowTheme::WindowTheme(std::filesystem::path file) : file_(std::move(file)) {
   auto remembered = tasks_core::platform::read_file_bytes(file_);
-  if (remembered.ok() && (*remembered == "dark\n" || *remembered == "light\n")) {
-    dark_ = *remembered == "dark\n";
-  } else {
-    dark_ = desktop_prefers_dark();
-  }
+  if (remembered.ok() && (*remembered == "dark\n" || *remembered == "light\n")) remembered_ = *remembered == "dark\n";
+  dark_ = remembered_.value_or(desktop_prefers_dark());
   css_ = gtk_css_provider_new();
   if (GdkScreen* screen = gdk_screen_get_default()) {
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css_),
@@ -81,12 +78,16 @@ WindowTheme::~WindowTheme() {
 }
 
 void WindowTheme::set_dark(bool dark) {
-  if (dark == dark_) return;
-  dark_ = dark;
-  apply();
+  if (dark != dark_) {
+    dark_ = dark;
+    apply();
+  }
+  if (remembered_ == dark) return;
   if (auto written = tasks_core::write_atomic(file_, dark ? "dark\n" : "light\n"); !written.ok()) {
     tasks_core::log_warn(kLog, "could not remember the theme: {}", written.error().text);
+    return;
   }
+  remembered_ = dark;
 }
 
 void WindowTheme::paint_view(WebKitWebView* view) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include <gtk/gtk.h>
@@ -20,7 +21,8 @@ class WindowTheme {
 
   bool dark() const { return dark_; }
 
-  // Follows the pages' theme: repaints every view and window, and remembers it when it changed.
+  // Follows the pages' theme: repaints every view and window when it changed, and remembers it
+  // when the file holds another one or none.
   void set_dark(bool dark);
 
   // The view's own background (drawn before its page and while it loads again) follows the theme.
@@ -36,6 +38,8 @@ class WindowTheme {
 
   std::filesystem::path file_;
   bool dark_ = false;
+  // What the file holds: none when it holds no theme.
+  std::optional<bool> remembered_;
   GtkCssProvider* css_ = nullptr;
   std::set<WebKitWebView*> views_;
 };
