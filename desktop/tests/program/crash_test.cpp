@@ -53,10 +53,12 @@ class PageCrashes : public WithWindowManager {
     for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
     return n;
   }
-  // Ends the program's web process three times, each time once the pages are back: the third
-  // end gives them up.
+  // Ends the program's web process three times, each time once the main window's page is back:
+  // the third end gives it up. (The box's page may have been made after the first end, and be
+  // given up a round later.)
   void crash_until_given_up(const Program& program) {
-    const std::size_t given_up = count("its page is given up");
+    const std::string main_given_up = "the web process of the main window crashed again";
+    const std::size_t given_up = count(main_given_up);
     for (int round = 0; round < 3; ++round) {
       const std::size_t ready = count("the page of the main window is ready");
       const std::vector<pid_t> web = web_processes_of(program.pid());
@@ -66,7 +68,7 @@ class PageCrashes : public WithWindowManager {
         ASSERT_TRUE(eventually([&] { return count("the page of the main window is ready") > ready; })) << round;
       }
     }
-    ASSERT_TRUE(eventually([&] { return count("its page is given up") > given_up; }));
+    ASSERT_TRUE(eventually([&] { return count(main_given_up) > given_up; }));
   }
   // Gives the window the focus and types the key into it.
   static void key_into(const std::string& window, const std::string& key) {

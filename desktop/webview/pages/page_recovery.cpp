@@ -30,14 +30,22 @@ namespace {
 using Watched = PageRecovery::Watched;
 
 // In place of the view: the shell's page, in the same window; the view is held meanwhile. Run from
-// the main loop, not from inside the view's own signal.
-void show_given_up(const std::shared_ptr<Watched>& watched) {
-  auto* held = new std::weak_ptr<Watched>(watched);
+// the main loop, not from inside the view's own signal; logged there (the page is in place as
+// the main loop next runs).
+void show_given_up(const std::shared_ptr<Watched>& watched, const char* how) {
+  struct Pending {
+    std::weak_ptr<Watched> watched;
+    const char* how;
+  };
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       +[](gpointer data) -> gboolean {
-        std::shared_ptr<Watched> watched = static_cast<std::weak_ptr<Watched>*>(data)->lock();
+        const auto* pending = static_cast<Pending*>(data);
+        std::shared_ptr<Watched> watched = pending->watched.lock();
         if (!watched || !watched->view || watched->given_up) return G_SOURCE_REMOVE;
+        tasks_core::log_error(
+            kWebviewLog, "the web process of the {} window {} again, {} times within two minutes: its page is given up",
+            watched->label, pending->how, CrashGuard::kReloads + 1);
         GtkWidget* view = GTK_WIDGET(watched->view);
         GtkWidget* parent = gtk_widget_get_parent(view);
         if (!parent || !GTK_IS_CONTAINER(parent)) return G_SOURCE_REMOVE;
@@ -50,7 +58,7 @@ void show_given_up(const std::shared_ptr<Watched>& watched) {
         gtk_container_add(watched->window, watched->page);
         return G_SOURCE_REMOVE;
       },
-      held, +[](gpointer data) { delete static_cast<std::weak_ptr<Watched>*>(data); });
+      new Pending{watched, how}, +[](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -65,10 +73,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
     webkit_web_view_reload(view);
     return;
   }
-  tasks_core::log_error(kWebviewLog,
-                        "the web process of the {} window {} again, {} times within two minutes: its page is given up",
-                        watched->label, how, CrashGuard::kReloads + 1);
-  show_given_up(watched);
+  show_given_up(watched, how);
 }
 
 }  // namespace
