@@ -5,6 +5,7 @@
 
 #include "base/error.hpp"
 #include "gtk_program.hpp"
+#include "platform/file_mask.hpp"
 #include "platform/memory.hpp"
 #include "shell/start/command_line.hpp"
 #include "shell/start/program_start.hpp"
@@ -48,5 +49,8 @@ int main(int argc, char** argv) {
   quorvel::trace_hop("start");
   // Before anything allocates much or starts a thread: the store is the program's largest holding.
   tasks_core::platform::tune_allocator();
+  // Before any thread or helper process: what the program and its web engine write (the pages'
+  // storage among it) is the user's alone from the first run.
+  tasks_core::platform::keep_new_files_private();
   return quorvel::process_entry(argc, argv);
 }

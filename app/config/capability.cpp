@@ -21,6 +21,9 @@ constexpr CapabilityEntry kShellCalls[] = {
     {kUpdaterDownloadCall, CallKind::UpdaterDownload},
     {kUpdaterInstallCall, CallKind::UpdaterInstall},
     {kRestartCall, CallKind::Restart},
+    {kDraftKeepCall, CallKind::DraftKeep},
+    {kDraftReadCall, CallKind::DraftRead},
+    {kThemeCall, CallKind::Theme},
 };
 
 std::vector<CapabilityEntry> build_table() {

@@ -15,6 +15,9 @@ namespace quorvel {
 inline constexpr std::string_view kVersionCall = "app:version";
 inline constexpr std::string_view kListenCall = "event:listen";
 inline constexpr std::string_view kUnlistenCall = "event:unlisten";
+inline constexpr std::string_view kDraftKeepCall = "draft:keep";
+inline constexpr std::string_view kDraftReadCall = "draft:read";
+inline constexpr std::string_view kThemeCall = "window:theme";
 
 enum class CallKind : std::uint8_t {
   Program,          // a command of the command table: handed to the dispatcher with the window's label
@@ -25,6 +28,9 @@ enum class CallKind : std::uint8_t {
   UpdaterDownload,  // download and verify the offered update, its progress to the calling window
   UpdaterInstall,   // hand the verified update to the package installer
   Restart,          // end with code 0 and start again
+  DraftKeep,        // keep (or end) the unsent text of one of the window's fields outside the page
+  DraftRead,        // the window's kept texts, for its page loaded again
+  Theme,            // the page's theme now, light or dark, for what the window shows without it
 };
 
 struct CapabilityEntry {

@@ -9,9 +9,10 @@
 
 namespace quorvel {
 
-// Opens a URI with g_app_info_launch_default_for_uri: the handler registered for the URI's scheme
-// (x-scheme-handler/<scheme>, found through the desktop's MIME associations) receives the URI as one
-// argument; no command line is ever built from it. A failure is CoreError::Internal carrying GIO's
+// Opens a URI with the desktop's default handler: the one registered for the URI's scheme
+// (x-scheme-handler/<scheme>, found through the desktop's MIME associations; for a file, its
+// content type) receives the URI as one argument; no command line is ever built from it. A handler
+// the program starts gets the user's umask back (see keep_new_files_private). A failure is CoreError::Internal carrying GIO's
 // message.
 class GioLinkOpener : public LinkOpener {
  public:

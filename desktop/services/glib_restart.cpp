@@ -6,6 +6,8 @@
 
 #include <gio/gio.h>
 
+#include "platform/file_mask.hpp"
+
 namespace quorvel {
 namespace {
 
@@ -32,9 +34,11 @@ tasks_core::Status start_again(const RestartPlan& plan) {
   gchar** environment = g_environ_setenv(g_get_environ(), kRestartedVariable, "1", TRUE);
   gchar* argv[] = {const_cast<gchar*>(plan.executable().c_str()), nullptr};
   GError* error = nullptr;
-  // Without G_SPAWN_DO_NOT_REAP_CHILD the new copy is detached: nothing of ours waits for it.
-  const gboolean started =
-      g_spawn_async(nullptr, argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  // Without G_SPAWN_DO_NOT_REAP_CHILD the new copy is detached: nothing of ours waits for it. It
+  // starts with the user's umask, as this copy did, and makes its own files private itself.
+  const gboolean started = g_spawn_async(
+      nullptr, argv, environment, G_SPAWN_DEFAULT, [](gpointer) { tasks_core::platform::restore_user_file_mask(); },
+      nullptr, nullptr, &error);
   g_strfreev(environment);
   if (started) return {};
   std::string message = error && error->message ? error->message : "unknown error";

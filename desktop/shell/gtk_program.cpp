@@ -24,6 +24,7 @@
 #include "dav/http_transport.hpp"
 #include "gio_link_opener.hpp"
 #include "gio_package_installer.hpp"
+#include "given_up_page.hpp"
 #include "glib_log.hpp"
 #include "glib_main_thread.hpp"
 #include "glib_restart.hpp"
@@ -60,6 +61,7 @@
 #include "trace/call_trace.hpp"
 #include "update/program_updater.hpp"
 #include "update/restart.hpp"
+#include "window_theme.hpp"
 #include "x11_display.hpp"
 
 namespace quorvel {
@@ -118,7 +120,9 @@ struct Program {
   std::shared_ptr<GtkExit> exit;
   Runtime runtime{4, 2};
 
+  std::unique_ptr<WindowTheme> theme;
   std::unique_ptr<WebSession> session;
+  std::unique_ptr<PageRecovery> recovery;
   std::unique_ptr<Bridge> bridge;
   CommandHandler commands;
   std::unique_ptr<Updater> updater;
@@ -137,9 +141,8 @@ struct Program {
 
   GtkWidget* view(const std::string& label, PageStart start = PageStart::Now) {
     WebKitWebView* view = create_webview(*session, *bridge, label, {}, PageStart::Later);
-    recover_crashed_pages(view, label, [this](const std::string& lost) {
-      if (shell) window_page_lost(*shell, lost);
-    });
+    theme->paint_view(view);
+    recovery->watch(view, label);
     if (start == PageStart::Now) page_starts.start(view);
     return GTK_WIDGET(view);
   }
@@ -260,6 +263,7 @@ struct Program {
 
   GtkWindow* hold_window(std::string_view label, GtkWindow* window) {
     gtk_window_set_application(window, application);
+    WindowTheme::paint_window(window);
     windows->add(label, window);
     window_state->watch(label, window);
     watch_events(label, window);
@@ -275,8 +279,17 @@ struct Program {
     StorePreload store_preload(*data_dir / tasks_core::kCacheFileName);
     const std::filesystem::path cache =
         std::filesystem::path(g_get_user_cache_dir()) / kIdentity.identifier / "webview";
+    // The windows' own background is the pages' theme before any page draws.
+    theme = std::make_unique<WindowTheme>(*data_dir / ".window-theme");
     session = std::make_unique<WebSession>(WebSessionFolders{*data_dir / "webview", cache}, embedded_asset_table(),
                                            config.security_policy);
+    recovery = std::make_unique<PageRecovery>(PageRecovery::Hooks{
+        [this](const std::string& lost) {
+          if (shell) window_page_lost(*shell, lost);
+        },
+        [this](const std::string&) {
+          return build_given_up_page({[this] { recovery->restart_given_up(); }, [this] { exit->request_exit(0); }});
+        }});
     // Test-only: a WebDriver may drive the main window's view.
     if (environment->variable(kAutomationVariable) == kAutomationOn) {
       session->allow_automation(
@@ -297,7 +310,8 @@ struct Program {
                         if (call.name == "window_ready" && call.window == kQuickAddWindow) start_main_page();
                         commands(std::move(call));
                       },
-                      post, [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); }});
+                      post, [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); },
+                      [this](const std::string&, bool dark) { theme->set_dark(dark); }});
     events = std::make_shared<BridgeEventSink>(*bridge);
     // The main window's view first: its web process starts and loads the page while the rest of
     // the program is built (the page's calls wait for the run loop, which starts after). On a start
@@ -453,6 +467,8 @@ int on_command_line(GApplication*, GApplicationCommandLine* line, gpointer data)
   for (gint i = 0; i < argc; ++i) shifted.push_back(argv[i]);
   const std::vector<std::string> arguments = arguments_after_program(static_cast<int>(shifted.size()), shifted.data());
   g_strfreev(argv);
+  // A window whose page was given up is not shown that way again: a new start starts it again.
+  if (program->recovery) program->recovery->restart_given_up();
   if (program->shell) on_second_instance(*program->shell, arguments, {});
   return 0;
 }

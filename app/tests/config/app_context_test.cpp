@@ -52,6 +52,9 @@ TEST(Capability, OpensTheCommandTableAndTheShellCallsToBothWindows) {
       {"updater:download", CallKind::UpdaterDownload},
       {"updater:install", CallKind::UpdaterInstall},
       {"process:restart", CallKind::Restart},
+      {"draft:keep", CallKind::DraftKeep},
+      {"draft:read", CallKind::DraftRead},
+      {"window:theme", CallKind::Theme},
   };
   ASSERT_EQ(config.capability.size(), commands.size() + std::size(shell_calls));
   for (std::size_t i = 0; i < config.capability.size(); ++i) {
@@ -76,6 +79,9 @@ TEST(Capability, OpensTheCommandTableAndTheShellCallsToBothWindows) {
   EXPECT_EQ(check_capability("updater:download", "quick-add").value(), CallKind::UpdaterDownload);
   EXPECT_EQ(check_capability("updater:install", "main").value(), CallKind::UpdaterInstall);
   EXPECT_EQ(check_capability("process:restart", "quick-add").value(), CallKind::Restart);
+  EXPECT_EQ(check_capability("draft:keep", "quick-add").value(), CallKind::DraftKeep);
+  EXPECT_EQ(check_capability("draft:read", "main").value(), CallKind::DraftRead);
+  EXPECT_EQ(check_capability("window:theme", "quick-add").value(), CallKind::Theme);
 }
 
 TEST(Capability, RefusesEveryOtherCallWithAText) {

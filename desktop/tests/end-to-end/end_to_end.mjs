@@ -9,7 +9,8 @@
 // both themes.
 //
 // Last, the page restarts the program, as after an update, and a new copy takes over; its web
-// processes are killed, its pages come back and a task can still be added.
+// processes are killed, its pages come back and a task can still be added. A title half typed in
+// the detail pane when the web process dies comes back in its field after the reload.
 //
 // Usage (scripts/with-display.sh scripts/with-test-session.sh, TZ=Europe/Berlin):
 //   node end_to_end.mjs PROGRAM
@@ -243,6 +244,57 @@ async function survivesAKilledWebProcess(pid, server) {
   await waitFor('the task from the box on the server', () =>
     calendarObjects(server.tasks, server).flatMap(vtodos).some((todo) => todo.get('SUMMARY')?.[0]?.value === 'Call the bank'),
   { timeoutMs: LONG, intervalMs: 1_000 });
+}
+
+/**
+ * A title half typed in the detail pane when the web process dies comes back: the page loaded
+ * again opens the task with the text in its title field and the focus there, and the rest typed
+ * then (through the X server: the driver's session ends with the page's process) completes it.
+ * Runs on a start of its own under the driver, signed in from before.
+ */
+async function halfTypedTitleComesBack(server, logFd) {
+  step('starting the program under the driver again, to half type a title');
+  const driver = await startDriver({ env: { ...process.env, QUORVEL_AUTOMATION: '1' }, log: logFd });
+  let pid = null;
+  try {
+    const session = await driver.newSession({ binary: resolve(program), timeoutMs: LONG });
+    [pid] = driver.programPids(resolve(program));
+    const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Pay rent'), LONG);
+    await session.click(row);
+    const title = await session.waitForScriptElement('the title field', `return document.querySelector('textarea[aria-label="Title"]')`, LONG);
+    await session.click(title);
+    await session.execute('arguments[0].setSelectionRange(arguments[0].value.length, arguments[0].value.length)', { [ELEMENT]: title });
+    await session.type(title, ' on the fi');
+    // Asked after the keys on the same channel: answered once the shell holds what they typed.
+    const kept = await session.executeAsync('window.__QUORVEL__.drafts.read().then(arguments[arguments.length - 1])');
+    assert.ok(Object.values(kept).includes('Pay rent on the fi'), `the shell keeps the half-typed title: ${JSON.stringify(kept)}`);
+
+    const again = () => count(programLog(), 'the page of the main window keeps its drafts again');
+    const before = again();
+    const killed = webProcessesOf(pid);
+    step(`killing the web processes ${killed.join(', ')} with the title half typed`);
+    assert.ok(killed.length >= 1, `the program's pages have a web process: ${killed}`);
+    for (const child of killed) process.kill(child, 'SIGKILL');
+    await waitFor('the title back in its field', () => again() > before, { timeoutMs: LONG }).catch((error) => {
+      throw new Error(`${error.message}; the program logged:\n${programLog().split('\n').slice(-30).join('\n')}`);
+    });
+    assert.ok(running(pid), 'the program still runs');
+    step('typing the rest of the title');
+    const window = run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim().split('\n')[0];
+    assert.ok(window, 'the main window shows');
+    assert.equal(run('xdotool', ['windowactivate', '--sync', window]).status, 0);
+    assert.equal(run('xdotool', ['type', '--delay', '50', 'rst']).status, 0);
+    assert.equal(run('xdotool', ['key', 'Return']).status, 0);
+    await waitFor('the whole title on the server', () =>
+      calendarObjects(server.tasks, server).flatMap(vtodos).some((todo) => todo.get('SUMMARY')?.[0]?.value === 'Pay rent on the first'),
+    { timeoutMs: LONG, intervalMs: 1_000 });
+  } finally {
+    if (pid !== null && running(pid)) {
+      process.kill(pid, 'SIGTERM');
+      await waitFor('the program to end', () => !running(pid) && !applicationOnBus(), { timeoutMs: LONG });
+    }
+    await stopDriver(driver);
+  }
 }
 
 async function checkTheEngine(session, server) {
@@ -555,6 +607,7 @@ async function main() {
     server = await startServer(join(folder, 'server'));
     step(`the server answers at ${server.origin}`);
     await withAutomation(server, logFd);
+    await halfTypedTitleComesBack(server, logFd);
     await withoutAutomation(logFd);
     step('passed');
   } catch (error) {

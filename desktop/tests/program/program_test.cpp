@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +54,62 @@ TEST_F(ProgramWindow, TheMainWindowShowsWhenItsPageIsReadyCentredAndNoSmallerTha
   }));
   EXPECT_EQ(second_start({"--quit"}), 0);
   EXPECT_EQ(program.wait(), 0);
+}
+
+// The files and folders under `folder` (itself included) whose permissions let anyone but the user in:
+// "path mode" each. Symbolic links are left out.
+std::vector<std::string> open_to_others(const std::filesystem::path& folder) {
+  std::vector<std::string> open;
+  const auto check = [&](const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return;
+    const unsigned mode = info.st_mode & 0777;
+    const unsigned wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
+    if ((mode & ~wanted) != 0) {
+      std::ostringstream text;
+      text << path.string() << " " << std::oct << mode;
+      open.push_back(text.str());
+    }
+  };
+  std::error_code error;
+  if (!std::filesystem::exists(folder, error)) return open;
+  check(folder);
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    check(it->path());
+  }
+  return open;
+}
+
+TEST_F(ProgramWindow, AFirstStartLogsNoGlibFaultAndWhatItWritesIsPrivateAtOnce) {
+  // A start for the box makes both views at once, the second related to the first.
+  Program program(home_, {"--quick-add"});
+  const std::string main_ready = "the page of the main window is ready";
+  ASSERT_TRUE(eventually([&] { return log_text(home_.log_dir()).find(main_ready) != std::string::npos; }));
+  // While the first run goes on (the pages have kept their first screen and the web engine its
+  // files), not only after the next start has tightened them.
+  const std::filesystem::path home = home_.data_dir().parent_path().parent_path();
+  for (const char* folder : {"data", "state", "cache"}) {
+    EXPECT_EQ(open_to_others(home / folder / "app.quorvel.desktop"), std::vector<std::string>{}) << folder;
+  }
+  EXPECT_EQ(second_start({"--quit"}), 0);
+  EXPECT_EQ(program.wait(), 0);
+
+  // Every message of GLib and the libraries over it (GTK, WebKit) is logged under its target; none
+  // may be a critical one or an error.
+  std::istringstream log(log_text(home_.log_dir()));
+  std::vector<std::string> faults;
+  for (std::string line; std::getline(log, line);) {
+    for (const char* target : {"[glib]", "[gtk]", "[webkit]", "[GLib", "[Gtk", "[Gdk", "[WebKit"}) {
+      if (line.find("[error]") != std::string::npos && line.find(target) != std::string::npos) {
+        faults.push_back(line);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  // The start-up line names the session and the desktop, or says they are unknown.
+  EXPECT_EQ(log_text(home_.log_dir()).find("session , desktop ,"), std::string::npos);
 }
 
 TEST_F(ProgramWindow, HiddenStartsStayHiddenAndSecondStartsHandTheirArgumentsOver) {

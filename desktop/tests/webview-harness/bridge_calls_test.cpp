@@ -131,6 +131,23 @@ TEST_F(BridgeCalls, TheUpdaterAndTheRestartAreShellCallsAndADownloadHandsOnItsPr
       json(R"([{"kind":"started","contentLength":null},{"kind":"progress","chunkLength":512},{"kind":"finished"}])"));
 }
 
+TEST_F(BridgeCalls, DraftsKeptByAPageComeBackToItsOwnWindowAfterItsPageLoadsAgain) {
+  WebKitWebView* main = open_view("main");
+  WebKitWebView* box = open_view("quick-add");
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.drafts.keep('title:t1', 'Buy mi')"), json("{}"));
+  EXPECT_EQ(outcome_of(box, "window.__QUORVEL__.drafts.keep('quick-add', 'Call the ba')"), json("{}"));
+  webkit_web_view_reload(main);
+  ASSERT_TRUE(wait_for_page(main));
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.drafts.read()"), json(R"({"ok":{"title:t1":"Buy mi"}})"));
+  EXPECT_EQ(outcome_of(box, "window.__QUORVEL__.drafts.read()"), json(R"({"ok":{"quick-add":"Call the ba"}})"));
+  // Ended by the page, a draft is gone; a refusal comes back as a text.
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.drafts.keep('title:t1', null)"), json("{}"));
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.drafts.read()"), json(R"({"ok":{}})"));
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.drafts.keep('', 'x')"),
+            json(R"({"error":"draft:keep needs a name of 1 to 2048 bytes of text","type":"string"})"));
+  EXPECT_EQ(outcome_of(main, "window.__QUORVEL__.theme('dark')"), json("{}"));
+}
+
 TEST_F(BridgeCalls, TheVersionQueryAnswersWhatTheProgramAndThePagesPackageSay) {
   WebKitWebView* view = open_view("main");
   const nlohmann::json version = outcome_of(view, "window.__QUORVEL__.version()")["ok"];

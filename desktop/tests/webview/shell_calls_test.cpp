@@ -1,4 +1,4 @@
-// The arguments of the pages' subscribe and unsubscribe calls.
+// The arguments of the pages' subscribe, unsubscribe and theme calls.
 #include <gtest/gtest.h>
 
 #include "bridge/shell_calls.hpp"
@@ -22,6 +22,16 @@ TEST(ShellCalls, UnlistenNeedsAPositiveWholeId) {
     auto id = read_unlisten_id(args);
     ASSERT_FALSE(id.ok()) << args;
     EXPECT_EQ(tasks_core::core_error_message(id.error()), "event:unlisten needs a subscription id");
+  }
+}
+
+TEST(ShellCalls, ThemeNeedsDarkTrueOrFalse) {
+  EXPECT_TRUE(read_theme_dark(R"({"dark":true})").value());
+  EXPECT_FALSE(read_theme_dark(R"({"dark":false})").value());
+  for (const char* args : {R"({})", R"({"dark":1})", R"({"dark":"true"})", R"({"dark":null})", "[true]", "{"}) {
+    auto dark = read_theme_dark(args);
+    ASSERT_FALSE(dark.ok()) << args;
+    EXPECT_EQ(tasks_core::core_error_message(dark.error()), "window:theme needs dark, true or false");
   }
 }
 

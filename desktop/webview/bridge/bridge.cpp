@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "bridge/event_delivery.hpp"
 #include "bridge/event_order.hpp"
 #include "bridge/memory_release.hpp"
+#include "bridge/page_drafts.hpp"
 #include "bridge/page_json.hpp"
 #include "bridge/shell_calls.hpp"
 #include "bridge/subscriptions.hpp"
@@ -125,6 +127,9 @@ struct ViewLink {
 struct Bridge::Core {
   BridgeOptions options;
   Subscriptions subscriptions;
+  PageDrafts drafts;
+  // The windows whose page has read back kept drafts and not yet kept one again.
+  std::set<std::string> reading_back;
   std::map<std::string, std::unique_ptr<ViewLink>> views;
   // Answers carry what changed, not the whole store (that is read through the app scheme), so each
   // goes whole as the reply's text.
@@ -187,6 +192,32 @@ struct Bridge::Core {
         auto id = read_unlisten_id(arguments);
         if (!id.ok()) return reply_error(reply, tasks_core::core_error_message(id.error()));
         subscriptions.unlisten(link.label, *id);
+        reply_json(reply, context, "null");
+        return;
+      }
+      case CallKind::DraftKeep: {
+        auto kept = drafts.keep(link.label, arguments);
+        if (!kept.ok()) return reply_error(reply, tasks_core::core_error_message(kept.error()));
+        // A page loaded again keeps a text once a field has it back (its first keep after the read).
+        if (*kept && reading_back.erase(link.label) > 0) {
+          tasks_core::log_info(kWebviewLog, "the page of the {} window keeps its drafts again", link.label);
+        }
+        reply_json(reply, context, "null");
+        return;
+      }
+      case CallKind::DraftRead: {
+        const std::string kept = drafts.read(link.label);
+        if (kept != "{}") {
+          tasks_core::log_info(kWebviewLog, "the page of the {} window reads back its kept drafts", link.label);
+          reading_back.insert(link.label);
+        }
+        reply_json(reply, context, kept);
+        return;
+      }
+      case CallKind::Theme: {
+        auto dark = read_theme_dark(arguments);
+        if (!dark.ok()) return reply_error(reply, tasks_core::core_error_message(dark.error()));
+        if (options.theme) options.theme(link.label, *dark);
         reply_json(reply, context, "null");
         return;
       }

@@ -21,6 +21,8 @@ struct BridgeOptions {
   // Takes the updater's and the restart's calls (their kind given), on the main thread as they
   // arrive; without one they are refused with "Updates are not available".
   std::function<void(CallKind kind, BridgeCall call)> shell_calls = {};
+  // Told, on the main thread, the theme a window's page now shows (true for dark).
+  std::function<void(const std::string& window, bool dark)> theme = {};
 };
 
 // Lives on the main thread. A call is taken only from a view whose current page is one of the
@@ -29,8 +31,9 @@ struct BridgeOptions {
 // every frame in it, so neither a page from elsewhere nor a frame inside the page (an about:blank
 // child) must ever reach a command. Then the capability decides: the program's commands go
 // to the handler with the calling window's label, the updater's and the restart's calls to their
-// own handler, the version and event subscriptions are answered
-// here, anything else is refused with a text.
+// own handler, the version, event subscriptions, the pages' drafts and their theme are answered
+// here, anything else is refused with a text. The drafts (PageDrafts) stay with the window's label
+// while its page is loaded again.
 class Bridge {
  public:
   explicit Bridge(BridgeOptions options);

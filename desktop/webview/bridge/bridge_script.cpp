@@ -28,7 +28,10 @@ std::string settings_literal(std::string_view label, std::string_view key) {
         {"updaterCheck", text(kUpdaterCheckCall)},
         {"updaterDownload", text(kUpdaterDownloadCall)},
         {"updaterInstall", text(kUpdaterInstallCall)},
-        {"restart", text(kRestartCall)}}},
+        {"restart", text(kRestartCall)},
+        {"draftKeep", text(kDraftKeepCall)},
+        {"draftRead", text(kDraftReadCall)},
+        {"theme", text(kThemeCall)}}},
       {"downloadEvent", text(kUpdaterDownloadEvent)},
   };
   return settings.dump();

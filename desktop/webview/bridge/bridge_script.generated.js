@@ -84,7 +84,15 @@
 			deliver: createDeliver(captured),
 			version: () => call(calls.version, {}),
 			updater: Object.freeze(updater),
-			restart: () => call(calls.restart, {}).then(() => void 0)
+			restart: () => call(calls.restart, {}).then(() => void 0),
+			drafts: Object.freeze({
+				keep: (name, draft) => call(calls.draftKeep, {
+					name: text(name),
+					text: draft === null ? null : text(draft)
+				}).then(() => void 0),
+				read: () => call(calls.draftRead, {})
+			}),
+			theme: (resolved) => call(calls.theme, { dark: resolved === "dark" }).then(() => void 0)
 		};
 		return Object.freeze(bridge);
 	}

@@ -33,4 +33,10 @@ tasks_core::Result<std::uint64_t> read_unlisten_id(std::string_view args_json) {
   return id.get<std::uint64_t>();
 }
 
+tasks_core::Result<bool> read_theme_dark(std::string_view args_json) {
+  const nlohmann::json dark = member(args_json, "dark");
+  if (!dark.is_boolean()) return tasks_core::CoreError::invalid(std::string(kThemeCall) + " needs dark, true or false");
+  return dark.get<bool>();
+}
+
 }  // namespace quorvel

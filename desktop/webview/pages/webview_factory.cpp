@@ -1,5 +1,7 @@
 #include "pages/webview_factory.hpp"
 
+#include <vector>
+
 #include "bridge/bridge_script.hpp"
 #include "pages/app_pages.hpp"
 
@@ -19,12 +21,31 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
       "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
       "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "enable-page-cache", FALSE, nullptr);
   // Every view after the first is related to it, so that they all share its web process: a web
-  // process of each view's own would cost tens of megabytes for the engine alone.
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.context(), "related-view",
-                                            session.first_view(), "user-content-manager", manager, "settings", settings,
-                                            "default-content-security-policy", session.security_policy().c_str(),
-                                            "is-controlled-by-automation",
-                                            static_cast<gboolean>(session.controlled_by_automation(label)), nullptr));
+  // process of each view's own would cost tens of megabytes for the engine alone. A related view
+  // takes its web context from the view it is related to, and refuses one of its own.
+  std::vector<const char*> names{"user-content-manager", "settings", "default-content-security-policy",
+                                 "is-controlled-by-automation"};
+  GValue values[5] = {};
+  g_value_init(&values[0], WEBKIT_TYPE_USER_CONTENT_MANAGER);
+  g_value_set_object(&values[0], manager);
+  g_value_init(&values[1], WEBKIT_TYPE_SETTINGS);
+  g_value_set_object(&values[1], settings);
+  g_value_init(&values[2], G_TYPE_STRING);
+  g_value_set_string(&values[2], session.security_policy().c_str());
+  g_value_init(&values[3], G_TYPE_BOOLEAN);
+  g_value_set_boolean(&values[3], session.controlled_by_automation(label));
+  if (WebKitWebView* first = session.first_view()) {
+    names.push_back("related-view");
+    g_value_init(&values[4], WEBKIT_TYPE_WEB_VIEW);
+    g_value_set_object(&values[4], first);
+  } else {
+    names.push_back("web-context");
+    g_value_init(&values[4], WEBKIT_TYPE_WEB_CONTEXT);
+    g_value_set_object(&values[4], session.context());
+  }
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new_with_properties(WEBKIT_TYPE_WEB_VIEW, static_cast<guint>(names.size()), names.data(), values));
+  for (GValue& value : values) g_value_unset(&value);
   g_object_unref(settings);
   session.note_view(view);
 

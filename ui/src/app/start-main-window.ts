@@ -1,7 +1,9 @@
 // The main window's start: the store's first state, then the ready signal, then (signed in) the
-// first automatic synchronisation, once per page however often the root mounts.
+// first automatic synchronisation, once per page however often the root mounts. A page loaded again
+// after a crash also opens the task whose title or notes were being typed, with that text.
 import { readySent, signalFollowing, signalReady } from '@/bridge/ready';
 import type { UiStoreApi } from '@/store/ui-store';
+import { restoreKeptDrafts } from '@/task-detail/drafts';
 
 export interface StartDeps {
   signalReady(): void;
@@ -9,9 +11,11 @@ export interface StartDeps {
   signalFollowing(): void;
   /** Settles once the ready signal has gone out. */
   readySent(): Promise<void>;
+  /** Once the store holds the tasks: puts back the texts the shell kept from before a crash. */
+  restoreDrafts?(): Promise<void>;
 }
 
-const pageDeps: StartDeps = { signalReady, signalFollowing, readySent };
+const pageDeps: StartDeps = { signalReady, signalFollowing, readySent, restoreDrafts: restoreKeptDrafts };
 const starts = new WeakMap<UiStoreApi, Promise<void>>();
 
 /** Rejects with the error of a failed `init`; the ready signal is sent either way. */
@@ -30,6 +34,7 @@ export function startMainWindow(store: UiStoreApi, deps: StartDeps = pageDeps): 
           unsubscribe();
           deps.signalFollowing();
           deps.signalReady();
+          void deps.restoreDrafts?.().catch(() => {});
           if (store.getState().account === null) return;
           // The window is shown first; the synchronisation follows.
           await deps.readySent();

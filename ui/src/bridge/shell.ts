@@ -31,6 +31,14 @@ export interface ShellUpdater {
   install(): Promise<void>;
 }
 
+/** The unsent texts of the page's open fields, kept by the shell outside the web process. */
+export interface ShellDrafts {
+  /** Keeps the field's text under its name, replacing what was kept; null or '' ends it. */
+  keep(name: string, text: string | null): Promise<void>;
+  /** This window's kept texts by name: what a page loaded again after a crash restores. */
+  read(): Promise<Record<string, string>>;
+}
+
 export interface QuorvelShell {
   /** The window's label: "main" or "quick-add". */
   readonly label: string;
@@ -47,6 +55,10 @@ export interface QuorvelShell {
   readonly updater: ShellUpdater;
   /** Restarts the program. */
   restart(): Promise<void>;
+  /** The drafts the shell keeps; absent outside the program. */
+  readonly drafts?: ShellDrafts;
+  /** Tells the shell the theme the page shows now, for what the window shows without the page. */
+  readonly theme?: (resolved: 'light' | 'dark') => Promise<void>;
 }
 
 declare global {

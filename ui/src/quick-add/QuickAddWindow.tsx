@@ -1,6 +1,7 @@
 // The quick-add window: one line typed into a small always-ready window becomes a task in the list
 // the line names or the one chosen in the footer. The page lives while the window is hidden; each
-// showing starts with an empty line and freshly loaded lists.
+// showing starts with an empty line and freshly loaded lists. The line is kept by the shell as it is
+// typed: a page loaded again after a crash puts it back.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Check, Plus } from 'lucide-react';
 import { backendApi } from '@/bridge/backend-api';
@@ -9,6 +10,7 @@ import { readListsSnapshot } from '@/bridge/lists-read';
 import type { TaskList } from '@/bridge/records';
 import { signalReady } from '@/bridge/ready';
 import { shellBridge } from '@/bridge/shell';
+import { draftNames, keepDraft, readKeptDrafts } from '@/lib/kept-drafts';
 import { readPref, writePref } from '@/lib/prefs';
 import { parseQuickAdd } from '@/logic/quick-add';
 import { useTheme } from '@/theme/use-theme';
@@ -42,6 +44,8 @@ export function QuickAddWindow() {
   const busyNow = useRef(false);
   const hideTimer = useRef<number | undefined>(undefined);
   const loadCount = useRef(0);
+  // The line the shell kept from before a crash, until the box shows it.
+  const restoredLine = useRef<string | null>(null);
 
   const load = useCallback(async () => {
     const load = ++loadCount.current;
@@ -58,6 +62,7 @@ export function QuickAddWindow() {
     // The window was just opened again: a hide still pending from the last add must not close it.
     window.clearTimeout(hideTimer.current);
     setText('');
+    keepDraft(draftNames.quickAdd, null);
     setConfirmation(null);
     setError(null);
     void load();
@@ -71,6 +76,12 @@ export function QuickAddWindow() {
       (end) => (ended ? end() : (unlisten = end)),
       () => {},
     );
+    void readKeptDrafts().then((kept) => {
+      const line = kept[draftNames.quickAdd];
+      if (ended || line === undefined) return;
+      restoredLine.current = line;
+      setText((typed) => (typed === '' ? line : typed));
+    });
     void load().then(() => {
       if (!ended) signalReady();
     });
@@ -88,6 +99,13 @@ export function QuickAddWindow() {
     };
   }, [load]);
 
+  // Once the line kept from before a crash shows, the shell learns the box has it back.
+  useEffect(() => {
+    if (restoredLine.current === null || restoredLine.current !== text) return;
+    restoredLine.current = null;
+    keepDraft(draftNames.quickAdd, text);
+  }, [text]);
+
   // Parsed once per text; relative days count from when the line was typed.
   const fields = useMemo(() => parseQuickAdd(text, new Date()), [text]);
   const target = quickAddTarget(fields.list, catalog.lists, catalog.selected);
@@ -101,6 +119,7 @@ export function QuickAddWindow() {
     try {
       await backendApi.createTask(list.id, quickAddTask(fields));
       setText('');
+      keepDraft(draftNames.quickAdd, null);
       setConfirmation(`Added to ${list.name}`);
       if (!stay) {
         window.clearTimeout(hideTimer.current);
@@ -141,6 +160,8 @@ export function QuickAddWindow() {
           className="min-w-0 flex-1 bg-transparent text-lg outline-none placeholder:text-muted-foreground"
           onChange={(e) => {
             setText(e.target.value);
+            restoredLine.current = null;
+            keepDraft(draftNames.quickAdd, e.target.value);
             setConfirmation(null);
           }}
           onKeyDown={(e) => {

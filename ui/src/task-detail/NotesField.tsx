@@ -1,13 +1,15 @@
 // The notes: rendered in view mode (a click or Enter edits, boxes tick in place), a text field in
-// edit mode that saves 800 ms after the last change and at once when it loses the focus.
+// edit mode that saves 800 ms after the last change and at once when it loses the focus. Its text
+// is kept by the shell as it is typed; a text brought back after a crash is saved as typing would.
 import { useEffect, useRef, useState } from 'react';
 import type { Task } from '@/bridge/records';
 import { Textarea } from '@/components/ui/textarea';
+import { draftNames, keepDraft } from '@/lib/kept-drafts';
 import { notesToSend } from '@/logic/detail-rules';
 import { toggleChecklistLine } from '@/logic/notes-markdown';
 import { NotesMarkdown } from '@/notes/NotesMarkdown';
 import { uiStore } from '@/store/ui-store';
-import type { PaneDrafts } from './drafts';
+import { endKeptDraft, type PaneDrafts } from './drafts';
 
 export const NOTES_SAVE_MS = 800;
 const HINT = '**bold** · _italic_ · - list · - [ ] checklist · [link](https://…)';
@@ -19,11 +21,12 @@ export interface NotesFieldProps {
 }
 
 export function NotesField({ task, draft, readOnly }: NotesFieldProps) {
-  const [text, setText] = useState(task.description);
-  const [mode, setMode] = useState<'view' | 'edit'>('view');
-  const field = useRef<HTMLTextAreaElement>(null);
-  const caretToEnd = useRef(false);
   const notes = draft.notes;
+  const [text, setText] = useState(notes.text);
+  const [mode, setMode] = useState<'view' | 'edit'>(notes.restored ? 'edit' : 'view');
+  const field = useRef<HTMLTextAreaElement>(null);
+  const caretToEnd = useRef(notes.restored === true && draft.title.restored !== true);
+  const draftName = draftNames.notes(task.id);
 
   useEffect(() => {
     if (!notes.focused) {
@@ -49,8 +52,17 @@ export function NotesField({ task, draft, readOnly }: NotesFieldProps) {
     cancelTimer();
     const stored = uiStore.getState().tasks[task.id]?.description ?? task.description;
     const description = notesToSend(notes.text, stored);
-    if (description !== undefined) void uiStore.getState().updateTask(task.id, { description });
+    endKeptDraft(draftName, notes, description === undefined ? null : uiStore.getState().updateTask(task.id, { description }));
   };
+
+  // A text brought back after a crash is sent at once, as its timer would have sent it.
+  useEffect(() => {
+    if (!notes.restored) return;
+    notes.restored = false;
+    const stored = uiStore.getState().tasks[task.id]?.description;
+    const description = stored === undefined ? undefined : notesToSend(notes.text, stored);
+    endKeptDraft(draftNames.notes(task.id), notes, description === undefined ? null : uiStore.getState().updateTask(task.id, { description }));
+  }, [notes, task.id]);
 
   const edit = () => {
     if (readOnly) return;
@@ -100,6 +112,7 @@ export function NotesField({ task, draft, readOnly }: NotesFieldProps) {
         onChange={(e) => {
           notes.text = e.target.value;
           setText(e.target.value);
+          keepDraft(draftName, e.target.value);
           cancelTimer();
           draft.notesTimer = window.setTimeout(save, NOTES_SAVE_MS);
         }}

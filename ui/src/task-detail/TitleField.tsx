@@ -1,14 +1,16 @@
 // The title field: one line (typed or pasted line breaks are dropped), saved when it loses the
 // focus; Enter ends the editing, Escape restores the stored title, and both give the focus back to
 // the list's selected row. A raise of the store's title-focus counter focuses it with the whole
-// text selected.
+// text selected. Its text is kept by the shell as it is typed; a text brought back after a crash
+// comes with the focus, the caret at its end.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { Task } from '@/bridge/records';
 import { cn } from '@/lib/cn';
 import { focusHome } from '@/lib/focus-return';
+import { draftNames, keepDraft } from '@/lib/kept-drafts';
 import { titleInput, titleToSend } from '@/logic/detail-rules';
 import { uiStore, useUi } from '@/store/ui-store';
-import type { FieldDraft } from './drafts';
+import { endKeptDraft, type FieldDraft } from './drafts';
 
 export interface TitleFieldProps {
   task: Task;
@@ -45,10 +47,21 @@ function jumpToEnd(event: KeyboardEvent<HTMLTextAreaElement>): void {
 }
 
 export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
-  const [text, setText] = useState(task.summary);
+  const [text, setText] = useState(draft.text);
   const field = useRef<HTMLTextAreaElement>(null);
   const focusTitle = useUi((s) => s.focusTitle);
   const seenCounter = useRef(focusTitle);
+  const draftName = draftNames.title(task.id);
+
+  useEffect(() => {
+    if (!draft.restored || !field.current) return;
+    draft.restored = false;
+    const end = field.current.value.length;
+    field.current.focus();
+    field.current.setSelectionRange(end, end);
+    // The shell learns the field has its text back (and keeps it on).
+    keepDraft(draftNames.title(task.id), draft.text);
+  }, [draft, task.id]);
 
   useEffect(() => {
     if (!draft.focused) {
@@ -85,6 +98,7 @@ export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
     const line = titleInput(value);
     draft.text = line;
     setText(line);
+    keepDraft(draftName, line);
   };
 
   return (
@@ -113,9 +127,10 @@ export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
         if (summary === null) {
           draft.text = stored;
           setText(stored);
+          keepDraft(draftName, null);
           return;
         }
-        void uiStore.getState().updateTask(task.id, { summary });
+        endKeptDraft(draftName, draft, uiStore.getState().updateTask(task.id, { summary }));
       }}
       onKeyDown={(e) => {
         jumpToEnd(e);
@@ -130,6 +145,7 @@ export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
           draft.text = stored;
           setText(stored);
           draft.focused = false;
+          keepDraft(draftName, null);
           e.currentTarget.blur();
           focusHome();
         }

@@ -5,6 +5,9 @@ function env(stored: string | null, systemDark = false, options: { reduced?: boo
   const classes = new Set<string>();
   const store = new Map<string, string>(stored === null ? [] : [['quorvel-theme', stored]]);
   const darkListeners: (() => void)[] = [];
+  const storedListeners: (() => void)[] = [];
+  const reported: string[] = [];
+  const suspended: string[] = [];
   const dark = { matches: systemDark, addEventListener: (_t: 'change', l: () => void) => darkListeners.push(l) };
   let transitions = 0;
   const e: ThemeEnv = {
@@ -16,6 +19,12 @@ function env(stored: string | null, systemDark = false, options: { reduced?: boo
       },
     },
     matchMedia: (q) => (q.includes('color-scheme') ? dark : { matches: !!options.reduced, addEventListener: () => {} }),
+    onStoredElsewhere: (listener) => storedListeners.push(listener),
+    suspendTransitions: () => {
+      suspended.push(classes.has('dark') ? 'dark' : 'light');
+      return () => suspended.push(classes.has('dark') ? 'dark' : 'light');
+    },
+    report: (resolved) => reported.push(resolved),
   };
   if (options.transitions) {
     e.startViewTransition = (update) => {
@@ -32,6 +41,13 @@ function env(stored: string | null, systemDark = false, options: { reduced?: boo
       darkListeners.forEach((l) => l());
     },
     transitions: () => transitions,
+    reported,
+    suspended,
+    /** Another page of the program stores the theme. */
+    storeElsewhere(value: string) {
+      store.set('quorvel-theme', value);
+      storedListeners.forEach((l) => l());
+    },
   };
 }
 
@@ -96,6 +112,30 @@ describe('ThemeStore', () => {
     store.setTheme(theme as 'dark' | 'light');
     expect(e.transitions()).toBe(transitions);
     expect(e.classes.has('dark')).toBe(theme === 'dark');
+  });
+});
+
+describe('ThemeStore beside the other window and the shell', () => {
+  it('follows a theme another page stores, and tells the shell each resolved change once', () => {
+    const e = env('light', true);
+    const store = new ThemeStore(e.env);
+    store.apply();
+    let told = 0;
+    store.subscribe(() => (told += 1));
+    e.storeElsewhere('dark');
+    expect([store.theme, e.classes.has('dark')]).toEqual(['dark', true]);
+    expect(told).toBe(1);
+    // The same theme stored again changes nothing; "system" resolves by the system's preference.
+    e.storeElsewhere('dark');
+    e.storeElsewhere('system');
+    expect([store.theme, store.resolved]).toEqual(['system', 'dark']);
+    expect(told).toBe(2);
+    store.setTheme('light');
+    store.apply();
+    e.setSystemDark(false);
+    expect(e.reported).toEqual(['light', 'dark', 'light']);
+    // Transitions stop around each visible switch only: the theme before, then after.
+    expect(e.suspended).toEqual(['light', 'dark', 'dark', 'light']);
   });
 });
 

@@ -1,5 +1,6 @@
 // The colour theme: "system", "light" or "dark", kept as raw text under "quorvel-theme" (not JSON:
 // the page's inline start-up script reads the same key), applied as the class `dark` on the root.
+import { tellShellTheme } from '@/lib/kept-drafts';
 
 export type Theme = 'system' | 'light' | 'dark';
 export type ResolvedTheme = 'light' | 'dark';
@@ -19,6 +20,16 @@ export interface ThemeEnv {
   root?: { classList: Pick<DOMTokenList, 'contains' | 'toggle'> };
   matchMedia?: (query: string) => MediaQueryLike;
   startViewTransition?: (update: () => void) => unknown;
+  /** Calls the listener when another page of the program stores a theme (the quick-add box beside the main window). */
+  onStoredElsewhere?: (listener: () => void) => void;
+  /**
+   * Stops every CSS transition until the returned function has run: a switch of the theme then
+   * changes every colour in one frame, instead of showing, for a transition's length, the parts
+   * that fade (rows, buttons) still in the old theme beside the rest already in the new one.
+   */
+  suspendTransitions?: () => () => void;
+  /** Told each resolved theme applied that differs from the last one told (the shell paints its windows in it). */
+  report?: (resolved: ResolvedTheme) => void;
 }
 
 /** The stored theme; anything but "light" or "dark", and a storage failure, read as "system". */
@@ -40,12 +51,19 @@ export class ThemeStore {
   private current: Theme;
   private readonly listeners = new Set<() => void>();
   private readonly dark: MediaQueryLike | undefined;
+  private reported: ResolvedTheme | undefined;
 
   constructor(private readonly env: ThemeEnv) {
     this.current = readTheme(env.storage);
     this.dark = env.matchMedia?.(DARK_QUERY);
     this.dark?.addEventListener('change', () => {
       if (this.current === 'system') this.apply();
+    });
+    env.onStoredElsewhere?.(() => {
+      const stored = readTheme(env.storage);
+      if (stored === this.current) return;
+      this.current = stored;
+      this.apply();
     });
   }
 
@@ -64,7 +82,15 @@ export class ThemeStore {
 
   /** Sets `dark` on the root exactly when the resolved theme is dark, then tells every subscriber. */
   apply(): void {
-    this.env.root?.classList.toggle('dark', this.resolved === 'dark');
+    const resolved = this.resolved;
+    const switching = (this.env.root?.classList.contains('dark') ?? false) !== (resolved === 'dark');
+    const resume = switching ? this.env.suspendTransitions?.() : undefined;
+    this.env.root?.classList.toggle('dark', resolved === 'dark');
+    resume?.();
+    if (resolved !== this.reported) {
+      this.reported = resolved;
+      this.env.report?.(resolved);
+    }
     for (const listener of [...this.listeners]) listener();
   }
 
@@ -109,6 +135,22 @@ export function themeStore(): ThemeStore {
     }
     env.root = document.documentElement;
     env.matchMedia = (query) => window.matchMedia(query);
+    // Both windows' pages share the storage: a theme chosen in one reaches the other at once.
+    env.onStoredElsewhere = (listener) =>
+      window.addEventListener('storage', (event) => {
+        if (event.key === THEME_KEY || event.key === null) listener();
+      });
+    env.report = tellShellTheme;
+    env.suspendTransitions = () => {
+      const still = document.createElement('style');
+      still.textContent = '*,*::before,*::after{transition:none!important}';
+      document.head.appendChild(still);
+      return () => {
+        // The new colours are computed while transitions are off; they come back after that frame.
+        void window.getComputedStyle(document.documentElement).color;
+        requestAnimationFrame(() => still.remove());
+      };
+    };
     if (typeof document.startViewTransition === 'function' && viewTransitionsReliable(navigator.userAgent)) {
       env.startViewTransition = (update) => document.startViewTransition(update);
     }

@@ -20,9 +20,12 @@ bool starts_with_components(const std::filesystem::path& path, const std::filesy
   return true;
 }
 
-std::string text_variable(Environment& environment, std::string_view name) {
+// The variable's value as the start-up line shows it: a blank would say nothing, so an unset or
+// empty variable and one that is not text are named as such.
+std::string shown_variable(Environment& environment, std::string_view name) {
   std::optional<std::string> value = environment.variable(name);
-  if (!value || !tasks_core::is_valid_utf8(*value)) return {};
+  if (!value || value->empty()) return "unset";
+  if (!tasks_core::is_valid_utf8(*value)) return "not UTF-8";
   return *value;
 }
 
@@ -48,8 +51,8 @@ void log_startup_environment(const ShellApp& app) {
   if (!tasks_core::log_enabled(tasks_core::log_target::app, tasks_core::LogLevel::Info)) return;
   Environment& environment = *app.shell().environment;
   const std::string kind = install_kind(environment);
-  const std::string session = text_variable(environment, "XDG_SESSION_TYPE");
-  const std::string desktop = text_variable(environment, "XDG_CURRENT_DESKTOP");
+  const std::string session = shown_variable(environment, "XDG_SESSION_TYPE");
+  const std::string desktop = shown_variable(environment, "XDG_CURRENT_DESKTOP");
   tasks_core::log_info(tasks_core::log_target::app,
                        "Quorvel on linux ({}): session {}, desktop {}, tray {}, notifications true (buttons true)",
                        kind, session, desktop, handle->state().tray_available ? "true" : "false");

@@ -19,8 +19,8 @@ bool wayland_session(const ShellPort& shell);
 
 // Writes, at Info on quorvel_lib, "Quorvel on linux ({install kind}): session {XDG_SESSION_TYPE},
 // desktop {XDG_CURRENT_DESKTOP}, tray {tray_available}, notifications true (buttons true)"; a
-// variable that is unset or not valid UTF-8 gives the empty text. Nothing before the state is
-// registered. Blocking work: run it on the runtime's blocking pool.
+// variable that is unset or empty shows as "unset", one that is not valid UTF-8 as "not UTF-8".
+// Nothing before the state is registered. Blocking work: run it on the runtime's blocking pool.
 void log_startup_environment(const ShellApp& app);
 
 }  // namespace quorvel

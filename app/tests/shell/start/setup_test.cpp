@@ -204,20 +204,21 @@ TEST(SetupTest, AFailingTrayIsLoggedAndTheEnvironmentLineSaysSo) {
   t.fake->fail("tray.build", "no status notifier host");
   t.fake->fail("notifier.register", "no notification service");
   t.fake->set_variable("XDG_SESSION_TYPE", "x11");
-  t.fake->set_variable("XDG_CURRENT_DESKTOP", "\xff\xfe");  // not UTF-8: shown empty
+  t.fake->set_variable("XDG_CURRENT_DESKTOP", "\xff\xfe");  // not UTF-8: said so
   t.fake->set_executable("/usr/bin/quorvel");
   ASSERT_TRUE(setup(t.app, {}).ok());
   EXPECT_FALSE(t.state().tray_available);
   ASSERT_TRUE(eventually([&] { return capture.contains("Quorvel on linux"); }));
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "[warn][quorvel_lib::notify] registering for notifications failed: no notification "
-                                 "service",
-                                 "[error][quorvel_lib] creating the tray icon failed: no status notifier host",
-                                 "[warn][quorvel_lib] no tray icon: AppIndicator library not found",
-                                 "[info][quorvel_lib] the quick add shortcut Super+Alt+N is registered",
-                                 "[info][quorvel_lib] Quorvel on linux (linux): session x11, desktop , tray false, "
-                                 "notifications true (buttons true)",
-                             }));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "[warn][quorvel_lib::notify] registering for notifications failed: no notification "
+                "service",
+                "[error][quorvel_lib] creating the tray icon failed: no status notifier host",
+                "[warn][quorvel_lib] no tray icon: AppIndicator library not found",
+                "[info][quorvel_lib] the quick add shortcut Super+Alt+N is registered",
+                "[info][quorvel_lib] Quorvel on linux (linux): session x11, desktop not UTF-8, tray false, "
+                "notifications true (buttons true)",
+            }));
 }
 
 TEST(SetupTest, ABuiltTrayThatNoDesktopShowsIsNoTrayAndNoFault) {
@@ -230,7 +231,7 @@ TEST(SetupTest, ABuiltTrayThatNoDesktopShowsIsNoTrayAndNoFault) {
   EXPECT_FALSE(t.state().tray_available);
   ASSERT_TRUE(eventually([&] { return capture.contains("Quorvel on linux"); }));
   EXPECT_FALSE(capture.contains("[error]"));
-  EXPECT_TRUE(capture.contains("session wayland, desktop , tray false,"));
+  EXPECT_TRUE(capture.contains("session wayland, desktop unset, tray false,"));
 }
 
 struct KindRow {

@@ -27,6 +27,7 @@ describe('the page script', () => {
     });
     expect(Object.isFrozen(bridge)).toBe(true);
     expect(Object.isFrozen(bridge.updater)).toBe(true);
+    expect(Object.isFrozen(bridge.drafts)).toBe(true);
     expect(bridge.label).toBe('main');
     expect(() => Object.assign(bridge, { invoke: () => Promise.resolve() })).toThrow(TypeError);
   });
@@ -52,6 +53,11 @@ describe('the page script', () => {
     void bridge.updater.check();
     void bridge.updater.install();
     void bridge.restart();
+    void bridge.drafts?.keep('title:t1', 'Buy mi');
+    void bridge.drafts?.keep('title:t1', null);
+    void bridge.drafts?.read();
+    void bridge.theme?.('dark');
+    void bridge.theme?.('light');
     expect(channel.messages()).toEqual([
       ['tasks:list', '{}', 'k3y'],
       ['tasks:list', '{}', 'k3y'],
@@ -62,6 +68,11 @@ describe('the page script', () => {
       ['updater:check', '{}', 'k3y'],
       ['updater:install', '{}', 'k3y'],
       ['process:restart', '{}', 'k3y'],
+      ['draft:keep', '{"name":"title:t1","text":"Buy mi"}', 'k3y'],
+      ['draft:keep', '{"name":"title:t1","text":null}', 'k3y'],
+      ['draft:read', '{}', 'k3y'],
+      ['window:theme', '{"dark":true}', 'k3y'],
+      ['window:theme', '{"dark":false}', 'k3y'],
     ]);
   });
 
@@ -81,6 +92,8 @@ describe('the page script', () => {
     ['unlisten', (bridge: Bridge) => bridge.unlisten(1)],
     ['updater.install', (bridge: Bridge) => bridge.updater.install()],
     ['restart', (bridge: Bridge) => bridge.restart()],
+    ['drafts.keep', (bridge: Bridge) => bridge.drafts!.keep('line', 'x')],
+    ['theme', (bridge: Bridge) => bridge.theme!('dark')],
   ])('resolves %s with nothing', async (_name, run) => {
     const { bridge, channel } = installed();
     const call = run(bridge);

@@ -1,5 +1,5 @@
 // The frozen object the page sees as window.__QUORVEL__: the page's bridge contract (shell.ts).
-import type { QuorvelShell, ShellUpdater } from '../shell';
+import type { QuorvelShell, ShellDrafts, ShellUpdater } from '../shell';
 import { createCall } from './call';
 import type { Captured } from './captured';
 import { createDeliver } from './deliver';
@@ -15,6 +15,10 @@ export function createBridge(captured: Captured, settings: PageScriptSettings): 
     download: createDownload(captured, call, settings),
     install: () => call(calls.updaterInstall, {}).then(() => undefined),
   };
+  const drafts: ShellDrafts = {
+    keep: (name, draft) => call(calls.draftKeep, { name: text(name), text: draft === null ? null : text(draft) }).then(() => undefined),
+    read: () => call(calls.draftRead, {}) as Promise<Record<string, string>>,
+  };
   const bridge: QuorvelShell = {
     label: settings.label,
     invoke: (command, args) => call(command, args),
@@ -24,6 +28,8 @@ export function createBridge(captured: Captured, settings: PageScriptSettings): 
     version: () => call(calls.version, {}) as Promise<string>,
     updater: Object.freeze(updater),
     restart: () => call(calls.restart, {}).then(() => undefined),
+    drafts: Object.freeze(drafts),
+    theme: (resolved) => call(calls.theme, { dark: resolved === 'dark' }).then(() => undefined),
   };
   return Object.freeze(bridge);
 }

@@ -10,6 +10,9 @@ export interface ShellCallNames {
   readonly updaterDownload: string;
   readonly updaterInstall: string;
   readonly restart: string;
+  readonly draftKeep: string;
+  readonly draftRead: string;
+  readonly theme: string;
 }
 
 export interface PageScriptSettings {

@@ -17,6 +17,9 @@ export const settings: PageScriptSettings = {
     updaterDownload: 'updater:download',
     updaterInstall: 'updater:install',
     restart: 'process:restart',
+    draftKeep: 'draft:keep',
+    draftRead: 'draft:read',
+    theme: 'window:theme',
   },
   downloadEvent: 'updater:download',
 };
