@@ -2,9 +2,9 @@
 // with the defaults the view implies. A refused task gives its line back to the field.
 import { memo, useEffect, useRef, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { toast } from 'sonner';
 import { Kbd } from '@/components/ui/kbd';
 import { cn } from '@/lib/cn';
+import { showToast } from '@/lib/toast';
 import { inputClass } from '@/components/ui/input';
 import { writePref } from '@/lib/prefs';
 import { parseQuickAdd } from '@/logic/quick-add';
@@ -65,7 +65,7 @@ export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
         state.reveal(created.id);
       } else {
         // The view does not show it: say where it went, with a way there.
-        toast(addedElsewhereText(list, created, now), { action: { label: 'Show', onClick: () => uiStore.getState().openTask(created.id) } });
+        showToast('message', addedElsewhereText(list, created, now), { action: { label: 'Show', onClick: () => uiStore.getState().openTask(created.id) } });
       }
     } else if (latest.current === '') {
       // The line is not lost: it comes back unless something new was typed meanwhile.

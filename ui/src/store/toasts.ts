@@ -1,6 +1,6 @@
 // The toasts the store shows, as one small interface over sonner so that tests can record them.
-import { toast } from 'sonner';
-import { showErrorToast } from '@/lib/toast';
+import type { ExternalToast } from 'sonner';
+import { showToast } from '@/lib/toast';
 
 export interface ToastAction {
   label: string;
@@ -29,21 +29,15 @@ export function errorToast(toasts: Toasts, message: string): void {
   toasts.show('error', message);
 }
 
-function sonnerOptions(options: ToastOptions | undefined) {
-  if (!options) return undefined;
+function sonnerOptions(options: ToastOptions | undefined): ExternalToast {
   const out: Record<string, unknown> = {};
-  for (const [key, value] of Object.entries(options)) if (value !== undefined) out[key] = value;
-  return out;
+  for (const [key, value] of Object.entries(options ?? {})) if (value !== undefined) out[key] = value;
+  return out as ExternalToast;
 }
 
-/** The page's toasts: sonner's, with the shared error toast for failures. */
+/** The page's toasts: sonner's, each counting its time from the frame that first shows it. */
 export const sonnerToasts: Toasts = {
   show(kind, title, options) {
-    if (kind === 'error' && !options) {
-      showErrorToast(title);
-      return;
-    }
-    const shown = kind === 'message' ? toast : toast[kind];
-    shown(title, sonnerOptions(options));
+    showToast(kind, title, sonnerOptions(options));
   },
 };
