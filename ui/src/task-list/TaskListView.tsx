@@ -5,7 +5,7 @@ import { bindingsOf } from '@/actions/action';
 import { selectedTask } from '@/actions/list-moves';
 import { listAction, listActions, taskActions } from '@/actions/page-actions';
 import { orderView, orderViewAfter, viewSections } from '@/logic/sections';
-import { viewPart } from '@/logic/views';
+import { viewCount, viewPart } from '@/logic/views';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
 import { sameDepsBut, useKeptMemo, useKeptUpdate } from '@/lib/use-kept-memo';
 import { useUi } from '@/store/ui-store';
@@ -13,10 +13,12 @@ import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { replacedInValues } from '@/store/task-edits';
 import { taskValues } from '@/store/task-values';
 import { AddBar } from '@/add-bar/AddBar';
-import { openRowCount, viewSubtitle, viewTitle } from './header-text';
+import { useTagCounts, useViewCount } from '@/sidebar/use-sidebar-counts';
+import { viewSubtitle, viewTitle } from './header-text';
 import type { MoreOptionsTarget } from './MoreOptionsMenu';
 import { TaskListHeader } from './TaskListHeader';
 import { TaskSections } from './TaskSections';
+import { TagSpellingsContext, useTagSpellingMap } from './tag-spellings';
 import { useDayTick } from './use-day-tick';
 import { useFirstScreenRecord } from './use-first-screen-record';
 import { useJustCompleted } from './use-just-completed';
@@ -59,8 +61,17 @@ export function TaskListView() {
   const list = listId === null ? undefined : lists.find((l) => l.id === listId);
   const readOnly = list?.readOnly === true;
   const title = useMemo(() => viewTitle(view, lists, savedSearches), [view, lists, savedSearches]);
-  // Counted once per set of sections, not at each keystroke's drawing of the search field.
-  const openCount = useMemo(() => (firstPart ? null : openRowCount(sections, new Date())), [sections, firstPart]);
+  // The sidebar's number for the view; while searching, that count of the tasks that match, once
+  // per search text, not at each keystroke's drawing of the search field.
+  const viewTotal = useViewCount(view);
+  const searching = search.trim() !== '';
+  const searched = useKeptMemo(
+    () => (firstPart || !searching ? null : viewCount(view, all, new Date(), { lists, savedSearches }, search)),
+    // `today`: a task due today becomes overdue, or a waiting one starts, when the date changes.
+    [firstPart, searching, view, all, lists, savedSearches, search, today],
+  );
+  const openCount = firstPart ? null : (searched ?? viewTotal);
+  const tagSpellings = useTagSpellingMap(useTagCounts());
   const subtitle = viewSubtitle({ view, savedSearches, count: openCount, readOnly, now: new Date() });
   const moreOptions = useMemo<MoreOptionsTarget | null>(() => {
     if (list) return { kind: 'list', list };
@@ -95,16 +106,18 @@ export function TaskListView() {
         onLeaveSearch={leaveSearch}
       />
       {!readOnly && <AddBar />}
-      <TaskSections
-        view={view}
-        title={title.text}
-        sections={sections}
-        listView={listId !== null}
-        keep={keep}
-        today={today}
-        searching={search.trim() !== ''}
-        onDelete={deleteSelected}
-      />
+      <TagSpellingsContext.Provider value={tagSpellings}>
+        <TaskSections
+          view={view}
+          title={title.text}
+          sections={sections}
+          listView={listId !== null}
+          keep={keep}
+          today={today}
+          searching={searching}
+          onDelete={deleteSelected}
+        />
+      </TagSpellingsContext.Provider>
     </section>
   );
 }
