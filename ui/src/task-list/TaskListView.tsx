@@ -1,6 +1,6 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
-import { useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef } from 'react';
+import { useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { bindingsOf } from '@/actions/action';
 import { selectedTask } from '@/actions/list-moves';
 import { listAction, listActions, taskActions } from '@/actions/page-actions';
@@ -20,6 +20,7 @@ import { TaskListHeader } from './TaskListHeader';
 import { TaskSections } from './TaskSections';
 import { TagSpellingsContext, useTagSpellingMap } from './tag-spellings';
 import { useDayTick } from './use-day-tick';
+import { useHeldSections, useWorkedOn } from './use-held-sections';
 import { useFirstScreenRecord } from './use-first-screen-record';
 import { useJustCompleted } from './use-just-completed';
 
@@ -54,7 +55,11 @@ export function TaskListView() {
     // `today` orders the view again when the date changes.
     [view, all, showCompleted, collapsed, sort, lists, savedSearches, keep, today],
   );
-  const sections = useKeptMemo(() => viewSections(ordered, search), [ordered, search]);
+  const fresh = useKeptMemo(() => viewSections(ordered, search), [ordered, search]);
+  // While the user works on the list, a synchronisation's new order waits (see held-order.ts).
+  const [screen, setScreen] = useState<HTMLElement | null>(null);
+  const workedOn = useWorkedOn(screen);
+  const sections = useHeldSections(fresh, all, [view, showCompleted, collapsed, sort, lists, savedSearches, keep, today, search], workedOn);
   useFirstScreenRecord(view, sections, search.trim() !== '');
 
   const listId = viewPart(view, 'list:');
@@ -95,7 +100,7 @@ export function TaskListView() {
   const leaveSearch = useCallback(() => listAction('select-next').run(shown.current), []);
 
   return (
-    <section data-slot="task-list" aria-label={title.text} className="flex h-full min-h-0 flex-col">
+    <section ref={setScreen} data-slot="task-list" aria-label={title.text} className="flex h-full min-h-0 flex-col">
       <TaskListHeader
         view={view}
         title={title}
