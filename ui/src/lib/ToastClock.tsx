@@ -1,5 +1,5 @@
 // A toast's own clock: the toast closes its full time after the frame that first shows it, so a
-// busy page that draws it late does not eat into that time; the pointer resting on it stops the clock.
+// busy page that draws it late does not eat into that time; the pointer resting on the toasts stops the clock.
 import { type ReactNode, useEffect, useRef } from 'react';
 import { toast } from 'sonner';
 
@@ -31,7 +31,10 @@ export function ToastClock({ id, ms, children }: ToastClockProps) {
       left = Math.max(0, left - (performance.now() - startedAt));
       startedAt = null;
     };
-    const rests = () => card?.matches(':hover') === true;
+    // The toasts spread out while the pointer is over them (sonner marks each "expanded"): the
+    // clock waits meanwhile, as sonner's own does.
+    const rests = () => card?.getAttribute('data-expanded') === 'true';
+    const follow = () => (rests() ? pause() : frame === 0 && run());
     // A frame's callbacks run before its paint: the second frame's run after the first was painted.
     frame = requestAnimationFrame(() => {
       frame = requestAnimationFrame(() => {
@@ -39,13 +42,12 @@ export function ToastClock({ id, ms, children }: ToastClockProps) {
         if (!rests()) run();
       });
     });
-    card?.addEventListener('pointerenter', pause);
-    card?.addEventListener('pointerleave', run);
+    const watch = new MutationObserver(follow);
+    if (card) watch.observe(card, { attributes: true, attributeFilter: ['data-expanded'] });
     return () => {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
-      card?.removeEventListener('pointerenter', pause);
-      card?.removeEventListener('pointerleave', run);
+      watch.disconnect();
     };
   }, [id, ms]);
 
