@@ -196,12 +196,17 @@ describe('layout', () => {
     const name = dialog.getByRole('textbox', { name: 'Name' });
     await name.fill('Work');
     await shoot(page, `save-search-${theme}`);
-    const colours = async (field: typeof name) =>
-      field.evaluate((input) => ({ text: getComputedStyle(input).color, placeholder: getComputedStyle(input, '::placeholder').color }));
-    for (const field of [name, dialog.getByRole('textbox', { name: 'Search' })]) {
-      const { text, placeholder } = await colours(field);
+    const looks = async (field: typeof name) =>
+      field.evaluate((input) => {
+        const style = getComputedStyle(input);
+        return { text: style.color, placeholder: getComputedStyle(input, '::placeholder').color, font: `${style.fontFamily} ${style.fontWeight} ${style.fontSize}` };
+      });
+    const shown = [await looks(name), await looks(dialog.getByRole('textbox', { name: 'Search' }))];
+    for (const { text, placeholder } of shown) {
       expect(text).not.toBe(placeholder);
       expect(text).toBe(await dialog.evaluate((d) => getComputedStyle(d).color));
     }
+    // A thin fallback monospace font drew the search lighter than the name, like a placeholder.
+    expect(shown[1]!.font).toBe(shown[0]!.font);
   });
 });
