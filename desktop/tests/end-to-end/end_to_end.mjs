@@ -4,7 +4,8 @@
 // variable, the same driver must not be able to attach to the program.
 //
 // In the real engine it also switches the theme both ways (at once: WebKitGTK's view transition
-// left the window grey), checks the contrast of every text in both themes, and that a task key's
+// left the window grey), checks the contrast of every text in both themes and the colour of the text
+// typed in "Save search", and that a task key's
 // change is told with Undo. QUORVEL_END_TO_END_SHOTS names a folder that receives screenshots of
 // both themes.
 //
@@ -430,6 +431,33 @@ async function switchTheme(session, label, dark) {
   await waitFor('the settings to close', () => session.execute(`return document.querySelector('[role="dialog"]') === null`), { timeoutMs: LONG });
 }
 
+/** In the real engine, what is typed in the "Save search" fields is drawn in the text's colour, not the placeholder's. */
+async function saveSearchText(session, theme) {
+  step(`the typed text of "Save search" in the ${theme} theme`);
+  const search = await session.findElement('input[aria-label="Search or filter"]');
+  await session.click(search);
+  await session.type(search, '#home');
+  await session.click(await session.waitForScriptElement('the Save search button', `return document.querySelector('button[aria-label="Save search"]')`, LONG));
+  await session.waitForScriptElement('the Save search dialog', `return document.querySelector('[role="dialog"] input#search-query')`, LONG);
+  await shoot(session, `save-search-${theme}`);
+  // This engine gives no computed style of ::placeholder: the typed text is compared with the
+  // dialog's text, and the two fields' texts with each other (a thin fallback font read as grey).
+  const fields = await session.execute(`const dialog = document.querySelector('[role="dialog"]');
+    return ['#search-name', '#search-query'].map((field) => {
+      const style = getComputedStyle(dialog.querySelector(field));
+      return { value: dialog.querySelector(field).value, color: style.color, font: style.fontFamily + ' ' + style.fontWeight + ' ' + style.fontSize, dialog: getComputedStyle(dialog).color };
+    });`);
+  for (const field of fields) {
+    assert.equal(field.value, '#home');
+    assert.equal(field.color, field.dialog, `typed text not in the text colour: ${JSON.stringify(field)}`);
+  }
+  assert.equal(fields[1].font, fields[0].font, 'the search is typed in the font of the name');
+  await session.type(await session.findElement('[role="dialog"] input#search-query'), Keys.Escape);
+  await waitFor('the dialog to close', () => session.execute(`return document.querySelector('[role="dialog"]') === null`), { timeoutMs: LONG });
+  await session.click(search);
+  await session.type(search, Keys.Escape);
+}
+
 async function themesBothWays(session, server) {
   step('checking contrast in the light theme, switching to dark and back');
   const engine = await session.execute(`return { agent: navigator.userAgent, transitions: typeof document.startViewTransition === 'function' }`);
@@ -439,7 +467,9 @@ async function themesBothWays(session, server) {
   await switchTheme(session, 'Dark', true);
   await checkContrast(session, 'dark');
   await shoot(session, 'dark');
+  await saveSearchText(session, 'dark');
   await switchTheme(session, 'Light', false);
+  await saveSearchText(session, 'light');
   step('adding a task after the theme switched both ways');
   const field = await session.findElement('input[aria-label="Add a task"]');
   await session.click(field);

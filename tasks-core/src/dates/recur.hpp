@@ -8,6 +8,10 @@
 //   to the month's last day, and the clamped day becomes the next anchor: a task due on 31 January
 //   repeats on 28 February, then on 28 March.
 // - Weeks always start on Monday: WKST is read and ignored.
+// - UNTIL between times is an instant, the last one allowed, as every other client reads it: a
+//   series ending on a local day ends at that day's last second in the local zone (written in UTC
+//   when the series' times are). A whole-day UNTIL, or any UNTIL of a series of whole days, allows
+//   an occurrence on its own local day.
 // - FROM=COMPLETION is a rule part of our own, not RFC 5545's: the next date counts from the day of
 //   completion. Other clients do not know it, so the stored RRULE leaves it out and the property
 //   X-QUORVEL-REPEAT-FROM:COMPLETION carries it (a stored RRULE that holds it counts as well); the

@@ -358,6 +358,16 @@ class CandidateSearch {
   mutable std::int64_t spent_ = 0;
 };
 
+// Whether an occurrence lies after the series' end. Between two times UNTIL is the last instant
+// allowed, as every other client reads it. A whole-day UNTIL, or any UNTIL of a rule that repeats
+// whole days, allows its own local day.
+bool past_until(const DateValue& until, const DateValue& occurrence, std::int64_t occurrence_day) {
+  if (until.kind() == DateValue::Date || occurrence.kind() == DateValue::Date) {
+    return occurrence_day > day_of(local_date(until));
+  }
+  return date_to_utc(occurrence) > date_to_utc(until);
+}
+
 }  // namespace
 
 Result<std::optional<Occurrence>> next_occurrence(std::string_view rule_text, const DateValue& anchor,
@@ -400,10 +410,7 @@ Result<std::optional<Occurrence>> next_occurrence(std::string_view rule_text, co
     current = shift_days(current, *candidate - current_day);
     const std::int64_t day = day_of(local_date(current));
 
-    // An occurrence on UNTIL's own day is still allowed.
-    if (rule->until && date_to_utc(current) > date_to_utc(*rule->until) && day > day_of(local_date(*rule->until))) {
-      return std::optional<Occurrence>();
-    }
+    if (rule->until && past_until(*rule->until, current, day)) return std::optional<Occurrence>();
     if (day < first_allowed) continue;  // skipped, but it has used its part of COUNT
     std::string kept =
         (!rule->count || *remaining == *rule->count) ? std::string(rule_text) : rewrite_count(rule_text, *remaining);

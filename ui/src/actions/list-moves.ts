@@ -1,9 +1,9 @@
 // What the task list's actions do to the selection and the selected task: step and jump the
 // selection, move the task within its list (only in a writable list), delete it; and how a move's
 // plan (a key's or a drop's) is carried out on the store.
-import { toast } from 'sonner';
 import type { Task } from '@/bridge/records';
 import { frameMoves, pageFrame } from '@/keyboard/frame-moves';
+import { showToast } from '@/lib/toast';
 import { applyReorder, moveByKeyboard, type MoveDirection, type ReorderPlan } from '@/logic/keyboard-moves';
 import type { ViewSection } from '@/logic/sections';
 import { selectionAfterDelete, stepSelection } from '@/logic/selection';
@@ -47,7 +47,7 @@ export function applyReorderPlan(plan: ReorderPlan): void {
     collapsed: state.collapsed,
     toggleCollapsed: state.toggleCollapsed,
     setSort: state.setSort,
-    toast: (title, description) => void toast(title, { description }),
+    toast: (title, description) => showToast('message', title, { description }),
     updateTasks: state.updateTasks,
   });
 }

@@ -2,10 +2,10 @@
 // with the defaults the view implies. A refused task gives its line back to the field.
 import { memo, useEffect, useRef, useState } from 'react';
 import { Plus } from 'lucide-react';
-import { toast } from 'sonner';
 import { Kbd } from '@/components/ui/kbd';
 import { cn } from '@/lib/cn';
 import { focusHome } from '@/lib/focus-return';
+import { showToast } from '@/lib/toast';
 import { inputClass } from '@/components/ui/input';
 import { writePref } from '@/lib/prefs';
 import { parseQuickAdd } from '@/logic/quick-add';
@@ -20,6 +20,27 @@ export interface AddBarProps {
   dueOn?: string;
 }
 
+/** The examples the focused field offers, longest first: it shows the longest that fits whole. */
+const EXAMPLES = [
+  'e.g. Pay rent tomorrow 9am !1 #home @personal every month',
+  'e.g. Pay rent tomorrow 9am !1 #home @personal',
+  'e.g. Pay rent tomorrow 9am !1 #home',
+  'e.g. Pay rent tomorrow 9am',
+  'e.g. Pay rent tomorrow',
+];
+
+let measure: CanvasRenderingContext2D | null = null;
+
+/** The longest example that fits in the field as it is drawn now. */
+function fittingExample(input: HTMLInputElement): string {
+  measure ??= document.createElement('canvas').getContext('2d');
+  if (!measure) return EXAMPLES.at(-1)!;
+  const style = getComputedStyle(input);
+  measure.font = style.font;
+  const room = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  return EXAMPLES.find((text) => measure!.measureText(text).width <= room) ?? EXAMPLES.at(-1)!;
+}
+
 function scrollToTask(id: string): void {
   requestAnimationFrame(() => document.querySelector(`[data-task-id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: 'nearest' }));
 }
@@ -32,6 +53,7 @@ export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
   const focusQuickAdd = useUi((s) => s.focusQuickAdd);
   const [text, setText] = useState('');
   const [focused, setFocused] = useState(false);
+  const [example, setExample] = useState(EXAMPLES[0]!);
   const [picked, setPicked] = useState<string | null>(null);
   const field = useRef<HTMLInputElement>(null);
   const latest = useRef(text);
@@ -43,6 +65,17 @@ export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
     seen.current = focusQuickAdd;
     field.current?.focus();
   }, [focusQuickAdd]);
+
+  // The example is fitted to the field while it has the focus, and again when the field's width changes.
+  useEffect(() => {
+    const input = field.current;
+    if (!focused || !input) return;
+    const fit = () => setExample(fittingExample(input));
+    fit();
+    const observer = new ResizeObserver(fit);
+    observer.observe(input);
+    return () => observer.disconnect();
+  }, [focused]);
 
   if (!lists.some((l) => !l.readOnly)) return null;
 
@@ -66,7 +99,7 @@ export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
         state.reveal(created.id);
       } else {
         // The view does not show it: say where it went, with a way there.
-        toast(addedElsewhereText(list, created, now), { action: { label: 'Show', onClick: () => uiStore.getState().openTask(created.id) } });
+        showToast('message', addedElsewhereText(list, created, now), { action: { label: 'Show', onClick: () => uiStore.getState().openTask(created.id) } });
       }
     } else if (latest.current === '') {
       // The line is not lost: it comes back unless something new was typed meanwhile.
@@ -84,7 +117,7 @@ export const AddBar = memo(function AddBar({ dueOn }: AddBarProps) {
           ref={field}
           aria-label="Add a task"
           value={text}
-          placeholder={focused ? 'e.g. Pay rent tomorrow 9am !1 #home @personal every month' : 'Add a task'}
+          placeholder={focused ? example : 'Add a task'}
           className="min-w-0 flex-1 bg-transparent outline-none placeholder:text-muted-foreground"
           onChange={(e) => setText(e.target.value)}
           onFocus={() => setFocused(true)}

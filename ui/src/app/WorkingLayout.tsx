@@ -9,6 +9,7 @@ import { OverviewScreen } from '@/overview/OverviewScreen';
 import { PlanView } from '@/plan/PlanView';
 import { Sidebar } from '@/sidebar/Sidebar';
 import { useDrawerSwipe } from '@/sidebar/use-drawer-swipe';
+import { BannerStack } from './BannerStack';
 import { SignInBanner } from './SignInBanner';
 import { useFirstDrawnMark } from './use-first-drawn-mark';
 import { useNarrowWindow } from './use-narrow-window';
@@ -68,9 +69,11 @@ export function WorkingLayout() {
           </m.div>
         )}
       </AnimatePresence>
-      <main data-frame="main" className="flex min-w-0 flex-1 flex-col">
-        {authRequired && <SignInBanner />}
-        <ConflictBanner />
+      <main data-frame="main" className="relative flex min-w-0 flex-1 flex-col">
+        <BannerStack>
+          {authRequired && <SignInBanner />}
+          <ConflictBanner />
+        </BannerStack>
         <div className="flex min-h-0 flex-1">
           <div data-place={viewPlace(view)} className="min-w-0 flex-1">
             {viewPlace(view) === 'task-list' && <TaskListView />}

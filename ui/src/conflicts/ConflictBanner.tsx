@@ -14,7 +14,7 @@ export function ConflictBanner() {
       ? `“${title}” was changed on this device and another one.`
       : `${conflicts.length} tasks were changed on this device and another one.`;
   return (
-    <div data-frame="conflict-banner" role="status" className="flex items-center gap-3 border-b bg-amber-500/10 px-4 py-2 text-sm">
+    <div data-frame="conflict-banner" role="status" className="rounded-lg border bg-background bg-linear-to-r from-amber-500/10 to-amber-500/10 px-4 py-2 text-sm shadow-lg flex items-center gap-3">
       <TriangleAlert className="size-4 shrink-0 text-amber-500" aria-hidden />
       <p className="min-w-0 flex-1">{text}</p>
       <Button variant="outline" size="sm" onClick={() => uiStore.getState().setConflictsOpen(true)}>

@@ -43,7 +43,7 @@ function SearchForm({ state }: { state: NonNullable<SearchDialogState> }) {
       </div>
       <div className="grid gap-2">
         <Label htmlFor="search-query">Search</Label>
-        <Input id="search-query" className="font-mono" placeholder="#work !1 due:week" value={query} onChange={(e) => setQuery(e.target.value)} />
+        <Input id="search-query" placeholder="#work !1 due:week" value={query} onChange={(e) => setQuery(e.target.value)} />
         <p data-slot="search-count" className="text-xs text-muted-foreground">
           {count}
         </p>

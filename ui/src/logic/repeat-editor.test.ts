@@ -3,7 +3,7 @@ import { type RepeatEditorState, defaultRepeatUntil, repeatEditorState, repeatEd
 import { parseDue } from '@/lib/due-dates';
 import { parseRepeatRule, repeatAnchorOf } from './repeat-rule';
 import { describeRepeatRule } from './repeat-text';
-import { local } from './test-zone';
+import { byZone, local } from './test-zone';
 
 const now = local(2026, 3, 1, 0, 30);
 
@@ -69,26 +69,32 @@ describe('repeatEditorText', () => {
     ['FREQ=WEEKLY;COUNT=3', (s) => { s.end = 'until'; }, 'FREQ=WEEKLY;UNTIL=20260530'],
     ['FREQ=WEEKLY', (s) => { s.end = 'until'; }, 'FREQ=WEEKLY;UNTIL=20260530'],
     ['FREQ=WEEKLY;UNTIL=20261231', (s) => { s.end = 'count'; }, 'FREQ=WEEKLY;COUNT=5'],
-    ['FREQ=YEARLY;UNTIL=20261231T000000Z', () => {}, 'FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=2;UNTIL=20261231'],
+    [
+      'FREQ=YEARLY;UNTIL=20261231T000000Z',
+      () => {},
+      `FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=2;UNTIL=${byZone('20261231', '20261230')}`,
+    ],
   ])('%s saves %s', (text, change, expected) => {
     expect(save(text, change)).toBe(expected);
   });
 
   it('writes the last second of the chosen day in UTC for a task due at a UTC time, and it reads back as that day', () => {
     const text = save('FREQ=WEEKLY', (s) => { s.end = 'until'; s.rule.until = '2026-12-31'; }, 'utc');
-    expect(text).toBe('FREQ=WEEKLY;UNTIL=20261231T235959Z');
+    expect(text).toBe(byZone('FREQ=WEEKLY;UNTIL=20261231T225959Z', 'FREQ=WEEKLY;UNTIL=20270101T045959Z'));
     expect(parseRepeatRule(text)!.until).toBe('2026-12-31');
   });
 
-  it('keeps an end in UTC from another client as written: it reads as the day it spells and saves back unchanged', () => {
-    const text = 'FREQ=WEEKLY;BYDAY=MO;UNTIL=20261231T000000Z';
+  it('keeps an end in UTC from another client as written: it reads as the local day it falls on and saves back unchanged', () => {
+    const text = 'FREQ=WEEKLY;BYDAY=MO;UNTIL=20261231T120000Z';
     const state = repeatEditorState(text, parseDue('2026-03-02T14:00:00Z')!.date, now);
     expect(state.end).toBe('until');
     expect(state.rule.until).toBe('2026-12-31');
     expect(describeRepeatRule(text)).toBe('Every week on Mon, until 31 Dec 2026');
     expect(repeatEditorText(state, now, 'utc')).toBe(text);
     state.rule.until = '2027-01-04';
-    expect(repeatEditorText(state, now, 'utc')).toBe('FREQ=WEEKLY;BYDAY=MO;UNTIL=20270104T235959Z');
+    expect(repeatEditorText(state, now, 'utc')).toBe(
+      byZone('FREQ=WEEKLY;BYDAY=MO;UNTIL=20270104T225959Z', 'FREQ=WEEKLY;BYDAY=MO;UNTIL=20270105T045959Z'),
+    );
   });
 
   it('ends a rule of a task due at a UTC time on the chosen day, which reads back as that day', () => {
@@ -97,7 +103,7 @@ describe('repeatEditorText', () => {
     state.end = 'until';
     state.rule.until = '2026-12-31';
     const text = repeatEditorText(state, now, repeatAnchorOf({ due, start: null }));
-    expect(text).toBe('FREQ=WEEKLY;UNTIL=20261231T235959Z');
+    expect(text).toBe(byZone('FREQ=WEEKLY;UNTIL=20261231T225959Z', 'FREQ=WEEKLY;UNTIL=20270101T045959Z'));
     expect(describeRepeatRule(text)).toBe('Every week, until 31 Dec 2026');
   });
 

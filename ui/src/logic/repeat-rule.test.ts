@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { buildRepeatRule, parseRepeatRule, repeatAnchorOf } from './repeat-rule';
+import { byZone } from './test-zone';
 
 describe('parseRepeatRule', () => {
   it.each([
@@ -25,10 +26,13 @@ describe('parseRepeatRule', () => {
     ['FREQ=DAILY;UNTIL=20261231T120000', { until: '2026-12-31' }],
     ['FREQ=DAILY;UNTIL=20261399', { until: null }],
     ['FREQ=DAILY;UNTIL=2026', { until: null }],
-    // The date the digits spell, in every time zone (the suite runs east and west of UTC).
-    ['FREQ=DAILY;UNTIL=20261231T000000Z', { until: '2026-12-31' }],
-    ['FREQ=DAILY;UNTIL=20261231T235959Z', { until: '2026-12-31' }],
-    ['FREQ=DAILY;UNTIL=20270101T045959Z', { until: '2027-01-01' }],
+    // A UTC end is the local date it falls on (the suite runs east and west of UTC).
+    ['FREQ=DAILY;UNTIL=20261231T000000Z', { until: byZone('2026-12-31', '2026-12-30') }],
+    ['FREQ=DAILY;UNTIL=20261231T235959Z', { until: byZone('2027-01-01', '2026-12-31') }],
+    ['FREQ=DAILY;UNTIL=20270101T045959Z', { until: byZone('2027-01-01', '2026-12-31') }],
+    ['FREQ=DAILY;UNTIL=20261219T045959Z', { until: byZone('2026-12-19', '2026-12-18') }],
+    ['FREQ=DAILY;UNTIL=20261218T225959Z', { until: '2026-12-18' }],
+    ['FREQ=DAILY;UNTIL=20261231T250000Z', { until: null }],
     ['FREQ=DAILY;FROM=COMPLETION', { fromCompletion: true, extra: [] }],
     ['FREQ=DAILY;from=completion=x', { fromCompletion: true }],
     ['FREQ=DAILY;FROM=start', { fromCompletion: false, extra: ['FROM=start'] }],
@@ -61,17 +65,39 @@ describe('buildRepeatRule', () => {
   it.each([
     ['RRULE:freq=monthly;byday=-1fr', null, 'FREQ=MONTHLY;BYDAY=-1FR'],
     ['BYDAY=0MO;FREQ=WEEKLY', null, 'FREQ=WEEKLY;BYDAY=MO'],
-    ['FREQ=YEARLY;UNTIL=20261231T000000Z', null, 'FREQ=YEARLY;UNTIL=20261231'],
+    ['FREQ=YEARLY;UNTIL=20261231T000000Z', null, byZone('FREQ=YEARLY;UNTIL=20261231', 'FREQ=YEARLY;UNTIL=20261230')],
     ['FREQ=YEARLY;UNTIL=20261231T000000Z', 'utc', 'FREQ=YEARLY;UNTIL=20261231T000000Z'],
-    ['FREQ=YEARLY;UNTIL=20261231T000000Z', 'floating', 'FREQ=YEARLY;UNTIL=20261231T235959'],
+    [
+      'FREQ=YEARLY;UNTIL=20261231T000000Z',
+      'floating',
+      byZone('FREQ=YEARLY;UNTIL=20261231T235959', 'FREQ=YEARLY;UNTIL=20261230T235959'),
+    ],
     ['FREQ=YEARLY;UNTIL=20261231T120000', 'floating', 'FREQ=YEARLY;UNTIL=20261231T120000'],
-    ['FREQ=YEARLY;UNTIL=20261231T120000', 'utc', 'FREQ=YEARLY;UNTIL=20261231T235959Z'],
+    [
+      'FREQ=YEARLY;UNTIL=20261231T120000',
+      'utc',
+      byZone('FREQ=YEARLY;UNTIL=20261231T225959Z', 'FREQ=YEARLY;UNTIL=20270101T045959Z'),
+    ],
     ['FREQ=YEARLY;UNTIL=20261231', 'day', 'FREQ=YEARLY;UNTIL=20261231'],
     ['FREQ=DAILY;COUNT=2;UNTIL=20261231', null, 'FREQ=DAILY;COUNT=2'],
     ['FREQ=DAILY;UNTIL=20261231', 'day', 'FREQ=DAILY;UNTIL=20261231'],
     ['FREQ=DAILY;UNTIL=20261231', 'floating', 'FREQ=DAILY;UNTIL=20261231T235959'],
-    ['FREQ=DAILY;UNTIL=20261231', 'utc', 'FREQ=DAILY;UNTIL=20261231T235959Z'],
-    ['FREQ=DAILY;UNTIL=20260630', 'utc', 'FREQ=DAILY;UNTIL=20260630T235959Z'],
+    // A UTC end is the last second of the local day (the engine's tests read these same texts).
+    ['FREQ=DAILY;UNTIL=20261231', 'utc', byZone('FREQ=DAILY;UNTIL=20261231T225959Z', 'FREQ=DAILY;UNTIL=20270101T045959Z')],
+    ['FREQ=DAILY;UNTIL=20260630', 'utc', byZone('FREQ=DAILY;UNTIL=20260630T215959Z', 'FREQ=DAILY;UNTIL=20260701T035959Z')],
+    ['FREQ=DAILY;UNTIL=20261218', 'utc', byZone('FREQ=DAILY;UNTIL=20261218T225959Z', 'FREQ=DAILY;UNTIL=20261219T045959Z')],
+    [
+      'FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20261109',
+      'utc',
+      byZone('FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20261109T225959Z', 'FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20261110T045959Z'),
+    ],
+    [
+      'FREQ=MONTHLY;BYDAY=-1FR;UNTIL=20270326',
+      'utc',
+      byZone('FREQ=MONTHLY;BYDAY=-1FR;UNTIL=20270326T225959Z', 'FREQ=MONTHLY;BYDAY=-1FR;UNTIL=20270327T035959Z'),
+    ],
+    // An end another client wrote stays as written while its day is unchanged.
+    ['FREQ=DAILY;UNTIL=20261218T235959Z', 'utc', 'FREQ=DAILY;UNTIL=20261218T235959Z'],
   ] as const)('%s with anchor %s', (text, anchor, expected) => {
     expect(buildRepeatRule(parseRepeatRule(text)!, anchor)).toBe(expected);
   });

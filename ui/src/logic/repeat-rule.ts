@@ -1,10 +1,12 @@
 // Repeat rules: the model of a rule text and reading and writing it (RRULE subset plus FROM=COMPLETION).
 //
 // Trap: UNTIL is a day to the user but an instant to other clients when the rule's anchor has a
-// time. An UNTIL is read as the date its eight digits spell, whatever its time part and zone (so
-// "20261231T000000Z" is 31 Dec in New York as in Berlin), and written in the anchor's kind (see
-// `RepeatAnchor`) on that same spelled date. An UNTIL read from a text is written back as it came
-// while its day is unchanged and its kind still fits the anchor.
+// time: they stop the series at that instant. So the end of a chosen day is written in the anchor's
+// kind (see `RepeatAnchor`): the date itself for whole days, the day's last second for floating
+// times, and that local last second in UTC for UTC times (18 Dec in New York is
+// "20261219T045959Z"). An UNTIL is read back as the local date it falls on, so the editor shows the
+// day that was chosen. An UNTIL read from a text is written back as it came while the day it falls
+// on is unchanged and its kind still fits the anchor.
 import { format } from 'date-fns';
 import { parseDue } from '@/lib/due-dates';
 
@@ -83,8 +85,15 @@ function validDay(year: number, month: number, day: number): string | null {
   return format(date, 'yyyy-MM-dd');
 }
 
-/** The date an UNTIL value's first eight digits spell; its time part and zone do not move it. */
+/** The local date an UNTIL value falls on: a UTC time is placed in the local zone, any other value
+ * is the date its first eight digits spell. */
 function readUntil(value: string): string | null {
+  const utc = /^(\d{4})(\d{2})(\d{2})T(\d{2})(\d{2})(\d{2})Z$/.exec(value);
+  if (utc) {
+    const [y, mo, d, h, mi, s] = utc.slice(1).map(Number);
+    if (validDay(y, mo, d) === null || h > 23 || mi > 59 || s > 60) return null;
+    return format(new Date(Date.UTC(y, mo - 1, d, h, mi, s)), 'yyyy-MM-dd');
+  }
   const day = /^(\d{4})(\d{2})(\d{2})/.exec(value);
   return day ? validDay(Number(day[1]), Number(day[2]), Number(day[3])) : null;
 }
@@ -158,7 +167,13 @@ const UNTIL_KINDS: readonly [RegExp, Exclude<RepeatAnchor, null>][] = [
   [/^\d{8}T\d{6}$/, 'floating'],
 ];
 
-/** An UNTIL value for the day in the anchor's kind: a date, or the last second of that same date. */
+/** "yyyyMMddTHHmmssZ" of an instant. */
+function utcStamp(at: Date): string {
+  return at.toISOString().replace(/[-:]/g, '').replace(/\.\d+Z$/, 'Z');
+}
+
+/** An UNTIL value for the local day in the anchor's kind: the date, its last second, or that
+ * local last second in UTC. */
 function untilText(until: string, anchor: RepeatAnchor, written: string | undefined): string {
   const kind = anchor ?? 'day';
   if (written !== undefined && readUntil(written) === until) {
@@ -166,7 +181,10 @@ function untilText(until: string, anchor: RepeatAnchor, written: string | undefi
   }
   const digits = until.replaceAll('-', '');
   if (kind === 'floating') return `${digits}T235959`;
-  if (kind === 'utc') return `${digits}T235959Z`;
+  if (kind === 'utc') {
+    const [y, mo, d] = until.split('-').map(Number);
+    return utcStamp(new Date(y, mo - 1, d, 23, 59, 59));
+  }
   return digits;
 }
 

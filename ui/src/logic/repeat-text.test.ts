@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { describeRepeatRule, ordinalSuffix, repeatLabel, repeatPresetOf, repeatPresets } from './repeat-text';
+import { byZone } from './test-zone';
 
 describe('describeRepeatRule', () => {
   it.each([
@@ -18,8 +19,10 @@ describe('describeRepeatRule', () => {
     ['FREQ=WEEKLY;COUNT=1', 'Every week, once more'],
     ['FREQ=WEEKLY;COUNT=3', 'Every week, 3 times'],
     ['FREQ=YEARLY;UNTIL=20261231', 'Every year, until 31 Dec 2026'],
-    ['FREQ=YEARLY;UNTIL=20261231T000000Z', 'Every year, until 31 Dec 2026'],
-    ['FREQ=YEARLY;UNTIL=20270101T045959Z', 'Every year, until 1 Jan 2027'],
+    // A UTC end reads as the local day it falls on.
+    ['FREQ=YEARLY;UNTIL=20261231T120000Z', 'Every year, until 31 Dec 2026'],
+    ['FREQ=YEARLY;UNTIL=20261231T225959Z', 'Every year, until 31 Dec 2026'],
+    ['FREQ=YEARLY;UNTIL=20270101T045959Z', byZone('Every year, until 1 Jan 2027', 'Every year, until 31 Dec 2026')],
     ['FREQ=MONTHLY', 'Every month'],
     ['FREQ=MONTHLY;BYMONTHDAY=15', 'Every month on the 15th'],
     ['FREQ=MONTHLY;BYMONTHDAY=1,-1', 'Every month on the 1st and last day'],

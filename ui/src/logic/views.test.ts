@@ -97,17 +97,70 @@ describe('counts', () => {
     expect(alone).toEqual({ today: 4, plan: 2, upcoming: 6, important: 2, all: 7 });
   });
 
-  it('counts snoozed tasks beside a list, but not waiting or completed ones', () => {
-    expect([listCount('L1', tasks, now), listCount('L2', tasks, now)]).toEqual([3, 3]);
-    expect(listCounts(['L1', 'L2', 'L3'], tasks, now)).toEqual({ L1: 3, L2: 3, L3: 0 });
+  it('counts neither snoozed, waiting nor completed tasks beside a list', () => {
+    expect([listCount('L1', tasks, now), listCount('L2', tasks, now)]).toEqual([2, 2]);
+    expect(listCounts(['L1', 'L2', 'L3'], tasks, now)).toEqual({ L1: 2, L2: 2, L3: 0 });
   });
 
-  it('merges tags under the first spelling, keeps zero counts and orders them ignoring case', () => {
+  it('merges tags under the spelling most tasks carry, keeps zero counts and orders them ignoring case', () => {
     expect(tagCounts(tasks, now)).toEqual([
       { tag: 'Archive', count: 0 },
       { tag: 'waiting', count: 0 },
-      { tag: 'Work', count: 3 },
+      { tag: 'work', count: 2 },
     ]);
+  });
+
+  it('gives each number in the sidebar to the list header of that view (no search typed)', () => {
+    const more = [
+      ...tasks,
+      task({ id: 'parent', uid: 'p', listId: 'L2', categories: ['Home'] }),
+      task({ id: 'child', uid: 'c', parentUid: 'p', listId: 'L2', categories: ['home'] }),
+      task({ id: 'childLater', uid: 'c2', parentUid: 'p', listId: 'L2', start: '2026-03-09' }),
+      task({ id: 'childSnoozed', uid: 'c3', parentUid: 'p', listId: 'L2', snoozedUntil: utcText(2026, 3, 6, 9) }),
+    ];
+    const sidebar: [string, number][] = [
+      ...Object.entries(builtInViewCounts(more, now)),
+      ...Object.entries(listCounts(['L1', 'L2'], more, now)).map(([id, n]): [string, number] => [`list:${id}`, n]),
+      ...tagCounts(more, now).map(({ tag, count }): [string, number] => [`tag:${tag}`, count]),
+      ...saved.map((search): [string, number] => [`search:${search.id}`, viewCount(`search:${search.id}`, more, now, options)]),
+    ];
+    expect(sidebar.length).toBe(13);
+    for (const [view, count] of sidebar) expect(viewCount(view, more, now, options, ''), view).toBe(count);
+  });
+
+  it('counts a folded subtask as any other task, and no waiting, completed or snoozed one', () => {
+    const tasks = [
+      task({ id: 'open' }),
+      task({ id: 'waiting', start: '2026-12-30' }),
+      task({ id: 'parent' }),
+      task({ id: 'child', parentUid: 'parent' }),
+      task({ id: 'folded' }),
+      task({ id: 'foldedChild', parentUid: 'folded' }),
+      task({ id: 'done', status: 'completed', completedAt: utcText(2026, 3, 4, 9) }),
+      task({ id: 'snoozed', snoozedUntil: utcText(2026, 3, 5, 9) }),
+    ];
+    expect(viewCount('list:L1', tasks, now, options)).toBe(5);
+  });
+
+  it.each([
+    ['list:L1', 'work', 1],
+    ['list:L2', '#work', 1],
+    ['all', 'is:later', 1],
+    ['all', 'nothing-matches', 0],
+  ])('in %s with %j typed in the search field, counts %i', (view, search, count) => {
+    expect(viewCount(view, tasks, now, options, search)).toBe(count);
+  });
+
+  it.each<[string[][], string]>([
+    [[['home'], ['Home'], ['home']], 'home'],
+    [[['Home'], ['home']], 'Home'],
+    [[['home'], ['Home']], 'Home'],
+    [[['WORK', 'work'], ['Work']], 'WORK'],
+    [[['Work'], ['work'], ['work', 'Work'], ['Work']], 'Work'],
+  ])('shows the tags %j as one, spelled %j, in any order of the tasks', (spellings, shown) => {
+    const carrying = spellings.map((categories, n) => task({ id: `t${n}`, categories }));
+    expect(tagCounts(carrying, now).map((t) => t.tag)).toEqual([shown]);
+    expect(tagCounts([...carrying].reverse(), now).map((t) => t.tag)).toEqual([shown]);
   });
 });
 

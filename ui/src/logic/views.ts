@@ -73,20 +73,32 @@ export interface CountOptions {
   savedSearches: readonly SavedSearch[];
 }
 
-/** The number shown beside a view: its open members that are not snoozed (and not waiting, mostly). */
-export function viewCount(view: ViewId, tasks: readonly Task[], now: Date, options: CountOptions): number {
+/**
+ * Whether a task counts in the number shown for its view: in the sidebar and in the list's header
+ * alike, so the two always agree. It counts when it is open, not snoozed and not waiting for its
+ * start (in Upcoming, and where the query asks for later tasks, waiting ones count too): snoozed
+ * and waiting tasks are out of the way for now, each under a heading of its own in the list. A
+ * subtask counts as any task does, shown under a collapsed parent or not.
+ */
+export function countsInView(task: Task, now: Date, laterToo: boolean): boolean {
+  return !task.completed && !isSnoozed(task, now) && (laterToo || !startsLater(task, now));
+}
+
+/**
+ * The number shown for a view: its members that count (`countsInView`). With `search`, the text
+ * of the search field, only those that match it as well (the list's header while searching).
+ */
+export function viewCount(view: ViewId, tasks: readonly Task[], now: Date, options: CountOptions, search = ''): number {
   if (view === 'overview') return 0;
   if (view === 'plan') {
     return tasks.filter((t) => !t.completed && !isSnoozed(t, now) && plannedOn(t, now)).length;
   }
   const query = viewQuery(view, options.savedSearches);
+  const typed = search.trim() === '' ? null : parseSearch(search);
   const ctx = searchContext(options.lists, now);
+  const laterToo = view === 'upcoming' || query?.wantsLater === true || typed?.wantsLater === true;
   return tasks.filter(
-    (t) =>
-      !t.completed &&
-      !isSnoozed(t, now) &&
-      taskInView(view, t, now, query, ctx) &&
-      (view === 'upcoming' || query?.wantsLater === true || !startsLater(t, now)),
+    (t) => countsInView(t, now, laterToo) && taskInView(view, t, now, query, ctx) && (typed === null || matchesSearch(t, typed, ctx)),
   ).length;
 }
 
@@ -114,9 +126,9 @@ export function builtInViewCounts(tasks: readonly Task[], now: Date): Record<str
   return { today, plan, upcoming, important, all };
 }
 
-/** The number beside a task list in the sidebar: open tasks that do not start later, snoozed ones too. */
+/** The number beside a task list in the sidebar: its tasks that count (`countsInView`). */
 export function listCount(listId: string, tasks: readonly Task[], now: Date): number {
-  return tasks.filter((t) => t.listId === listId && !t.completed && !startsLater(t, now)).length;
+  return tasks.filter((t) => t.listId === listId && countsInView(t, now, false)).length;
 }
 
 /** `listCount` of every list at once, in one pass over the tasks (lists without tasks count 0). */
@@ -124,24 +136,42 @@ export function listCounts(listIds: readonly string[], tasks: readonly Task[], n
   const counts = new Map(listIds.map((id) => [id, 0]));
   for (const t of tasks) {
     const count = counts.get(t.listId);
-    if (count !== undefined && !t.completed && !startsLater(t, now)) counts.set(t.listId, count + 1);
+    if (count !== undefined && countsInView(t, now, false)) counts.set(t.listId, count + 1);
   }
   return Object.fromEntries(counts);
 }
 
 const tagCollator = new Intl.Collator(undefined, { sensitivity: 'base' });
 
-/** Every tag, spelled as the first task that carries it, with its open tasks that do not start later. */
+/** A tag's spellings ("home", "Home") by the number of tasks that carry each. */
+type Spellings = Map<string, number>;
+
+/**
+ * The one spelling a tag is shown with, in the sidebar and in every row: the one most tasks carry;
+ * between spellings carried equally often, the first in code-unit order ("Home" before "home").
+ * It depends on the tasks alone, never on their order, so it does not change when a sync or a
+ * sort moves them.
+ */
+function shownSpelling(spellings: Spellings): string {
+  let best = '';
+  let most = 0;
+  for (const [spelling, count] of spellings) {
+    if (count > most || (count === most && spelling < best)) [best, most] = [spelling, count];
+  }
+  return best;
+}
+
+/** Every tag, in its shown spelling, with the number of its tasks that count (`countsInView`). */
 export function tagCounts(tasks: readonly Task[], now: Date): { tag: string; count: number }[] {
-  const byKey = new Map<string, { tag: string; count: number }>();
+  const byKey = new Map<string, { count: number; spellings: Spellings }>();
   // Each spelling's entry, found once per spelling rather than once per task.
-  const bySpelling = new Map<string, { tag: string; count: number }>();
+  const bySpelling = new Map<string, { count: number; spellings: Spellings }>();
   const entryOf = (category: string) => {
     let entry = bySpelling.get(category);
     if (!entry) {
       const k = category.toLowerCase();
       entry = byKey.get(k);
-      if (!entry) byKey.set(k, (entry = { tag: category, count: 0 }));
+      if (!entry) byKey.set(k, (entry = { count: 0, spellings: new Map() }));
       bySpelling.set(category, entry);
     }
     return entry;
@@ -149,20 +179,24 @@ export function tagCounts(tasks: readonly Task[], now: Date): { tag: string; cou
   for (const task of tasks) {
     const categories = task.categories;
     if (categories.length === 0) continue;
-    const counts = !task.completed && !startsLater(task, now);
+    const counts = countsInView(task, now, false);
     if (categories.length === 1) {
       const entry = entryOf(categories[0]);
       if (counts) entry.count += 1;
+      entry.spellings.set(categories[0], (entry.spellings.get(categories[0]) ?? 0) + 1);
       continue;
     }
-    const seen = new Set<{ tag: string; count: number }>();
-    for (const category of categories) {
+    const seen = new Set<{ count: number; spellings: Spellings }>();
+    for (const category of new Set(categories)) {
       const entry = entryOf(category);
       if (counts && !seen.has(entry)) entry.count += 1;
       seen.add(entry);
+      entry.spellings.set(category, (entry.spellings.get(category) ?? 0) + 1);
     }
   }
-  return [...byKey.values()].sort((a, b) => tagCollator.compare(a.tag, b.tag));
+  return [...byKey.values()]
+    .map(({ count, spellings }) => ({ tag: shownSpelling(spellings), count }))
+    .sort((a, b) => tagCollator.compare(a.tag, b.tag));
 }
 
 /**
@@ -186,7 +220,7 @@ export function countsAfter(
 
 /**
  * `tagCounts` of tasks that replaced others, from the counts before; null when a task's tags
- * changed (a tag is spelled as the first task that carries it: that is worked out anew).
+ * changed (a tag's shown spelling may change with them: that is worked out anew).
  */
 export function tagCountsAfter(
   counts: { tag: string; count: number }[],
@@ -198,7 +232,7 @@ export function tagCountsAfter(
     const a = old.categories;
     const b = next.categories;
     if (a.length !== b.length || a.some((tag, i) => tag !== b[i])) return null;
-    const change = Number(!next.completed && !startsLater(next, now)) - Number(!old.completed && !startsLater(old, now));
+    const change = Number(countsInView(next, now, false)) - Number(countsInView(old, now, false));
     if (change === 0) continue;
     for (const key of new Set(a.map((tag) => tag.toLowerCase()))) delta.set(key, (delta.get(key) ?? 0) + change);
   }

@@ -28,7 +28,7 @@ export function OverviewScreen() {
         <SidebarToggle />
         <h1 className="text-lg font-semibold">Overview</h1>
       </header>
-      <div className="min-h-0 flex-1 overflow-y-auto p-4">
+      <div className="min-h-0 flex-1 overflow-y-auto p-4 pb-[calc(1rem+var(--banner-room,0px))]">
         <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
           <TodayCard stats={stats} now={now} />
           <OverviewCard title="Overdue" description="Due before today" target="today">

@@ -7,6 +7,10 @@ import { uiStore } from '@/store/ui-store';
 import { PlanCheck } from './PlanCheck';
 import { minuteRange } from './plan-text';
 
+/** The heights (px) one and two lines of text need in a block, its padding included. */
+const ONE_LINE = 20;
+const TWO_LINES = 36;
+
 export interface TaskBlockProps {
   task: Task;
   start: number;
@@ -22,6 +26,7 @@ export interface TaskBlockProps {
 }
 
 export function TaskBlock({ task, start, duration, left, width, color, selected, ghost, onPress, onResize }: TaskBlockProps) {
+  const height = Math.max(duration, 15);
   return (
     <div
       role={ghost ? undefined : 'button'}
@@ -38,7 +43,7 @@ export function TaskBlock({ task, start, duration, left, width, color, selected,
       )}
       style={{
         top: start,
-        height: Math.max(duration, 15),
+        height,
         left: `calc(3.5rem + (100% - 3.5rem) * ${left})`,
         width: `calc((100% - 3.5rem) * ${width} - 2px)`,
         borderLeftColor: color ?? 'var(--muted-foreground)',
@@ -49,11 +54,14 @@ export function TaskBlock({ task, start, duration, left, width, color, selected,
       }}
     >
       {!ghost && <PlanCheck task={task} />}
-      <span className="flex min-w-0 flex-col">
-        <span data-slot="block-title" className={cn('truncate font-medium', task.completed && 'line-through')}>
+      {/* A block too low for two lines puts its time beside the title: the title is cut, never the time. */}
+      <span className={cn('flex min-w-0', height < TWO_LINES ? 'items-baseline gap-1.5' : 'flex-col', height < ONE_LINE && 'leading-none')}>
+        <span data-slot="block-title" className={cn('min-w-0 truncate font-medium', task.completed && 'line-through')}>
           {task.summary === '' ? 'Untitled task' : task.summary}
         </span>
-        <span data-slot="block-range" className="text-muted-foreground">{minuteRange(start, start + duration)}</span>
+        <span data-slot="block-range" className="shrink-0 whitespace-nowrap text-muted-foreground">
+          {minuteRange(start, start + duration)}
+        </span>
       </span>
       {onResize && (
         <span data-slot="resize-handle" aria-hidden className="absolute inset-x-0 bottom-0 h-1.5 cursor-ns-resize" onPointerDown={onResize} />

@@ -59,7 +59,7 @@ export function Timeline({ day, nowMinute, events, planned, lists, drag, scrolle
   const ghostTask = drag?.active && drag.over ? tasks[drag.taskId] : undefined;
 
   return (
-    <div ref={scroller} data-slot="timeline-scroller" className="relative min-h-0 flex-1 overflow-y-auto">
+    <div ref={scroller} data-slot="timeline-scroller" className="relative min-h-0 flex-1 overflow-y-auto pb-(--banner-room)">
       <div ref={timeline} data-slot="timeline" className="relative" style={{ height: DAY_MINUTES }}>
         {HOURS.map((h) => (
           <div key={h} data-slot="hour-line" className="absolute inset-x-0 border-t border-border" style={{ top: h * 60 }}>

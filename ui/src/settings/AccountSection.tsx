@@ -6,6 +6,7 @@ import type { Account } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
 import { cn } from '@/lib/cn';
 import { sinceText } from '@/lib/date-labels';
+import { useNow } from '@/lib/use-now';
 import { SignInForm } from '@/sign-in/SignInForm';
 import { uiStore, useUi } from '@/store/ui-store';
 import { closeSettings } from './open-settings';
@@ -24,6 +25,8 @@ export function AccountSection({ account }: { account: Account }) {
   const state = useUi((s) => s.status.state);
   const message = useUi((s) => s.status.message);
   const lastSync = useUi((s) => s.lastSync);
+  // The sidebar's clock: the two say the same.
+  const now = useNow();
   const [changing, setChanging] = useState(false);
   const [signingOut, setSigningOut] = useState(false);
   useEffect(() => setChanging(false), [state]);
@@ -35,7 +38,7 @@ export function AccountSection({ account }: { account: Account }) {
       <div className="grid gap-1">
         <Row label="Server" value={account.serverUrl} />
         <Row label="User" value={account.username} />
-        <Row label="Last sync" value={sinceText(lastSync, new Date())} />
+        <Row label="Last sync" value={sinceText(lastSync, now)} />
       </div>
       {message && <p className="text-sm text-destructive">{message}</p>}
       {showForm ? (

@@ -1,14 +1,13 @@
-// The synchronisation state at the foot of the sidebar; redrawn every 30 s so that "Synced 5 min
-// ago" stays true. A click opens settings when a sign-in is needed and syncs otherwise.
-import { useEffect, useState } from 'react';
+// The synchronisation state at the foot of the sidebar; redrawn with the page's clock (every 30 s)
+// so that "Synced 5 min ago" stays true. A click opens settings when a sign-in is needed and syncs otherwise.
 import { CircleAlert, CircleCheck, CloudOff, RefreshCw, TriangleAlert } from 'lucide-react';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
 import { cn } from '@/lib/cn';
 import { liveStateProps } from '@/lib/drawn-screen';
+import { useNow } from '@/lib/use-now';
 import { uiStore, useUi } from '@/store/ui-store';
 import { type IndicatorKind, syncIndicatorRow, syncIndicatorTooltip } from './sync-indicator-text';
 
-export const INDICATOR_REDRAW_MS = 30_000;
 
 const icons: Record<IndicatorKind, React.ReactNode> = {
   syncing: <RefreshCw className="animate-spin" />,
@@ -20,11 +19,7 @@ const icons: Record<IndicatorKind, React.ReactNode> = {
 };
 
 export function SyncIndicator() {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const timer = setInterval(() => setNow(new Date()), INDICATOR_REDRAW_MS);
-    return () => clearInterval(timer);
-  }, []);
+  const now = useNow();
   // What it shows, as texts: a status that shows the same (an edit's new count of changes while a
   // sign-in is needed) draws nothing again.
   const kind = useUi((s) => syncIndicatorRow(s.status, s.lastSync, now).kind);

@@ -11,6 +11,7 @@ import { useUi } from '@/store/ui-store';
 import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { taskValues } from '@/store/task-values';
 import { useDayTick } from '@/task-list/use-day-tick';
+import type { ViewId } from '@/logic/views';
 
 const NONE: readonly Task[] = [];
 
@@ -64,6 +65,17 @@ export function useViewCounts(): Record<string, number> {
     (counts, replaced, now) => countsAfter(counts, replaced, (tasks) => builtInViewCounts(tasks, now)),
     [],
   );
+}
+
+/**
+ * The number the sidebar shows beside a view, for the list's header of that view: the same
+ * count, so the two agree (see `countsInView`).
+ */
+export function useViewCount(view: ViewId): number {
+  const lists = useUi((s) => s.lists);
+  const savedSearches = useUi((s) => s.savedSearches);
+  const one = (all: readonly Task[], now: Date) => ({ [view]: viewCount(view, all, now, { lists, savedSearches }) });
+  return useCount(one, (counts, replaced, now) => countsAfter(counts, replaced, (tasks) => one(tasks, now)), [view, lists, savedSearches])[view] ?? 0;
 }
 
 /** The count of each task list by id. */

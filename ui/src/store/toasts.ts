@@ -1,7 +1,7 @@
 // The toasts the store shows, as one small interface over sonner so that tests can record them.
-import { toast } from 'sonner';
+import type { ExternalToast } from 'sonner';
 import { focusBack } from '@/lib/focus-return';
-import { showErrorToast } from '@/lib/toast';
+import { showToast } from '@/lib/toast';
 
 export interface ToastAction {
   label: string;
@@ -45,24 +45,18 @@ function withFocusBack(action: ToastAction): ToastAction {
   };
 }
 
-function sonnerOptions(options: ToastOptions | undefined) {
-  if (!options) return undefined;
+function sonnerOptions(options: ToastOptions | undefined): ExternalToast {
   const out: Record<string, unknown> = {};
-  for (const [key, value] of Object.entries(options)) {
+  for (const [key, value] of Object.entries(options ?? {})) {
     if (value === undefined) continue;
     out[key] = (key === 'action' || key === 'cancel') && typeof value === 'object' ? withFocusBack(value as ToastAction) : value;
   }
-  return out;
+  return out as ExternalToast;
 }
 
-/** The page's toasts: sonner's, with the shared error toast for failures. */
+/** The page's toasts: sonner's, each counting its time from the frame that first shows it. */
 export const sonnerToasts: Toasts = {
   show(kind, title, options) {
-    if (kind === 'error' && !options) {
-      showErrorToast(title);
-      return;
-    }
-    const shown = kind === 'message' ? toast : toast[kind];
-    shown(title, sonnerOptions(options));
+    showToast(kind, title, sonnerOptions(options));
   },
 };

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { task } from '@/logic/test-tasks';
 import { local } from '@/logic/test-zone';
-import { changes, makeStore, snapshot, started } from './test-support';
+import { changes, flush, makeStore, snapshot, started } from './test-support';
 
 const NOW = local(2026, 6, 10, 9, 30);
 
@@ -19,14 +19,17 @@ describe('deleteTasks and undo', () => {
     const deleting = t.store.getState().deleteTasks(['a', 'b', 'unknown']);
     expect(Object.keys(t.store.getState().tasks)).toEqual(['a', 'b']);
     expect(t.fake.next('delete_tasks').args).toStrictEqual({ ids: ['a', 'b', 'unknown'] });
+    // The toast is up before the answer.
+    const deleted = t.toasts.last()!;
+    expect(deleted).toMatchObject({ title: 'Deleted 2 tasks', options: { duration: 6000, action: { label: 'Undo' } } });
     await t.fake.answer('delete_tasks', { token: 7, changes: changes(1, 2, { removed: ['a', 'b'] }) });
     await deleting;
     expect(t.store.getState().tasks).toEqual({});
     expect(t.store.getState().lastUndo).toEqual({ token: 7, label: '2 tasks' });
-    const deleted = t.toasts.last()!;
-    expect(deleted).toMatchObject({ title: 'Deleted 2 tasks', options: { duration: 6000, action: { label: 'Undo' } } });
+    expect(t.toasts.shown).toHaveLength(1);
 
     deleted.options!.action!.onClick();
+    await flush();
     expect(t.store.getState().lastUndo).toBeNull();
     expect(t.fake.next('undo_delete').args).toStrictEqual({ token: 7 });
     await t.fake.answer('undo_delete', changes(2, 3, { tasks: [a, b] }));
@@ -45,6 +48,51 @@ describe('deleteTasks and undo', () => {
     await t.fake.answer('delete_tasks', { token: 1, changes: changes(1, 2, { removed: ['a'] }) });
     await deleting;
     expect(t.toasts.last()!.title).toBe(title);
+  });
+
+  it('an Undo clicked before the answer undoes the deletion once the answer is in', async () => {
+    const t = makeStore();
+    const a = task({ id: 'a' });
+    await started(t, snapshot(1, { tasks: [a] }));
+    const deleting = t.store.getState().deleteTasks(['a']);
+    t.toasts.last()!.options!.action!.onClick();
+    await flush();
+    expect(t.fake.callsOf('undo_delete')).toEqual([]);
+    await t.fake.answer('delete_tasks', { token: 4, changes: changes(1, 2, { removed: ['a'] }) });
+    await deleting;
+    expect(t.fake.next('undo_delete').args).toStrictEqual({ token: 4 });
+    await t.fake.answer('undo_delete', changes(2, 3, { tasks: [a] }));
+    expect(Object.keys(t.store.getState().tasks)).toEqual(['a']);
+  });
+
+  it('an older deletion\'s Undo does not undo a later one', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1, { tasks: [task({ id: 'a' }), task({ id: 'b' })] }));
+    const first = t.store.getState().deleteTasks(['a']);
+    await t.fake.answer('delete_tasks', { token: 1, changes: changes(1, 2, { removed: ['a'] }) });
+    await first;
+    const older = t.toasts.last()!;
+    const second = t.store.getState().deleteTasks(['b']);
+    await t.fake.answer('delete_tasks', { token: 2, changes: changes(2, 3, { removed: ['b'] }) });
+    await second;
+    older.options!.action!.onClick();
+    await flush();
+    expect(t.fake.callsOf('undo_delete')).toEqual([]);
+    expect(t.store.getState().lastUndo).toEqual({ token: 2, label: '“b”' });
+  });
+
+  it('a failed deletion puts its text in the toast\'s place, and its Undo does nothing', async () => {
+    const t = makeStore();
+    await started(t, snapshot(1, { tasks: [task({ id: 'a' })] }));
+    const deleting = t.store.getState().deleteTasks(['a']);
+    const deleted = t.toasts.last()!;
+    await t.fake.fail('delete_tasks', 'The list is read-only');
+    await deleting;
+    expect(t.toasts.last()).toMatchObject({ kind: 'error', title: 'The list is read-only', options: { id: deleted.options!.id } });
+    deleted.options!.action!.onClick();
+    await flush();
+    expect(t.fake.callsOf('undo_delete')).toEqual([]);
+    expect(Object.keys(t.store.getState().tasks)).toEqual(['a']);
   });
 
   it('unknown ids only: nothing is sent', async () => {

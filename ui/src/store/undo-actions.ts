@@ -38,6 +38,8 @@ export function undoActions(ctx: StoreContext): UndoActions {
     });
   };
 
+  let deletions = 0;
+
   return {
     undo,
 
@@ -46,17 +48,33 @@ export function undoActions(ctx: StoreContext): UndoActions {
       const known = ids.map((id) => held[id]).filter((t): t is Task => t !== undefined);
       if (known.length === 0) return;
       const label = deletionLabel(known);
+      deletions += 1;
+      const id = `deleted-${deletions}`;
+      // The toast is up at once, before the answer brings the deletion's undo token: an Undo
+      // clicked sooner waits for it, and undoes this deletion only while it is still the last.
+      let settled: (token: number | null) => void = () => {};
+      const token = new Promise<number | null>((resolve) => (settled = resolve));
+      toasts.show('message', `Deleted ${label}`, {
+        id,
+        duration: DELETED_TOAST_MS,
+        action: {
+          label: 'Undo',
+          onClick: () =>
+            void token.then((mine) => {
+              if (mine !== null && ctx.get().lastUndo?.token === mine) return undo();
+            }),
+        },
+      });
       await trackRequest(ctx, async () => {
         try {
           const result = await api.deleteTasks(ids);
           await applyChanges(ctx, result.changes, true);
           ctx.set({ lastUndo: { token: result.token, label } });
-          toasts.show('message', `Deleted ${label}`, {
-            duration: DELETED_TOAST_MS,
-            action: { label: 'Undo', onClick: () => void undo() },
-          });
+          settled(result.token);
         } catch (error) {
-          errorToast(toasts, messageOf(error));
+          settled(null);
+          // In the deletion's place: nothing was deleted, so there is nothing to undo.
+          toasts.show('error', messageOf(error), { id });
         }
       });
     },

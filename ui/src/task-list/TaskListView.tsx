@@ -1,11 +1,11 @@
 // The task list screen: the header, the add bar, and the view's sections of rows, built from the
 // store's tasks and the view's preferences (and rebuilt when the date changes).
-import { useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef } from 'react';
+import { useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { bindingsOf } from '@/actions/action';
 import { selectedTask } from '@/actions/list-moves';
 import { listAction, listActions, taskActions } from '@/actions/page-actions';
 import { orderView, orderViewAfter, viewSections } from '@/logic/sections';
-import { viewPart } from '@/logic/views';
+import { viewCount, viewPart } from '@/logic/views';
 import type { KeyBinding } from '@/keyboard/keys';
 import { useKeyBindings } from '@/keyboard/use-key-bindings';
 import { focusIsLost, focusListBox } from '@/lib/focus-return';
@@ -15,11 +15,14 @@ import { useDrawnTasks } from '@/store/use-drawn-tasks';
 import { replacedInValues } from '@/store/task-edits';
 import { taskValues } from '@/store/task-values';
 import { AddBar } from '@/add-bar/AddBar';
-import { openRowCount, viewSubtitle, viewTitle } from './header-text';
+import { useTagCounts, useViewCount } from '@/sidebar/use-sidebar-counts';
+import { viewSubtitle, viewTitle } from './header-text';
 import type { MoreOptionsTarget } from './MoreOptionsMenu';
 import { TaskListHeader } from './TaskListHeader';
 import { TaskSections } from './TaskSections';
+import { TagSpellingsContext, useTagSpellingMap } from './tag-spellings';
 import { useDayTick } from './use-day-tick';
+import { useHeldSections, useWorkedOn } from './use-held-sections';
 import { useFirstScreenRecord } from './use-first-screen-record';
 import { useJustCompleted } from './use-just-completed';
 
@@ -68,15 +71,28 @@ export function TaskListView() {
     // `today` orders the view again when the date changes.
     [view, all, showCompleted, collapsed, sort, lists, savedSearches, keep, today],
   );
-  const sections = useKeptMemo(() => viewSections(ordered, search), [ordered, search]);
+  const fresh = useKeptMemo(() => viewSections(ordered, search), [ordered, search]);
+  // While the user works on the list, a synchronisation's new order waits (see held-order.ts).
+  const [screen, setScreen] = useState<HTMLElement | null>(null);
+  const workedOn = useWorkedOn(screen);
+  const sections = useHeldSections(fresh, all, [view, showCompleted, collapsed, sort, lists, savedSearches, keep, today, search], workedOn);
   useFirstScreenRecord(view, sections, search.trim() !== '');
 
   const listId = viewPart(view, 'list:');
   const list = listId === null ? undefined : lists.find((l) => l.id === listId);
   const readOnly = list?.readOnly === true;
   const title = useMemo(() => viewTitle(view, lists, savedSearches), [view, lists, savedSearches]);
-  // Counted once per set of sections, not at each keystroke's drawing of the search field.
-  const openCount = useMemo(() => (firstPart ? null : openRowCount(sections, new Date())), [sections, firstPart]);
+  // The sidebar's number for the view; while searching, that count of the tasks that match, once
+  // per search text, not at each keystroke's drawing of the search field.
+  const viewTotal = useViewCount(view);
+  const searching = search.trim() !== '';
+  const searched = useKeptMemo(
+    () => (firstPart || !searching ? null : viewCount(view, all, new Date(), { lists, savedSearches }, search)),
+    // `today`: a task due today becomes overdue, or a waiting one starts, when the date changes.
+    [firstPart, searching, view, all, lists, savedSearches, search, today],
+  );
+  const openCount = firstPart ? null : (searched ?? viewTotal);
+  const tagSpellings = useTagSpellingMap(useTagCounts());
   const subtitle = viewSubtitle({ view, savedSearches, count: openCount, readOnly, now: new Date() });
   const moreOptions = useMemo<MoreOptionsTarget | null>(() => {
     if (list) return { kind: 'list', list };
@@ -100,7 +116,7 @@ export function TaskListView() {
   const leaveSearch = useCallback(() => listAction('select-next').run(shown.current), []);
 
   return (
-    <section data-slot="task-list" aria-label={title.text} className="flex h-full min-h-0 flex-col">
+    <section ref={setScreen} data-slot="task-list" aria-label={title.text} className="flex h-full min-h-0 flex-col">
       <TaskListHeader
         view={view}
         title={title}
@@ -111,16 +127,18 @@ export function TaskListView() {
         onLeaveSearch={leaveSearch}
       />
       {!readOnly && <AddBar />}
-      <TaskSections
-        view={view}
-        title={title.text}
-        sections={sections}
-        listView={listId !== null}
-        keep={keep}
-        today={today}
-        searching={search.trim() !== ''}
-        onDelete={deleteSelected}
-      />
+      <TagSpellingsContext.Provider value={tagSpellings}>
+        <TaskSections
+          view={view}
+          title={title.text}
+          sections={sections}
+          listView={listId !== null}
+          keep={keep}
+          today={today}
+          searching={searching}
+          onDelete={deleteSelected}
+        />
+      </TagSpellingsContext.Provider>
     </section>
   );
 }

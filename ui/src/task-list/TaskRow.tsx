@@ -28,6 +28,7 @@ import { RowCheck } from './RowCheck';
 import { RowDetailLine } from './RowDetailLine';
 import { rowDetails } from './row-details';
 import { rowElementId } from './row-positions';
+import { useTagSpellings } from './tag-spellings';
 
 export interface TaskRowProps {
   task: Task;
@@ -107,7 +108,8 @@ export function TaskRow(props: TaskRowProps) {
   const { task, depth, selected, leaving, collapsed } = props;
   const now = new Date();
   const list = props.listName === null ? null : { id: task.listId, name: props.listName, color: props.listColor, order: null, readOnly: props.readOnly };
-  const details = rowDetails({ task, childCount: props.childCount, childDone: props.childDone, list, inConflict: props.inConflict, now });
+  const tagSpellings = useTagSpellings();
+  const details = rowDetails({ task, childCount: props.childCount, childDone: props.childDone, list, inConflict: props.inConflict, now, tagSpellings });
   const waiting = !task.completed && startsLater(task, now);
   const showToggle = props.hasVisibleChildren || (collapsed && props.childCount > 0);
   const untitled = task.summary === '';

@@ -97,7 +97,7 @@ export const TaskSections = memo(function TaskSections({ view, title, sections, 
             data-slot="task-listbox"
             // Contained: drawing new rows while scrolling lays out and paints the box alone.
             // A ring inside its edge while it holds the keyboard (the task keys then act on it).
-            className="absolute inset-0 overflow-y-auto px-2 pb-6 outline-none [contain:strict] [overflow-anchor:none] focus:ring-2 focus:ring-ring focus:ring-inset"
+            className="absolute inset-0 overflow-y-auto px-2 pb-[calc(1.5rem+var(--banner-room,0px))] outline-none [contain:strict] [overflow-anchor:none] focus:ring-2 focus:ring-ring focus:ring-inset"
             {...drop}
             onContextMenu={(e) => {
               // No menu without a selection (a row selects itself before this runs).

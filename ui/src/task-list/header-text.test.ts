@@ -1,9 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { TaskList } from '@/bridge/records';
-import { buildSections } from '@/logic/sections';
-import { task, utcText } from '@/logic/test-tasks';
 import { emptyStateText } from './empty-state-text';
-import { openRowCount, viewSubtitle, viewTitle } from './header-text';
+import { viewSubtitle, viewTitle } from './header-text';
 
 const lists: TaskList[] = [
   { id: 'L1', name: 'Work', color: '#3B82F6', order: 0, readOnly: false },
@@ -42,25 +40,6 @@ describe('viewSubtitle', () => {
     ['all', null, false, ''],
   ])('%s with %d', (view, count, readOnly, expected) => {
     expect(viewSubtitle({ view, savedSearches: saved, count, readOnly, now })).toBe(expected);
-  });
-});
-
-describe('openRowCount', () => {
-  it('counts open rows, waiting ones and shown subtasks; not completed, snoozed or folded ones', () => {
-    const tasks = [
-      task({ id: 'open' }),
-      task({ id: 'waiting', start: '2026-12-30' }),
-      task({ id: 'parent' }),
-      task({ id: 'child', parentUid: 'parent' }),
-      task({ id: 'folded' }),
-      task({ id: 'foldedChild', parentUid: 'folded' }),
-      task({ id: 'done', status: 'completed', completedAt: utcText(2026, 12, 24, 9) }),
-      task({ id: 'snoozed', snoozedUntil: utcText(2026, 12, 25, 9) }),
-    ];
-    const sections = buildSections('list:L1', tasks, {
-      search: '', showCompleted: true, collapsed: { folded: true }, sort: 'smart', lists, savedSearches: [], keep: new Set(), now,
-    });
-    expect(openRowCount(sections, now)).toBe(5);
   });
 });
 

@@ -1,8 +1,6 @@
 // The task list header's words: the view's title and the subtitle with the date, query and count.
 import { format } from 'date-fns';
 import type { TaskList } from '@/bridge/records';
-import type { ViewSection } from '@/logic/sections';
-import { isSnoozed } from '@/logic/task-timing';
 import { builtInViews, type SavedSearch, type ViewId, viewPart } from '@/logic/views';
 
 export type TitleKind = 'list' | 'tag' | 'search' | 'view';
@@ -26,25 +24,6 @@ export function viewTitle(view: ViewId, lists: readonly TaskList[], savedSearche
   if (saved) return { kind: 'search', text: saved.name, color: null };
   const builtIn = builtInViews.find((v) => v.id === view);
   return { kind: 'view', text: builtIn?.label ?? 'Tasks', color: null };
-}
-
-/**
- * Rows that are open and not snoozed: waiting rows and shown subtasks count, completed ones do not.
- * Counted at each search keystroke over thousands of rows: only the snooze section holds tasks
- * snoozed when the view was built, and a snooze that had ended then has ended now, so the others
- * are counted by their completion alone.
- */
-export function openRowCount(sections: readonly ViewSection[], now: Date): number {
-  let count = 0;
-  for (const section of sections) {
-    const { rows } = section;
-    if (section.id === 'snoozed') {
-      for (const row of rows) if (!row.task.completed && !isSnoozed(row.task, now)) count += 1;
-    } else {
-      for (let i = 0; i < rows.length; i += 1) if (!rows[i].task.completed) count += 1;
-    }
-  }
-  return count;
 }
 
 export interface SubtitleInput {

@@ -50,4 +50,14 @@ describe('rowDetails', () => {
   ])('%s', (_, fields, expected) => {
     expect(rowDetails({ task: task(fields), childCount: 0, childDone: 0, list: null, inConflict: false, now })).toEqual(expected);
   });
+
+  it.each<[string[], string]>([
+    [['home', 'money'], '#Home #money'],
+    [['home', 'Home'], '#Home'],
+    [['HOME', 'errands'], '#Home #errands'],
+  ])('shows the tags %j in the sidebar\'s spelling: %s', (categories, text) => {
+    const tagSpellings = new Map([['home', 'Home']]);
+    const details = rowDetails({ task: task({ categories }), childCount: 0, childDone: 0, list: null, inConflict: false, now, tagSpellings });
+    expect(details).toEqual([{ kind: 'tags', text }]);
+  });
 });

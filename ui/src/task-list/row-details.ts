@@ -27,9 +27,11 @@ export interface RowDetailInput {
   list: TaskList | null;
   inConflict: boolean;
   now: Date;
+  /** Each tag's shown spelling by its lower-case form; a tag not in it shows as the task spells it. */
+  tagSpellings?: ReadonlyMap<string, string>;
 }
 
-export function rowDetails({ task, childCount, childDone, list, inConflict, now }: RowDetailInput): RowDetail[] {
+export function rowDetails({ task, childCount, childDone, list, inConflict, now, tagSpellings }: RowDetailInput): RowDetail[] {
   const open = !task.completed;
   const items: RowDetail[] = [];
   if (list) items.push({ kind: 'list', name: list.name, color: list.color });
@@ -51,7 +53,11 @@ export function rowDetails({ task, childCount, childDone, list, inConflict, now 
   if (task.rrule) items.push({ kind: 'repeats' });
   if (childCount > 0) items.push({ kind: 'children', text: `${childDone}/${childCount}` });
   if (task.description !== '') items.push({ kind: 'notes' });
-  if (task.categories.length > 0) items.push({ kind: 'tags', text: task.categories.map((c) => `#${c}`).join(' ') });
+  if (task.categories.length > 0) {
+    // One spelling per tag, the one the sidebar shows: "#home" and "#Home" on a task are one tag.
+    const tags = new Set(task.categories.map((c) => tagSpellings?.get(c.toLowerCase()) ?? c));
+    items.push({ kind: 'tags', text: [...tags].map((c) => `#${c}`).join(' ') });
+  }
   if (task.pending) items.push({ kind: 'pending' });
   return items;
 }

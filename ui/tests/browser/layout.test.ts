@@ -149,4 +149,64 @@ describe('layout', () => {
     );
     expect(scrolling).toEqual([]);
   });
+
+  it.each([
+    ['a half hour', 30],
+    ['a quarter of an hour', 15],
+    ['an hour', 60],
+  ])('plan: the time of a block of %s shows whole', async (_, minutes) => {
+    const task = makeTask({ summary: 'Renew the gym membership before it ends', planned: '2025-03-05T08:45:00Z', plannedMinutes: minutes });
+    const { page } = await openList(suite, { view: 'plan', tasks: [task], ready: '[data-slot="plan-view"]' });
+    const block = page.locator('[data-slot="task-block"]');
+    await block.waitFor();
+    await block.scrollIntoViewIfNeeded();
+    await shoot(page, `plan-block-${minutes}`);
+    const range = block.locator('[data-slot="block-range"]');
+    expect(await range.textContent()).toMatch(/^09:45–\d\d:\d\d$/);
+    const [blockBox, rangeBox] = [(await block.boundingBox())!, (await range.boundingBox())!];
+    expect(rangeBox.y).toBeGreaterThanOrEqual(blockBox.y);
+    expect(rangeBox.y + rangeBox.height).toBeLessThanOrEqual(blockBox.y + blockBox.height + 0.5);
+    expect(rangeBox.x + rangeBox.width).toBeLessThanOrEqual(blockBox.x + blockBox.width);
+  });
+
+  it.each([
+    ['wide', false],
+    ['narrow', true],
+  ])('add bar (%s): the example in the focused field shows whole', async (name, narrow) => {
+    const list = await openList(suite, { tasks: [makeTask({ summary: 'Call Bob', listId: WORK })], view: `list:${WORK}`, narrow });
+    const field = list.page.getByRole('textbox', { name: 'Add a task' });
+    await field.focus();
+    await expect.poll(() => field.getAttribute('placeholder')).toMatch(/^e\.g\. /);
+    await shoot(list.page, `add-bar-example-${name}`);
+    const fits = await field.evaluate((input: HTMLInputElement) => {
+      const canvas = document.createElement('canvas').getContext('2d')!;
+      const style = getComputedStyle(input);
+      canvas.font = style.font;
+      return canvas.measureText(input.placeholder).width <= input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    });
+    expect(fits).toBe(true);
+  });
+
+  it.each(['light', 'dark'])('save search (%s): typed text is drawn in the text colour, not the placeholder\'s', async (theme) => {
+    const list = await openList(suite, { tasks: [makeTask({ summary: 'A', categories: ['work'] })], view: 'all', storage: { 'quorvel-theme': theme } });
+    const { page } = list;
+    await page.getByRole('searchbox', { name: 'Search or filter' }).fill('#work');
+    await page.getByRole('button', { name: 'Save search' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Save search' });
+    const name = dialog.getByRole('textbox', { name: 'Name' });
+    await name.fill('Work');
+    await shoot(page, `save-search-${theme}`);
+    const looks = async (field: typeof name) =>
+      field.evaluate((input) => {
+        const style = getComputedStyle(input);
+        return { text: style.color, placeholder: getComputedStyle(input, '::placeholder').color, font: `${style.fontFamily} ${style.fontWeight} ${style.fontSize}` };
+      });
+    const shown = [await looks(name), await looks(dialog.getByRole('textbox', { name: 'Search' }))];
+    for (const { text, placeholder } of shown) {
+      expect(text).not.toBe(placeholder);
+      expect(text).toBe(await dialog.evaluate((d) => getComputedStyle(d).color));
+    }
+    // A thin fallback monospace font drew the search lighter than the name, like a placeholder.
+    expect(shown[1]!.font).toBe(shown[0]!.font);
+  });
 });

@@ -29,6 +29,26 @@ describe('selection and deletion', () => {
     await expect.poll(() => list.titles()).toEqual(['A', 'B', 'C']);
   });
 
+  it('the deletion\'s Undo toast shows before the answer, and for 6 s from its first frame', async () => {
+    const tasks = abc();
+    const list = await openList(suite, { tasks, view: `list:${WORK}`, paused: true });
+    const { page, backend } = list;
+    const hold = backend.holdNext('delete_tasks');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Delete');
+    await hold.arrived;
+    const toast = list.toast('Deleted “C”');
+    await page.clock.runFor(50);
+    await toast.getByRole('button', { name: 'Undo' }).waitFor();
+    hold.release();
+    await expect.poll(() => list.titles()).toEqual(['A', 'B']);
+    // Sonner marks a toast that leaves as removed, then takes it out after its fade.
+    await page.clock.runFor(5_800);
+    expect(await toast.getAttribute('data-removed')).toBe('false');
+    await page.clock.runFor(600);
+    await expect.poll(() => toast.getAttribute('data-removed')).toBe('true');
+  });
+
   it('moves with the arrows, J and K, clamped; Home; Escape clears', async () => {
     const list = await openList(suite, { tasks: abc(), view: `list:${WORK}` });
     const { page } = list;

@@ -1,4 +1,5 @@
-// The toast area: bottom centre, a close button on each toast, in the popover colours of the theme.
+// The toast area: bottom centre above any banner, a close button on each toast, in the popover
+// colours of the theme.
 import type { CSSProperties } from 'react';
 import { Toaster as Sonner } from 'sonner';
 import { useTheme } from '@/theme/use-theme';
@@ -11,6 +12,9 @@ export function Toaster() {
       theme={resolved}
       position="bottom-center"
       closeButton
+      // Above the banners laid over the main column's foot (see BannerStack).
+      offset={{ bottom: 'calc(24px + var(--banner-room, 0px))' }}
+      mobileOffset={{ bottom: 'calc(16px + var(--banner-room, 0px))' }}
       className="toaster group"
       style={
         {
