@@ -28,10 +28,12 @@ std::vector<std::string> engine_occurrences(std::string rule, std::string_view a
   std::vector<std::string> out{date_to_iso(current)};
   while (out.size() < kMostOccurrences) {
     const chr::local_days after = chr::local_days(local_date(current)) + chr::days(1);
-    const auto next = next_occurrence(rule, current, chr::year_month_day(after));
-    if (!next) break;
-    current = next->value;
-    rule = next->rule_text;
+    const auto searched = next_occurrence(rule, current, chr::year_month_day(after));
+    EXPECT_TRUE(searched.ok()) << rule;
+    if (!searched.ok() || !*searched) break;
+    const Occurrence& next = **searched;
+    current = next.value;
+    rule = next.rule_text;
     out.push_back(date_to_iso(current));
   }
   return out;
