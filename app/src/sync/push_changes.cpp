@@ -1,5 +1,6 @@
 #include "sync/push_changes.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <utility>
@@ -121,6 +122,7 @@ std::optional<CoreError> settle_unknown_outcome(PushRun& run, const PendingChang
   {
     auto locked = run.store.lock();
     tasks_core::remember_unsure_write(run.memory, change);
+    tasks_core::remember_creation_token(run.memory, *locked, change);
     if (change.state == EntryState::Deleted) tasks_core::mark_deletion_unsure(*locked, change.key);
   }
   auto copy = tasks_core::get_object(run.client, url);
@@ -148,6 +150,7 @@ std::optional<CoreError> merge_answer(PushRun& run, const PendingChange& change,
         // Stored, but under a tag not known: the change stays pending and is settled next time.
         auto locked = run.store.lock();
         tasks_core::remember_unsure_write(run.memory, change);
+        tasks_core::remember_creation_token(run.memory, *locked, change);
         if (change.state == EntryState::Created) run.memory.unsettled_creations.insert(change.key);
       }
       return std::move(copy).error();
@@ -166,6 +169,47 @@ std::optional<CoreError> merge_answer(PushRun& run, const PendingChange& change,
   auto locked = run.store.lock();
   tasks_core::merge_outcome(*locked, change, answer, run.notices);
   tasks_core::forget_settled(run.memory, *locked, change.key);
+  return std::nullopt;
+}
+
+// A creation whose outcome no look settled is found gone (when it is sent again, or when its
+// deletion, say by a move, is): it never arrived, or it was stored and deleted elsewhere since. One look at the object cannot tell; its list's changes since the sync
+// token taken before the write can: listed, the object was stored (the user decides, in a conflict
+// with that deletion); not listed, it never arrived and is sent again with If-None-Match: *.
+// Without a token (the server gives none, no longer knows the one kept, or has no such report) it
+// is sent again too, and logged: a brand-new object deleted by another client within seconds of
+// its creation is far rarer than a cut connection, and the user's text is kept either way. A
+// failure to ask (no connection, a 5xx) ends the push with the creation still unsettled.
+std::optional<CoreError> judge_vanished_creation(PushRun& run, const PendingChange& change) {
+  std::string list_id;
+  {
+    auto locked = run.store.lock();
+    auto entry = locked->entries.find(change.key);
+    if (entry == locked->entries.end()) return std::nullopt;
+    list_id = entry->second.list_id;
+  }
+  auto token = run.memory.creation_sync_tokens.find(change.key);
+  auto collection = run.home.resolve(list_id);
+  if (token != run.memory.creation_sync_tokens.end() && collection.ok()) {
+    auto changed = tasks_core::members_changed_since(run.client, *collection, token->second);
+    if (changed.ok()) {
+      const bool stored = std::any_of(changed->begin(), changed->end(), [&](const std::string& path) {
+        return tasks_core::task_key(path) == change.key;
+      });
+      tasks_core::log_info(tasks_core::log_target::sync, "{} {} since its creation was sent", change.href,
+                           stored ? "was stored and deleted" : "never arrived");
+      if (!stored) run.memory.unsettled_creations.erase(change.key);
+      return std::nullopt;
+    }
+    const CoreError& error = changed.error();
+    const bool unsupported =
+        error.kind == CoreError::Kind::Http && (tasks_core::is_refusal(error) || error.status == 501);
+    if (!unsupported) return error;
+  }
+  tasks_core::log_warn(tasks_core::log_target::sync,
+                       "{} is gone, and no sync token of its list tells whether its creation arrived: sent again",
+                       change.href);
+  run.memory.unsettled_creations.erase(change.key);
   return std::nullopt;
 }
 
@@ -232,6 +276,11 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
       if (must_look_first(change, memory)) {
         auto copy = tasks_core::get_object(client, *url);
         if (!copy.ok()) return std::move(copy).error();
+        // A creation without answer found gone, or the deletion of such a creation (the task was
+        // deleted or moved away since): whether the server ever had it decides.
+        if (!*copy && memory.unsettled_creations.count(change.key) != 0) {
+          if (auto stop = judge_vanished_creation(run, change)) return *stop;
+        }
         settle(run, change, *copy);
         continue;  // what is still to send goes in the next pass, under the tag now known
       }

@@ -77,6 +77,11 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
 
   auto calendars = tasks_core::list_calendars(client, connection.home);
   if (!calendars.ok()) return std::move(calendars).error();
+  // Taken before any later write: the changes since tell whether a creation without answer arrived.
+  state.push_memory.list_sync_tokens.clear();
+  for (const tasks_core::RemoteCalendar& calendar : *calendars) {
+    if (calendar.sync_token) state.push_memory.list_sync_tokens[calendar.href] = *calendar.sync_token;
+  }
   std::vector<tasks_core::StaleList> stale;
   {
     auto store = state.store.lock();

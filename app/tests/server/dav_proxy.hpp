@@ -116,6 +116,13 @@ class DavProxy {
     }
     FaultDecision decision;
     if (plan) decision = plan(request);
+    if (decision.kind == FaultKind::Away) {
+      // This handler's own connection is cut with the others; the port opens again afterwards.
+      server_->set_refusing(true);
+      std::this_thread::sleep_for(decision.delay);
+      server_->set_refusing(false);
+      return ScriptedReply::with(ScriptedReply::Action::Close);
+    }
     if (decision.delay.count() > 0) std::this_thread::sleep_for(decision.delay);
     if (decision.while_held) decision.while_held();
     if (decision.kind == FaultKind::Refused412) {
@@ -123,6 +130,9 @@ class DavProxy {
     }
     if (decision.kind == FaultKind::Unavailable) {
       return ScriptedReply::answer(503, {{"Content-Type", "text/plain"}, {"Retry-After", "1"}}, "Unavailable\n");
+    }
+    if (decision.kind == FaultKind::Cut || decision.kind == FaultKind::Held) {
+      return ScriptedReply::with(ScriptedReply::Action::Close);
     }
 
     const bool write = request.method == "PUT" || request.method == "DELETE";

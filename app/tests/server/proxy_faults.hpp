@@ -1,6 +1,7 @@
 // The faults a test proxy can put between the program and the real server: an answer lost after the
 // server applied the request, a precondition failure or an outage answered in the server's place,
-// a slow forward, and an answer cut short.
+// a slow forward, an answer cut short, a connection closed before the server had the request, the
+// server gone away for seconds with every open connection cut, and a request held unanswered.
 #pragma once
 
 #include <array>
@@ -21,6 +22,11 @@ namespace quorvel::test {
 
 // How long a slow request waits before it is forwarded.
 inline constexpr std::chrono::milliseconds kSlowForward{1500};
+// How long a held request waits unanswered before its connection is closed.
+inline constexpr std::chrono::milliseconds kHeldUnanswered{4000};
+// The shortest and longest time the server stays away (FaultKind::Away) in the random faults.
+inline constexpr std::chrono::milliseconds kAwayShortest{1000};
+inline constexpr std::chrono::milliseconds kAwayLongest{3000};
 
 enum class FaultKind : std::uint8_t {
   Dropped,      // forwarded and applied, then the connection closed before any answer byte
@@ -28,6 +34,10 @@ enum class FaultKind : std::uint8_t {
   Slow,         // forwarded after kSlowForward
   Unavailable,  // answered 503 by the proxy; never reaches the server
   Truncated,    // forwarded and applied, then the answer cut short and the connection closed
+  Cut,          // the connection closed before the server answers; never reaches the server
+  Away,         // the server goes away mid-request: nothing listens and every open connection is cut
+                // for the decision's delay; the request never reaches the server
+  Held,         // held unanswered for kHeldUnanswered, then the connection closed; never reaches the server
 };
 
 // What the proxy does with one request: wait, run `while_held` (the test's own action while the
@@ -42,6 +52,8 @@ inline FaultDecision fault(FaultKind kind) {
   FaultDecision decision;
   decision.kind = kind;
   if (kind == FaultKind::Slow) decision.delay = kSlowForward;
+  if (kind == FaultKind::Held) decision.delay = kHeldUnanswered;
+  if (kind == FaultKind::Away) decision.delay = kAwayShortest;
   return decision;
 }
 
@@ -75,6 +87,12 @@ inline std::string_view fault_name(FaultKind kind) {
       return "503";
     case FaultKind::Truncated:
       return "truncated";
+    case FaultKind::Cut:
+      return "cut";
+    case FaultKind::Away:
+      return "away";
+    case FaultKind::Held:
+      return "held";
   }
   return "?";
 }
@@ -90,6 +108,9 @@ class RandomFaults {
     double truncated = 0;
     double refused_412 = 0;
     double slow = 0;
+    double cut = 0;
+    double away = 0;
+    double held = 0;
   };
 
   RandomFaults(std::uint64_t seed, Rates rates) : random_(seed), rates_(rates) {}
@@ -108,13 +129,19 @@ class RandomFaults {
     for (auto [rate, kind] :
          {std::pair{rates_.unavailable, FaultKind::Unavailable}, std::pair{rates_.dropped, FaultKind::Dropped},
           std::pair{rates_.truncated, FaultKind::Truncated},
-          std::pair{write ? rates_.refused_412 : 0.0, FaultKind::Refused412},
-          std::pair{rates_.slow, FaultKind::Slow}}) {
+          std::pair{write ? rates_.refused_412 : 0.0, FaultKind::Refused412}, std::pair{rates_.slow, FaultKind::Slow},
+          std::pair{rates_.cut, FaultKind::Cut}, std::pair{rates_.away, FaultKind::Away},
+          std::pair{rates_.held, FaultKind::Held}}) {
       edge += rate;
       if (draw < edge) {
         ++counts_[static_cast<std::size_t>(kind)];
         log_.push_back(std::string(fault_name(kind)) + " " + request.method + " " + request.target);
-        return fault(kind);
+        FaultDecision decision = fault(kind);
+        if (kind == FaultKind::Away) {
+          decision.delay = std::chrono::milliseconds(
+              std::uniform_int_distribution<std::int64_t>(kAwayShortest.count(), kAwayLongest.count())(random_));
+        }
+        return decision;
       }
     }
     return {};
@@ -137,7 +164,7 @@ class RandomFaults {
   std::mt19937_64 random_;
   Rates rates_;
   bool enabled_ = true;
-  std::array<std::size_t, 5> counts_{};
+  std::array<std::size_t, 8> counts_{};
   std::vector<std::string> log_;
 };
 

@@ -23,14 +23,28 @@ class SettlingServerTest : public ServerSyncTest {
     sync_ok();  // the two lists
   }
 
-  // Puts `decision` on the first request with this method whose target starts with `prefix`;
-  // every other request passes untouched.
-  void fault_once(const std::string& method, const std::string& prefix, FaultDecision decision) {
-    auto used = std::make_shared<std::atomic<bool>>(false);
+  // One fault for the first request with `method` whose target starts with `prefix`.
+  struct FaultOnce {
+    std::string method;
+    std::string prefix;
+    FaultDecision decision;
+  };
+
+  // Puts each fault on the first request it matches; every other request passes untouched.
+  void faults_once(const std::vector<FaultOnce>& faults) {
+    auto used = std::make_shared<std::vector<std::atomic<bool>>>(faults.size());
     proxy->set_fault_plan([=](const tasks_core::test::ServedRequest& request) -> FaultDecision {
-      if (request.method != method || request.target.rfind(prefix, 0) != 0 || used->exchange(true)) return {};
-      return decision;
+      for (std::size_t i = 0; i < faults.size(); ++i) {
+        const FaultOnce& once = faults[i];
+        if (request.method != once.method || request.target.rfind(once.prefix, 0) != 0) continue;
+        if (!(*used)[i].exchange(true)) return once.decision;
+      }
+      return {};
     });
+  }
+
+  void fault_once(const std::string& method, const std::string& prefix, FaultDecision decision) {
+    faults_once({{method, prefix, std::move(decision)}});
   }
 
   std::string created_and_synced(const std::string& list, const std::string& summary) {

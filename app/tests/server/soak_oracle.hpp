@@ -23,6 +23,7 @@ class SoakOracle {
   struct Figures {
     std::size_t lost_edits = 0;         // a user action found nowhere
     std::size_t silent_overwrites = 0;  // the other client's change gone without the user's choice
+    std::size_t undone_deletions = 0;   // the other client's deletion undone without being shown
     std::vector<std::string> problems;
   };
 
@@ -206,6 +207,12 @@ class SoakOracle {
                    (conflict != nullptr && conflict->mine && conflict->mine->description == record.marker);
       } else if (!record.acknowledged && record.other == Change::Deleted) {
         other_ok = copy == nullptr || conflict != nullptr;
+        // The object is back on the server though the user never chose so after seeing the
+        // deletion: whatever conflict is shown, it does not show that deletion.
+        if (copy != nullptr) {
+          ++figures.undone_deletions;
+          figures.problems.push_back("undone deletion: " + uid + "; server: " + copy_text(copy));
+        }
       }
       if (!other_ok) {
         ++figures.silent_overwrites;

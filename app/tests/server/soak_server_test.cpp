@@ -141,14 +141,14 @@ class SoakServerTest : public ServerSyncTest {
 
     std::ostringstream line;
     line << "soak " << GetParam() << " " << profile << " seed " << seed << ": " << actions << " actions, faults";
-    for (FaultKind kind :
-         {FaultKind::Unavailable, FaultKind::Dropped, FaultKind::Truncated, FaultKind::Refused412, FaultKind::Slow}) {
+    for (FaultKind kind : {FaultKind::Unavailable, FaultKind::Dropped, FaultKind::Truncated, FaultKind::Refused412,
+                           FaultKind::Slow, FaultKind::Cut, FaultKind::Away, FaultKind::Held}) {
       line << " " << fault_name(kind) << "=" << faults->count(kind);
     }
     line << "; lost edits " << figures.lost_edits << ", silent overwrites " << figures.silent_overwrites
-         << ", duplicates " << check.duplicate_uids << ", unconditional writes " << check.unconditional_writes
-         << ", unshown conflicts " << check.unshown_conflicts << ", false conflicts " << false_conflicts_.size()
-         << ", store equals server "
+         << ", undone deletions " << figures.undone_deletions << ", duplicates " << check.duplicate_uids
+         << ", unconditional writes " << check.unconditional_writes << ", unshown conflicts " << check.unshown_conflicts
+         << ", false conflicts " << false_conflicts_.size() << ", store equals server "
          << (check.store_differs == 0 && check.pending == 0 && check.cache_reloads_same ? "yes" : "no")
          << "; shown conflicts " << shown_conflicts().size() << ", notices " << notices().size()
          << ", offline stretches " << offline_stretches_ << ", "
@@ -165,7 +165,7 @@ class SoakServerTest : public ServerSyncTest {
     for (const std::string& uid : false_conflicts_) {
       ADD_FAILURE() << "false conflict: UID " << uid << story("UID " + uid, *faults);
     }
-    EXPECT_EQ(figures.lost_edits + figures.silent_overwrites, 0u) << [&] {
+    EXPECT_EQ(figures.lost_edits + figures.silent_overwrites + figures.undone_deletions, 0u) << [&] {
       std::string all;
       for (const std::string& problem : figures.problems) all += "\n  " + problem + story(problem, *faults);
       return all;
@@ -600,13 +600,17 @@ class SoakServerTest : public ServerSyncTest {
   tasks_core::LogCapture log_;
 };
 
-RandomFaults::Rates rates_of(double unavailable, double dropped, double truncated, double refused_412, double slow) {
+RandomFaults::Rates rates_of(double unavailable, double dropped, double truncated, double refused_412, double slow,
+                             double cut = 0, double away = 0, double held = 0) {
   RandomFaults::Rates rates;
   rates.unavailable = unavailable;
   rates.dropped = dropped;
   rates.truncated = truncated;
   rates.refused_412 = refused_412;
   rates.slow = slow;
+  rates.cut = cut;
+  rates.away = away;
+  rates.held = held;
   return rates;
 }
 
@@ -616,6 +620,10 @@ TEST_P(SoakServerTest, TruncatedAnswers) { soak("truncated", rates_of(0, 0, 0.10
 TEST_P(SoakServerTest, SpuriousPreconditionFailures) { soak("412", rates_of(0, 0, 0, 0.10, 0)); }
 TEST_P(SoakServerTest, SlowRequests) { soak("slow", rates_of(0, 0, 0, 0, 0.03)); }
 TEST_P(SoakServerTest, ServerStopped) { soak("offline", rates_of(0, 0, 0, 0, 0), true); }
+TEST_P(SoakServerTest, ConnectionsCutBeforeTheServerAnswers) { soak("cut", rates_of(0, 0, 0, 0, 0, 0.10)); }
+// The server goes away in the middle of requests (nothing listens, open connections cut, for a
+// few seconds), and some requests are held unanswered until their connection closes.
+TEST_P(SoakServerTest, ServerAwayMidRequest) { soak("away", rates_of(0, 0, 0, 0, 0, 0, 0.02, 0.02)); }
 TEST_P(SoakServerTest, MixedFaults) { soak("mixed", rates_of(0.10, 0.05, 0.05, 0, 0.02), true); }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoakServerTest, ::testing::Values("baikal", "radicale"),

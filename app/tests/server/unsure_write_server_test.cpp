@@ -134,6 +134,63 @@ TEST_P(UnsureWriteServerTest, ACreationWhoseAnswerWasLostIsNeverOverwrittenBlind
   settle_and_check();
 }
 
+// A creation without answer whose first look at the object fails too (the server went away): the
+// next look finds the object gone. The list's changes since the run before tell what happened: a
+// creation that never arrived is sent again (or, when the task was moved meanwhile, created in its
+// new list only), with no conflict; one that was stored and then deleted by another client waits in
+// a conflict with that deletion, and is not created over it.
+TEST_P(UnsureWriteServerTest, ACreationFoundGoneAfterAnUnsureWriteIsJudgedByTheListsChanges) {
+  enum class Then { NothingMore, Moved, DeletedElsewhere };
+  for (const Then then : {Then::NothingMore, Then::Moved, Then::DeletedElsewhere}) {
+    const bool arrived = then == Then::DeletedElsewhere;
+    SCOPED_TRACE(arrived               ? "stored, then deleted elsewhere"
+                 : then == Then::Moved ? "never reached the server, then moved"
+                                       : "never reached the server");
+    if (then != Then::NothingMore) {
+      open_account();
+      sync_ok();
+    }
+    faults_once({{"PUT", list_a, fault(arrived ? FaultKind::Dropped : FaultKind::Cut)},
+                 {"GET", list_a, fault(FaultKind::Unavailable)}});
+    std::string href;
+    with_store([&](Store& s) { href = add_local(s, list_a, "Fresh"); });
+    const std::string uid = uid_of(href);
+    push_now();
+    ASSERT_EQ(pending(), 1u);
+    ASSERT_EQ(server_copies(uid).size(), arrived ? 1u : 0u);
+    if (arrived) {
+      ASSERT_EQ(other->remove(href).status / 100, 2);
+    }
+    if (then == Then::Moved) {
+      with_store([&](Store& s) { ASSERT_TRUE(tasks_core::move_subtree(s, href, list_b).ok()); });
+    }
+    sync_ok();
+
+    const auto views = shown_conflicts();
+    if (arrived) {
+      ASSERT_EQ(views.size(), 1u);
+      EXPECT_FALSE(views[0].theirs.has_value());
+      ASSERT_TRUE(views[0].mine.has_value());
+      EXPECT_EQ(views[0].mine->summary, "Fresh");
+      EXPECT_TRUE(server_copies(uid).empty());
+      EXPECT_EQ(pending(), 0u);
+    } else {
+      EXPECT_TRUE(views.empty());
+      EXPECT_EQ(stored_conflicts(), 0u);
+      const ServerObject copy = only_copy(uid);
+      EXPECT_TRUE(contains(copy.ics, "SUMMARY:Fresh"));
+      EXPECT_EQ(copy.href.rfind(then == Then::Moved ? list_b : list_a, 0), 0u) << copy.href;
+      for (const auto& request : proxy->requests()) {
+        if (request.method == "PUT" && contains(request.target, uid)) {
+          EXPECT_EQ(request.header("If-None-Match"), std::optional<std::string>("*"))
+              << "a creation is never sent over an object";
+        }
+      }
+    }
+    settle_and_check();
+  }
+}
+
 // A completion refused with 412 while the task is moved meanwhile: one copy, in the target list.
 TEST_P(UnsureWriteServerTest, AMoveDuringARefusedCompletionLeavesOneCopyInTheTargetList) {
   const std::string href = created_and_synced(list_a, "Moving target");

@@ -106,6 +106,53 @@ TEST_F(PushUnsureTest, AWriteThatNeverArrivedEndsThePushAndIsSentAgain) {
   with_store([&](Store& s) { EXPECT_TRUE(s.conflicts.empty()); });
 }
 
+// A creation's connection closes before the server had it, and the look that follows fails too:
+// the next push finds the object gone. The list's changes since the sync token kept before the
+// write would tell "never stored" from "stored and deleted since"; the server answered none (the
+// report is not supported, or no run listed a token): the creation is sent again, the far likelier
+// case, under If-None-Match, and no conflict is shown.
+TEST_F(PushUnsureTest, ACreationFoundGoneWithoutUsableSyncTokenIsSentAgain) {
+  for (const bool token_kept : {false, true}) {
+    SCOPED_TRACE(token_kept ? "the report refused" : "no token listed");
+    memory = PushMemory{};
+    if (token_kept) memory.list_sync_tokens[work] = "sync-1";
+    const std::string href = with_store([&](Store& s) { return add_local(s, work, "New"); });
+    auto step = std::make_shared<int>(0);
+    server.set_override([step](const ServedRequest& request) -> std::optional<ScriptedReply> {
+      if (request.method == "PUT" && *step == 0) {
+        ++*step;
+        return ScriptedReply::with(ScriptedReply::Action::Close);
+      }
+      if (request.method == "GET" && *step == 1) {
+        ++*step;
+        return ScriptedReply::answer(503, {}, "away");
+      }
+      if (request.method == "REPORT" && request.body.find("sync-collection") != std::string::npos) {
+        return ScriptedReply::answer(501, {}, "no such report");
+      }
+      return std::nullopt;
+    });
+    ASSERT_FALSE(push().ok());
+    EXPECT_EQ(memory.unsettled_creations.count(tasks_core::task_key(href)), 1u);
+    EXPECT_EQ(memory.creation_sync_tokens.count(tasks_core::task_key(href)), token_kept ? 1u : 0u);
+    server.clear_requests();
+
+    ASSERT_TRUE(push().ok());
+    std::vector<std::string> expected{"GET " + href, "PUT " + href};
+    if (token_kept) expected.insert(expected.begin() + 1, "REPORT etags " + work);  // the sync-collection
+    EXPECT_EQ(sent(), expected);
+    for (const auto& request : server.requests()) {
+      if (request.method == "PUT") {
+        EXPECT_EQ(request.header("If-None-Match"), std::optional<std::string>("*"));
+      }
+    }
+    ASSERT_TRUE(server.object(href).has_value());
+    EXPECT_EQ(pending(), 0u);
+    with_store([&](Store& s) { EXPECT_TRUE(s.conflicts.empty()); });
+    server.set_override({});
+  }
+}
+
 // A stored object whose answer names no entity tag is never left synced without one: its copy
 // gives the tag.
 TEST_F(PushUnsureTest, AnAnswerWithoutTagIsCompletedByTheServersCopy) {

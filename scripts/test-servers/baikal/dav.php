@@ -1,10 +1,12 @@
 <?php
 // The CalDAV server: sabre/dav with a PDO (SQLite) backend, principals, calendars,
-// the ACL and CalDAV plugins, and Digest (or Basic) authentication in realm "BaikalDAV".
+// the ACL, CalDAV and collection synchronisation plugins, and Digest (or Basic) authentication in
+// realm "BaikalDAV".
 
 require_once 'Sabre/autoload.php';
 require_once __DIR__ . '/db.php';
 require_once __DIR__ . '/basic_auth.php';
+require_once __DIR__ . '/sync_plugin.php';
 
 const BAIKAL_REALM = 'BaikalDAV';
 
@@ -26,4 +28,5 @@ $server->setBaseUri('/dav.php/');
 $server->addPlugin(new \Sabre\DAV\Auth\Plugin($authBackend, BAIKAL_REALM));
 $server->addPlugin(new \Sabre\DAVACL\Plugin());
 $server->addPlugin(new \Sabre\CalDAV\Plugin());
+$server->addPlugin(new BaikalSyncPlugin($pdo));
 $server->exec();

@@ -77,7 +77,8 @@ std::optional<RemoteCalendar> remote_calendar_of(const MultistatusResponse& resp
   calendar.color = calendar_color(props);
   if (auto order = child_text(props, kAppleIcalNamespace, "calendar-order")) calendar.order = read_int64(*order);
   calendar.ctag = child_text(props, kCalendarServerNamespace, "getctag");
-  if (!calendar.ctag) calendar.ctag = child_text(props, kDavNamespace, "sync-token");
+  calendar.sync_token = child_text(props, kDavNamespace, "sync-token");
+  if (!calendar.ctag) calendar.ctag = calendar.sync_token;
   return calendar;
 }
 

@@ -19,6 +19,8 @@ struct RemoteCalendar {
   bool todo = true;                 // accepts VTODO components
   bool events = true;               // accepts VEVENT components
   bool read_only = false;
+  // The collection's DAV:sync-token (RFC 6578), from which the changes since can be asked for.
+  std::optional<std::string> sync_token;
 
   bool operator==(const RemoteCalendar&) const = default;
 };

@@ -65,4 +65,14 @@ std::string uid_query_body(std::string_view uid) {
   return body;
 }
 
+std::string sync_collection_body(std::string_view sync_token) {
+  std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<d:sync-collection xmlns:d=\"DAV:\">\n"
+      "  <d:sync-token>";
+  append_xml_escaped(body, sync_token);
+  body += "</d:sync-token>\n  <d:sync-level>1</d:sync-level>\n  <d:prop><d:getetag/></d:prop>\n</d:sync-collection>";
+  return body;
+}
+
 }  // namespace tasks_core

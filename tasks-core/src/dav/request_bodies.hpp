@@ -82,4 +82,8 @@ std::string multiget_body(const std::vector<std::string>& hrefs);
 // REPORT Depth 1: the VTODO objects whose UID is exactly `uid` (escaped), with their data.
 std::string uid_query_body(std::string_view uid);
 
+// REPORT Depth 0: the members of a collection changed or removed since `sync_token` (RFC 6578,
+// sync level 1), with their entity tags.
+std::string sync_collection_body(std::string_view sync_token);
+
 }  // namespace tasks_core

@@ -97,6 +97,16 @@ Result<std::vector<FetchedObject>> find_objects_by_uid(const DavClient& client, 
   return calendar_data_items(*responses);
 }
 
+Result<std::vector<std::string>> members_changed_since(const DavClient& client, const Url& collection_url,
+                                                       std::string_view sync_token) {
+  auto responses = multistatus_request(client, "REPORT", collection_url, "0", sync_collection_body(sync_token));
+  if (!responses.ok()) return std::move(responses).error();
+  std::vector<std::string> paths;
+  paths.reserve(responses->size());
+  for (const MultistatusResponse& response : *responses) paths.push_back(href_path(response.href));
+  return paths;
+}
+
 Result<std::optional<FetchedObject>> get_object(const DavClient& client, const Url& object_url) {
   auto response = dav_request(client, "GET", object_url, {{"Accept", std::string(kCalendarContentType)}}, std::nullopt);
   if (!response.ok()) return std::move(response).error();

@@ -55,6 +55,12 @@ Result<std::vector<FetchedObject>> fetch_all_objects(const DavClient& client, co
 Result<std::vector<FetchedObject>> find_objects_by_uid(const DavClient& client, const Url& collection_url,
                                                        std::string_view uid);
 
+// The paths of the members of a collection that were written or removed since `sync_token` (a
+// sync-collection REPORT): a member stored and deleted again since is listed too. The server's
+// refusal (a token it no longer knows, no such report) is its error_from_response.
+Result<std::vector<std::string>> members_changed_since(const DavClient& client, const Url& collection_url,
+                                                       std::string_view sync_token);
+
 // GET of one calendar object: the object as the server holds it now (its href is the URL's path,
 // its tag the answer's ETag), or none when the server answers 404 or 410.
 Result<std::optional<FetchedObject>> get_object(const DavClient& client, const Url& object_url);

@@ -43,6 +43,14 @@ void remember_unsure_write(PushMemory& memory, const PendingChange& change) {
   if (texts.size() > kMaxUnsureTexts) texts.erase(texts.begin());
 }
 
+void remember_creation_token(PushMemory& memory, const Store& store, const PendingChange& change) {
+  if (change.state != EntryState::Created) return;
+  auto entry = store.entries.find(change.key);
+  if (entry == store.entries.end()) return;
+  auto token = memory.list_sync_tokens.find(entry->second.list_id);
+  if (token != memory.list_sync_tokens.end()) memory.creation_sync_tokens.try_emplace(change.key, token->second);
+}
+
 void forget_settled(PushMemory& memory, const Store& store, const std::string& key) {
   auto it = store.entries.find(key);
   if (it != store.entries.end() && is_pending(it->second)) return;
@@ -50,6 +58,7 @@ void forget_settled(PushMemory& memory, const Store& store, const std::string& k
   memory.unsure_deletions.erase(key);
   memory.unsettled_creations.erase(key);
   memory.carried_keys.erase(key);
+  memory.creation_sync_tokens.erase(key);
 }
 
 bool is_moved_here(const PushMemory& memory, const PendingChange& change) {

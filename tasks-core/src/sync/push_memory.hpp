@@ -33,6 +33,11 @@ struct PushMemory {
   // undo as deleted elsewhere (the moved task, unless a shown conflict holds both its texts, still
   // waits in a conflict with that deletion).
   std::set<std::string> carried_keys;
+  // The sync token of each task list (by list id) as the last synchronisation run listed the lists.
+  std::map<std::string, std::string> list_sync_tokens;
+  // By task key, the sync token of a creation's list taken before its first write whose outcome
+  // was unknown: the list's changes since then tell whether that write ever stored the object.
+  std::map<std::string, std::string> creation_sync_tokens;
 };
 
 // The most texts kept per key in PushMemory::unsure_texts.
@@ -40,6 +45,10 @@ inline constexpr std::size_t kMaxUnsureTexts = 8;
 
 // Remembers that the outcome of sending `change` is unknown.
 void remember_unsure_write(PushMemory& memory, const PendingChange& change);
+
+// Keeps, for a creation whose outcome is unknown, the sync token its list had before the write (the
+// one the last run listed), unless one is kept already. Under the store's mutex held by the caller.
+void remember_creation_token(PushMemory& memory, const Store& store, const PendingChange& change);
 
 // Forgets what `memory` holds about the key once the store no longer has it pending.
 void forget_settled(PushMemory& memory, const Store& store, const std::string& key);

@@ -82,13 +82,6 @@ bool holds_two_own_texts(const Store& store, const std::string& key, const Entry
   return own != nullptr && same_written_content(*own, entry.ics);
 }
 
-// True when the task stands in a shown conflict that sets the user's text against another one on
-// the server's side. One whose two sides agree leaves the user nothing to decide, and a run ends
-// it unseen: it cannot stand for a deletion made elsewhere.
-bool shows_two_texts(const Store& store, const std::string& key) {
-  return shows_both_sides(store, key) && !conflict_resolved(store, key, store.conflicts.at(key));
-}
-
 // True when the server's copy `copy` shows the newest text the user wrote for the task of `key`:
 // each field that text changed in the version it was written on holds the user's value there (the
 // server took that text, and another client built on it).
@@ -209,14 +202,12 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     // The server held the object, or may have: a creation of ours whose outcome no look settled,
     // which may have been stored and deleted elsewhere since.
     const bool held = change.etag.has_value() || memory.unsettled_creations.count(change.key) != 0;
-    if (moved && unchanged && held && !own && store.entries.at(*moved).state == EntryState::Created &&
-        !shows_two_texts(store, *moved)) {
+    if (moved && unchanged && held && !own && store.entries.at(*moved).state == EntryState::Created) {
       // Deleted elsewhere while the task was being moved here: the moved task is not created
       // behind such a deletion's back; it waits in a conflict, as an edit of a deleted task would.
-      // So too when a change made there went with the move earlier and the user has settled that
-      // conflict since: a deletion after it is news the user has not seen.
-      // A task moved while it showed a conflict between two texts keeps that one (a conflict with
-      // the deletion would keep only one of them) and is created: the user decides on it there.
+      // So too when a change made there went with the move earlier, whether the user has settled
+      // that conflict since or it still stands: the server's side of a standing conflict is now
+      // the deletion, and the user's newest text stays the user's side.
       const Entry held = store.entries.at(*moved);
       erase_entry(store, *moved);
       store_conflict(store, *moved, held, held.ics, true);
@@ -247,15 +238,10 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     return Settled::Done;
   }
   // A creation found gone right after it was sent: nothing there yet. Found gone only at a later
-  // look, it may have been stored and deleted elsewhere since: the user decides, as for an edit.
+  // look, and still unsettled then (its list's changes show it was stored since), it was deleted
+  // elsewhere: the user decides, as for an edit. A conflict that stood between two texts (a task
+  // moved while changed elsewhere) becomes one with that deletion.
   if (change.state == EntryState::Created && memory.unsettled_creations.count(change.key) == 0) {
-    return Settled::Untouched;
-  }
-  // A creation that carries a text a shown conflict already sets against the user's (a task moved
-  // while changed elsewhere) is sent again: a conflict of its own would keep only one of the two
-  // texts. Should it have been stored and deleted elsewhere meanwhile, the user still decides on
-  // the task by the conflict that stays shown (one whose sides agree would not stay).
-  if (change.state == EntryState::Created && shows_two_texts(store, change.key)) {
     return Settled::Untouched;
   }
   if (memory.unsure_deletions.count(change.key) != 0) {
@@ -269,17 +255,9 @@ Settled settle_gone(Store& store, const PendingChange& change, Entry& entry, boo
     erase_entry(store, change.key);
     return Settled::Done;
   }
-  // An edit the user wrote on the server's side while a shown conflict holds another text of the
-  // user's (one an undo of a deletion asked back, say): a conflict with the deletion would keep
-  // only one of the two. The task is created again, and the user decides on it by the conflict
-  // that stays shown, as for a creation above.
-  if (change.state == EntryState::Modified && holds_two_own_texts(store, change.key, entry)) {
-    entry.etag.reset();
-    entry.state = EntryState::Created;
-    reindex_entry(store, change.key);
-    return Settled::Resend;
-  }
-  // Deleted elsewhere: the local text waits in a conflict.
+  // Deleted elsewhere: the local text waits in a conflict. A conflict that stood holds the
+  // deletion as its server's side from now on, and the user's newest text as the user's side (an
+  // older one stays in the history): nothing is created again until the user chooses.
   const Entry removed = entry;
   erase_entry(store, change.key);
   store_conflict(store, change.key, removed, removed.ics, true);

@@ -157,6 +157,7 @@ TEST(DavRequestsTest, ListCalendarsReadsEachCollection) {
   tasks.color = "#3B82F6";
   tasks.order = 5;
   tasks.ctag = "ctag-1";
+  tasks.sync_token = "sync-1";
   tasks.todo = true;
   tasks.events = false;
   tasks.read_only = false;
@@ -166,6 +167,7 @@ TEST(DavRequestsTest, ListCalendarsReadsEachCollection) {
   events.color = "#EF4444";
   events.order = -3;
   events.ctag = "sync-2";
+  events.sync_token = "sync-2";
   events.todo = false;
   events.events = true;
   events.read_only = true;
@@ -389,6 +391,40 @@ TEST(DavRequestsTest, FindObjectsByUidAsksForThatUidOnly) {
             "  <c:filter><c:comp-filter name=\"VCALENDAR\"><c:comp-filter name=\"VTODO\">"
             "<c:prop-filter name=\"UID\"><c:text-match collation=\"i;octet\">a&lt;b&amp;c</c:text-match>"
             "</c:prop-filter></c:comp-filter></c:comp-filter></c:filter>\n</c:calendar-query>");
+}
+
+// The members changed since a sync token: written ones with their tags and removed ones alike, as
+// paths; a token the server no longer knows is its refusal.
+TEST(DavRequestsTest, MembersChangedSinceListsWrittenAndRemovedMembers) {
+  ScriptedHttpServer server([](const ServedRequest& request) {
+    if (request.body.find("old&amp;token") != std::string::npos) {
+      return ScriptedReply::answer(403, {{"Content-Type", "application/xml"}},
+                                   "<d:error xmlns:d=\"DAV:\"><d:valid-sync-token/></d:error>");
+    }
+    return multistatus(
+        multistatus_xml(response_xml("/cal/written.ics", "<d:getetag>\"t\"</d:getetag>") +
+                        "<d:response><d:href>http://h.example/cal/removed.ics</d:href>"
+                        "<d:status>HTTP/1.1 404 Not Found</d:status></d:response><d:sync-token>s-2</d:sync-token>"));
+  });
+  auto client = client_for(server);
+  auto changed = members_changed_since(*client, url_of(server.url("/cal/")), "s-1");
+  EXPECT_EQ(ok_value(changed), (std::vector<std::string>{"/cal/written.ics", "/cal/removed.ics"}));
+  const auto r = server.requests();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].method, "REPORT");
+  EXPECT_EQ(r[0].header("Depth"), "0");
+  EXPECT_EQ(r[0].body,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<d:sync-collection xmlns:d=\"DAV:\">\n"
+            "  <d:sync-token>s-1</d:sync-token>\n"
+            "  <d:sync-level>1</d:sync-level>\n"
+            "  <d:prop><d:getetag/></d:prop>\n"
+            "</d:sync-collection>");
+
+  auto refused = members_changed_since(*client, url_of(server.url("/cal/")), "old&token");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, CoreError::Kind::Http);
+  EXPECT_EQ(refused.error().status, 403);
 }
 
 TEST(DavRequestsTest, HrefAndColourRules) {

@@ -276,9 +276,10 @@ TEST(SettleByCopy, AnUnsettledCreationFoundGoneLaterWaitsInAConflict) {
   EXPECT_EQ(conflict_views(store).size(), 1u);
 }
 
-// The creation of a moved task that carries another client's change, found gone at a later look:
-// sent again, with the conflict between both texts still shown.
-TEST(SettleByCopy, AnUnsettledMovedCreationKeepsBothTextsOfItsConflict) {
+// The creation of a moved task that carries another client's change, found gone at a later look
+// that still leaves it unsettled (its list's changes show it was stored since): the conflict between
+// both texts becomes one with that deletion, the user's text its side, and nothing is sent again.
+TEST(SettleByCopy, AnUnsettledMovedCreationFoundDeletedShowsTheDeletion) {
   Store store = store_with(EntryState::Created, std::nullopt);
   Entry& entry = store.entries.at(task_key(kHref));
   entry.ics = text("Mine", "DESCRIPTION:theirs\r\n");
@@ -289,15 +290,14 @@ TEST(SettleByCopy, AnUnsettledMovedCreationKeepsBothTextsOfItsConflict) {
   memory.unsure_texts[change.key] = {change.ics};
   memory.unsettled_creations.insert(change.key);
 
-  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Untouched);
-  ASSERT_EQ(store.entries.count(change.key), 1u);
-  EXPECT_EQ(store.entries.at(change.key).state, EntryState::Created);
-  EXPECT_EQ(store.entries.at(change.key).ics, change.ics);
+  EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Conflict);
+  EXPECT_EQ(store.entries.count(change.key), 0u);
   const std::vector<ConflictView> shown = conflict_views(store);
   ASSERT_EQ(shown.size(), 1u);
-  ASSERT_TRUE(shown[0].mine && shown[0].theirs);
-  EXPECT_EQ(shown[0].theirs->description, "theirs");
+  EXPECT_FALSE(shown[0].theirs.has_value());
+  ASSERT_TRUE(shown[0].mine.has_value());
   EXPECT_EQ(shown[0].mine->summary, "Mine");
+  EXPECT_EQ(shown[0].mine->description, "");
 }
 
 // A deletion that finds its object gone was not the one that removed it (unless its own answer
@@ -348,6 +348,7 @@ TEST(SettleByCopy, AChangeElsewhereGoesWithATaskMovedMeanwhile) {
   again.state = EntryState::Deleted;
   again.version = store.entries.at(change.key).version;
   again.etag = "\"e3\"";
+  remember_unsure_write(memory, again);
   EXPECT_EQ(settle_by_copy(store, again, std::nullopt, memory), Settled::Done);
   EXPECT_EQ(store.entries.count(change.key), 0u);
   EXPECT_EQ(store.entries.at(task_key(moved_href)).ics, text("Theirs"));
@@ -518,21 +519,26 @@ TEST(SettleByCopy, AMoveWhoseOldObjectWasDeletedElsewhereWaitsInAConflict) {
   EXPECT_EQ(own.undo.at(1)[0].second.state, EntryState::Synced);  // not deleted elsewhere
 
   // A task moved while it showed a conflict (the other client's text carried as its content, the
-  // user's in the conflict) keeps that conflict whole and is still created in its new list.
-  Store shown = store_with(EntryState::Deleted, "\"e1\"");
-  shown.entries[task_key(moved_href)] = Entry{moved_href, kOther, std::nullopt, text("Theirs"), EntryState::Created, 9};
-  reindex_entry(shown, task_key(moved_href));
-  shown.conflicts[task_key(moved_href)] =
-      Conflict{moved_href, kOther, "2026-01-01T00:00:00Z", text("Mine"), false, false};
-  PushMemory fresh;
-  EXPECT_EQ(settle_by_copy(shown, change, std::nullopt, fresh), Settled::Done);
-  EXPECT_EQ(shown.entries.count(change.key), 0u);
-  ASSERT_EQ(shown.entries.count(task_key(moved_href)), 1u);
-  EXPECT_EQ(shown.entries.at(task_key(moved_href)).state, EntryState::Created);
-  EXPECT_EQ(shown.entries.at(task_key(moved_href)).ics, text("Theirs"));
-  const Conflict& kept = shown.conflicts.at(task_key(moved_href));
-  EXPECT_FALSE(kept.remote_deleted);
-  EXPECT_EQ(kept.local, text("Mine"));
+  // user's in the conflict), whether the move itself carried that text or the conflict stood
+  // before: the deletion becomes the conflict's server side, the user's text stays its side, and
+  // the moved task is not created behind the deletion's back.
+  for (const bool carried : {false, true}) {
+    SCOPED_TRACE(carried ? "the move carried the other client's text" : "the conflict stood before the move");
+    Store shown = store_with(EntryState::Deleted, "\"e1\"");
+    shown.entries[task_key(moved_href)] =
+        Entry{moved_href, kOther, std::nullopt, text("Theirs"), EntryState::Created, 9};
+    reindex_entry(shown, task_key(moved_href));
+    shown.conflicts[task_key(moved_href)] =
+        Conflict{moved_href, kOther, "2026-01-01T00:00:00Z", text("Mine"), false, false};
+    PushMemory fresh;
+    if (carried) fresh.carried_keys.insert(change.key);
+    EXPECT_EQ(settle_by_copy(shown, change, std::nullopt, fresh), Settled::Conflict);
+    EXPECT_TRUE(shown.entries.empty());
+    const Conflict& kept = shown.conflicts.at(task_key(moved_href));
+    EXPECT_TRUE(kept.remote_deleted);
+    EXPECT_EQ(kept.local, text("Mine"));
+    EXPECT_EQ(conflict_views(shown).size(), 1u);
+  }
 }
 
 // The user's deletion meets a change made elsewhere; the user writes on the server's side and
@@ -744,10 +750,11 @@ void two_own_texts(Store& store, PushMemory& memory) {
   ASSERT_TRUE(restore_deleted(store, *first).ok());
 }
 
-// The conflict of two texts of the user's (two_own_texts). The edit is sent, and its
-// answer is lost or refused with 412: the server's copy is gone, deleted elsewhere. Both texts
-// stay the conflict's sides, and the task is created again for the user to decide on.
-TEST(SettleByCopy, AnEditFoundGoneKeepsBothTextsOfTheConflictAnUndoGaveBack) {
+// The conflict of two texts of the user's (two_own_texts). The edit is sent, and its answer is
+// lost or refused with 412: the server's copy is gone, deleted elsewhere. The conflict becomes one
+// with that deletion, the user's newest text its side (the older one stays in the history), and
+// nothing is created again behind the deletion's back.
+TEST(SettleByCopy, AnEditFoundGoneTurnsTheConflictIntoADeletionElsewhere) {
   for (const bool answer_lost : {true, false}) {
     SCOPED_TRACE(answer_lost ? "answer lost" : "refused with 412");
     Store store;
@@ -763,19 +770,15 @@ TEST(SettleByCopy, AnEditFoundGoneKeepsBothTextsOfTheConflictAnUndoGaveBack) {
     const PendingChange change = change_of(store);
     ASSERT_EQ(change.state, EntryState::Modified);
     if (answer_lost) memory.unsure_texts[change.key] = {change.ics};
-    EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Resend);
-    ASSERT_EQ(store.entries.count(key), 1u);
-    EXPECT_EQ(store.entries.at(key).state, EntryState::Created);
-    EXPECT_FALSE(store.entries.at(key).etag);
-    EXPECT_EQ(store.entries.at(key).ics, change.ics);
-
-    std::vector<std::string> notices;
-    merge_outcome(store, change_of(store), PutOutcome::stored("\"e3\""), notices);
+    EXPECT_EQ(settle_by_copy(store, change, std::nullopt, memory), Settled::Conflict);
+    EXPECT_EQ(store.entries.count(key), 0u);
+    EXPECT_EQ(pending_count(store), 0u);
     shown = conflict_views(store);
     ASSERT_EQ(shown.size(), 1u);
-    ASSERT_TRUE(shown[0].mine && shown[0].theirs);
-    EXPECT_EQ(shown[0].mine->summary, "Mine");
-    EXPECT_EQ(shown[0].theirs->summary, "Newer");
+    ASSERT_TRUE(shown[0].mine.has_value());
+    EXPECT_FALSE(shown[0].theirs.has_value());
+    EXPECT_EQ(shown[0].mine->summary, "Newer");
+    EXPECT_TRUE(store.conflicts.at(key).remote_deleted);
   }
 }
 

@@ -80,6 +80,20 @@ describe('conflicts', () => {
     ]);
   });
 
+  it('a task deleted on one device and changed on the other says so in the banner, as the dialog does', async () => {
+    const cases = [
+      { mine: { summary: 'Water plants' }, theirs: null, banner: '“Water plants” was changed on this device and deleted on another one.', body: 'another device deleted it' },
+      { mine: null, theirs: { summary: 'Pay rent' }, banner: '“Pay rent” was deleted on this device and changed on another one.', body: 'You deleted this task' },
+    ];
+    for (const c of cases) {
+      const pair = conflictOf(c.mine, c.theirs);
+      const { banner, dialog } = await openWith([pair]);
+      expect(await banner.innerText()).toContain(c.banner);
+      await banner.getByRole('button', { name: 'Choose versions' }).click();
+      expect(await dialog.innerText()).toContain(c.body);
+    }
+  });
+
   it('three conflicts: the count leads, a refusal keeps the dialog usable, settling shows the next at once', async () => {
     const pairs = [
       conflictOf({ summary: 'One here' }, { summary: 'One there' }),
