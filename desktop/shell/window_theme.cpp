@@ -59,7 +59,8 @@ bool desktop_prefers_dark() {
 }  // namespace
 
 WindowTheme::WindowTheme(std::filesystem::path file) : file_(std::move(file)) {
-  auto remembered = tasks_core::platform::read_file_bytes(file_);
+  // The file holds one word; anything longer is not ours and is read no further.
+  auto remembered = tasks_core::platform::read_file_bytes(file_, 64);
   if (remembered.ok() && (*remembered == "dark\n" || *remembered == "light\n")) remembered_ = *remembered == "dark\n";
   dark_ = remembered_.value_or(desktop_prefers_dark());
   css_ = gtk_css_provider_new();
