@@ -22,19 +22,11 @@ ITEM_ROLES = {
     Atspi.Role.TREE_ITEM: "tree item",
     Atspi.Role.TABLE_ROW: "row",
 }
-STATES = {
-    Atspi.StateType.CHECKED: "checked",
-    Atspi.StateType.EXPANDABLE: "expandable",
-    Atspi.StateType.EXPANDED: "expanded",
-    Atspi.StateType.COLLAPSED: "collapsed",
-    Atspi.StateType.FOCUSED: "focused",
-    Atspi.StateType.SELECTED: "selected",
-}
 
 
 def states_of(accessible):
-    state_set = accessible.get_state_set()
-    return sorted(name for state, name in STATES.items() if state_set.contains(state))
+    """The object's states by their AT-SPI names ("checked", "expanded", "focused"...)."""
+    return sorted(state.value_nick for state in accessible.get_state_set().get_states())
 
 
 def describe(accessible):
