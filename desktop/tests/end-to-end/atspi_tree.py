@@ -13,15 +13,12 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
-# Bounds on the walk: a page of a few tasks holds some hundred objects.
+# A bound on the walk: a page of a few tasks holds some hundred objects.
 MAX_OBJECTS = 20000
-ITEM_ROLES = {
-    Atspi.Role.LIST_ITEM: "list item",
-    Atspi.Role.TREE_ITEM: "tree item",
-    Atspi.Role.TABLE_ROW: "row",
-}
+# The roles of a list's or a tree's items.
+ITEM_ROLES = {Atspi.Role.LIST_ITEM, Atspi.Role.TREE_ITEM, Atspi.Role.TABLE_ROW}
 
 
 def states_of(accessible):
@@ -44,7 +41,7 @@ def application_of(pid):
         try:
             if application is not None and application.get_process_id() == pid:
                 return application
-        except gi.repository.GLib.Error:
+        except GLib.Error:
             continue
     return None
 
@@ -60,7 +57,7 @@ def walk(root):
         try:
             count = accessible.get_child_count()
             children = [accessible.get_child_at_index(i) for i in range(count)]
-        except gi.repository.GLib.Error:
+        except GLib.Error:
             continue
         stack.extend(child for child in reversed(children) if child is not None)
 
@@ -68,7 +65,7 @@ def walk(root):
 def main():
     pid = int(sys.argv[1])
     Atspi.init()
-    # Read each answer fresh: the page changes between two looks.
+    # A busy machine's program may take seconds to answer.
     Atspi.set_timeout(10000, 10000)
     result = {"application": False, "web": False, "items": [], "focused": []}
     application = application_of(pid)
@@ -76,7 +73,6 @@ def main():
         result["application"] = True
         for accessible in walk(application):
             try:
-                accessible.clear_cache()
                 role = accessible.get_role()
                 if role == Atspi.Role.DOCUMENT_WEB:
                     result["web"] = True
@@ -84,7 +80,7 @@ def main():
                     result["items"].append(describe(accessible))
                 if accessible.get_state_set().contains(Atspi.StateType.FOCUSED):
                     result["focused"].append(describe(accessible))
-            except gi.repository.GLib.Error:
+            except GLib.Error:
                 continue
     json.dump(result, sys.stdout)
     sys.stdout.write("\n")
