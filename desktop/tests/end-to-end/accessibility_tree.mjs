@@ -1,9 +1,9 @@
 // What a screen reader finds in the real program: the program runs on a private display with an
 // accessibility bus of its own, signed in to a CalDAV server holding a done task and a parent with
 // a subtask, and its accessibility tree is read through AT-SPI (atspi_tree.py) as a screen reader
-// reads it. The rows' names and states tell the done task and the shown subtasks; after a dialog,
-// the row menu and the command palette are opened and closed with the keyboard, the focus is back
-// on the task list.
+// reads it. The rows' names tell the done task and whether the parent's subtasks are shown, as Left
+// and Right collapse and expand it; after a dialog, the row menu and the command palette are opened
+// and closed with the keyboard, the focus is back on the selected row.
 //
 // The other tests of the program run without an accessibility bus (scripts/with-display.sh points
 // AT_SPI_BUS_ADDRESS at nothing): this one starts the bus launcher in the test session and gives
@@ -13,29 +13,21 @@
 // Usage (scripts/with-display.sh scripts/with-test-session.sh):
 //   node accessibility_tree.mjs PROGRAM
 // Exit status 0 on success, 77 when a tool is missing outside CI, 1 on a failure.
-import { spawn, spawnSync } from 'node:child_process';
-import { randomBytes } from 'node:crypto';
+import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { putCalendarObject } from './caldav_probe.mjs';
-import { freePort, startDriver, waitFor } from './webdriver.mjs';
+import { LONG, fillSignIn, focusMainWindow, have, run, startServer, startWindowManager, stopServer } from './program_surroundings.mjs';
+import { startDriver, waitFor } from './webdriver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const serverScripts = resolve(here, '../../../scripts/test-servers');
 const program = process.argv[2];
 // Debian's Python, which holds the GObject bindings of AT-SPI.
 const python = '/usr/bin/python3';
 const busLauncher = '/usr/libexec/at-spi-bus-launcher';
-const LONG = 120_000;
-
-function run(command, args, options = {}) {
-  const result = spawnSync(command, args, { encoding: 'utf8', ...options });
-  if (result.error) throw result.error;
-  return result;
-}
 
 function skipOrFail(why) {
   if (process.env.CI) {
@@ -57,7 +49,7 @@ function checkSurroundings() {
     process.exit(2);
   }
   for (const tool of ['WebKitWebDriver', 'xdotool', 'xprop', 'openbox', 'curl', 'php', 'gdbus']) {
-    if (run('sh', ['-c', `command -v "${tool}"`]).status !== 0) skipOrFail(`${tool} is missing (run scripts/install-deps.sh)`);
+    if (!have(tool)) skipOrFail(`${tool} is missing (run scripts/install-deps.sh)`);
   }
   if (!existsSync(busLauncher)) skipOrFail(`${busLauncher} is missing (run scripts/install-deps.sh)`);
   if (run(python, ['-c', 'import gi; gi.require_version("Atspi", "2.0")']).status !== 0) {
@@ -85,31 +77,6 @@ async function startAccessibilityBus() {
   return { launcher, address };
 }
 
-async function startWindowManager() {
-  const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  await waitFor('the window manager', () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).stdout.includes('window id'), {
-    timeoutMs: LONG,
-  });
-  return manager;
-}
-
-async function startServer(folder) {
-  const user = 'reader';
-  const password = randomBytes(12).toString('hex');
-  for (let attempt = 1; attempt <= 5; attempt += 1) {
-    const port = await freePort();
-    const result = run(join(serverScripts, 'start-baikal.sh'), [String(port), folder], {
-      env: { ...process.env, DAV_USER: user, DAV_PASSWORD: password },
-    });
-    if (result.status === 0) {
-      const origin = `http://127.0.0.1:${port}`;
-      return { origin, user, password, tasks: `${origin}/dav.php/calendars/${user}/tasks/` };
-    }
-    run(join(serverScripts, 'stop.sh'), [folder]);
-  }
-  throw new Error('the CalDAV server did not start');
-}
-
 // The tasks on the server before the program signs in: a done one, and a parent with a subtask.
 const TASKS = [
   { uid: 'a11y-done', lines: ['SUMMARY:Water the plants', 'STATUS:COMPLETED', 'COMPLETED:20261201T090000Z', 'PERCENT-COMPLETE:100'] },
@@ -123,20 +90,6 @@ function putTasks(server) {
       'DTSTAMP:20261201T080000Z', ...task.lines, 'END:VTODO', 'END:VCALENDAR', ''].join('\r\n');
     putCalendarObject(`${server.tasks}${task.uid}.ics`, text, server);
   }
-}
-
-async function signIn(session, server) {
-  step('signing in');
-  const address = await session.waitForElement('#server', LONG);
-  await session.clear(address);
-  await session.type(address, server.origin);
-  for (const [selector, text] of [['#username', server.user], ['#password', server.password]]) {
-    const field = await session.findElement(selector);
-    await session.clear(field);
-    await session.type(field, text);
-  }
-  await session.click(await session.findElement('form[data-slot="sign-in-form"] button[type="submit"]'));
-  await session.waitForElement('input[aria-label="Add a task"]', LONG);
 }
 
 /** The program's accessibility tree as a screen reader reads it (see atspi_tree.py). */
@@ -160,6 +113,7 @@ async function checkTree(session, pid, env) {
   await session.click(await session.waitForScriptElement('the Tasks list in the sidebar',
     `return [...document.querySelectorAll('[data-slot="sidebar-entry"]')].find((e) => e.textContent.includes('Tasks')) ?? null`, LONG));
 
+  await focusMainWindow();
   step('showing the done tasks');
   key('ctrl+h');
   step('reading the rows through AT-SPI');
@@ -253,7 +207,8 @@ async function main() {
       const session = await driver.newSession({ binary: resolve(program), timeoutMs: LONG });
       try {
         const [pid] = driver.programPids(resolve(program));
-        await signIn(session, server);
+        step('signing in');
+        await fillSignIn(session, server);
         await checkTree(session, pid, env);
       } finally {
         await session.end();
@@ -276,7 +231,7 @@ async function main() {
     console.error(`--- the driver's and the program's output (${logPath}):`);
     console.error(readFileSync(logPath, 'utf8').split('\n').slice(-60).join('\n'));
   } finally {
-    if (server) run(join(serverScripts, 'stop.sh'), [join(folder, 'server')]);
+    if (server) stopServer(join(folder, 'server'));
     bus?.launcher.kill('SIGTERM');
     manager?.kill('SIGTERM');
     if (!failed) rmSync(folder, { recursive: true, force: true });
