@@ -32,6 +32,9 @@ packages=(
   libayatana-appindicator3-dev libkeybinder-3.0-dev libx11-dev
   # the real program driven end to end through WebDriver
   webkit2gtk-driver
+  # the program's accessibility tree read as a screen reader reads it: the accessibility bus's
+  # launcher and registry, gdbus, and AT-SPI's bindings for Debian's Python
+  at-spi2-core libglib2.0-bin python3-gi gir1.2-atspi-2.0
 )
 
 SUDO=""

@@ -15,6 +15,11 @@ function curl(args, { user, password }) {
   return result.stdout;
 }
 
+/** Stores the iCalendar object `text` at `url` (a PUT that makes or replaces it). */
+export function putCalendarObject(url, text, credentials) {
+  curl(['--request', 'PUT', '--header', 'Content-Type: text/calendar; charset=utf-8', '--data-binary', text, url], credentials);
+}
+
 /** The iCalendar objects of the calendar at `url`, as their texts. */
 export function calendarObjects(url, credentials) {
   const listing = curl(

@@ -16,24 +16,18 @@
 // Usage (scripts/with-display.sh scripts/with-test-session.sh, TZ=Europe/Berlin):
 //   node end_to_end.mjs PROGRAM
 // Exit status 0 on success, 77 when a tool is missing outside CI, 1 on a failure.
-import { spawn, spawnSync } from 'node:child_process';
-import { randomBytes } from 'node:crypto';
 import { mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
 import { calendarObjects, instantOf, vtodos } from './caldav_probe.mjs';
-import { ELEMENT, Keys, WebDriverError, descendantPids, freePort, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
+import { ELEMENT, Keys, WebDriverError, descendantPids, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
+import { LONG, fillSignIn, focusMainWindow, have, run, startServer, startWindowManager, stopServer } from './program_surroundings.mjs';
 import { lowContrastTexts } from '../../../ui/tests/browser/harness/contrast-check.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const serverScripts = resolve(here, '../../../scripts/test-servers');
 const program = process.argv[2];
 const zone = 'Europe/Berlin';
 const applicationId = 'app.quorvel.desktop';
-// Generous bounds: the machine may be busy with other tests.
-const LONG = 120_000;
 
 function skipOrFail(why) {
   if (process.env.CI) {
@@ -42,16 +36,6 @@ function skipOrFail(why) {
   }
   console.log(`end-to-end: ${why}: skipped`);
   process.exit(77);
-}
-
-function run(command, args, options = {}) {
-  const result = spawnSync(command, args, { encoding: 'utf8', ...options });
-  if (result.error) throw result.error;
-  return result;
-}
-
-function have(tool) {
-  return run('sh', ['-c', `command -v "${tool}"`]).status === 0;
 }
 
 const started = Date.now();
@@ -74,32 +58,6 @@ function checkSurroundings() {
     skipOrFail('needs a private display and test session (scripts/with-display.sh scripts/with-test-session.sh)');
   }
   if (process.env.TZ !== zone) skipOrFail(`needs TZ=${zone}`);
-}
-
-async function startWindowManager() {
-  const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  await waitFor('the window manager', () => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).stdout.includes('window id'), {
-    timeoutMs: LONG,
-  });
-  return manager;
-}
-
-async function startServer(folder) {
-  const user = 'reader';
-  const password = randomBytes(12).toString('hex');
-  for (let attempt = 1; attempt <= 5; attempt += 1) {
-    const port = await freePort();
-    const started = run(join(serverScripts, 'start-baikal.sh'), [String(port), folder], {
-      env: { ...process.env, DAV_USER: user, DAV_PASSWORD: password },
-    });
-    if (started.status === 0) {
-      const origin = `http://127.0.0.1:${port}`;
-      return { origin, user, password, tasks: `${origin}/dav.php/calendars/${user}/tasks/` };
-    }
-    console.error(`end-to-end: the server did not start on port ${port}: ${started.stderr}`);
-    run(join(serverScripts, 'stop.sh'), [folder]);
-  }
-  throw new Error('the CalDAV server did not start');
 }
 
 function applicationOnBus() {
@@ -145,17 +103,7 @@ function isTheTypedTask(todo, dues) {
 
 async function signIn(session, server) {
   step('signing in through the sign-in screen');
-  const address = await session.waitForElement('#server', LONG);
-  await session.clear(address);
-  await session.type(address, server.origin);
-  for (const [selector, text] of [['#username', server.user], ['#password', server.password]]) {
-    const field = await session.findElement(selector);
-    await session.clear(field);
-    await session.type(field, text);
-  }
-  await session.click(await session.findElement('form[data-slot="sign-in-form"] button[type="submit"]'));
-  step('connecting');
-  await session.waitForElement('input[aria-label="Add a task"]', LONG);
+  await fillSignIn(session, server);
   step('signed in');
   await waitFor('the server\'s task list in the sidebar', () =>
     session.execute(`return [...document.querySelectorAll('[data-slot="sidebar-entry"]')].some((e) => e.textContent.includes('Tasks'))`),
@@ -493,12 +441,7 @@ async function recordShortcut(session) {
   await waitFor('the recorder to record', () => session.execute(
     `return document.querySelector('[data-slot="shortcut-recorder"]')?.dataset.recording === 'true'`), { timeoutMs: LONG });
 
-  const windows = run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim().split('\n').filter(Boolean);
-  assert.equal(windows.length, 1, `one visible main window: ${windows}`);
-  await waitFor('the main window to take the focus', () => {
-    run('xdotool', ['windowactivate', '--sync', windows[0]], { timeout: 10_000 });
-    return run('xdotool', ['getactivewindow']).stdout.trim() === windows[0];
-  }, { timeoutMs: LONG, intervalMs: 500 });
+  await focusMainWindow();
   assert.equal(run('xdotool', ['key', '--clearmodifiers', 'super+alt+k']).status, 0);
 
   const caps = await waitFor('the recorded shortcut', () => session.execute(
@@ -646,7 +589,7 @@ async function main() {
     console.error(`--- the driver's and the program's output (${logPath}):`);
     console.error(readFileSync(logPath, 'utf8').split('\n').slice(-80).join('\n'));
   } finally {
-    if (server) run(join(serverScripts, 'stop.sh'), [join(folder, 'server')]);
+    if (server) stopServer(join(folder, 'server'));
     manager?.kill('SIGTERM');
     if (!failed) rmSync(folder, { recursive: true, force: true });
   }
