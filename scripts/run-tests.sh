@@ -34,7 +34,7 @@ ctest_log=$(mktemp)
 trap 'rm -f "$ctest_log"' EXIT
 run_ctest -j "$(nproc)" 2>&1 | tee "$ctest_log" || status=$?
 echo "stage: tests $((SECONDS - started)) s ($(nproc) cores)"
-python3 scripts/stage-times.py tests "$build_dir" || true
+python3 scripts/stage-times.py tests "$build_dir" "$ctest_log" || true
 # CTest's own summary once more as the run's last line, below the times.
 summary=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\).*/\1 \2/p' "$ctest_log" | tail -n 1)
 if [ -n "$summary" ]; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Prints where a build's and a test run's time went, from Ninja's log and CTest's last run.
 
-Usage: scripts/stage-times.py build BUILD_DIR    (compile and link time per CMake target)
-       scripts/stage-times.py tests BUILD_DIR    (test time per test program, and the slowest tests)
+Usage: scripts/stage-times.py build BUILD_DIR           (compile and link time per CMake target)
+       scripts/stage-times.py tests BUILD_DIR CTEST_OUT (test time per test program, and the slowest
+                                                         tests, from CTest's console output)
 Each line is "stage-time: WHAT SECONDS"; the figures are summed over parallel jobs, so they say
 where the machine's time went, not the wall clock (run-tests.sh prints that per stage).
 """
@@ -60,31 +61,28 @@ def test_programs(build_dir):
     for test in json.loads(out).get("tests", []):
         command = test.get("command") or ["?"]
         word = os.path.basename(command[0])
-        # Tests run through a wrapper or an interpreter are named by their script.
+        # Tests run through a wrapper or an interpreter are named by their script; an inline script
+        # (sh -c "...") or an npm script by the test's own name.
         if word in ("bash", "sh", "node", "python3", "cmake", "env") and len(command) > 1:
-            word = next((os.path.basename(arg) for arg in command[1:] if not arg.startswith("-")), word)
-        programs[test["name"]] = word
+            args = [arg for arg in command[1:] if not arg.startswith("-") and not re.match(r"^\w+=", arg) and arg != "env"]
+            word = os.path.basename(args[0]) if args else word
+            if "-c" in command or word in ("npm", "npx"):
+                word = test["name"]
+        programs[test["name"].split("  #")[0]] = word
     return programs
 
 
-def test_times(build_dir):
-    """Sums the last CTest run's test times per program and names the slowest tests."""
-    path = os.path.join(build_dir, "Testing", "Temporary", "LastTest.log")
+def test_times(build_dir, console_log):
+    """Sums a CTest run's test times per program, from its console output, and names the slowest."""
     try:
-        text = open(path, encoding="utf-8", errors="replace").read()
+        text = open(console_log, encoding="utf-8", errors="replace").read()
     except OSError:
         return
     times = {}
-    name = None
     for line in text.splitlines():
-        match = re.match(r"^\d+/\d+ Test: (.+)$", line)
+        match = re.match(r"^\s*\d+/\d+ Test +#\d+: (.+?) \.{3,}.*?([0-9.]+) sec", line)
         if match:
-            name = match.group(1)
-            continue
-        match = re.match(r"^Test time = +([0-9.]+) sec", line)
-        if match and name is not None:
-            times[name] = float(match.group(1))
-            name = None
+            times[match.group(1).split("  #")[0].strip()] = float(match.group(2))
     programs = test_programs(build_dir)
     per_program = defaultdict(float)
     for test, seconds in times.items():
@@ -96,10 +94,13 @@ def test_times(build_dir):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("build", "tests"):
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+    if sys.argv[1:2] == ["build"] and len(sys.argv) == 3:
+        build_times(sys.argv[2])
+    elif sys.argv[1:2] == ["tests"] and len(sys.argv) == 4:
+        test_times(sys.argv[2], sys.argv[3])
+    else:
+        print(__doc__.strip(), file=sys.stderr)
         return 2
-    (build_times if sys.argv[1] == "build" else test_times)(sys.argv[2])
     return 0
 
 
