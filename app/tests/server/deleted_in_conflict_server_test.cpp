@@ -91,12 +91,13 @@ TEST_P(DeletedInConflictServerTest, AnEditOrMoveAfterTheDeletionShowsTheDeletion
     });
     push_now();
     sync_ok();
-    // The user's newest text: the rename, or the completion the conflict held when only moved.
+    // The user's newest text: the completion the conflict held, renamed when the title was edited
+    // (the rename went onto the user's side while the conflict waited).
     const std::string summary = then == Then::EditTitle ? "Renamed" : "Shared";
-    ASSERT_NO_FATAL_FAILURE(expect_deletion_shown(uid, summary, then == Then::Move));
+    ASSERT_NO_FATAL_FAILURE(expect_deletion_shown(uid, summary, true));
     push_now();
     sync_ok();
-    ASSERT_NO_FATAL_FAILURE(expect_deletion_shown(uid, summary, then == Then::Move));
+    ASSERT_NO_FATAL_FAILURE(expect_deletion_shown(uid, summary, true));
     keep_mine_and_check(uid, summary);
   }
 }

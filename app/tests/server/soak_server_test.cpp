@@ -380,7 +380,13 @@ class SoakServerTest : public ServerSyncTest {
       tasks_core::TaskPatch patch;
       patch.summary = marker("U");
       if (complete) patch.status = tasks_core::TaskStatus::Completed;
-      (void)tasks_core::edit_task(s, task->id, patch);
+      auto edited = tasks_core::edit_task(s, task->id, patch);
+      // An edit of a task standing in a conflict between two texts goes onto the user's side of
+      // it, which the store's task (the server's copy) does not show: the user wrote it all the same.
+      const tasks_core::Task* stored = s.tasks.find(tasks_core::task_key(task->id));
+      if (edited.ok() && (stored == nullptr || stored->summary != edited->task.summary)) {
+        oracle_.user_wrote(edited->task.uid, edited->task.summary, edited->task.list_id);
+      }
     });
   }
 

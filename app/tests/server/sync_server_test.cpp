@@ -74,8 +74,8 @@ TEST_P(SyncServerTest, LocalChangesReachTheServerWithinOnePush) {
 
 // The other client changes (or deletes) the object first: the local edit is refused by its
 // precondition and becomes a conflict, shown at once, the task showing the other client's version;
-// a second edit before the next run is made on that version and sent under its tag, so nothing the
-// other client wrote is overwritten unseen.
+// a second edit before the next run joins the user's side of that conflict and nothing is sent, so
+// nothing the other client wrote is overwritten unseen; keeping the user's side then sends it.
 TEST_P(SyncServerTest, AConcurrentServerEditBecomesAConflictNeverAnOverwrite) {
   const std::string edited = seeded(list_a, "concurrent-edit", "Original");
   const std::string deleted = seeded(list_a, "concurrent-delete", "Doomed");
@@ -101,21 +101,27 @@ TEST_P(SyncServerTest, AConcurrentServerEditBecomesAConflictNeverAnOverwrite) {
   with_store([&](Store& s) { edit_summary(s, edited, "Mine again"); });
   push_now();
   const std::string stored = other->get(edited).body;
-  EXPECT_TRUE(contains(stored, "SUMMARY:Mine again"));
+  EXPECT_TRUE(contains(stored, "SUMMARY:Theirs"));
   EXPECT_TRUE(contains(stored, "DESCRIPTION:Their note"));
 
   sync_ok();
   with_store([&](Store& s) {
-    EXPECT_EQ(summary_of(s, edited), "Mine again");
+    EXPECT_EQ(summary_of(s, edited), "Theirs");
     const auto& conflict = s.conflicts.at(tasks_core::task_key(edited));
     EXPECT_FALSE(conflict.awaiting);
     ASSERT_TRUE(conflict.local.has_value());
-    EXPECT_TRUE(contains(*conflict.local, "SUMMARY:Mine\r\n"));
+    EXPECT_TRUE(contains(*conflict.local, "SUMMARY:Mine again\r\n"));
     EXPECT_EQ(entry_of(s, deleted), nullptr);
     EXPECT_TRUE(s.conflicts.at(tasks_core::task_key(deleted)).remote_deleted);
   });
   const auto snapshot = nlohmann::ordered_json::parse(sync_now(app->app))["changes"];
   EXPECT_EQ(snapshot["conflicts"].size(), 2u);
+
+  with_store([&](Store& s) {
+    ASSERT_TRUE(tasks_core::settle_conflict(s, edited, tasks_core::Resolution{tasks_core::Resolution::Mine{}}).ok());
+  });
+  push_now();
+  EXPECT_TRUE(contains(other->get(edited).body, "SUMMARY:Mine again"));
 }
 
 // While the server answers 503 nothing is given up; once it recovers, every change lands.

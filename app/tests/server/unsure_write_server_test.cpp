@@ -74,7 +74,9 @@ TEST_P(UnsureWriteServerTest, ADeletionRefusedByASpuriousPreconditionFailureStil
   settle_and_check();
 }
 
-// A real conflict, then a further edit whose answer is lost: the conflict and both edits survive.
+// A real conflict, then a further edit, which joins the user's side while the conflict waits (the
+// server's copy stays as it is), then the user's side kept with a write whose answer is lost: the
+// conflict and both edits survive until the choice, and both reach the server with it.
 TEST_P(UnsureWriteServerTest, AConflictSurvivesALaterEditWhoseAnswerWasLost) {
   const std::string href = created_and_synced(list_a, "Shared");
   const std::string uid = uid_of(href);
@@ -90,7 +92,6 @@ TEST_P(UnsureWriteServerTest, AConflictSurvivesALaterEditWhoseAnswerWasLost) {
     EXPECT_EQ(conflict->theirs->summary, "Theirs");
   }
 
-  fault_once("PUT", href, fault(FaultKind::Dropped));
   with_store([&](Store& s) {
     tasks_core::TaskPatch due;
     due.due = tasks_core::Patch<std::string>::set("2026-03-01");
@@ -98,14 +99,27 @@ TEST_P(UnsureWriteServerTest, AConflictSurvivesALaterEditWhoseAnswerWasLost) {
   });
   push_now();
   sync_ok();
+  {
+    const auto views = shown_conflicts();
+    const auto* conflict = shown_conflict_of(views, uid);
+    ASSERT_NE(conflict, nullptr);
+    ASSERT_TRUE(conflict->mine && conflict->theirs);
+    EXPECT_EQ(conflict->mine->summary, "Mine");
+    EXPECT_EQ(conflict->mine->due, "2026-03-01");
+    EXPECT_EQ(conflict->theirs->summary, "Theirs");
+    // The due date was set on the user's side; the server's copy waits for the choice.
+    EXPECT_FALSE(contains(only_copy(uid).ics, "DUE;VALUE=DATE:20260301"));
+  }
 
-  const auto views = shown_conflicts();
-  const auto* conflict = shown_conflict_of(views, uid);
-  ASSERT_NE(conflict, nullptr);
-  ASSERT_TRUE(conflict->mine.has_value());
-  EXPECT_EQ(conflict->mine->summary, "Mine");
-  // The due date was set on the task as shown; it reached the server.
-  EXPECT_TRUE(contains(only_copy(uid).ics, "DUE;VALUE=DATE:20260301"));
+  fault_once("PUT", href, fault(FaultKind::Dropped));
+  with_store([&](Store& s) {
+    ASSERT_TRUE(tasks_core::settle_conflict(s, href, tasks_core::Resolution{tasks_core::Resolution::Mine{}}).ok());
+  });
+  push_now();
+  sync_ok();
+  const std::string stored = only_copy(uid).ics;
+  EXPECT_TRUE(contains(stored, "SUMMARY:Mine"));
+  EXPECT_TRUE(contains(stored, "DUE;VALUE=DATE:20260301"));
   settle_and_check();
 }
 

@@ -100,7 +100,9 @@ TEST_F(PushChangesTest, AnEditMadeWhileItsRequestIsUnderWayIsSentAgainWithTheNew
 
 // A change made elsewhere first: the local edit or deletion becomes a conflict, never an overwrite.
 // The server's copy is fetched at once: the task shows it under its tag and the conflict holds the
-// local side, shown straight away; a later edit builds on the server's version, under its tag.
+// local side, shown straight away. A later edit joins the user's side of an edit's conflict, and
+// nothing is sent until the user chooses; beside a deletion's conflict (the user's side is the
+// deletion) it builds on the server's version, under its tag.
 TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
   for (const bool deletion : {false, true}) {
     SCOPED_TRACE(deletion ? "deletion" : "edit");
@@ -138,9 +140,20 @@ TEST_F(PushChangesTest, AChangeMadeElsewhereFirstMakesAConflictShownAtOnce) {
     });
     server.clear_requests();
     ASSERT_TRUE(push().ok());
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].header("If-Match"), their_tag);
-    EXPECT_NE(server.object(href)->ics.find("SUMMARY:Mine again"), std::string::npos);
+    if (deletion) {
+      ASSERT_EQ(server.requests().size(), 1u);
+      EXPECT_EQ(server.requests()[0].header("If-Match"), their_tag);
+      EXPECT_NE(server.object(href)->ics.find("SUMMARY:Mine again"), std::string::npos);
+    } else {
+      EXPECT_TRUE(server.requests().empty());
+      EXPECT_NE(server.object(href)->ics.find("SUMMARY:Theirs"), std::string::npos);
+      with_store([&](Store& s) {
+        const auto& conflict = s.conflicts.at(tasks_core::task_key(href));
+        ASSERT_TRUE(conflict.local.has_value());
+        EXPECT_NE(conflict.local->find("SUMMARY:Mine again"), std::string::npos);
+        EXPECT_EQ(summary_of(s, href), "Theirs");
+      });
+    }
     EXPECT_TRUE(notices.empty());
     with_store([&](Store& s) { s.conflicts.clear(); });
   }

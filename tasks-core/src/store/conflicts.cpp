@@ -12,10 +12,11 @@ namespace {
 
 CoreError settled_error() { return CoreError::not_found("This conflict was already settled"); }
 
-// The conflict goes; the UI and the cache file must both see it.
+// The conflict goes; the UI and the cache file must both see it. The task is delivered again
+// even when its entry stayed as it was: the pages showed the user's side while the conflict stood.
 void finish_settlement(Store& store, const std::string& key) {
   store.conflicts.erase(key);
-  mark_changed(store);
+  mark_changed(store, key);
 }
 
 // Keeping the local side. Answers true when the settlement is complete already (the deletion ran
@@ -92,7 +93,8 @@ Status settle_conflict(Store& store, std::string_view id, const Resolution& reso
   const std::string uid = uid_of_conflict(store, key, conflict);
 
   if (std::holds_alternative<Resolution::Merge>(resolution.value)) {
-    auto edited = edit_task(store, conflict.href, std::get<Resolution::Merge>(resolution.value).patch);
+    // The patch is built from both sides, field by field, on the server's copy.
+    auto edited = edit_server_side(store, conflict.href, std::get<Resolution::Merge>(resolution.value).patch);
     if (!edited.ok()) return edited.error();
   } else if (std::holds_alternative<Resolution::Mine>(resolution.value)) {
     auto kept = keep_mine(store, key, conflict);

@@ -43,10 +43,11 @@ constexpr auto field_list(const ConflictView*) {
 }
 
 // Settles the conflict of a task id. NotFound "This conflict was already settled" when there is
-// none. Keeping the local text checks the conflict's list first; a merge is an edit of the task
-// (its errors are answered and the conflict stays); keeping a local deletion deletes the task with
-// its subtasks. Every failure leaves the store, the conflict included, as it was. On success the
-// conflict is gone, the revision raised and the store marked dirty.
+// none. Keeping the local text checks the conflict's list first; a merge is an edit of the server's
+// copy, the patch holding the fields picked from the user's side (its errors are answered and the
+// conflict stays); keeping a local deletion deletes the task with its subtasks. Every failure
+// leaves the store, the conflict included, as it was. On success the conflict is gone, the task
+// delivered again, the revision raised and the store marked dirty.
 Status settle_conflict(Store& store, std::string_view id, const Resolution& resolution);
 
 // The view of every conflict the UI is shown, in the map's order: awaiting conflicts and those

@@ -27,7 +27,9 @@ Status edit_tasks(Store& store, const std::vector<TaskUpdate>& updates) {
   edits.reserve(updates.size());
   for (std::size_t i = 0; i < updates.size(); ++i) {
     const std::string& key = targets[i].key;
-    auto current = scratch.try_emplace(key, targets[i].entry).first;
+    const Conflict* conflict = conflict_taking_edits(store, key);
+    auto current =
+        scratch.try_emplace(key, conflict ? users_side_entry(targets[i].entry, *conflict) : targets[i].entry).first;
     auto edit = prepare_edit(key, current->second, updates[i].patch, at);
     if (!edit.ok()) return edit.error();
     current->second.ics = edit->new_ics;
@@ -35,7 +37,14 @@ Status edit_tasks(Store& store, const std::vector<TaskUpdate>& updates) {
     edits.push_back(std::move(edit).value());
   }
 
-  for (PreparedEdit& edit : edits) commit_edit(store, std::move(edit), at);
+  // A task standing in a conflict between two texts takes its edits on the user's side.
+  for (PreparedEdit& edit : edits) {
+    if (Conflict* conflict = conflict_taking_edits(store, edit.key)) {
+      commit_edit_to_users_side(store, *conflict, std::move(edit), at);
+    } else {
+      commit_edit(store, std::move(edit), at);
+    }
+  }
   return {};
 }
 

@@ -44,4 +44,24 @@ void commit_edit(Store& store, PreparedEdit edit, std::chrono::system_clock::tim
   mark_changed(store);
 }
 
+Conflict* conflict_taking_edits(Store& store, const std::string& key) {
+  auto conflict = store.conflicts.find(key);
+  if (conflict == store.conflicts.end()) return nullptr;
+  const Conflict& shown = conflict->second;
+  return shown.local && !shown.remote_deleted && !shown.awaiting ? &conflict->second : nullptr;
+}
+
+Entry users_side_entry(const Entry& entry, const Conflict& conflict) {
+  Entry side = entry;
+  side.ics = *conflict.local;
+  return side;
+}
+
+void commit_edit_to_users_side(Store& store, Conflict& conflict, PreparedEdit edit,
+                               std::chrono::system_clock::time_point at) {
+  record_version_at(store, edit.key, VersionSource::Here, edit.old_ics, edit.new_ics, at);
+  conflict.local = std::move(edit.new_ics);
+  mark_changed(store, edit.key);
+}
+
 }  // namespace tasks_core

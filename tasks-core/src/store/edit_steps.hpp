@@ -32,4 +32,19 @@ Result<PreparedEdit> prepare_edit(const std::string& key, const Entry& entry, co
 // key must hold the live entry the edit was prepared from.
 void commit_edit(Store& store, PreparedEdit edit, std::chrono::system_clock::time_point at);
 
+// The shown conflict of `key` that sets the user's text against the server's copy, which an edit of
+// the task goes onto (its local text); null when the task stands in no such conflict.
+Conflict* conflict_taking_edits(Store& store, const std::string& key);
+
+// The user's side of that conflict as an entry to prepare an edit on: the stored entry with the
+// conflict's local text.
+Entry users_side_entry(const Entry& entry, const Conflict& conflict);
+
+// Writes an edit prepared on the user's side of `conflict` (of the edit's key): the conflict takes
+// the new text and it is recorded as a "here" version as of `at`; the entry, the server's copy with
+// its entity tag, stays as the server has it, so nothing is sent until the user chooses. Raises the
+// revision by one and marks the store dirty.
+void commit_edit_to_users_side(Store& store, Conflict& conflict, PreparedEdit edit,
+                               std::chrono::system_clock::time_point at);
+
 }  // namespace tasks_core

@@ -253,6 +253,22 @@ void follow_users_edit(Store& store, const std::string& key) {
 }  // namespace
 
 Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch& patch) {
+  if (auto live = find_live_entry(store, id); live.ok()) {
+    if (Conflict* conflict = conflict_taking_edits(store, live->key)) {
+      auto list = writable_list(store, live->entry.list_id);
+      if (!list.ok()) return list.error();
+      const auto at = now();
+      auto edit = prepare_edit(live->key, users_side_entry(live->entry, *conflict), patch, at);
+      if (!edit.ok()) return edit.error();
+      EditResult result{edit->task, edit->advanced_to};
+      commit_edit_to_users_side(store, *conflict, std::move(edit).value(), at);
+      return result;
+    }
+  }
+  return edit_server_side(store, id, patch);
+}
+
+Result<EditResult> edit_server_side(Store& store, std::string_view id, const TaskPatch& patch) {
   EditResult result;
   auto live = apply_patch(store, id, patch, result);
   if (!live.ok()) return live.error();

@@ -20,12 +20,18 @@ struct EditResult {
   std::optional<std::string> advanced_to;
 };
 
-// Applies a patch to a task's stored object, stamps LAST-MODIFIED and DTSTAMP, records a "here"
-// version, marks a synced object modified. A conflict with a deletion made elsewhere that stands
-// beside the task (it came back by an undo) takes the new text as the user's side. Fails, changing
-// nothing, when the task is gone, its list is gone or read-only, or the stored text or a date of the
-// patch cannot be read.
+// Applies a patch to a task as the user sees it, stamps LAST-MODIFIED and DTSTAMP and records a
+// "here" version. A task that stands in a shown conflict between the user's text and the server's
+// copy takes the edit on the user's side (the conflict's local text): the server's copy and its
+// entity tag stay as the server has them, and nothing is sent until the user chooses. Otherwise
+// the edit goes onto the stored object as edit_server_side says. Fails, changing nothing, when the
+// task is gone, its list is gone or read-only, or the text or a date of the patch cannot be read.
 Result<EditResult> edit_task(Store& store, std::string_view id, const TaskPatch& patch);
+
+// Applies a patch to a task's stored object (the server's copy where a conflict stands), marks a
+// synced object modified. A conflict with a deletion made elsewhere that stands beside the task
+// (it came back by an undo) takes the new text as the user's side. Fails as edit_task does.
+Result<EditResult> edit_server_side(Store& store, std::string_view id, const TaskPatch& patch);
 
 // Stores a new local object under the task key of `href` with a fresh version stamp: created
 // without an entity tag, or, over a tombstone that still has one, modified with that tag (the

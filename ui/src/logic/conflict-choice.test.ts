@@ -62,6 +62,12 @@ describe('initialPicks with the history of the task', () => {
       { summary: 'theirs', due: 'mine', description: 'theirs' }, 'Keep my picks',
     ],
     [
+      'a rename made here while the conflict waited, after the version that came with it: the other device\'s priority starts on its side',
+      { summary: 'My plan', description: 'my notes', modified: T2 }, { summary: 'Their plan', priority: 1, modified: T1 },
+      (m, t) => [at('here', m), at('elsewhere', t), at('here', { description: 'my notes' }), at('created', {})],
+      { summary: 'mine', priority: 'theirs', description: 'mine' }, 'Keep my picks',
+    ],
+    [
       'the history does not hold this device\'s version: every row on the newer side',
       mineTitle, theirsNotes,
       (_, t) => [at('elsewhere', t), at('earlier', {})],

@@ -37,14 +37,18 @@ const sameContent = (a: Task, b: Task) => differingFields(a, b).length === 0;
  * That is the newest version holding this device's content: a version made elsewhere (or the
  * first one) when the local change touched no compared field; for a version made here, the
  * versions before it back to the last one not made here, since any of the local edits between
- * may already have reached the server. Empty when the history does not hold this device's version.
+ * may already have reached the server. A version made elsewhere that holds the other device's
+ * content is passed over: it came with the conflict, and an edit made here while the conflict
+ * waited went onto this device's side, not onto it. Empty when the history does not hold this
+ * device's version.
  */
-export function startingVersions(history: readonly HistoryEntry[], mine: Task): Task[] {
+export function startingVersions(history: readonly HistoryEntry[], { mine, theirs }: BothVersions): Task[] {
   const own = history.findIndex((entry) => sameContent(entry.task, mine));
   if (own < 0) return [];
   if (history[own].source !== 'here') return [history[own].task];
   const found: Task[] = [];
   for (const entry of history.slice(own + 1)) {
+    if (entry.source !== 'here' && sameContent(entry.task, theirs)) continue;
     found.push(entry.task);
     if (entry.source !== 'here') break;
   }
@@ -65,7 +69,7 @@ function changedSide(field: ComparedField, start: Task, { mine, theirs }: BothVe
  */
 export function initialPicks(conflict: BothVersions, history: readonly HistoryEntry[] = []): Picks {
   const favoured = favouredSide(conflict);
-  const starts = startingVersions(history, conflict.mine);
+  const starts = startingVersions(history, conflict);
   const picks: Picks = {};
   for (const field of differingFields(conflict.mine, conflict.theirs)) {
     const sides = new Set(starts.map((start) => changedSide(field, start, conflict)));

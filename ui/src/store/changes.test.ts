@@ -160,7 +160,9 @@ class ModelStore {
   lastSync: string | null = null;
   /** The `to` of the last "changes" event. */
   emittedTo = 1;
-  private readonly history = new Map<number, { snapshot: Snapshot; texts: Map<string, string> }>();
+  private readonly history = new Map<number, { snapshot: Snapshot; texts: Map<string, string>; settled: Set<string> }>();
+  /** The tasks whose conflicts were settled in the change under way: the native side delivers them again. */
+  private settled = new Set<string>();
 
   constructor(private readonly random: Random) {
     for (const id of IDS.slice(0, 5)) this.tasks.set(id, this.record(id));
@@ -190,7 +192,8 @@ class ModelStore {
 
   private keep(): void {
     const snapshot = this.snapshot();
-    this.history.set(this.revision, { snapshot, texts: new Map(snapshot.tasks.map((t) => [t.id, JSON.stringify(t)])) });
+    this.history.set(this.revision, { snapshot, texts: new Map(snapshot.tasks.map((t) => [t.id, JSON.stringify(t)])), settled: this.settled });
+    this.settled = new Set();
   }
 
   /** One change of the store: one to three edits under one new revision. */
@@ -215,8 +218,11 @@ class ModelStore {
         this.tasks.delete(r.pick(present)!);
       } else if (roll === 8) {
         const id = r.pick(present)!;
-        if (this.conflicts.some((c) => c.id === id) || r.chance(0.3)) this.conflicts = this.conflicts.filter((c) => c.id !== id);
-        else this.conflicts = [...this.conflicts, { id, listId: 'L1', mine: this.tasks.get(id)!, theirs: r.chance(0.5) ? null : this.record(id), at: `2026-01-0${1 + r.int(9)}T00:00:00Z` }];
+        if (this.conflicts.some((c) => c.id === id) || r.chance(0.3)) {
+          // Settling a conflict delivers its task again, as the store does: the page showed the user's side.
+          if (this.conflicts.some((c) => c.id === id)) this.settled.add(id);
+          this.conflicts = this.conflicts.filter((c) => c.id !== id);
+        } else this.conflicts = [...this.conflicts, { id, listId: 'L1', mine: this.tasks.get(id)!, theirs: r.chance(0.5) ? null : this.record(id), at: `2026-01-0${1 + r.int(9)}T00:00:00Z` }];
       } else if (r.chance(0.5)) {
         this.lists = r.chance(0.5) ? [...this.lists, list(`L${3 + r.int(3)}`, { name: `List ${r.int(9)}` })] : this.lists.slice(0, 2).map((l) => ({ ...l, name: `${l.name}!` }));
       } else {
@@ -252,7 +258,8 @@ class ModelStore {
     for (const task of this.tasks.values()) {
       let differs = false;
       for (let r = start + 1; r <= this.revision && !differs; r += 1) {
-        differs = this.history.get(r)!.texts.get(task.id) !== this.history.get(r - 1)!.texts.get(task.id);
+        const at = this.history.get(r)!;
+        differs = at.settled.has(task.id) || at.texts.get(task.id) !== this.history.get(r - 1)!.texts.get(task.id);
       }
       if (differs) changed.push(structuredClone(task));
     }
@@ -407,7 +414,9 @@ async function runSequence(seed: number, steps: number): Promise<string | null> 
     const last = model.snapshot();
     expect(p.revision).toBe(last.revision);
     expect(p.inflight).toBe(0);
-    expect(p.tasks).toEqual(Object.fromEntries(last.tasks.map((t) => [t.id, t])));
+    // A task standing in a conflict between two texts shows the user's side.
+    const usersSide = new Map(last.conflicts.filter((c) => c.mine && c.theirs).map((c) => [c.id, c.mine!]));
+    expect(p.tasks).toEqual(Object.fromEntries(last.tasks.map((t) => [t.id, usersSide.get(t.id) ?? t])));
     expect(p.conflicts).toEqual(last.conflicts);
     expect(p.account).toEqual(last.account);
   });

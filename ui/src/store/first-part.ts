@@ -7,7 +7,8 @@ import type { FirstPart } from '@/bridge/first-part';
 import { viewIsValid } from '@/logic/views';
 import type { StoreContext } from './context';
 import { sortLists } from './snapshot';
-import { taskMapOf } from './task-map';
+import { TaskMapDraft, taskMapOf } from './task-map';
+import { showUsersSides } from './users-sides';
 
 /**
  * Puts the first part in the store when it was remembered for the view the page opens on and
@@ -18,7 +19,10 @@ export function showFirstPart(ctx: StoreContext, part: FirstPart): boolean {
   const { snapshot } = part;
   if (state.ready || part.view !== state.view || snapshot.account === null) return false;
   if (!viewIsValid(state.view, snapshot.lists, state.savedSearches)) return false;
-  const tasks = taskMapOf(snapshot.tasks);
+  const conflicts = snapshot.conflicts ?? [];
+  const draft = new TaskMapDraft(taskMapOf(snapshot.tasks));
+  showUsersSides(draft, {}, conflicts);
+  const tasks = draft.finish();
   ctx.set({
     firstPart: true,
     account: snapshot.account,
@@ -26,7 +30,7 @@ export function showFirstPart(ctx: StoreContext, part: FirstPart): boolean {
     tasks,
     tasksFromEvent: false,
     lastSync: snapshot.lastSync,
-    conflicts: snapshot.conflicts ?? [],
+    conflicts,
   });
   return true;
 }

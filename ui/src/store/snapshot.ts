@@ -14,6 +14,7 @@ import type { StoreContext } from './context';
 import { keepUnchangedTasks, mayKeep } from './task-equality';
 import { TaskMapDraft } from './task-map';
 import type { UiState } from './ui-state';
+import { showUsersSides } from './users-sides';
 
 const NO_ORDER = 1_000_000_000;
 const nameCollator = new Intl.Collator();
@@ -148,6 +149,7 @@ export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = fal
     const held = state.tasks[id];
     if (held && heldNewer(state, id, snapshot.revision)) tasks.set(held);
   }
+  showUsersSides(tasks, state.tasks, snapshot.conflicts ?? [], (id) => heldNewer(state, id, snapshot.revision));
   commit(ctx, snapshot, tasks.finish(), force);
 }
 
@@ -163,6 +165,7 @@ function tasksAfter(state: UiState, changes: Changes): Record<string, Task> {
     if (state.tasks[id] === undefined || heldNewer(state, id, changes.to)) continue;
     draft.delete(id);
   }
+  showUsersSides(draft, state.tasks, changes.conflicts ?? [], (id) => heldNewer(state, id, changes.to));
   return draft.finish();
 }
 

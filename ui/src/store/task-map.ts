@@ -112,6 +112,15 @@ export class TaskMapDraft {
     return this.dropped !== null || this.added.size > 0;
   }
 
+  /** The task the new map holds under `id` as the draft stands. */
+  get(id: string): Task | undefined {
+    const added = this.added.get(id);
+    if (added) return added;
+    const at = this.layout.index.get(id);
+    if (at === undefined || this.dropped?.has(id)) return undefined;
+    return (this.values ?? this.layout.values)[at];
+  }
+
   set(task: Task): void {
     const at = this.layout.index.get(task.id);
     if (at !== undefined && !this.dropped?.has(task.id)) {

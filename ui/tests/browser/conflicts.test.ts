@@ -80,6 +80,47 @@ describe('conflicts', () => {
     ]);
   });
 
+  it('an edit made while the conflict waits: the list shows the user\'s side, the dialog sets it against the server\'s, the server\'s priority starts there', async () => {
+    // The server changed the title and the priority; the user wrote notes (the conflict came), then renamed the task.
+    const base = { summary: 'Send report', modified: EARLY };
+    const pair = conflictOf(
+      { summary: 'Send the report', description: 'Attach figures', modified: LATE },
+      { summary: 'Send Q1 report', priority: 1, modified: '2025-03-05T08:30:00Z' },
+      base,
+    );
+    const version = (source: HistoryEntry['source'], task: Task): HistoryEntry => ({ at: task.modified!, source, task });
+    const history = [
+      version('here', pair.conflict.mine!),
+      version('elsewhere', pair.conflict.theirs!),
+      version('here', { ...pair.task, description: 'Attach figures' }),
+      version('created', pair.task),
+    ];
+    // The store's task is the server's copy; the conflict holds the user's side.
+    const list = await openList(suite, {
+      tasks: [pair.conflict.theirs!],
+      fixture: { conflicts: [pair.conflict], history: { [pair.task.id]: history } },
+      view: `list:${WORK}`,
+    });
+    const banner = list.page.locator('[data-frame="conflict-banner"]');
+    await banner.waitFor();
+    expect(await list.titles()).toEqual(['Send the report']);
+    await banner.getByRole('button', { name: 'Choose versions' }).click();
+    const dialog = list.page.getByRole('dialog', { name: 'Changed on two devices' });
+    const keep = dialog.getByRole('button', { name: 'Keep my picks' });
+    await expect.poll(() => keep.isEnabled()).toBe(true);
+    // Each row: this device's value first, the other device's second.
+    const rows = dialog.locator('[data-slot="conflict-row"]');
+    expect(await rows.evaluateAll((els) => els.map((e) => e.getAttribute('data-field')))).toEqual(['Title', 'Priority', 'Notes']);
+    expect(await rows.nth(0).getByRole('button').allInnerTexts()).toEqual(['Send the report', 'Send Q1 report']);
+    expect(await rows.nth(2).getByRole('button').first().innerText()).toBe('Attach figures');
+    const pressed = await rows.evaluateAll((els) => els.map((e) => [...e.querySelectorAll('button')].findIndex((b) => b.getAttribute('aria-pressed') === 'true')));
+    expect(pressed).toEqual([0, 1, 0]);
+    await keep.click();
+    await expect.poll(() => list.backend.callsOf('resolve_conflict').map((c) => c.args.resolution)).toEqual([
+      { keep: 'merge', patch: { summary: 'Send the report', description: 'Attach figures' } },
+    ]);
+  });
+
   it('a task deleted on one device and changed on the other says so in the banner, as the dialog does', async () => {
     const cases = [
       { mine: { summary: 'Water plants' }, theirs: null, banner: '“Water plants” was changed on this device and deleted on another one.', body: 'another device deleted it' },
