@@ -70,6 +70,12 @@ async function startAccessibilityBus() {
   for (const name of ['AT_SPI_BUS_ADDRESS', 'NO_AT_BRIDGE', 'GTK_A11Y']) delete env[name];
   const launcher = spawn(busLauncher, ['--launch-immediately'], { stdio: 'ignore', env });
   const address = await waitFor('the accessibility bus', () => {
+    // Asked before the launcher holds its name, the session bus would start another launcher of its
+    // own, with the session's environment and so the dead address: that one's registry never
+    // answers, and the page stays out of the tree.
+    const owned = run('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path',
+      '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.a11y.Bus']);
+    if (owned.status !== 0 || owned.stdout.trim() !== '(true,)') return null;
     const answer = run('gdbus', ['call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus',
       '--method', 'org.a11y.Bus.GetAddress']);
     return answer.status === 0 ? /^\('(.+)',\)$/.exec(answer.stdout.trim())?.[1] : null;
