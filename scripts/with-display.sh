@@ -35,11 +35,14 @@ trap 'exit 143' TERM
 # unreachable. A number that is taken (a lock file, or a server that ends at once) is passed over.
 # The wait for a server ends once it answers, or when it ends; its bound is for a server that
 # hangs, not for a slow start on a busy machine.
+# -noreset: by default the server resets itself when its last client leaves, and that client can be
+# the probe below; a client connecting during the reset (the tests' window manager, say) is refused,
+# more often the busier the machine.
 display_number=""
 for _ in $(seq 20); do
   candidate=$((1000 + RANDOM % 30000))
   [ -e "/tmp/.X$candidate-lock" ] && continue
-  Xvfb ":$candidate" -screen 0 1920x1080x24 -nolisten tcp >"$session_dir/xvfb.log" 2>&1 &
+  Xvfb ":$candidate" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$session_dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1200); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
