@@ -4,6 +4,7 @@ import { fileURLToPath, URL } from 'node:url';
 import { defineConfig } from 'vitest/config';
 
 const alias = { '@': fileURLToPath(new URL('./src', import.meta.url)) };
+const browserWorkers = Math.max(1, Number.parseInt(process.env.QUORVEL_BROWSER_WORKERS ?? '1', 10) || 1);
 
 export default defineConfig({
   test: {
@@ -32,8 +33,10 @@ export default defineConfig({
           // A page under a busy machine can take seconds to load and answer; a wait's deadline is
           // how long a user would still wait, not how long an idle machine takes.
           expect: { poll: { timeout: 15_000 } },
-          // One Chromium per worker file; files run one at a time to keep the machine calm.
-          fileParallelism: false,
+          // One Chromium per test file. Files run QUORVEL_BROWSER_WORKERS at a time (one unless
+          // said): CTest sets it from the cores it gives this suite, so the machine stays calm.
+          fileParallelism: browserWorkers > 1,
+          maxWorkers: browserWorkers,
         },
       },
     ],
