@@ -255,7 +255,7 @@ describe('keys of the list', () => {
     // The state is in the row's name too.
     const expanded = async () => {
       const state = await list.row('P').getAttribute('aria-expanded');
-      const named = await list.page.getByRole('option', { name: new RegExp(`^P\\s*, subtasks ${state === 'true' ? 'shown' : 'hidden'}`) }).count();
+      const named = await list.page.getByRole('option', { name: `P, subtasks ${state === 'true' ? 'shown' : 'hidden'}, 0 of 1 done`, exact: true }).count();
       return named === 1 ? state : `${state} (not in the name)`;
     };
     await page.keyboard.press('Home');
@@ -335,7 +335,7 @@ describe('names', () => {
     const open = makeTask({ summary: 'Pay rent', listId: WORK, due: '2025-03-06T09:00:00Z', sortOrder: 2048 });
     const d = await openDetail(suite, open, { tasks: [done, open], storage: { 'quorvel-show-completed': 'true' } });
     const { page } = d;
-    expect(await page.getByRole('option', { name: /^Filed taxes\s*,\s*done/ }).count()).toBe(1);
+    expect(await page.getByRole('option', { name: 'Filed taxes, done', exact: true }).count()).toBe(1);
     expect(await page.getByRole('option', { name: /^Pay rent/ }).getAttribute('aria-checked')).toBe('false');
     const due = d.pane.getByRole('button', { name: 'Due: Tomorrow 10:00' });
     expect(await d.pane.getByRole('button', { name: /^Reminder: .* \(automatic\)$/ }).count()).toBe(1);
