@@ -1,12 +1,13 @@
 // Every visible text of the main window and of the quick-add box, in both themes, meets WCAG AA
 // contrast against what is drawn behind it; so do the focus ring of every stop of the Tab key (in
-// the window and in Settings) and the mark of the selected row (3:1); the quick-add box stands out
-// from the window behind it.
+// the window and in Settings) and the mark of the selected row (3:1), and no scrolling box cuts off
+// a part of that ring; the quick-add box stands out from the window behind it.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FakeBackend } from './harness/fake-backend';
 import { makeFixture, makeTask, WORK } from './harness/fixture';
 import { lowContrastTexts } from './harness/contrast-check.mjs';
+import { clippedRing } from './harness/ring-clip';
 import { useBrowserSuite } from './harness/session';
 import { openList, WEDNESDAY } from './list-page';
 
@@ -25,7 +26,8 @@ function varied() {
 
 /**
  * Goes once round the Tab order (until the focus comes back to an element it was on): each stop
- * by its tag and name, and what of the focus ring and the selected row's mark is below 3:1.
+ * by its tag and name, what of the focus ring and the selected row's mark is below 3:1, and each
+ * ring a scrolling box cuts.
  */
 async function tabRound(page: Page): Promise<{ stops: string[]; problems: string[] }> {
   const problems: string[] = [];
@@ -46,6 +48,8 @@ async function tabRound(page: Page): Promise<{ stops: string[]; problems: string
     await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => {}))));
     const low = await page.evaluate(lowContrastTexts, { indicators: true });
     problems.push(...low.filter((p) => p.text.startsWith('focus') || p.text.startsWith('selected row')).map((p) => `${p.text} ${p.ratio}:1 (${p.color} on ${p.background})`));
+    const cut = await page.evaluate(clippedRing);
+    if (cut.length > 0) problems.push(`${stop}: ring cut at ${cut.join(', ')}`);
   }
   return { stops, problems };
 }

@@ -4,6 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FakeBackend } from './harness/fake-backend';
+import { clippedRing } from './harness/ring-clip';
 import { makeTask, signedOutFixture, WORK } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
 import { openDetail } from './detail-page';
@@ -171,16 +172,10 @@ describe('focus goes back', () => {
     // inside the rows' scrolling box.
     const choice = dialog.getByRole('button', { name: /^Title on the other device: .*Call Robert/ });
     await choice.focus();
-    const clipped = await choice.evaluate((el) => {
-      const style = getComputedStyle(el);
-      const reach = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
-      const box = el.getBoundingClientRect();
-      let scroller = el.parentElement;
-      while (scroller && getComputedStyle(scroller).overflowY === 'visible') scroller = scroller.parentElement;
-      const edge = scroller!.getBoundingClientRect();
-      return box.left - reach < edge.left || box.right + reach > edge.right || box.top - reach < edge.top;
-    });
-    expect(clipped).toBe(false);
+    // A key pressed shows the keyboard's ring on the focused choice.
+    await page.keyboard.press('Shift');
+    expect(await choice.evaluate((el) => getComputedStyle(el).outlineStyle)).not.toBe('none');
+    expect(await page.evaluate(clippedRing)).toEqual([]);
     await choice.click();
     await dialog.getByRole('button', { name: 'Keep the other version' }).click();
     await dialog.waitFor({ state: 'detached' });
