@@ -86,6 +86,24 @@ describe.each(['light', 'dark'])('in the %s theme', (theme) => {
     expect(problems).toEqual([]);
   });
 
+  it('a tooltip is readable, and drawn in the theme: no light box in the dark one', async () => {
+    const list = await openList(suite, { tasks: varied(), view: 'all', storage: { 'quorvel-theme': theme } });
+    const { page } = list;
+    await page.locator('[data-slot="sidebar-entry"]').first().hover();
+    const tip = page.locator('[data-slot="tooltip-content"]');
+    await tip.waitFor();
+    await tip.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+    expect(await page.evaluate(lowContrastTexts)).toEqual([]);
+    const drawn = await tip.evaluate((el) => {
+      const paint = document.createElement('canvas').getContext('2d', { willReadFrequently: true })!;
+      paint.fillStyle = getComputedStyle(el).backgroundColor;
+      paint.fillRect(0, 0, 1, 1);
+      const [r, g, b] = [...paint.getImageData(0, 0, 1, 1).data].map((v) => v / 255);
+      return { light: 0.2126 * r! + 0.7152 * g! + 0.0722 * b! > 0.5, edge: getComputedStyle(el).borderTopWidth !== '0px' };
+    });
+    expect(drawn).toEqual(theme === 'dark' ? { light: false, edge: true } : { light: false, edge: false });
+  });
+
   it('the quick-add box is readable, its list selector included, and has an edge', async () => {
     const backend = new FakeBackend(makeFixture(), () => WEDNESDAY);
     const { page } = await suite.open({ backend, label: 'quick-add', storage: { 'quorvel-theme': theme } });
