@@ -133,9 +133,9 @@ async function checkTree(session, pid, env) {
   // WebKitGTK gives an option of a list box neither a checked nor an expanded state on AT-SPI (it
   // tells only whether it is enabled and shown): the row's name says both, after its title.
   const done = row(tree, 'Water the plants');
-  assert.match(done.name, /^Water the plants\s*, done\b/, JSON.stringify(done));
+  assert.match(done.name, /^Water the plants, done\b/, JSON.stringify(done));
   const parent = row(tree, 'Plan the trip');
-  assert.match(parent.name, /^Plan the trip\s*, subtasks shown\b/, JSON.stringify(parent));
+  assert.match(parent.name, /^Plan the trip, subtasks shown\b.*, 0 of 1 done$/, JSON.stringify(parent));
   const child = row(tree, 'Book the hotel');
   assert.doesNotMatch(child.name, /, (done|subtasks)/, JSON.stringify(child));
   for (const item of [done, parent, child]) {
@@ -153,11 +153,11 @@ async function checkTree(session, pid, env) {
   key('Left');
   await waitFor('the parent row to say its subtasks are hidden', () => {
     const now = readTree(pid, env);
-    return /^Plan the trip\s*, subtasks hidden\b/.test(row(now, 'Plan the trip')?.name ?? '') && !row(now, 'Book the hotel');
+    return /^Plan the trip, subtasks hidden\b.*, 0 of 1 done$/.test(row(now, 'Plan the trip')?.name ?? '') && !row(now, 'Book the hotel');
   }, { timeoutMs: LONG, intervalMs: 500 });
   key('Right');
   await waitFor('the parent row to say its subtasks are shown', () =>
-    /^Plan the trip\s*, subtasks shown\b/.test(row(readTree(pid, env), 'Plan the trip')?.name ?? ''), { timeoutMs: LONG, intervalMs: 500 });
+    /^Plan the trip, subtasks shown\b.*, 0 of 1 done$/.test(row(readTree(pid, env), 'Plan the trip')?.name ?? ''), { timeoutMs: LONG, intervalMs: 500 });
 
   const focusOnRow = async (what) => waitFor(`the focus on a row after ${what}`, () => {
     const focus = focusOf(readTree(pid, env));

@@ -44,5 +44,7 @@ export function cyclePanes(forward: boolean): void {
   const holding = active === null ? -1 : shown.findIndex((p) => inPane(active, p.pane));
   const at = holding >= 0 ? holding : forward ? -1 : shown.length;
   const next = shown[(at + (forward ? 1 : -1) + shown.length) % shown.length]!;
-  next.target!.focus({ preventScroll: true });
+  // A key moved the focus: its ring shows even where the last press was the pointer's (WebKit
+  // otherwise draws none after a click).
+  next.target!.focus({ preventScroll: true, focusVisible: true });
 }

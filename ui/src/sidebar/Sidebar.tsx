@@ -44,7 +44,8 @@ export function Sidebar({ drawer }: { drawer: boolean }) {
         <span className="flex-1 font-semibold">Quorvel</span>
         <HeadButton drawer={drawer} />
       </div>
-      <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-4">
+      {/* The padding holds the focus ring (outline and offset, 4 px) of an entry at the box's edge. */}
+      <div className="min-h-0 flex-1 overflow-y-auto px-2 pt-1 pb-4">
         <SidebarViews view={view} />
         <SidebarLists view={view} lists={lists} />
         <SidebarSearches view={view} searches={searches} />

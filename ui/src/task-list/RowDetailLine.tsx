@@ -73,7 +73,7 @@ function DetailItem({ item }: { item: RowDetail }) {
       return (
         <span className="row-detail-pair">
           <ImageIcon image={LIST_TREE} className="size-3" />
-          {item.text}
+          {`${item.done}/${item.count}`}
         </span>
       );
     case 'notes':

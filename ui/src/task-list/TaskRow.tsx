@@ -2,11 +2,11 @@
 // again only when its own inputs change (the list hands a row its element of the last drawing back
 // when they did not, SectionRows.tsx); actions go straight to the store.
 //
-// A row is an option of the list box: its name is its text, and it carries its own states
-// (selected, checked when done, expanded or not when it has subtasks, its place among its
-// section's rows, of which only a part is drawn). Its name says "done" (or "cancelled"), and for a
-// parent whether its subtasks are shown, after the title as well: not every screen reader reads an
-// option's checked and expanded states. The toggle and the
+// A row is an option of the list box: its name is its text read aloud (row-name.ts), and it carries
+// its own states (selected, checked when done, expanded or not when it has subtasks, its place
+// among its section's rows, of which only a part is drawn). Its name says "done" (or "cancelled"),
+// and for a parent whether its subtasks are shown, after the title as well: not every screen reader
+// reads an option's checked and expanded states. The toggle and the
 // check box are for the pointer alone: an option holds no controls, and the list's keys (Space,
 // Right and Left) do what they do.
 import { useEffect, useRef } from 'react';
@@ -27,6 +27,7 @@ import { LEAVE_MS } from './row-motion';
 import { RowCheck } from './RowCheck';
 import { RowDetailLine } from './RowDetailLine';
 import { rowDetails } from './row-details';
+import { rowName } from './row-name';
 import { rowElementId } from './row-positions';
 import { useTagSpellings } from './tag-spellings';
 
@@ -92,14 +93,6 @@ function titleClass(untitled: boolean, done: boolean, waiting: boolean): string 
   return name;
 }
 
-/** The states the row's name tells after its title (", done, subtasks hidden"). */
-function spokenStates(task: Task, parent: boolean, collapsed: boolean): string {
-  let text = '';
-  if (task.completed) text += task.status === 'cancelled' ? ', cancelled' : ', done';
-  if (parent) text += collapsed ? ', subtasks hidden' : ', subtasks shown';
-  return text;
-}
-
 function raiseFocusTitle(): void {
   uiStore.getState().requestFocus('title');
 }
@@ -116,6 +109,15 @@ export function TaskRow(props: TaskRowProps) {
   const level = priorityLevel(task.priority);
   const flagged = level !== 'none';
   const { dragged, dropAt } = props;
+  const name = rowName({
+    title: untitled ? 'Untitled task' : task.summary,
+    completed: task.completed,
+    cancelled: task.status === 'cancelled',
+    parent: showToggle,
+    collapsed,
+    details,
+    priority: level,
+  });
   const draggable = props.draggable && !leaving;
   const element = useRef<HTMLDivElement>(null);
   // Native listeners, set and removed with the row's ability to be dragged. The row element shows
@@ -139,6 +141,7 @@ export function TaskRow(props: TaskRowProps) {
     <div
       role={leaving ? 'presentation' : 'option'}
       id={leaving ? undefined : rowElementId(task.id)}
+      aria-label={leaving ? undefined : name}
       aria-selected={leaving ? undefined : selected}
       aria-checked={leaving ? undefined : task.completed}
       aria-expanded={leaving || !showToggle ? undefined : !collapsed}
@@ -205,7 +208,6 @@ export function TaskRow(props: TaskRowProps) {
       <span data-slot="row-title" className={titleClass(untitled, task.completed, waiting && !selected)}>
         {untitled ? 'Untitled task' : task.summary}
       </span>
-      {(task.completed || showToggle) && <span className="sr-only">{spokenStates(task, showToggle, collapsed)}</span>}
       <RowDetailLine items={details} />
       {level !== 'none' && <ImageIcon image={FLAGS[level]} data-slot="priority-flag" role="img" aria-label={`${level} priority`} className="task-row-flag" />}
     </div>

@@ -29,7 +29,7 @@ describe('rowDetails', () => {
       { kind: 'due', text: 'Yesterday', tone: 'overdue' },
       { kind: 'reminders' },
       { kind: 'repeats' },
-      { kind: 'children', text: '1/3' },
+      { kind: 'children', done: 1, count: 3 },
       { kind: 'notes' },
       { kind: 'tags', text: '#home #money' },
       { kind: 'pending' },

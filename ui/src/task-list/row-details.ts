@@ -14,7 +14,7 @@ export type RowDetail =
   | { kind: 'due'; text: string; tone: 'overdue' | 'today' | null }
   | { kind: 'reminders' }
   | { kind: 'repeats' }
-  | { kind: 'children'; text: string }
+  | { kind: 'children'; done: number; count: number }
   | { kind: 'notes' }
   | { kind: 'tags'; text: string }
   | { kind: 'pending' };
@@ -51,7 +51,7 @@ export function rowDetails({ task, childCount, childDone, list, inConflict, now,
   }
   if (open && task.reminders.length > 0) items.push({ kind: 'reminders' });
   if (task.rrule) items.push({ kind: 'repeats' });
-  if (childCount > 0) items.push({ kind: 'children', text: `${childDone}/${childCount}` });
+  if (childCount > 0) items.push({ kind: 'children', done: childDone, count: childCount });
   if (task.description !== '') items.push({ kind: 'notes' });
   if (task.categories.length > 0) {
     // One spelling per tag, the one the sidebar shows: "#home" and "#Home" on a task are one tag.

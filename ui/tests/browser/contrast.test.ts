@@ -1,12 +1,13 @@
 // Every visible text of the main window and of the quick-add box, in both themes, meets WCAG AA
 // contrast against what is drawn behind it; so do the focus ring of every stop of the Tab key (in
-// the window and in Settings) and the mark of the selected row (3:1); the quick-add box stands out
-// from the window behind it.
+// the window and in Settings) and the mark of the selected row (3:1), and no scrolling box cuts off
+// a part of that ring; the quick-add box stands out from the window behind it.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FakeBackend } from './harness/fake-backend';
 import { makeFixture, makeTask, WORK } from './harness/fixture';
 import { lowContrastTexts } from './harness/contrast-check.mjs';
+import { clippedRing } from './harness/ring-clip';
 import { useBrowserSuite } from './harness/session';
 import { openList, WEDNESDAY } from './list-page';
 
@@ -25,7 +26,8 @@ function varied() {
 
 /**
  * Goes once round the Tab order (until the focus comes back to an element it was on): each stop
- * by its tag and name, and what of the focus ring and the selected row's mark is below 3:1.
+ * by its tag and name, what of the focus ring and the selected row's mark is below 3:1, and each
+ * ring a scrolling box cuts.
  */
 async function tabRound(page: Page): Promise<{ stops: string[]; problems: string[] }> {
   const problems: string[] = [];
@@ -46,6 +48,8 @@ async function tabRound(page: Page): Promise<{ stops: string[]; problems: string
     await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => {}))));
     const low = await page.evaluate(lowContrastTexts, { indicators: true });
     problems.push(...low.filter((p) => p.text.startsWith('focus') || p.text.startsWith('selected row')).map((p) => `${p.text} ${p.ratio}:1 (${p.color} on ${p.background})`));
+    const cut = await page.evaluate(clippedRing);
+    if (cut.length > 0) problems.push(`${stop}: ring cut at ${cut.join(', ')}`);
   }
   return { stops, problems };
 }
@@ -80,6 +84,24 @@ describe.each(['light', 'dark'])('in the %s theme', (theme) => {
     const { stops, problems } = await tabRound(list.page);
     expect(stops.length).toBeGreaterThan(8);
     expect(problems).toEqual([]);
+  });
+
+  it('a tooltip is readable, and drawn in the theme: no light box in the dark one', async () => {
+    const list = await openList(suite, { tasks: varied(), view: 'all', storage: { 'quorvel-theme': theme } });
+    const { page } = list;
+    await page.locator('[data-slot="sidebar-entry"]').first().hover();
+    const tip = page.locator('[data-slot="tooltip-content"]');
+    await tip.waitFor();
+    await tip.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+    expect(await page.evaluate(lowContrastTexts)).toEqual([]);
+    const drawn = await tip.evaluate((el) => {
+      const paint = document.createElement('canvas').getContext('2d', { willReadFrequently: true })!;
+      paint.fillStyle = getComputedStyle(el).backgroundColor;
+      paint.fillRect(0, 0, 1, 1);
+      const [r, g, b] = [...paint.getImageData(0, 0, 1, 1).data].map((v) => v / 255);
+      return { light: 0.2126 * r! + 0.7152 * g! + 0.0722 * b! > 0.5, edge: getComputedStyle(el).borderTopWidth !== '0px' };
+    });
+    expect(drawn).toEqual(theme === 'dark' ? { light: false, edge: true } : { light: false, edge: false });
   });
 
   it('the quick-add box is readable, its list selector included, and has an edge', async () => {

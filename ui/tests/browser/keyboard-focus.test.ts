@@ -4,6 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FakeBackend } from './harness/fake-backend';
+import { clippedRing } from './harness/ring-clip';
 import { makeTask, signedOutFixture, WORK } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
 import { openDetail } from './detail-page';
@@ -171,16 +172,10 @@ describe('focus goes back', () => {
     // inside the rows' scrolling box.
     const choice = dialog.getByRole('button', { name: /^Title on the other device: .*Call Robert/ });
     await choice.focus();
-    const clipped = await choice.evaluate((el) => {
-      const style = getComputedStyle(el);
-      const reach = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
-      const box = el.getBoundingClientRect();
-      let scroller = el.parentElement;
-      while (scroller && getComputedStyle(scroller).overflowY === 'visible') scroller = scroller.parentElement;
-      const edge = scroller!.getBoundingClientRect();
-      return box.left - reach < edge.left || box.right + reach > edge.right || box.top - reach < edge.top;
-    });
-    expect(clipped).toBe(false);
+    // A key pressed shows the keyboard's ring on the focused choice.
+    await page.keyboard.press('Shift');
+    expect(await choice.evaluate((el) => getComputedStyle(el).outlineStyle)).not.toBe('none');
+    expect(await page.evaluate(clippedRing)).toEqual([]);
     await choice.click();
     await dialog.getByRole('button', { name: 'Keep the other version' }).click();
     await dialog.waitFor({ state: 'detached' });
@@ -255,7 +250,7 @@ describe('keys of the list', () => {
     // The state is in the row's name too.
     const expanded = async () => {
       const state = await list.row('P').getAttribute('aria-expanded');
-      const named = await list.page.getByRole('option', { name: new RegExp(`^P\\s*, subtasks ${state === 'true' ? 'shown' : 'hidden'}`) }).count();
+      const named = await list.page.getByRole('option', { name: `P, subtasks ${state === 'true' ? 'shown' : 'hidden'}, 0 of 1 done`, exact: true }).count();
       return named === 1 ? state : `${state} (not in the name)`;
     };
     await page.keyboard.press('Home');
@@ -335,7 +330,7 @@ describe('names', () => {
     const open = makeTask({ summary: 'Pay rent', listId: WORK, due: '2025-03-06T09:00:00Z', sortOrder: 2048 });
     const d = await openDetail(suite, open, { tasks: [done, open], storage: { 'quorvel-show-completed': 'true' } });
     const { page } = d;
-    expect(await page.getByRole('option', { name: /^Filed taxes\s*,\s*done/ }).count()).toBe(1);
+    expect(await page.getByRole('option', { name: 'Filed taxes, done', exact: true }).count()).toBe(1);
     expect(await page.getByRole('option', { name: /^Pay rent/ }).getAttribute('aria-checked')).toBe('false');
     const due = d.pane.getByRole('button', { name: 'Due: Tomorrow 10:00' });
     expect(await d.pane.getByRole('button', { name: /^Reminder: .* \(automatic\)$/ }).count()).toBe(1);

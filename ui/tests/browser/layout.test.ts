@@ -1,12 +1,14 @@
-// Screens of the built page as a person sees them: each test draws one screen, saves a screenshot
-// (in $QUORVEL_SCREENSHOTS, else a folder under the system's temporary folder) and checks by the
-// drawn boxes what the eye checks: nothing struck out, cut off, overlapping or squeezed together.
+// Screens of the built page as a person sees them, in the light and the dark theme: each test draws
+// one screen, saves a screenshot (in $QUORVEL_SCREENSHOTS, else a folder under the system's
+// temporary folder; the theme ends the file's name) and checks by the drawn boxes what the eye
+// checks: nothing struck out, cut off, overlapping or squeezed together.
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import type { CalEvent, Task } from '../../src/bridge/records';
+import { lowContrastTexts } from './harness/contrast-check.mjs';
 import { FakeBackend } from './harness/fake-backend';
 import { makeTask, signedOutFixture, WORK } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
@@ -16,10 +18,6 @@ import { openList } from './list-page';
 const suite = useBrowserSuite();
 const SHOTS = process.env.QUORVEL_SCREENSHOTS ?? join(tmpdir(), 'quorvel-layout');
 mkdirSync(SHOTS, { recursive: true });
-
-async function shoot(page: Page, name: string): Promise<void> {
-  await page.screenshot({ path: join(SHOTS, `${name}.png`) });
-}
 
 /** The horizontal gap between a heading's icon and the first letter of its text. */
 async function iconGap(heading: Locator): Promise<number> {
@@ -35,13 +33,20 @@ async function iconGap(heading: Locator): Promise<number> {
   });
 }
 
-describe('layout', () => {
+describe.each(['light', 'dark'])('layout (%s)', (theme) => {
+  const storage = { 'quorvel-theme': theme };
+  // Each screen kept is readable too: every text at its contrast against what is drawn behind it.
+  const shoot = async (page: Page, name: string) => {
+    await page.screenshot({ path: join(SHOTS, `${name}-${theme}.png`) });
+    expect(await page.evaluate(lowContrastTexts)).toEqual([]);
+  };
+
   it('plan: the now-line passes under an event, never through its title', async () => {
     const event: CalEvent = {
       id: 'standup', calendarId: 'cal', title: 'Team standup', start: '2025-03-05T08:55:00Z', end: '2025-03-05T09:40:00Z',
       allDay: false, location: 'Room 4', color: '#22C55E',
     };
-    const { page } = await openList(suite, { view: 'plan', fixture: { events: [event] }, ready: '[data-slot="plan-view"]' });
+    const { page } = await openList(suite, { view: 'plan', fixture: { events: [event] }, ready: '[data-slot="plan-view"]', storage });
     const block = page.locator('[data-slot="event-block"]');
     await block.waitFor();
     const line = page.locator('[data-slot="now-line"]');
@@ -61,7 +66,7 @@ describe('layout', () => {
 
   it('task list: the view subtitle is whole with the detail pane open', async () => {
     const task = makeTask({ summary: 'Buy stamps', listId: WORK, due: '2025-03-05' });
-    const list = await openList(suite, { view: 'today', tasks: [task, makeTask({ listId: WORK, due: '2025-03-04' })] });
+    const list = await openList(suite, { view: 'today', tasks: [task, makeTask({ listId: WORK, due: '2025-03-04' })], storage });
     await list.row('Buy stamps').click();
     await list.page.getByRole('region', { name: 'Task details' }).waitFor();
     const subtitle = list.page.locator('[data-slot="task-list-subtitle"]');
@@ -76,7 +81,7 @@ describe('layout', () => {
     const notes = ['Packing list for the trip:', '', ...items.map((i) => `- ${i}`), '', 'Booking: https://example.org/booking/12345', 'Call the hotel before noon.'].join('\n');
     const parent = makeTask({ summary: 'Trip', listId: WORK, uid: 'TRIP', description: notes });
     const child = makeTask({ summary: 'Book train', listId: WORK, parentUid: 'TRIP' });
-    const d = await openDetail(suite, parent, { tasks: [parent, child] });
+    const d = await openDetail(suite, parent, { tasks: [parent, child], storage });
     const view = d.pane.locator('[data-slot="notes-view"]');
     const subtasks = d.pane.locator('[data-slot="subtasks"]');
     await view.waitFor();
@@ -101,6 +106,7 @@ describe('layout', () => {
     const list = await openList(suite, {
       tasks: [task],
       view: `list:${WORK}`,
+      storage,
       fixture: { history: { [task.id]: [{ at: '2025-03-05T08:30:00Z', source: 'here', task }, { at: '2025-03-04T08:30:00Z', source: 'elsewhere', task: older }] } },
     });
     await list.row('Pay rent').click();
@@ -122,7 +128,7 @@ describe('layout', () => {
   });
 
   it('snooze dialog: a gap between icon and title', async () => {
-    const list = await openList(suite, { tasks: [makeTask({ summary: 'Call Bob', listId: WORK })], view: `list:${WORK}` });
+    const list = await openList(suite, { tasks: [makeTask({ summary: 'Call Bob', listId: WORK })], view: `list:${WORK}`, storage });
     await list.row('Call Bob').click();
     await list.page.keyboard.press('Shift+Z');
     const heading = list.page.getByRole('dialog').getByRole('heading', { name: 'Snooze' });
@@ -135,8 +141,12 @@ describe('layout', () => {
     ['wide', false],
     ['narrow', true],
   ])('welcome screen (%s): nothing scrolls, so no scroll bar shows', async (name, narrow) => {
-    const { page } = await suite.open({ backend: new FakeBackend(signedOutFixture()), narrow });
-    await page.locator('[data-frame="sign-in"]').getByRole('heading', { name: 'Welcome to Quorvel' }).waitFor();
+    const { page } = await suite.open({ backend: new FakeBackend(signedOutFixture()), narrow, storage });
+    const heading = page.locator('[data-frame="sign-in"]').getByRole('heading', { name: 'Welcome to Quorvel' });
+    // Kept once its words have faded in.
+    await expect
+      .poll(() => heading.locator('span').evaluateAll((words) => words.every((w) => getComputedStyle(w).opacity === '1' && /^(none|blur\(0px\))$/.test(getComputedStyle(w).filter))))
+      .toBe(true);
     await shoot(page, `welcome-${name}`);
     const scrolling = await page.evaluate(() =>
       [document.documentElement, ...document.querySelectorAll('body *')].flatMap((el) => {
@@ -156,7 +166,7 @@ describe('layout', () => {
     ['an hour', 60],
   ])('plan: the time of a block of %s shows whole', async (_, minutes) => {
     const task = makeTask({ summary: 'Renew the gym membership before it ends', planned: '2025-03-05T08:45:00Z', plannedMinutes: minutes });
-    const { page } = await openList(suite, { view: 'plan', tasks: [task], ready: '[data-slot="plan-view"]' });
+    const { page } = await openList(suite, { view: 'plan', tasks: [task], ready: '[data-slot="plan-view"]', storage });
     const block = page.locator('[data-slot="task-block"]');
     await block.waitFor();
     await block.scrollIntoViewIfNeeded();
@@ -173,7 +183,7 @@ describe('layout', () => {
     ['wide', false],
     ['narrow', true],
   ])('add bar (%s): the example in the focused field shows whole', async (name, narrow) => {
-    const list = await openList(suite, { tasks: [makeTask({ summary: 'Call Bob', listId: WORK })], view: `list:${WORK}`, narrow });
+    const list = await openList(suite, { tasks: [makeTask({ summary: 'Call Bob', listId: WORK })], view: `list:${WORK}`, narrow, storage });
     const field = list.page.getByRole('textbox', { name: 'Add a task' });
     await field.focus();
     await expect.poll(() => field.getAttribute('placeholder')).toMatch(/^e\.g\. /);
@@ -187,15 +197,15 @@ describe('layout', () => {
     expect(fits).toBe(true);
   });
 
-  it.each(['light', 'dark'])('save search (%s): typed text is drawn in the text colour, not the placeholder\'s', async (theme) => {
-    const list = await openList(suite, { tasks: [makeTask({ summary: 'A', categories: ['work'] })], view: 'all', storage: { 'quorvel-theme': theme } });
+  it('save search: typed text is drawn in the text colour, not the placeholder\'s', async () => {
+    const list = await openList(suite, { tasks: [makeTask({ summary: 'A', categories: ['work'] })], view: 'all', storage });
     const { page } = list;
     await page.getByRole('searchbox', { name: 'Search or filter' }).fill('#work');
     await page.getByRole('button', { name: 'Save search' }).click();
     const dialog = page.getByRole('dialog', { name: 'Save search' });
     const name = dialog.getByRole('textbox', { name: 'Name' });
     await name.fill('Work');
-    await shoot(page, `save-search-${theme}`);
+    await shoot(page, 'save-search');
     const looks = async (field: typeof name) =>
       field.evaluate((input) => {
         const style = getComputedStyle(input);

@@ -1,6 +1,7 @@
 // Quitting with Ctrl+Q waits for the edits under way (at most 2 s) before it asks the program to quit.
 import { describe, expect, it } from 'vitest';
-import { makeTask, WORK } from './harness/fixture';
+import { FakeBackend } from './harness/fake-backend';
+import { makeTask, signedOutFixture, WORK } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
 import { openList } from './list-page';
 
@@ -13,6 +14,15 @@ describe('Ctrl+Q', () => {
     await list.page.keyboard.press('Control+q');
     await expect.poll(() => list.backend.callsOf('quit_app').length).toBe(1);
     expect(await list.page.evaluate(() => document.activeElement?.tagName)).toBe('BODY');
+  });
+
+  it('quits from the signed-out page too, also from its fields', async () => {
+    const backend = new FakeBackend(signedOutFixture());
+    const { page } = await suite.open({ backend });
+    const frame = page.locator('[data-frame="sign-in"]');
+    await frame.getByRole('heading', { name: 'Welcome to Quorvel' }).waitFor();
+    await page.keyboard.press('Control+q');
+    await expect.poll(() => backend.callsOf('quit_app').length).toBe(1);
   });
 
   it('waits for a held edit and quits after its answer', async () => {

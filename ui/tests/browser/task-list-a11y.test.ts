@@ -103,7 +103,7 @@ describe('the task list in the accessibility tree', () => {
     const controls = ax.options.flatMap((o) => ax.descendants(o)).filter((n) => ['button', 'checkbox', 'link', 'textbox'].includes(ax.role(n) ?? ''));
     expect(controls.map((n) => `${ax.role(n)} ${String(n.name?.value)}`)).toEqual([]);
     const described = async (o: AXNode) => ({
-      name: String(o.name?.value).split(' ').slice(0, 2).join(' '),
+      name: String(o.name?.value).split(', ')[0],
       pos: Number(await attributeOf(cdp, o, 'aria-posinset')),
       size: Number(await attributeOf(cdp, o, 'aria-setsize')),
       checked: ax.prop(o, 'checked')?.value,

@@ -22,7 +22,8 @@ export function TooltipContent({ className, sideOffset = 4, children, ...props }
         data-slot="tooltip-content"
         sideOffset={sideOffset}
         className={cn(
-          'z-50 w-fit max-w-xs rounded-md bg-foreground px-3 py-1.5 text-xs text-balance text-background',
+          // Dark on the light theme; on the dark theme a raised dark box with an edge, not a light one.
+          'z-50 w-fit max-w-xs rounded-md bg-foreground px-3 py-1.5 text-xs text-balance text-background dark:border dark:bg-popover dark:text-popover-foreground dark:shadow-md',
           className,
         )}
         {...props}
