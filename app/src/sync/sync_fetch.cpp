@@ -20,8 +20,9 @@ tasks_core::Status fetch_stale_list(Guarded<tasks_core::Store>& store, const tas
   if (!download.ok()) return std::move(download).error();
 
   auto locked = store.lock();
-  const tasks_core::UnreadObjects unread =
+  tasks_core::UnreadObjects unread =
       tasks_core::apply_remote_objects(*locked, list.href, download->listing, download->objects, list.ctag);
+  tasks_core::count_oversized(*download, unread);
   if (auto notice = tasks_core::unread_objects_notice(*locked, list.href, unread))
     notices.push_back(std::move(*notice));
   return {};

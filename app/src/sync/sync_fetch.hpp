@@ -22,7 +22,8 @@ namespace quorvel {
 // whatever the order of the answers) and the list's new ctag only when every request succeeded.
 // An href that cannot be resolved against `home` fails with CoreError::Unexpected
 // "invalid href {}: {}". The download ends early when `stop` answers true. When objects of the
-// list do not read as tasks, the notice that says how many (unread_objects_notice) is appended to
+// list do not read as tasks, or were left out because the answer for one alone was too large (see
+// download_stale_list), the notice that says how many (unread_objects_notice) is appended to
 // `notices`.
 //
 // Blocking; the store's mutex is taken only around the store operations. The caller holds the

@@ -1,11 +1,12 @@
 // How a run lists a changed task list against a CalDAV server in memory: the member listing by
-// PROPFIND, events among the tasks, servers whose member listing does not serve, and a new list,
-// which is never asked for whole.
+// PROPFIND, events among the tasks, servers whose member listing does not serve, a new list, which
+// is never asked for whole, and an object too large for any answer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -214,6 +215,65 @@ TEST_F(SyncListingTest, ANewListIsListedAndArrivesInPartsWithoutAWholeQuery) {
   EXPECT_EQ(run_ok(), (std::vector<std::string>{"PROPFIND " + home, "PROPFIND " + work,
                                                 "REPORT multiget " + work + " " + hrefs[7]}));
   with_store([&](Store& s) { EXPECT_EQ(summary_of(s, hrefs[7]), "Changed"); });
+}
+
+// An object too large for any answer costs the rest of its list nothing: its multiget is asked for
+// again in halves, the other tasks arrive, and the notice names the list and the count. Under the
+// same tag it is not asked for again; a new version of it is, once.
+TEST_F(SyncListingTest, AnObjectTooLargeForAnAnswerIsSetAsideOncePerTag) {
+  const std::string work = server.add_calendar("work");
+  const std::string a = work + "a.ics", b = work + "b.ics", big = work + "big.ics", c = work + "c.ics";
+  const std::string huge_summary(40'000'000, 'x');
+  server.put(a, vtodo_text("a", "A"));
+  server.put(b, vtodo_text("b", "B"));
+  server.put(big, vtodo_text("big", huge_summary));
+  server.put(c, vtodo_text("c", "C"));
+  connect();
+  const std::string set_aside = "1 task of \u201Cwork\u201D could not be read and is not shown (the first: " + big +
+                                " is larger than 32 MiB); the rest of the list is up to date.";
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::size_t multigets;  // how many the run sends
+    std::size_t big_asked;  // how many of them name the huge object
+    std::vector<std::string> notices;
+    std::vector<std::string> summaries;
+  };
+  const std::vector<Step> steps = {
+      {"first run", [] {}, 5, 3, {set_aside}, {"A", "B", "C"}},
+      {"another task changes", [&] { server.put(a, vtodo_text("a", "A2")); }, 1, 0, {}, {"A2", "B", "C"}},
+      {"nothing changes but the list's tag", [&] { server.touch(work); }, 0, 0, {}, {"A2", "B", "C"}},
+      {"a new version, as large",
+       [&] { server.put(big, vtodo_text("big", huge_summary + "y")); },
+       1,
+       1,
+       {set_aside},
+       {"A2", "B", "C"}},
+      {"a new version that fits",
+       [&] { server.put(big, vtodo_text("big", "Big")); },
+       1,
+       1,
+       {},
+       {"A2", "B", "Big", "C"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    server.clear_requests();
+    auto outcome = run_sync(app.app);
+    ASSERT_TRUE(outcome.ok()) << tasks_core::core_error_message(outcome.error());
+    EXPECT_EQ(*outcome, step.notices);
+    std::size_t multigets = 0, big_asked = 0;
+    for (const auto& request : server.requests()) {
+      if (FakeCalDav::describe(request).rfind("REPORT multiget", 0) != 0) continue;
+      ++multigets;
+      const auto hrefs = FakeCalDav::multiget_hrefs(request.body);
+      big_asked += static_cast<std::size_t>(std::count(hrefs.begin(), hrefs.end(), big));
+    }
+    EXPECT_EQ(multigets, step.multigets);
+    EXPECT_EQ(big_asked, step.big_asked);
+    EXPECT_EQ(summaries(), step.summaries);
+  }
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ CoreError error_from_transport(const TransportFailure& failure);
 
 // True for the error of a request the time limit cut short.
 bool is_time_out(const CoreError& error);
+// True for the error of an answer whose body went past the most the transport keeps.
+bool is_answer_too_large(const CoreError& error);
 // True for the refusal of a redirect, or an address, that would leave https for plain http.
 bool is_insecure_redirect(const CoreError& error);
 

@@ -105,6 +105,10 @@ CoreError error_from_response(const DavResponse& response) {
 
 bool is_time_out(const CoreError& error) { return error.is(CoreError::Kind::Network) && error.text == kTimedOut; }
 
+bool is_answer_too_large(const CoreError& error) {
+  return error.is(CoreError::Kind::Unexpected) && error.text.rfind(kBodyTooLargePrefix, 0) == 0;
+}
+
 namespace {
 
 CoreError error_kind_from_transport(const TransportFailure& failure) {

@@ -503,7 +503,7 @@ std::variant<HttpAnswer, TransportFailure> HttpTransport::perform(const HttpRequ
     failure.message = "the answer's body could not be stored";
   } else if (transfer.body_too_large) {
     failure.stage = TransportFailure::Stage::ReadingBody;
-    failure.message = "the answer's body is larger than " + std::to_string(transfer.max_body) + " bytes";
+    failure.message = std::string(kBodyTooLargePrefix) + std::to_string(transfer.max_body) + " bytes";
   } else if (header_too_large(code, library_text, transfer)) {
     // The server answered, with a header the library refuses to hold (one field over 100 KB, or
     // all of them over 300 KB): an answer that cannot be read, not a server out of reach.

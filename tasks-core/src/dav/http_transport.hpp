@@ -63,6 +63,10 @@ inline constexpr std::string_view kHeaderTooLargeMessage = "the server's answer 
 // and multigets of 100 objects; a body that never ends stops here within a fraction of a second.
 inline constexpr std::size_t kMaxAnswerBytes = std::size_t{32} * 1024 * 1024;
 
+// The start of the failure text of an answer whose kept body went past its limit; the limit in
+// bytes follows.
+inline constexpr std::string_view kBodyTooLargePrefix = "the answer's body is larger than ";
+
 // How the transport is configured; the defaults are the program's.
 struct HttpSettings {
   std::chrono::milliseconds connect_timeout{10'000};

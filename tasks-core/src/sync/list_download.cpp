@@ -1,12 +1,14 @@
 #include "sync/list_download.hpp"
 
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "base/log.hpp"
 #include "dav/calendar_records.hpp"
+#include "dav/http_transport.hpp"
 #include "dav/requests.hpp"
 #include "store/store.hpp"
 
@@ -71,6 +73,43 @@ void set_aside_foreign(ListDownload& download, ForeignTags& foreign) {
   std::erase_if(download.listing, [&](const ListedObject& item) { return dropped.count(task_key(item.href)) != 0; });
 }
 
+// The listed tag of each object of a listing, by task key.
+std::unordered_map<std::string, std::string> listed_tags(const std::vector<ListedObject>& listing) {
+  std::unordered_map<std::string, std::string> tags;
+  for (const ListedObject& item : listing) {
+    if (item.etag) tags.emplace(task_key(item.href), *item.etag);
+  }
+  return tags;
+}
+
+// The hrefs of `wanted` without those `known` remembers as too large under the tag listed now;
+// those are carried into `still_oversized`.
+std::vector<std::string> leave_out_oversized(std::vector<std::string> wanted, const std::vector<ListedObject>& listing,
+                                             const ForeignTags* known, ForeignTags& still_oversized) {
+  if (known == nullptr || known->empty()) return wanted;
+  const std::unordered_map<std::string, std::string> tags = listed_tags(listing);
+  std::erase_if(wanted, [&](const std::string& href) {
+    std::string key = task_key(href);
+    auto seen = known->find(key);
+    auto tag = tags.find(key);
+    if (seen == known->end() || tag == tags.end() || seen->second != tag->second) return false;
+    still_oversized.emplace(std::move(key), tag->second);
+    return true;
+  });
+  return wanted;
+}
+
+// Remembers the objects the download found too large under their listed tag (one listed without a
+// tag cannot be told apart from its next version and is asked for again next time).
+void remember_oversized(const ListDownload& download, ForeignTags& oversized) {
+  if (download.oversized.empty()) return;
+  const std::unordered_map<std::string, std::string> tags = listed_tags(download.listing);
+  for (const std::string& href : download.oversized) {
+    std::string key = task_key(href);
+    if (auto tag = tags.find(key); tag != tags.end()) oversized[std::move(key)] = tag->second;
+  }
+}
+
 }  // namespace
 
 std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>& responses, const Url& collection) {
@@ -99,10 +138,22 @@ Result<ListDownload> download_stale_list(const DavClient& client, const Url& hom
       list_tasks(client, *collection, known == foreign.by_list.end() ? nullptr : &known->second, now_foreign);
   if (!listing.ok()) return std::move(listing).error();
   download.listing = std::move(listing).value();
-  auto fetched = fetch_objects_paced(client, *collection, choose(download.listing), kMultigetChunkSize, pacing, stop);
+  ForeignTags now_oversized;
+  auto known_oversized = foreign.oversized_by_list.find(list.href);
+  const std::vector<std::string> wanted = leave_out_oversized(
+      choose(download.listing), download.listing,
+      known_oversized == foreign.oversized_by_list.end() ? nullptr : &known_oversized->second, now_oversized);
+  auto fetched =
+      fetch_objects_paced(client, *collection, wanted, kMultigetChunkSize, pacing, stop, &download.oversized);
   if (!fetched.ok()) return std::move(fetched).error();
   download.objects = std::move(fetched).value();
   set_aside_foreign(download, now_foreign);
+  remember_oversized(download, now_oversized);
+  if (now_oversized.empty()) {
+    foreign.oversized_by_list.erase(list.href);
+  } else {
+    foreign.oversized_by_list[list.href] = std::move(now_oversized);
+  }
 
   if (now_foreign.empty()) {
     foreign.by_list.erase(list.href);
@@ -110,6 +161,13 @@ Result<ListDownload> download_stale_list(const DavClient& client, const Url& hom
     foreign.by_list[list.href] = std::move(now_foreign);
   }
   return download;
+}
+
+void count_oversized(const ListDownload& download, UnreadObjects& unread) {
+  for (const std::string& href : download.oversized) {
+    if (++unread.count == 1)
+      unread.first_reason = href + " is larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MiB";
+  }
 }
 
 }  // namespace tasks_core

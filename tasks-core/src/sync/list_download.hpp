@@ -21,6 +21,9 @@ namespace tasks_core {
 struct ListDownload {
   std::vector<ListedObject> listing;
   std::vector<FetchedObject> objects;
+  // The hrefs whose answer alone was larger than an answer may be: not among `objects`, still in
+  // the listing.
+  std::vector<std::string> oversized;
 };
 
 // Picks the hrefs of a listing to download; the synchronisation gives hrefs_to_fetch run on its store
@@ -52,10 +55,20 @@ std::vector<ListedObject> object_listing(const std::vector<MultistatusResponse>&
 // multigets on a quiet machine, 0.8-1.2x on a busy one); for a list of a hundred tasks the whole
 // query would save about 10 ms.
 //
+// A multiget answer larger than an answer may be is asked for again in halves (fetch_objects_paced);
+// an object whose answer alone is too large is left out of the objects, kept in the listing (a
+// task stored before stays as it was) and listed in `oversized`, and `foreign` remembers it under
+// its listed tag: while it keeps that tag it is neither downloaded nor listed in `oversized` again.
+//
 // An href that cannot be resolved against `home` fails with CoreError::Unexpected
 // "invalid href {}: {}". Blocking; changes no store.
 Result<ListDownload> download_stale_list(const DavClient& client, const Url& home, const StaleList& list,
                                          const ChooseObjects& choose, ForeignObjects& foreign,
                                          const MultigetPacing& pacing = {}, const StopCheck& stop = {});
+
+// Counts the objects a download left out for their size among the objects of its list that could
+// not be read, each with the reason "{href} is larger than 32 MiB" (the first reason stays that of
+// an object the reader refused, when there is one).
+void count_oversized(const ListDownload& download, UnreadObjects& unread);
 
 }  // namespace tasks_core

@@ -48,6 +48,9 @@ bool holds_vtodo(std::string_view ics);
 // synchronisation lock.
 struct ForeignObjects {
   std::map<std::string, std::unordered_map<std::string, std::string>> by_list;
+  // The same for objects whose answer alone was larger than an answer may be: under an unchanged
+  // tag it is the same huge object, and asking again would cost the server that answer each time.
+  std::map<std::string, std::unordered_map<std::string, std::string>> oversized_by_list;
 };
 
 }  // namespace tasks_core

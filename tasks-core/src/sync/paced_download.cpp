@@ -54,11 +54,17 @@ ChunkAnswer fetch_chunk(const DavClient& client, const Url& collection_url, cons
 class PacedDownload {
  public:
   PacedDownload(const DavClient& client, const Url& collection_url, const std::vector<std::string>& hrefs,
-                std::size_t chunk_size, const MultigetPacing& pacing, const StopCheck& stop)
-      : client_(client), collection_url_(collection_url), hrefs_(hrefs), pacing_(pacing), stop_(stop), pace_(pacing) {
+                std::size_t chunk_size, const MultigetPacing& pacing, const StopCheck& stop, bool skip_oversized)
+      : client_(client),
+        collection_url_(collection_url),
+        hrefs_(hrefs),
+        pacing_(pacing),
+        stop_(stop),
+        skip_oversized_(skip_oversized),
+        pace_(pacing) {
     for (std::size_t begin = 0; begin < hrefs.size(); begin += chunk_size) {
       waiting_.insert(chunks_.size());
-      chunks_.push_back(Chunk{begin, std::min(hrefs.size(), begin + chunk_size), 0, {}});
+      chunks_.push_back(Chunk{begin, std::min(hrefs.size(), begin + chunk_size), 0, {}, false});
     }
   }
 
@@ -80,7 +86,7 @@ class PacedDownload {
         continue;
       }
       if (stop_ && stop_()) {
-        if (!failure_) failure_.emplace(chunks_.size(), CoreError::internal(std::string(kDownloadStoppedMessage)));
+        if (!failure_) failure_.emplace(hrefs_.size(), CoreError::internal(std::string(kDownloadStoppedMessage)));
         changed_.notify_all();
         return;
       }
@@ -93,9 +99,12 @@ class PacedDownload {
       waiting_.erase(waiting_.begin());
       ++in_flight_;
       const std::uint64_t sent_in = pace_.slowdowns();
+      // Copied under the mutex: a split may add chunks while this one is under way.
+      const std::size_t begin = chunks_[index].begin;
+      const std::size_t end = chunks_[index].end;
       lock.unlock();
       const Clock::time_point sent_at = Clock::now();
-      ChunkAnswer answer = fetch(index);
+      ChunkAnswer answer = fetch(begin, end);
       const Clock::duration took = Clock::now() - sent_at;
       lock.lock();
       --in_flight_;
@@ -104,11 +113,18 @@ class PacedDownload {
     }
   }
 
-  Result<std::vector<FetchedObject>> result() && {
+  // The objects in the order of the hrefs' chunks; the hrefs whose answer alone was too large are
+  // appended to `oversized` in the order of the hrefs.
+  Result<std::vector<FetchedObject>> result(std::vector<std::string>& oversized) && {
     if (failure_) return std::move(failure_->second);
+    // Halves of a split chunk stand at the end: the chunks are taken in the order of their hrefs.
+    std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) { return a.begin < b.begin; });
     std::vector<FetchedObject> all;
     all.reserve(hrefs_.size());
-    for (Chunk& chunk : chunks_) std::move(chunk.objects.begin(), chunk.objects.end(), std::back_inserter(all));
+    for (Chunk& chunk : chunks_) {
+      std::move(chunk.objects.begin(), chunk.objects.end(), std::back_inserter(all));
+      if (chunk.oversized) oversized.push_back(hrefs_[chunk.begin]);
+    }
     return all;
   }
 
@@ -118,12 +134,12 @@ class PacedDownload {
     std::size_t end = 0;
     int busy_answers = 0;
     std::vector<FetchedObject> objects;
+    bool oversized = false;  // one href whose answer alone was too large
   };
 
-  ChunkAnswer fetch(std::size_t index) const {
-    const Chunk& chunk = chunks_[index];
-    const auto first = hrefs_.begin() + static_cast<std::ptrdiff_t>(chunk.begin);
-    const auto last = hrefs_.begin() + static_cast<std::ptrdiff_t>(chunk.end);
+  ChunkAnswer fetch(std::size_t begin, std::size_t end) const {
+    const auto first = hrefs_.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = hrefs_.begin() + static_cast<std::ptrdiff_t>(end);
     try {
       return fetch_chunk(client_, collection_url_, std::vector<std::string>(first, last));
     } catch (const std::exception& e) {
@@ -158,7 +174,31 @@ class PacedDownload {
                core_error_message(answer.result.error()), pace_.limit(), pause.count());
       return;
     }
-    if (!failure_ || index < failure_->first) failure_.emplace(index, std::move(answer.result).error());
+    if (skip_oversized_ && !failure_ && is_answer_too_large(answer.result.error())) {
+      set_aside_oversized(index);
+      return;
+    }
+    if (!failure_ || chunk.begin < failure_->first) failure_.emplace(chunk.begin, std::move(answer.result).error());
+  }
+
+  // A chunk whose answer was larger than an answer may be (under the mutex). Its hrefs are asked
+  // for again in two halves, each split again while too large, so that one huge object costs the
+  // others nothing and about two multigets per halving; a single href left is set aside.
+  void set_aside_oversized(std::size_t index) {
+    Chunk& chunk = chunks_[index];
+    if (chunk.end - chunk.begin == 1) {
+      chunk.oversized = true;
+      log_warn(log_target::sync, "{} is larger than an answer may be; it is not downloaded", hrefs_[chunk.begin]);
+      return;
+    }
+    const std::size_t middle = chunk.begin + (chunk.end - chunk.begin) / 2;
+    Chunk second{middle, chunk.end, 0, {}, false};
+    log_info(log_target::sync, "the multiget of {} objects of {} is too large; asking for them in halves",
+             chunk.end - chunk.begin, collection_url_.path());
+    chunk.end = middle;
+    waiting_.insert(index);
+    waiting_.insert(chunks_.size());
+    chunks_.push_back(std::move(second));  // `chunk` is not used past here
   }
 
   const DavClient& client_;
@@ -166,6 +206,7 @@ class PacedDownload {
   const std::vector<std::string>& hrefs_;
   MultigetPacing pacing_;
   const StopCheck& stop_;
+  bool skip_oversized_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -175,7 +216,8 @@ class PacedDownload {
   std::size_t in_flight_ = 0;
   int busy_in_a_row_ = 0;
   Clock::time_point resume_at_{};
-  std::optional<std::pair<std::size_t, CoreError>> failure_;  // the earliest failed chunk
+  // The failure of the failed chunk whose hrefs come first, by the position of its first href.
+  std::optional<std::pair<std::size_t, CoreError>> failure_;
 };
 
 }  // namespace
@@ -197,8 +239,10 @@ std::optional<std::chrono::seconds> retry_after_of(const HttpHeaders& headers) {
 
 Result<std::vector<FetchedObject>> fetch_objects_paced(const DavClient& client, const Url& collection_url,
                                                        const std::vector<std::string>& hrefs, std::size_t chunk_size,
-                                                       const MultigetPacing& pacing, const StopCheck& stop) {
-  PacedDownload download(client, collection_url, hrefs, std::max<std::size_t>(chunk_size, 1), pacing, stop);
+                                                       const MultigetPacing& pacing, const StopCheck& stop,
+                                                       std::vector<std::string>* oversized) {
+  PacedDownload download(client, collection_url, hrefs, std::max<std::size_t>(chunk_size, 1), pacing, stop,
+                         oversized != nullptr);
   std::vector<std::thread> helpers;
   const std::size_t senders = std::min(std::max<std::size_t>(pacing.most, 1), download.chunk_count());
   for (std::size_t i = 1; i < senders; ++i) {
@@ -211,7 +255,10 @@ Result<std::vector<FetchedObject>> fetch_objects_paced(const DavClient& client, 
   }
   download.send();
   for (std::thread& helper : helpers) helper.join();
-  return std::move(download).result();
+  std::vector<std::string> set_aside;
+  auto objects = std::move(download).result(set_aside);
+  if (objects.ok() && oversized != nullptr) *oversized = std::move(set_aside);
+  return objects;
 }
 
 }  // namespace tasks_core

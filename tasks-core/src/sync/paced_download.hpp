@@ -34,8 +34,14 @@ std::optional<std::chrono::seconds> retry_after_of(const HttpHeaders& headers);
 // closing) end it within about a second; so does `stop` answering true (nothing more is sent, and
 // once the multigets under way have ended it fails with CoreError::Internal
 // kDownloadStoppedMessage unless an earlier chunk failed).
+//
+// With `oversized`, a multiget whose answer is larger than an answer may be (is_answer_too_large)
+// is asked for again in halves, each halved again while too large; an href whose answer alone is
+// too large is left out and, on success, listed in `oversized` (in the order of `hrefs`), and the
+// download goes on without it. Without it, such an answer fails the download like any other.
 Result<std::vector<FetchedObject>> fetch_objects_paced(const DavClient& client, const Url& collection_url,
                                                        const std::vector<std::string>& hrefs, std::size_t chunk_size,
-                                                       const MultigetPacing& pacing, const StopCheck& stop = {});
+                                                       const MultigetPacing& pacing, const StopCheck& stop = {},
+                                                       std::vector<std::string>* oversized = nullptr);
 
 }  // namespace tasks_core

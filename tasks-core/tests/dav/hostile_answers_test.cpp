@@ -1,5 +1,5 @@
 // Hostile answers during a synchronisation and a sign-in: compressed bombs, a body that never ends,
-// one huge property, addresses on another origin. Each ends with a message that names its cause,
+// one huge property, one huge object among many, addresses on another origin. Each ends with a message that names its cause,
 // within a small, fixed peak of memory, and sends the credentials nowhere but the account's origin.
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <set>
 
 #include "dav/discovery.hpp"
 #include "dav/requests.hpp"
@@ -14,6 +16,7 @@
 #include "ical/ical.hpp"
 #include "peak_memory.hpp"
 #include "scripted_http_server.hpp"
+#include "sync/paced_download.hpp"
 
 using namespace tasks_core;
 using tasks_core::test::ScriptedHttpServer;
@@ -137,6 +140,72 @@ std::string multiget_outcome(const std::string& origin) {
 
 const std::string kTooLarge = "Unexpected server response: the answer's body is larger than 33554432 bytes";
 
+// A collection /cal/ of 100 task objects /cal/t0.ics ... /cal/t99.ics whose SUMMARY is
+// `summary_bytes` long, and `huge_summary_bytes` for the objects of `huge`. It answers multigets, a
+// GET of one object, and a member listing that holds the data of the huge objects (as no server
+// should). Each huge object is written once: a busy machine copying tens of megabytes for every
+// answer would take seconds for each.
+class HundredObjects {
+ public:
+  HundredObjects(std::size_t summary_bytes, const std::set<std::string>& huge, std::size_t huge_summary_bytes)
+      : summary_bytes_(summary_bytes), huge_summary_bytes_(huge_summary_bytes) {
+    for (const std::string& href : huge) huge_[href] = response(href, huge_summary_bytes);
+  }
+
+  ScriptedReply answer(const ServedRequest& request) const {
+    if (request.method == "GET") {
+      const bool huge = huge_.count(request.target) != 0;
+      return ScriptedReply::answer(200, {{"ETag", "\"1\""}},
+                                   text(request.target, huge ? huge_summary_bytes_ : summary_bytes_));
+    }
+    std::vector<std::string> hrefs;
+    if (request.method == "REPORT") {
+      for (std::size_t at = 0; (at = request.body.find("<d:href>", at)) != std::string::npos;) {
+        const std::size_t end = request.body.find("</d:href>", at);
+        hrefs.push_back(request.body.substr(at + 8, end - at - 8));
+        at = end;
+      }
+    } else {
+      for (const auto& [href, part] : huge_) hrefs.push_back(href);
+    }
+    std::size_t size = 1024;
+    for (const std::string& href : hrefs) {
+      auto huge = huge_.find(href);
+      size += huge != huge_.end() ? huge->second.size() : summary_bytes_ + 512;
+    }
+    std::string body = test::multistatus_xml("");
+    const std::string tail = "</d:multistatus>";
+    body.resize(body.size() - tail.size());
+    body.reserve(size);
+    for (const std::string& href : hrefs) {
+      auto huge = huge_.find(href);
+      body += huge != huge_.end() ? huge->second : response(href, summary_bytes_);
+    }
+    body += tail;
+    return test::multistatus_reply(std::move(body));
+  }
+
+ private:
+  static std::string text(const std::string& href, std::size_t summary_bytes) {
+    return "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:" + href + "\r\nSUMMARY:" + std::string(summary_bytes, 'x') +
+           "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  }
+  static std::string response(const std::string& href, std::size_t summary_bytes) {
+    return test::response_xml(
+        href, "<d:getetag>\"1\"</d:getetag><cal:calendar-data>" + text(href, summary_bytes) + "</cal:calendar-data>");
+  }
+
+  std::size_t summary_bytes_;
+  std::size_t huge_summary_bytes_;
+  std::map<std::string, std::string> huge_;  // href -> its response in a multistatus
+};
+
+std::vector<std::string> hundred_hrefs() {
+  std::vector<std::string> hrefs;
+  for (int i = 0; i < 100; ++i) hrefs.push_back("/cal/t" + std::to_string(i) + ".ics");
+  return hrefs;
+}
+
 }  // namespace
 
 TEST(HostileAnswersTest, EachShapeEndsWithinItsAllowanceAndSaysWhy) {
@@ -167,6 +236,77 @@ TEST(HostileAnswersTest, EachShapeEndsWithinItsAllowanceAndSaysWhy) {
     report(shape.name, m);
     EXPECT_EQ(m.answer, shape.expected) << shape.name;
     EXPECT_LE(m.peak, kPeakAllowance) << shape.name;
+  }
+}
+
+// One object past what an answer may hold costs the other objects of its multiget nothing: the
+// multiget is asked for again in halves until that object stands alone, and only it is set aside.
+// A request for that object alone (a GET, a listing) fails with the size as its reason. Each ends
+// within the memory allowance and a bounded number of requests.
+TEST(HostileAnswersTest, AHugeObjectIsSetAsideAndTheRestOfItsMultigetArrives) {
+  struct Shape {
+    std::string name;
+    std::size_t summary_bytes;
+    std::set<std::string> huge;
+    std::function<std::string(const DavClient&, const Url&)> run;
+    std::string expected;
+    std::size_t most_requests;
+    std::size_t peak_allowance = kPeakAllowance;
+  };
+  const auto multiget = [](const DavClient& client, const Url& collection) {
+    std::vector<std::string> oversized;
+    auto fetched = fetch_objects_paced(client, collection, hundred_hrefs(), 100, MultigetPacing{}, {}, &oversized);
+    if (!fetched.ok()) return core_error_message(fetched.error());
+    std::size_t read = 0;
+    for (const FetchedObject& object : *fetched) read += parse_ical(object.ics).ok() ? 1 : 0;
+    std::string out = std::to_string(fetched->size()) + " objects, " + std::to_string(read) + " read; too large:";
+    for (const std::string& href : oversized) out += " " + href;
+    return out;
+  };
+  const auto get = [](const DavClient& client, const Url& collection) {
+    auto fetched = get_object(client, collection.resolve("t7.ics").value());
+    return fetched.ok() ? std::string("read") : core_error_message(fetched.error());
+  };
+  const auto listing = [](const DavClient& client, const Url& collection) {
+    auto listed = list_member_tags(client, collection);
+    return listed.ok() ? std::string("listed") : core_error_message(listed.error());
+  };
+  const std::size_t huge = 60'000'000;
+  const std::vector<Shape> shapes = {
+      {"multiget of 100, one 60 MB SUMMARY",
+       20,
+       {"/cal/t42.ics"},
+       multiget,
+       "99 objects, 99 read; too large: /cal/t42.ics",
+       15},
+      {"multiget of 100, two 60 MB SUMMARYs",
+       20,
+       {"/cal/t3.ics", "/cal/t70.ics"},
+       multiget,
+       "98 objects, 98 read; too large: /cal/t3.ics /cal/t70.ics",
+       29},
+      // No object is too large, but all of them are: they arrive in halves, and what they keep, 34 MB,
+      // comes on top of the allowance.
+      {"multiget of 100 objects of 340 KB",
+       340'000,
+       {},
+       multiget,
+       "100 objects, 100 read; too large:",
+       3,
+       kPeakAllowance + 34 * kMiB},
+      {"GET of one 60 MB SUMMARY", 20, {"/cal/t7.ics"}, get, kTooLarge, 1},
+      {"listing with a 60 MB SUMMARY", 20, {"/cal/t7.ics"}, listing, kTooLarge, 1},
+  };
+  std::printf("  | shape | peak memory | CPU | message\n");
+  for (const Shape& shape : shapes) {
+    const HundredObjects site(shape.summary_bytes, shape.huge, huge);
+    ScriptedHttpServer server([&](const ServedRequest& r) { return site.answer(r); });
+    const test::ChildCost m =
+        measure([&] { return shape.run(*client_for(server.origin() + "/"), url_of(server.url("/cal/"))); });
+    report(shape.name, m);
+    EXPECT_EQ(m.answer, shape.expected) << shape.name;
+    EXPECT_LE(m.peak, shape.peak_allowance) << shape.name;
+    EXPECT_LE(server.requests().size(), shape.most_requests) << shape.name;
   }
 }
 

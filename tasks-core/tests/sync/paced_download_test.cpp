@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +217,62 @@ TEST(PacedDownload, AFailureEndsTheDownloadWithTheEarliestFailedChunk) {
               CoreError::http(403, "Forbidden"));
     EXPECT_LE(server.request_count(), row.most_requests);
   }
+}
+
+// An answer larger than the client keeps is asked for again in halves, by every sender at once:
+// each object that fits arrives, in the order of the hrefs, and only an object too large alone is
+// set aside. Without a place for those, such an answer fails the download as before.
+TEST(PacedDownload, AnAnswerTooLargeIsAskedForInHalves) {
+  struct Row {
+    const char* name;
+    std::size_t bound;
+    std::set<std::size_t> huge;  // the positions of the objects too large alone
+  };
+  const std::vector<std::string> hrefs = numbered_hrefs(40);
+  const std::size_t chunk = 8;
+  const auto serve = [&](const Row& row) {
+    return [&](const ServedRequest& request) {
+      std::string responses;
+      for (const std::string& href : hrefs_in(request.body)) {
+        const auto at = static_cast<std::size_t>(std::find(hrefs.begin(), hrefs.end(), href) - hrefs.begin());
+        responses += "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><cal:calendar-data>" + href +
+                     std::string(row.huge.count(at) != 0 ? 3000 : 0, 'x') +
+                     "</cal:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+      }
+      return ScriptedReply::answer(207, {},
+                                   "<d:multistatus xmlns:d=\"DAV:\" xmlns:cal=\"urn:ietf:params:xml:ns:caldav\">" +
+                                       responses + "</d:multistatus>");
+    };
+  };
+  // A chunk of 8 small objects (about 1,600 bytes) fits; one with a large object does not.
+  const auto client_keeping = [](const ScriptedHttpServer& server) {
+    auto client = client_for(server);
+    client->body_limit = 2500;
+    return client;
+  };
+  for (const Row& row :
+       {Row{"one at a time, one too large", 1, {13}}, Row{"four at a time, three too large", 4, {0, 13, 39}},
+        Row{"four at a time, two in one chunk", 4, {17, 22}}, Row{"four at a time, none", 4, {}}}) {
+    SCOPED_TRACE(row.name);
+    ScriptedHttpServer server(serve(row));
+    std::vector<std::string> oversized;
+
+    const auto objects = ok_value(fetch_objects_paced(*client_keeping(server), url_of(server.url("/cal/")), hrefs,
+                                                      chunk, quick_pacing(row.bound, row.bound), {}, &oversized));
+
+    std::vector<std::string> fitting, too_large;
+    for (std::size_t i = 0; i < hrefs.size(); ++i) (row.huge.count(i) != 0 ? too_large : fitting).push_back(hrefs[i]);
+    EXPECT_EQ(texts_of(objects), fitting);
+    EXPECT_EQ(oversized, too_large);
+    // Each object too large costs at most two multigets per halving of its chunk of 8.
+    EXPECT_LE(server.request_count(), hrefs.size() / chunk + 2 * 3 * row.huge.size());
+  }
+
+  const Row one{"", 1, {13}};
+  ScriptedHttpServer server(serve(one));
+  EXPECT_EQ(failure_of(fetch_objects_paced(*client_keeping(server), url_of(server.url("/cal/")), hrefs, chunk,
+                                           quick_pacing(1, 1))),
+            CoreError::unexpected("the answer's body is larger than 2500 bytes"));
 }
 
 // A stop (a sign-out waiting) sends nothing more and ends the download once the answers under way
