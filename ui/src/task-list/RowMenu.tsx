@@ -1,7 +1,7 @@
 // The context menu of the selected task. For a task of a read-only list only "Edit" and "History…"
 // stay enabled; "Snooze" is also disabled for a completed task.
 import { addDays, startOfDay } from 'date-fns';
-import { AlarmClock, ArrowRightLeft, CalendarDays, CircleCheck, Copy, Flag, History, Pencil, Play, Trash2, CircleDot } from 'lucide-react';
+import { AlarmClock, ArrowRightLeft, CalendarDays, Copy, Flag, History, Pencil, Play, Trash2, CircleDot } from 'lucide-react';
 import { shownKeys } from '@/actions/action';
 import { listAction, taskAction } from '@/actions/page-actions';
 import type { Task, TaskList, TaskPatch } from '@/bridge/records';
@@ -43,7 +43,7 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
   const store = uiStore.getState;
   return (
     <>
-      <TaskActionItem action={taskAction('complete')} task={task} icon={<CircleCheck />} />
+      <TaskActionItem action={taskAction('complete')} task={task} />
       <TaskActionItem action={taskAction('edit')} task={task} icon={<Pencil />} />
       <ContextMenuSub>
         <ContextMenuSubTrigger disabled={readOnly}>
@@ -131,7 +131,7 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
       <ContextMenuSeparator />
       <ContextMenuItem variant="destructive" disabled={readOnly} onSelect={onDelete}>
         <Trash2 />
-        {deleteAction.label([])}
+        {deleteAction.label}
         <ContextMenuShortcut>{shownKeys(deleteAction)}</ContextMenuShortcut>
       </ContextMenuItem>
     </>
