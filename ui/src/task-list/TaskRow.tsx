@@ -29,6 +29,7 @@ import { RowDetailLine } from './RowDetailLine';
 import { rowDetails } from './row-details';
 import { rowElementId } from './row-positions';
 import { useTagSpellings } from './tag-spellings';
+import { isUntitled, titleOf } from '@/logic/task-title';
 
 export interface TaskRowProps {
   task: Task;
@@ -112,7 +113,7 @@ export function TaskRow(props: TaskRowProps) {
   const details = rowDetails({ task, childCount: props.childCount, childDone: props.childDone, list, inConflict: props.inConflict, now, tagSpellings });
   const waiting = !task.completed && startsLater(task, now);
   const showToggle = props.hasVisibleChildren || (collapsed && props.childCount > 0);
-  const untitled = task.summary === '';
+  const untitled = isUntitled(task.summary);
   const level = priorityLevel(task.priority);
   const flagged = level !== 'none';
   const { dragged, dropAt } = props;
@@ -203,7 +204,7 @@ export function TaskRow(props: TaskRowProps) {
       {/* The title, then its details, which the row wraps to a line of their own under it; the
           flag is drawn at the end of the title's line (its name still follows the details'). */}
       <span data-slot="row-title" className={titleClass(untitled, task.completed, waiting && !selected)}>
-        {untitled ? 'Untitled task' : task.summary}
+        {titleOf(task)}
       </span>
       {(task.completed || showToggle) && <span className="sr-only">{spokenStates(task, showToggle, collapsed)}</span>}
       <RowDetailLine items={details} />

@@ -1,0 +1,16 @@
+import { describe, expect, it } from 'vitest';
+import { titleOf } from './task-title';
+
+describe('task title', () => {
+  it.each<[string, ({ summary: string } | null | undefined)[], string]>([
+    ['a summary', [{ summary: 'Pay rent' }], 'Pay rent'],
+    ['a summary with its spaces', [{ summary: ' Pay rent ' }], ' Pay rent '],
+    ['an empty summary', [{ summary: '' }], 'Untitled task'],
+    ['only whitespace', [{ summary: ' \t\u00a0\n' }], 'Untitled task'],
+    ['the first titled version', [{ summary: ' ' }, { summary: 'Mine' }], 'Mine'],
+    ['a missing version', [null, { summary: 'Mine' }], 'Mine'],
+    ['no version', [undefined, null], 'Untitled task'],
+  ])('%s', (_, versions, title) => {
+    expect(titleOf(...versions)).toBe(title);
+  });
+});
