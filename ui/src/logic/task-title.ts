@@ -1,10 +1,15 @@
 // The title a task is shown by: its summary, or "Untitled task" when that is empty or only whitespace.
 
-export const UNTITLED = 'Untitled task';
+const UNTITLED = 'Untitled task';
 
-/** Whether a summary leaves the task untitled: empty or only whitespace. */
+const BLANK = /^\p{White_Space}*$/u;
+
+/**
+ * Whether a summary leaves the task untitled: empty or only Unicode white space, as the reminders'
+ * notifications read it (unlike `trim()`, which keeps U+0085 and drops U+FEFF).
+ */
 export function isUntitled(summary: string): boolean {
-  return summary.trim() === '';
+  return BLANK.test(summary);
 }
 
 /**
