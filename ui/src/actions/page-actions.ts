@@ -163,7 +163,8 @@ function isReadOnly(task: Task): boolean {
 
 const writable = (task: Task) => !isReadOnly(task);
 
-function update(task: Task, patch: TaskPatch): void {
+/** Edits the task, telling the change in a toast with "Undo" (a menu item's change as its key's). */
+export function editTask(task: Task, patch: TaskPatch): void {
   void store().updateTask(task.id, patch, { announce: true });
 }
 
@@ -187,7 +188,7 @@ export const taskActions = actionGroup<Task>()([
     keys: [{ keys: 'i' }],
     enabled: writable,
     run(task) {
-      if (!task.completed) update(task, { status: task.status === 'in-process' ? 'needs-action' : 'in-process' });
+      if (!task.completed) editTask(task, { status: task.status === 'in-process' ? 'needs-action' : 'in-process' });
     },
   },
   {
@@ -203,7 +204,7 @@ export const taskActions = actionGroup<Task>()([
       label: level.label,
       keys: [{ keys: PRIORITY_KEYS[level.level] }],
       enabled: writable,
-      run: (task) => update(task, { priority: level.value }),
+      run: (task) => editTask(task, { priority: level.value }),
     }),
   ),
   {
@@ -211,14 +212,14 @@ export const taskActions = actionGroup<Task>()([
     label: 'Today',
     keys: [{ keys: 't' }],
     enabled: writable,
-    run: (task) => update(task, { due: dayText(today()) }),
+    run: (task) => editTask(task, { due: dayText(today()) }),
   },
   {
     id: 'due-tomorrow',
     label: 'Tomorrow',
     keys: [{ keys: 'm' }],
     enabled: writable,
-    run: (task) => update(task, { due: dayText(addDays(today(), 1)) }),
+    run: (task) => editTask(task, { due: dayText(addDays(today(), 1)) }),
   },
   {
     id: 'snooze-tomorrow',
