@@ -1,7 +1,7 @@
 // The sidebar's task lists: "New list", each list with its dot, count and shortcut, "Rename…".
 import { useMemo } from 'react';
 import { Plus } from 'lucide-react';
-import { placeKeys } from '@/actions/page-actions';
+import { placeKeys, windowAction } from '@/actions/page-actions';
 import type { TaskList } from '@/bridge/records';
 import { Button } from '@/components/ui/button';
 import { ContextMenuItem } from '@/components/ui/context-menu';
@@ -11,6 +11,8 @@ import { ListDot } from './ListDot';
 import { SidebarEntry } from './SidebarEntry';
 import { SidebarHeading } from './SidebarHeading';
 import { useListCounts } from './use-sidebar-counts';
+
+const newList = windowAction('new-list');
 
 export function SidebarLists({ view, lists }: { view: string; lists: readonly TaskList[] }) {
   const counts = useListCounts();
@@ -24,7 +26,7 @@ function ListEntries({ view, lists, counts }: { view: string; lists: readonly Ta
     <section aria-label="Lists">
       <SidebarHeading
         action={
-          <Button variant="ghost" size="icon" className="size-6" aria-label="New list" onClick={() => store().setListDialog({ mode: 'create' })}>
+          <Button variant="ghost" size="icon" className="size-6" aria-label={newList.label} onClick={() => newList.run()}>
             <Plus />
           </Button>
         }
