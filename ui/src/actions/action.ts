@@ -1,8 +1,7 @@
 // What a page action is (id, label, keys, enabled, run) and how its keys become keyboard bindings.
 //
-// Trap: keys run an action whatever `enabled` says. A change to a task of a read-only list is sent
-// and the native side refuses it, which the store shows; `enabled` is what a menu greys out and what
-// the palette leaves out.
+// Trap: a key runs its action only while `enabled` says so, as a menu item or a palette entry does:
+// a key pressed on a task of a read-only list sends nothing.
 import { type KeyBinding, keyCaps } from '@/keyboard/keys';
 
 /** What an action reads of the key press that runs it (none from a menu or the palette). */
@@ -19,15 +18,31 @@ export interface Shortcut {
 }
 
 /** A user action on a target: the window (`void`), the selected task, or the list's sections. */
-export interface PageAction<Target> {
-  id: string;
-  /** The text of its menu item or palette entry (some name the state they change). */
-  label(target: Target): string;
+export interface PageAction<Target, Id extends string = string> {
+  readonly id: Id;
+  /**
+   * Its one text: the menu item, the palette entry, the button's name and tooltip, the shortcut help.
+   * A toggle's label names the state that `checked` says is on.
+   */
+  readonly label: string;
   /** The keys that run it; the first is the one shown beside its label. */
-  keys: readonly Shortcut[];
+  readonly keys: readonly Shortcut[];
   enabled(target: Target): boolean;
+  /** For a toggle: whether its state is on (a menu's check, a button's pressed state). */
+  checked?(target: Target): boolean;
   run(target: Target, press?: ActionPress): void;
 }
+
+/**
+ * Declares a group of actions on one target, keeping each id's literal type: the group's ids are a
+ * union, so a lookup by a wrong id fails to compile.
+ */
+export function actionGroup<Target>() {
+  return <const Actions extends readonly PageAction<Target>[]>(actions: Actions): Actions => actions;
+}
+
+/** The ids of a group of actions. */
+export type IdOf<Actions extends readonly PageAction<never>[]> = Actions[number]['id'];
 
 /** The caps of the action's first keys ("Ctrl H", or "Ctrl+H" with "+" as the joiner); undefined without keys. */
 export function shownKeys<T>(action: PageAction<T>, joiner = ' '): string | undefined {
@@ -36,8 +51,9 @@ export function shownKeys<T>(action: PageAction<T>, joiner = ' '): string | unde
 }
 
 /**
- * The keyboard bindings of the actions, in their order; `target` is read when a key is pressed, and
- * a press with no target (null: no task selected) does nothing.
+ * The keyboard bindings of the actions, in their order; `target` is read when a key is pressed. A
+ * press with no target (null: no task selected) or whose action is not enabled does nothing but
+ * keep the key from the browser.
  */
 export function bindingsOf<T>(actions: readonly PageAction<T>[], target: () => T | null): KeyBinding[] {
   return actions.flatMap((action) =>
@@ -46,14 +62,14 @@ export function bindingsOf<T>(actions: readonly PageAction<T>[], target: () => T
       inInputs: shortcut.inInputs ?? false,
       handler: (event) => {
         const current = target();
-        if (current !== null) action.run(current, { repeat: event.repeat });
+        if (current !== null && action.enabled(current)) action.run(current, { repeat: event.repeat });
       },
     })),
   );
 }
 
-/** The action of the list with the id; a missing one is a mistake of the code, not of the user. */
-export function actionById<T>(actions: readonly PageAction<T>[], id: string): PageAction<T> {
+/** The action of the group with the id (the id's type makes it one of the group's). */
+export function actionById<T, Id extends string>(actions: readonly PageAction<T, Id>[], id: NoInfer<Id>): PageAction<T, Id> {
   const action = actions.find((a) => a.id === id);
   if (!action) throw new Error(`No page action "${id}"`);
   return action;

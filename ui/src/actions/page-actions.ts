@@ -16,7 +16,7 @@ import { snoozePresets } from '@/logic/snooze';
 import { builtInViews } from '@/logic/views';
 import { uiStore } from '@/store/ui-store';
 import { themeStore } from '@/theme/theme-store';
-import { actionById, type PageAction } from './action';
+import { actionById, actionGroup, type IdOf, type PageAction, shownKeys } from './action';
 import { selectPage, treeKey } from './list-jumps';
 import { deleteSelected, moveSelected, selectEnd, selectedTask, selectStep } from './list-moves';
 import { cyclePanes } from './pane-cycle';
@@ -29,10 +29,13 @@ export function numberedViews(listIds: readonly string[]): string[] {
   return [...builtInViews.map((v) => v.id), ...listIds.map((id) => `list:${id}`)];
 }
 
-function goTo(place: number): PageAction<void> {
+const PLACES = [1, 2, 3, 4, 5, 6, 7, 8, 9] as const;
+type Place = (typeof PLACES)[number];
+
+function goTo(place: Place): PageAction<void, `go-to-${Place}`> {
   return {
     id: `go-to-${place}`,
-    label: () => 'Switch list',
+    label: 'Switch list',
     keys: [{ keys: `mod+${place}`, inInputs: true }],
     enabled: always,
     run() {
@@ -43,38 +46,38 @@ function goTo(place: number): PageAction<void> {
 }
 
 /** Actions on the whole window. */
-export const windowActions: readonly PageAction<void>[] = [
+export const windowActions = actionGroup<void>()([
   {
     id: 'palette',
-    label: () => 'Command palette',
+    label: 'Command palette',
     keys: [{ keys: 'mod+k', inInputs: true }],
     enabled: always,
     run: () => store().setPaletteOpen(!store().paletteOpen),
   },
   {
     id: 'open-palette',
-    label: () => 'Command palette',
+    label: 'Command palette',
     keys: [{ keys: 'mod+p', inInputs: true }],
     enabled: always,
     run: () => store().setPaletteOpen(true),
   },
   {
     id: 'new-task',
-    label: () => 'New task',
+    label: 'New task',
     keys: [{ keys: 'n' }, { keys: 'mod+n', inInputs: true }],
     enabled: always,
     run: () => store().requestFocus('quickAdd'),
   },
   {
     id: 'search',
-    label: () => 'Search',
+    label: 'Search',
     keys: [{ keys: 'mod+f', inInputs: true }, { keys: '/' }],
     enabled: always,
     run: () => store().requestFocus('search'),
   },
   {
     id: 'sync',
-    label: () => 'Sync now',
+    label: 'Sync now',
     keys: [
       { keys: 'f5', inInputs: true },
       { keys: 'mod+r', inInputs: true },
@@ -84,21 +87,22 @@ export const windowActions: readonly PageAction<void>[] = [
   },
   {
     id: 'undo',
-    label: () => 'Undo',
+    label: 'Undo',
     keys: [{ keys: 'mod+z' }],
     enabled: always,
     run: () => void store().undo(),
   },
   {
     id: 'show-completed',
-    label: () => (store().showCompleted ? 'Hide completed tasks' : 'Show completed tasks'),
+    label: 'Show completed tasks',
     keys: [{ keys: 'mod+h', inInputs: true }],
     enabled: always,
+    checked: () => store().showCompleted,
     run: () => store().setShowCompleted(!store().showCompleted),
   },
   {
     id: 'sidebar',
-    label: () => 'Toggle sidebar',
+    label: 'Toggle sidebar',
     keys: [{ keys: 'mod+b', inInputs: true }],
     enabled: always,
     run() {
@@ -108,49 +112,50 @@ export const windowActions: readonly PageAction<void>[] = [
   },
   {
     id: 'settings',
-    label: () => 'Settings',
+    label: 'Settings',
     keys: [{ keys: 'mod+,', inInputs: true }],
     enabled: always,
     run: () => store().setSettingsOpen(true),
   },
   {
     id: 'quit',
-    label: () => 'Quit Quorvel',
+    label: 'Quit Quorvel',
     keys: [{ keys: 'mod+q', inInputs: true }],
     // Only the desktop program quits; its key still asks, as everywhere.
     enabled: () => isShell,
     run: () => void quitPage(),
   },
-  ...[1, 2, 3, 4, 5, 6, 7, 8, 9].map(goTo),
+  ...PLACES.map(goTo),
   {
     id: 'next-pane',
-    label: () => 'Next pane',
+    label: 'Next pane',
     keys: [{ keys: 'f6', inInputs: true }],
     enabled: always,
     run: () => cyclePanes(true),
   },
   {
     id: 'previous-pane',
-    label: () => 'Previous pane',
+    label: 'Previous pane',
     keys: [{ keys: 'shift+f6', inInputs: true }],
     enabled: always,
     run: () => cyclePanes(false),
   },
   {
     id: 'new-list',
-    label: () => 'New list',
+    label: 'New list',
     keys: [],
     enabled: always,
     run: () => store().setListDialog({ mode: 'create' }),
   },
   {
     id: 'theme',
-    label: () => (themeStore().resolved === 'dark' ? 'Light theme' : 'Dark theme'),
+    label: 'Dark theme',
     keys: [],
     enabled: always,
+    checked: () => themeStore().resolved === 'dark',
     run: () => themeStore().setTheme(themeStore().resolved === 'dark' ? 'light' : 'dark'),
   },
-];
+]);
 
 function isReadOnly(task: Task): boolean {
   return store().lists.find((l) => l.id === task.listId)?.readOnly === true;
@@ -158,7 +163,8 @@ function isReadOnly(task: Task): boolean {
 
 const writable = (task: Task) => !isReadOnly(task);
 
-function update(task: Task, patch: TaskPatch): void {
+/** Edits the task, telling the change in a toast with "Undo" (a menu item's change as its key's). */
+export function editTask(task: Task, patch: TaskPatch): void {
   void store().updateTask(task.id, patch, { announce: true });
 }
 
@@ -167,56 +173,57 @@ const today = () => startOfDay(new Date());
 const PRIORITY_KEYS: Record<PriorityLevel, string> = { high: '1', medium: '2', low: '3', none: '0' };
 
 /** Actions on the selected task (the row menu's task). */
-export const taskActions: readonly PageAction<Task>[] = [
+export const taskActions = actionGroup<Task>()([
   {
     id: 'complete',
-    label: (task) => (task.completed ? 'Mark as not done' : 'Mark as done'),
+    label: 'Done',
     keys: [{ keys: 'space' }, { keys: 'mod+enter' }],
     enabled: writable,
+    checked: (task) => task.completed,
     run: (task) => void store().toggleComplete(task.id, { announce: true }),
   },
   {
     id: 'in-progress',
-    label: () => 'In progress',
+    label: 'In progress',
     keys: [{ keys: 'i' }],
     enabled: writable,
     run(task) {
-      if (!task.completed) update(task, { status: task.status === 'in-process' ? 'needs-action' : 'in-process' });
+      if (!task.completed) editTask(task, { status: task.status === 'in-process' ? 'needs-action' : 'in-process' });
     },
   },
   {
     id: 'edit',
-    label: () => 'Edit',
+    label: 'Edit',
     keys: [{ keys: 'enter' }, { keys: 'f2' }],
     enabled: always,
     run: () => store().requestFocus('title'),
   },
   ...priorityLevels.map(
-    (level): PageAction<Task> => ({
+    (level): PageAction<Task, `priority-${PriorityLevel}`> => ({
       id: `priority-${level.level}`,
-      label: () => level.label,
+      label: level.label,
       keys: [{ keys: PRIORITY_KEYS[level.level] }],
       enabled: writable,
-      run: (task) => update(task, { priority: level.value }),
+      run: (task) => editTask(task, { priority: level.value }),
     }),
   ),
   {
     id: 'due-today',
-    label: () => 'Today',
+    label: 'Today',
     keys: [{ keys: 't' }],
     enabled: writable,
-    run: (task) => update(task, { due: dayText(today()) }),
+    run: (task) => editTask(task, { due: dayText(today()) }),
   },
   {
     id: 'due-tomorrow',
-    label: () => 'Tomorrow',
+    label: 'Tomorrow',
     keys: [{ keys: 'm' }],
     enabled: writable,
-    run: (task) => update(task, { due: dayText(addDays(today(), 1)) }),
+    run: (task) => editTask(task, { due: dayText(addDays(today(), 1)) }),
   },
   {
     id: 'snooze-tomorrow',
-    label: () => 'Tomorrow',
+    label: 'Tomorrow',
     keys: [{ keys: 'z' }],
     enabled: (task) => writable(task) && !task.completed,
     run(task) {
@@ -226,19 +233,19 @@ export const taskActions: readonly PageAction<Task>[] = [
   },
   {
     id: 'snooze-pick',
-    label: () => 'Pick a date and time…',
+    label: 'Pick a date and time…',
     keys: [{ keys: 'shift+z' }],
     enabled: (task) => writable(task) && !task.completed,
     run: (task) => store().setSnoozeDialog(task.id),
   },
   {
     id: 'history',
-    label: () => 'History…',
+    label: 'History…',
     keys: [{ keys: 'h' }],
     enabled: always,
     run: (task) => store().setHistoryFor(task.id),
   },
-];
+]);
 
 /** A task list's selected task is writable (the moves and deleting need that). */
 const selectedWritable = () => {
@@ -247,23 +254,23 @@ const selectedWritable = () => {
 };
 
 /** Actions on a task list's selection, over its sections as drawn. */
-export const listActions: readonly PageAction<readonly ViewSection[]>[] = [
-  { id: 'select-next', label: () => 'Next task', keys: [{ keys: 'arrowdown' }, { keys: 'j' }], enabled: always, run: (s, press) => selectStep(s, 1, press) },
-  { id: 'select-previous', label: () => 'Previous task', keys: [{ keys: 'arrowup' }, { keys: 'k' }], enabled: always, run: (s, press) => selectStep(s, -1, press) },
-  { id: 'move-up', label: () => 'Move up', keys: [{ keys: 'alt+arrowup' }], enabled: selectedWritable, run: (s) => moveSelected('up', s) },
-  { id: 'move-down', label: () => 'Move down', keys: [{ keys: 'alt+arrowdown' }], enabled: selectedWritable, run: (s) => moveSelected('down', s) },
-  { id: 'move-in', label: () => 'Indent', keys: [{ keys: 'alt+arrowright' }], enabled: selectedWritable, run: (s) => moveSelected('in', s) },
-  { id: 'move-out', label: () => 'Outdent', keys: [{ keys: 'alt+arrowleft' }], enabled: selectedWritable, run: (s) => moveSelected('out', s) },
-  { id: 'select-first', label: () => 'First task', keys: [{ keys: 'home' }], enabled: always, run: (s, press) => selectEnd(s, 'first', press) },
-  { id: 'select-last', label: () => 'Last task', keys: [{ keys: 'end' }], enabled: always, run: (s, press) => selectEnd(s, 'last', press) },
-  { id: 'select-page-down', label: () => 'A page down', keys: [{ keys: 'pagedown' }], enabled: always, run: (s, press) => selectPage(s, true, press) },
-  { id: 'select-page-up', label: () => 'A page up', keys: [{ keys: 'pageup' }], enabled: always, run: (s, press) => selectPage(s, false, press) },
-  { id: 'expand', label: () => 'Show subtasks', keys: [{ keys: 'arrowright' }], enabled: always, run: (s) => treeKey(s, true) },
-  { id: 'collapse', label: () => 'Hide subtasks', keys: [{ keys: 'arrowleft' }], enabled: always, run: (s) => treeKey(s, false) },
-  { id: 'delete', label: () => 'Delete', keys: [{ keys: 'delete' }], enabled: selectedWritable, run: (s) => void deleteSelected(s) },
+export const listActions = actionGroup<readonly ViewSection[]>()([
+  { id: 'select-next', label: 'Next task', keys: [{ keys: 'arrowdown' }, { keys: 'j' }], enabled: always, run: (s, press) => selectStep(s, 1, press) },
+  { id: 'select-previous', label: 'Previous task', keys: [{ keys: 'arrowup' }, { keys: 'k' }], enabled: always, run: (s, press) => selectStep(s, -1, press) },
+  { id: 'move-up', label: 'Move up', keys: [{ keys: 'alt+arrowup' }], enabled: selectedWritable, run: (s) => moveSelected('up', s) },
+  { id: 'move-down', label: 'Move down', keys: [{ keys: 'alt+arrowdown' }], enabled: selectedWritable, run: (s) => moveSelected('down', s) },
+  { id: 'move-in', label: 'Indent', keys: [{ keys: 'alt+arrowright' }], enabled: selectedWritable, run: (s) => moveSelected('in', s) },
+  { id: 'move-out', label: 'Outdent', keys: [{ keys: 'alt+arrowleft' }], enabled: selectedWritable, run: (s) => moveSelected('out', s) },
+  { id: 'select-first', label: 'First task', keys: [{ keys: 'home' }], enabled: always, run: (s, press) => selectEnd(s, 'first', press) },
+  { id: 'select-last', label: 'Last task', keys: [{ keys: 'end' }], enabled: always, run: (s, press) => selectEnd(s, 'last', press) },
+  { id: 'select-page-down', label: 'A page down', keys: [{ keys: 'pagedown' }], enabled: always, run: (s, press) => selectPage(s, true, press) },
+  { id: 'select-page-up', label: 'A page up', keys: [{ keys: 'pageup' }], enabled: always, run: (s, press) => selectPage(s, false, press) },
+  { id: 'expand', label: 'Show subtasks', keys: [{ keys: 'arrowright' }], enabled: always, run: (s) => treeKey(s, true) },
+  { id: 'collapse', label: 'Hide subtasks', keys: [{ keys: 'arrowleft' }], enabled: always, run: (s) => treeKey(s, false) },
+  { id: 'delete', label: 'Delete', keys: [{ keys: 'delete' }], enabled: selectedWritable, run: (s) => void deleteSelected(s) },
   {
     id: 'clear',
-    label: () => 'Clear the search or the selection',
+    label: 'Clear the search or the selection',
     keys: [{ keys: 'esc' }],
     enabled: always,
     run() {
@@ -271,8 +278,23 @@ export const listActions: readonly PageAction<readonly ViewSection[]>[] = [
       else store().select(null);
     },
   },
-];
+]);
 
-export const windowAction = (id: string) => actionById(windowActions, id);
-export const taskAction = (id: string) => actionById(taskActions, id);
-export const listAction = (id: string) => actionById(listActions, id);
+export type WindowActionId = IdOf<typeof windowActions>;
+export type TaskActionId = IdOf<typeof taskActions>;
+export type ListActionId = IdOf<typeof listActions>;
+export type PageActionId = WindowActionId | TaskActionId | ListActionId;
+
+export const windowAction = (id: WindowActionId): PageAction<void> => actionById(windowActions, id);
+export const taskAction = (id: TaskActionId): PageAction<Task> => actionById(taskActions, id);
+export const listAction = (id: ListActionId): PageAction<readonly ViewSection[]> => actionById(listActions, id);
+
+/** The caps of the keys that go to the numbered place ("Ctrl+1"; see `numberedViews`), undefined past the last. */
+export function placeKeys(place: number): string | undefined {
+  const id = `go-to-${place}`;
+  const action = windowActions.find((a) => a.id === id);
+  return action && shownKeys(action, '+');
+}
+
+/** Every action of the page, for what lists them all (the shortcut help). */
+export const pageActions: readonly PageAction<never, PageActionId>[] = [...windowActions, ...taskActions, ...listActions];

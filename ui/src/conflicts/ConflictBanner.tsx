@@ -1,14 +1,14 @@
 // The bar over the task views while tasks were changed on this device and another one (or deleted on one of them).
 import { TriangleAlert } from 'lucide-react';
 import { Button } from '@/components/ui/button';
-import { UNTITLED } from '@/logic/compared-fields';
+import { titleOf } from '@/logic/task-title';
 import { uiStore, useUi } from '@/store/ui-store';
 
 export function ConflictBanner() {
   const conflicts = useUi((s) => s.conflicts);
   const first = conflicts[0];
   if (!first) return null;
-  const title = first.theirs?.summary || first.mine?.summary || UNTITLED;
+  const title = titleOf(first.theirs, first.mine);
   const text =
     conflicts.length !== 1
       ? `${conflicts.length} tasks were changed on this device and another one.`

@@ -1,11 +1,11 @@
 // The conflict dialog's first line: the list's colour, the task's title and the list's name.
 import type { ConflictView } from '@/bridge/records';
-import { UNTITLED } from '@/logic/compared-fields';
+import { titleOf } from '@/logic/task-title';
 import { useUi } from '@/store/ui-store';
 
 export function ConflictTaskLine({ conflict }: { conflict: ConflictView }) {
   const list = useUi((s) => s.lists.find((l) => l.id === conflict.listId));
-  const title = conflict.theirs?.summary || conflict.mine?.summary || UNTITLED;
+  const title = titleOf(conflict.theirs, conflict.mine);
   return (
     <div data-slot="conflict-task" className="flex items-center gap-2 text-sm">
       <span className="size-2.5 shrink-0 rounded-full bg-muted-foreground" style={list?.color ? { backgroundColor: list.color } : undefined} />

@@ -19,6 +19,6 @@ export function dropTaskOnSidebar(draggedId: string, target: Exclude<DropTarget,
   const task = state.tasks[draggedId];
   if (!task) return;
   const action = dropOnSidebar(task, target, new Date());
-  if (action?.kind === 'update') void state.updateTask(task.id, action.patch);
+  if (action?.kind === 'edit') void state.updateTask(task.id, action.patch);
   else if (action?.kind === 'move') void state.moveTask(task.id, action.listId);
 }

@@ -91,11 +91,11 @@ describe('emptyAreaTarget', () => {
 describe('dropOnSidebar', () => {
   const now = local(2025, 3, 5, 10, 7);
   it.each<[string, Partial<Task>, Parameters<typeof dropOnSidebar>[1], ReturnType<typeof dropOnSidebar>]>([
-    ['Today keeps the time of day', { due: utcText(2025, 3, 3, 14, 30) }, { kind: 'view', id: 'today' }, { kind: 'update', patch: { due: utcText(2025, 3, 5, 14, 30) } }],
-    ['Today keeps a whole day whole', { due: '2025-03-01' }, { kind: 'view', id: 'today' }, { kind: 'update', patch: { due: '2025-03-05' } }],
-    ['Today without a due', {}, { kind: 'view', id: 'today' }, { kind: 'update', patch: { due: '2025-03-05' } }],
-    ['Important', {}, { kind: 'view', id: 'important' }, { kind: 'update', patch: { priority: 1 } }],
-    ['a new tag is added', { categories: ['home'] }, { kind: 'tag', tag: 'work' }, { kind: 'update', patch: { categories: ['home', 'work'] } }],
+    ['Today keeps the time of day', { due: utcText(2025, 3, 3, 14, 30) }, { kind: 'view', id: 'today' }, { kind: 'edit', patch: { due: utcText(2025, 3, 5, 14, 30) } }],
+    ['Today keeps a whole day whole', { due: '2025-03-01' }, { kind: 'view', id: 'today' }, { kind: 'edit', patch: { due: '2025-03-05' } }],
+    ['Today without a due', {}, { kind: 'view', id: 'today' }, { kind: 'edit', patch: { due: '2025-03-05' } }],
+    ['Important', {}, { kind: 'view', id: 'important' }, { kind: 'edit', patch: { priority: 1 } }],
+    ['a new tag is added', { categories: ['home'] }, { kind: 'tag', tag: 'work' }, { kind: 'edit', patch: { categories: ['home', 'work'] } }],
     ['a tag present in another case is not', { categories: ['Work'] }, { kind: 'tag', tag: 'work' }, null],
     ['another list moves it', {}, { kind: 'list', id: 'L2' }, { kind: 'move', listId: 'L2' }],
     ['its own list does nothing', {}, { kind: 'list', id: 'L1' }, null],

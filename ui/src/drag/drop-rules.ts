@@ -67,7 +67,7 @@ export function emptyAreaTarget(rows: readonly SectionRow[], draggedId: string):
   return { kind: 'row', id: last.task.id, pos: 'after' };
 }
 
-export type SidebarDrop = { kind: 'update'; patch: TaskPatch } | { kind: 'move'; listId: string };
+export type SidebarDrop = { kind: 'edit'; patch: TaskPatch } | { kind: 'move'; listId: string };
 
 /**
  * What dropping a task on a sidebar entry does: Today keeps a timed due's local time of day on
@@ -77,15 +77,15 @@ export type SidebarDrop = { kind: 'update'; patch: TaskPatch } | { kind: 'move';
 export function dropOnSidebar(task: Task, target: Exclude<DropTarget, { kind: 'row' }>, now: Date): SidebarDrop | null {
   switch (target.kind) {
     case 'view': {
-      if (target.id === 'important') return { kind: 'update', patch: { priority: 1 } };
+      if (target.id === 'important') return { kind: 'edit', patch: { priority: 1 } };
       const due = parseDue(task.due);
       const today = startOfDay(now);
-      return { kind: 'update', patch: { due: due?.hasTime ? dueTextOf(today, format(due.date, 'HH:mm')) : dayText(today) } };
+      return { kind: 'edit', patch: { due: due?.hasTime ? dueTextOf(today, format(due.date, 'HH:mm')) : dayText(today) } };
     }
     case 'tag': {
       const lower = target.tag.toLowerCase();
       if (task.categories.some((c) => c.toLowerCase() === lower)) return null;
-      return { kind: 'update', patch: { categories: [...task.categories, target.tag] } };
+      return { kind: 'edit', patch: { categories: [...task.categories, target.tag] } };
     }
     case 'list':
       return task.listId === target.id ? null : { kind: 'move', listId: target.id };

@@ -5,7 +5,8 @@ import type { HistoryEntry, Task, VersionSource } from '@/bridge/records';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { cn } from '@/lib/cn';
-import { differingFields, titleOf, type ShowContext } from '@/logic/compared-fields';
+import { differingFields, type ShowContext } from '@/logic/compared-fields';
+import { titleOf } from '@/logic/task-title';
 import { versionTimeLabel } from '@/logic/version-time';
 
 const sources: Record<VersionSource, { label: string; Icon: typeof Cloud }> = {

@@ -7,6 +7,7 @@ import { priorityLevel, priorityLevels } from '@/lib/priority';
 import { reminderLabel } from './reminders';
 import { describeRepeatRule } from './repeat-text';
 import { snoozeUntilLabel } from './snooze';
+import { titleOf } from './task-title';
 
 export type ComparedKey =
   | 'summary'
@@ -36,7 +37,6 @@ export interface ComparedField {
   written(task: Task): TaskPatch;
 }
 
-export const UNTITLED = 'Untitled task';
 const DEFAULT_PLANNED_MINUTES = 30;
 
 const statusLabels: Record<TaskStatus, string> = {
@@ -45,10 +45,6 @@ const statusLabels: Record<TaskStatus, string> = {
   completed: 'Done',
   cancelled: 'Cancelled',
 };
-
-export function titleOf(task: Task): string {
-  return task.summary === '' ? UNTITLED : task.summary;
-}
 
 function dateShown(text: string | null, none: string, now: Date): string {
   if (!text) return none;

@@ -1,6 +1,7 @@
 // The command palette (Ctrl+K, Ctrl+P): tasks containing the input, places to go, commands.
 // Filtering is the palette's own contains-test; the list component's fuzzy filter is off.
 import { useMemo, useRef, useState } from 'react';
+import { Check } from 'lucide-react';
 import { Dialog as DialogPrimitive } from 'radix-ui';
 import { Command, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList, CommandShortcut } from '@/components/ui/command';
 import { modalClass, overlayClass, useFocusReturn } from '@/components/ui/dialog';
@@ -16,10 +17,11 @@ import { taskValues } from '@/store/task-values';
 
 function EntryItem({ entry, choose }: { entry: PaletteEntry; choose(run: () => void): void }) {
   return (
-    <CommandItem value={entry.key} onSelect={() => choose(entry.run)}>
+    <CommandItem value={entry.key} aria-checked={entry.checked} onSelect={() => choose(entry.run)}>
       {entry.icon}
-      <span>{entry.shown ?? entry.label}</span>
-      {entry.shortcut && <CommandShortcut>{entry.shortcut}</CommandShortcut>}
+      <span>{entry.label}</span>
+      {entry.checked && <Check aria-hidden className="ml-auto" />}
+      {entry.shortcut && <CommandShortcut className={cn(entry.checked && 'ml-0')}>{entry.shortcut}</CommandShortcut>}
     </CommandItem>
   );
 }
@@ -30,9 +32,9 @@ export function CommandPalette() {
   const tasks = useUi((s) => (s.paletteOpen ? s.tasks : null));
   const lists = useUi((s) => s.lists);
   const savedSearches = useUi((s) => s.savedSearches);
-  // The commands' labels name these states: the palette is drawn again when they change.
+  // The commands' check marks show these states: the palette is drawn again when they change.
   useUi((s) => s.showCompleted);
-  const { resolved } = useTheme();
+  useTheme();
   const [input, setInput] = useState('');
   const store = uiStore.getState;
 
@@ -45,7 +47,7 @@ export function CommandPalette() {
     tags: open ? tagCounts(all, new Date()).map((t) => t.tag) : [],
     setView: (view) => store().setView(view),
   }).filter((e) => labelMatches(e.label, input));
-  const commands = commandEntries(resolved === 'dark').filter((e) => labelMatches(e.label, input));
+  const commands = commandEntries().filter((e) => labelMatches(e.label, input));
 
   const setOpen = (next: boolean) => {
     if (!next) setInput('');

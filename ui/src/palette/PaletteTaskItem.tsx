@@ -5,6 +5,7 @@ import { CommandItem } from '@/components/ui/command';
 import { dueLabel } from '@/lib/date-labels';
 import { parseDue } from '@/lib/due-dates';
 import { ListDot } from '@/sidebar/ListDot';
+import { titleOf } from '@/logic/task-title';
 
 function StateIcon({ task }: { task: Task }) {
   if (task.status === 'cancelled') return <CircleX />;
@@ -19,7 +20,7 @@ export function PaletteTaskItem({ task, list, now, onChoose }: { task: Task; lis
     <CommandItem value={`task:${task.id}`} onSelect={onChoose}>
       <StateIcon task={task} />
       <span className={task.summary === '' ? 'text-muted-foreground italic' : task.completed ? 'line-through' : undefined}>
-        {task.summary === '' ? 'Untitled task' : task.summary}
+        {titleOf(task)}
       </span>
       <span className="ml-auto flex items-center gap-2 text-xs text-muted-foreground">
         {due && <span>{dueLabel(due, now)}</span>}

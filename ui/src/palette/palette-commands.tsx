@@ -1,8 +1,8 @@
 // The command palette's "Go to" and "Commands" entries, each with the label its test reads.
 import type { ReactNode } from 'react';
-import { Hash, ListPlus, LogOut, Moon, Plus, RefreshCw, Search, Settings, Sun, Eye } from 'lucide-react';
+import { Eye, Hash, ListPlus, LogOut, Moon, Plus, RefreshCw, Search, Settings } from 'lucide-react';
 import { shownKeys } from '@/actions/action';
-import { windowAction } from '@/actions/page-actions';
+import { windowAction, type WindowActionId } from '@/actions/page-actions';
 import type { TaskList } from '@/bridge/records';
 import { builtInViews, type SavedSearch } from '@/logic/views';
 import { ListDot } from '@/sidebar/ListDot';
@@ -10,11 +10,11 @@ import { viewIcons } from '@/sidebar/view-icons';
 
 export interface PaletteEntry {
   key: string;
-  /** The text the input is tested against. */
+  /** The text shown, which the input is tested against. */
   label: string;
-  /** The text shown, when it differs from the label. */
-  shown?: string;
   icon: ReactNode;
+  /** A toggle's state: shown with a check mark when on. */
+  checked?: boolean;
   shortcut?: string;
   run(): void;
 }
@@ -37,24 +37,24 @@ export function goToEntries({ lists, savedSearches, tags, setView }: GoToInput):
 }
 
 /** The window's actions the palette offers, in its order, with the palette's own parts. */
-const COMMANDS: readonly { id: string; icon(dark: boolean): ReactNode; showKeys?: true }[] = [
-  { id: 'new-task', icon: () => <Plus />, showKeys: true },
-  { id: 'new-list', icon: () => <ListPlus /> },
-  { id: 'sync', icon: () => <RefreshCw />, showKeys: true },
-  { id: 'show-completed', icon: () => <Eye />, showKeys: true },
-  { id: 'theme', icon: (dark) => (dark ? <Sun /> : <Moon />) },
-  { id: 'settings', icon: () => <Settings /> },
-  { id: 'quit', icon: () => <LogOut /> },
+const COMMANDS: readonly { id: WindowActionId; icon: ReactNode; showKeys?: true }[] = [
+  { id: 'new-task', icon: <Plus />, showKeys: true },
+  { id: 'new-list', icon: <ListPlus /> },
+  { id: 'sync', icon: <RefreshCw />, showKeys: true },
+  { id: 'show-completed', icon: <Eye />, showKeys: true },
+  { id: 'theme', icon: <Moon /> },
+  { id: 'settings', icon: <Settings /> },
+  { id: 'quit', icon: <LogOut /> },
 ];
 
-/** The palette's commands that are enabled now; `dark` is the theme shown. */
-export function commandEntries(dark: boolean): PaletteEntry[] {
+/** The palette's commands that are enabled now. */
+export function commandEntries(): PaletteEntry[] {
   return COMMANDS.flatMap(({ id, icon, showKeys }) => {
     const action = windowAction(id);
     if (!action.enabled()) return [];
-    const entry: PaletteEntry = { key: id, label: action.label(), icon: icon(dark), run: () => action.run() };
+    const entry: PaletteEntry = { key: id, label: action.label, icon, run: () => action.run() };
     if (showKeys) entry.shortcut = shownKeys(action);
-    if (id === 'theme') entry.shown = dark ? 'Switch to light theme' : 'Switch to dark theme';
+    if (action.checked) entry.checked = action.checked();
     return [entry];
   });
 }

@@ -104,7 +104,7 @@ export function PlanView() {
       </div>
       {label && (
         <div data-slot="drag-label" className="pointer-events-none fixed z-50 rounded-md bg-foreground px-2 py-1 text-xs text-background" style={{ left: label.x + 12, top: label.y + 8 }}>
-          {label.title === '' ? 'Untitled task' : label.title}
+          {label.title}
         </div>
       )}
     </section>

@@ -6,6 +6,7 @@ import { cn } from '@/lib/cn';
 import { uiStore } from '@/store/ui-store';
 import { PlanCheck } from './PlanCheck';
 import { minuteRange } from './plan-text';
+import { titleOf } from '@/logic/task-title';
 
 /** The heights (px) one and two lines of text need in a block, its padding included. */
 const ONE_LINE = 20;
@@ -57,7 +58,7 @@ export function TaskBlock({ task, start, duration, left, width, color, selected,
       {/* A block too low for two lines puts its time beside the title: the title is cut, never the time. */}
       <span className={cn('flex min-w-0', height < TWO_LINES ? 'items-baseline gap-1.5' : 'flex-col', height < ONE_LINE && 'leading-none')}>
         <span data-slot="block-title" className={cn('min-w-0 truncate font-medium', task.completed && 'line-through')}>
-          {task.summary === '' ? 'Untitled task' : task.summary}
+          {titleOf(task)}
         </span>
         <span data-slot="block-range" className="shrink-0 whitespace-nowrap text-muted-foreground">
           {minuteRange(start, start + duration)}

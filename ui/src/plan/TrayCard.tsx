@@ -8,6 +8,7 @@ import { durationText } from '@/logic/duration';
 import { ListDot } from '@/sidebar/ListDot';
 import { uiStore } from '@/store/ui-store';
 import { PlanCheck } from './PlanCheck';
+import { titleOf } from '@/logic/task-title';
 
 export interface TrayCardProps {
   task: Task;
@@ -39,7 +40,7 @@ export function TrayCard({ task, list, now, selected, dragged, onPress }: TrayCa
       <PlanCheck task={task} />
       <span className="flex min-w-0 flex-1 flex-col gap-0.5">
         <span data-slot="card-title" className={cn('truncate', task.summary === '' && 'text-muted-foreground italic')}>
-          {task.summary === '' ? 'Untitled task' : task.summary}
+          {titleOf(task)}
         </span>
         <span className="flex flex-wrap items-center gap-x-2 text-xs text-muted-foreground">
           {list && (

@@ -7,6 +7,7 @@ import type { PointerEvent as ReactPointerEvent, RefObject } from 'react';
 import type { Task } from '@/bridge/records';
 import { uiStore } from '@/store/ui-store';
 import { type DragFrom, type DragMode, dragStart, dragTo, dropPatch, type PlanDrag } from './plan-drag';
+import { titleOf } from '@/logic/task-title';
 
 const MOUSE_START_PX = 4;
 const TOUCH_ABANDON_PX = 8;
@@ -88,7 +89,7 @@ export function usePlanDrag(day: Date, scroller: RefObject<HTMLElement | null>, 
     if (event.pointerType === 'mouse') event.preventDefault();
     const fields = dragStart(task, dayRef.current, from, minuteAt(event.clientY));
     const s: Session = {
-      taskId: task.id, mode, from, ...fields, x: event.clientX, y: event.clientY, over: false, title: task.summary, active: false,
+      taskId: task.id, mode, from, ...fields, x: event.clientX, y: event.clientY, over: false, title: titleOf(task), active: false,
       pointerId: event.pointerId, pointerType: event.pointerType, startX: event.clientX, startY: event.clientY,
       armed: from === 'timeline', hold: null, frame: null, cleanup: () => {},
     };

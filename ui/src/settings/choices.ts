@@ -1,8 +1,8 @@
 // The settings dialog's fixed tables and texts: sync intervals, the choice shown for an automatic
 // reminder, the keyboard shortcut help, the install-kind texts, the close-to-tray hint and the
 // sign-out warning.
-import { actionById, type PageAction, shownKeys } from '@/actions/action';
-import { listActions, taskActions, windowAction, windowActions } from '@/actions/page-actions';
+import { actionById, shownKeys } from '@/actions/action';
+import { pageActions, type PageActionId, windowAction } from '@/actions/page-actions';
 import type { SettingsView } from '@/bridge/records';
 import { shortcutKeycaps } from '@/logic/accelerator';
 import { automaticReminderChoices } from '@/logic/automatic-reminders';
@@ -21,37 +21,38 @@ export function automaticReminderValue(offset: number | null): string {
 }
 
 /**
- * The rows of the shortcut help: the actions whose keys a row shows, and what the row says. The
- * keys of a row's actions share their modifiers ("Alt ↑ ↓"); "…" shows the first and the last.
+ * The rows of the shortcut help: the actions whose keys a row shows, and for a row of several what
+ * it says (a row of one says its action's label). The keys of a row's actions share their modifiers
+ * ("Alt ↑ ↓"); "…" shows the first and the last.
  */
-const HELP_ROWS: readonly { actions: readonly string[]; meaning: string; joiner?: ' ' | ' / ' | '…' }[] = [
-  { actions: ['new-task'], meaning: 'New task' },
-  { actions: ['palette'], meaning: 'Command palette / jump to task' },
-  { actions: ['search'], meaning: 'Search' },
+const HELP_ROWS: readonly { actions: readonly [PageActionId, ...PageActionId[]]; meaning?: string; joiner?: ' ' | ' / ' | '…' }[] = [
+  { actions: ['new-task'] },
+  { actions: ['palette'] },
+  { actions: ['search'] },
   { actions: ['select-previous', 'select-next'], meaning: 'Move selection' },
   { actions: ['select-page-up', 'select-page-down'], meaning: 'Move selection by a page' },
   { actions: ['expand', 'collapse'], meaning: 'Show / hide subtasks' },
-  { actions: ['complete'], meaning: 'Complete / reopen' },
-  { actions: ['in-progress'], meaning: 'In progress' },
+  { actions: ['complete'] },
+  { actions: ['in-progress'] },
   { actions: ['move-up', 'move-down'], meaning: 'Move up / down' },
   { actions: ['move-in', 'move-out'], meaning: 'Indent / outdent' },
-  { actions: ['edit'], meaning: 'Edit title' },
+  { actions: ['edit'] },
   { actions: ['priority-high', 'priority-medium', 'priority-low', 'priority-none'], meaning: 'Set priority' },
   { actions: ['due-today', 'due-tomorrow'], meaning: 'Due today / tomorrow', joiner: ' / ' },
-  { actions: ['delete'], meaning: 'Delete' },
-  { actions: ['undo'], meaning: 'Undo delete' },
-  { actions: ['show-completed'], meaning: 'Show / hide completed' },
-  { actions: ['quit'], meaning: 'Quit Quorvel' },
-  { actions: [1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => `go-to-${n}`), meaning: 'Switch list', joiner: '…' },
-  { actions: ['sidebar'], meaning: 'Toggle sidebar' },
-  { actions: ['sync'], meaning: 'Sync now' },
+  { actions: ['delete'] },
+  { actions: ['undo'] },
+  { actions: ['show-completed'] },
+  { actions: ['quit'] },
+  { actions: ['go-to-1', 'go-to-9'], joiner: '…' },
+  { actions: ['sidebar'] },
+  { actions: ['sync'] },
   { actions: ['next-pane', 'previous-pane'], meaning: 'Next / previous pane' },
 ];
 
-const pageActions: readonly PageAction<never>[] = [...windowActions, ...taskActions, ...listActions];
+const actionOf = (id: PageActionId) => actionById(pageActions, id);
 
-function rowKeys(ids: readonly string[], joiner: string): string {
-  const caps = ids.map((id) => shownKeys(actionById(pageActions, id)) ?? '');
+function rowKeys(ids: readonly PageActionId[], joiner: string): string {
+  const caps = ids.map((id) => shownKeys(actionOf(id)) ?? '');
   const shown = joiner === '…' ? [caps[0] ?? '', caps[caps.length - 1] ?? ''] : caps;
   const prefix = (cap: string) => cap.slice(0, cap.lastIndexOf(' ') + 1);
   const common = prefix(shown[0] ?? '');
@@ -68,7 +69,10 @@ export function shortcutHelp(
   superKeyLabel: string,
   quickAddKeys: string | null = `${superKeyLabel} Alt N`,
 ): readonly [string, string][] {
-  const rows = HELP_ROWS.map(({ actions, meaning, joiner }): [string, string] => [rowKeys(actions, joiner ?? ' '), meaning]);
+  const rows = HELP_ROWS.map(({ actions, meaning, joiner }): [string, string] => [
+    rowKeys(actions, joiner ?? ' '),
+    meaning ?? actionOf(actions[0]).label,
+  ]);
   if (quickAddKeys === null) return rows;
   return [rows[0], [quickAddKeys, 'Quick add anywhere'], ...rows.slice(1)];
 }

@@ -1,8 +1,9 @@
 // The sidebar's foot: the sync indicator, the update button while an update waits, settings.
 import { Download, Settings } from 'lucide-react';
+import { windowAction } from '@/actions/page-actions';
 import { Button } from '@/components/ui/button';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip';
-import { uiStore, useUi } from '@/store/ui-store';
+import { useUi } from '@/store/ui-store';
 import { updaterStore, useUpdater } from '@/store/updater-store';
 import { SyncIndicator } from './SyncIndicator';
 
@@ -19,11 +20,13 @@ function IconButton({ label, tooltip, onClick, children }: { label: string; tool
   );
 }
 
+const settingsAction = windowAction('settings');
+
 export function SidebarFoot() {
   const user = useUi((s) => s.account?.username ?? null);
   const phase = useUpdater((s) => s.phase);
   const version = useUpdater((s) => s.version);
-  const settings = user ? `${user} · Settings` : 'Settings';
+  const settings = user ? `${user} · ${settingsAction.label}` : settingsAction.label;
   const update = `Restart to update to ${version ?? ''}`;
   return (
     <div data-slot="sidebar-foot" className="flex items-center gap-1 border-t p-2">
@@ -33,7 +36,7 @@ export function SidebarFoot() {
           <Download />
         </IconButton>
       )}
-      <IconButton label="Settings" tooltip={settings} onClick={() => uiStore.getState().setSettingsOpen(true)}>
+      <IconButton label={settingsAction.label} tooltip={settings} onClick={() => settingsAction.run()}>
         <Settings />
       </IconButton>
     </div>

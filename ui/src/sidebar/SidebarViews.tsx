@@ -1,7 +1,6 @@
 // The sidebar's built-in views with their counts and shortcuts, then Overview.
 import { useMemo } from 'react';
-import { shownKeys } from '@/actions/action';
-import { windowAction } from '@/actions/page-actions';
+import { placeKeys } from '@/actions/page-actions';
 import { builtInViews } from '@/logic/views';
 import { uiStore } from '@/store/ui-store';
 import { SidebarEntry } from './SidebarEntry';
@@ -28,7 +27,7 @@ export function SidebarViews({ view }: { view: string }) {
               icon={viewIcons[v.id]}
               count={counts[v.id]}
               active={view === v.id}
-              tooltip={`${v.label} (${shownKeys(windowAction(`go-to-${n + 1}`), '+')})`}
+              tooltip={`${v.label} (${placeKeys(n + 1)})`}
               dropTarget={drop ? { kind: 'view', id: drop } : undefined}
               onSelect={() => setView(v.id)}
             />

@@ -13,6 +13,7 @@ import { parseDue } from '@/lib/due-dates';
 import { snoozePresets, snoozeUntilLabel } from '@/logic/snooze';
 import { isSnoozed } from '@/logic/task-timing';
 import { uiStore, useUi } from '@/store/ui-store';
+import { titleOf } from '@/logic/task-title';
 
 const MORNING = '09:00';
 
@@ -45,7 +46,7 @@ function SnoozeDialogBody({ task }: { task: Task }) {
     close();
     void uiStore.getState().snooze(task.id, until);
   };
-  const title = task.summary === '' ? 'Untitled task' : task.summary;
+  const title = titleOf(task);
   return (
     <DialogContent className="sm:max-w-md">
       <DialogHeader>

@@ -34,7 +34,7 @@ export function SnoozeMenu({ task, kind }: SnoozeMenuProps) {
       ))}
       <Item onSelect={() => pick.run(task)}>
         <CalendarClock />
-        {` ${pick.label(task)}`}
+        {` ${pick.label}`}
         <Shortcut>{shownKeys(pick)}</Shortcut>
       </Item>
       {isSnoozed(task, now) && (

@@ -11,6 +11,7 @@ import { isShownAhead, markShownAhead } from './task-equality';
 import { errorToast } from './toasts';
 import type { UiActions, UpdateOptions } from './ui-state';
 import { taskValues } from './task-values';
+import { titleOf } from '@/logic/task-title';
 
 /** Fields a patch sets locally as they are; `planned`, `plannedMinutes` and `snoozedUntil` wait for the answer. */
 const LOCAL_FIELDS = ['summary', 'priority', 'due', 'start', 'categories', 'parentUid', 'rrule', 'sortOrder', 'reminders'] as const;
@@ -78,7 +79,7 @@ export function taskActions(ctx: StoreContext): TaskActions {
           // Told as a snooze is: the task's title, and "Undo" sends back what the change replaced.
           const undo = undoPatchOf(before, patch, result.advancedTo !== null);
           toasts.show('message', title, {
-            description: before.summary || 'Untitled task',
+            description: titleOf(before),
             action: { label: 'Undo', onClick: () => void ctx.get().updateTask(id, undo) },
           });
         }

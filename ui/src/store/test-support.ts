@@ -2,7 +2,7 @@
 // toasts, an in-memory local storage and a store made of them.
 import { createBackendApi, type BackendApi } from '@/bridge/backend-api';
 import type { Unlisten } from '@/bridge/backend';
-import type { BackendEventName, BackendEvents, Changes, Snapshot, SyncStatus, Task, TaskList } from '@/bridge/records';
+import type { BackendEventName, BackendEvents, Changes, Snapshot, SyncStatus, TaskList } from '@/bridge/records';
 import type { Listen, StoreDeps } from './context';
 import type { ToastKind, ToastOptions, Toasts } from './toasts';
 import { createUiStore, type UiStoreApi } from './ui-store';
@@ -181,7 +181,3 @@ export async function started(t: TestStore, first: Snapshot, firstStatus: SyncSt
   await t.fake.answer('get_settings', null);
 }
 
-/** The tasks of the store as a list. */
-export function heldTasks(t: TestStore): Task[] {
-  return Object.values(t.store.getState().tasks);
-}

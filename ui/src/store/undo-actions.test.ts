@@ -39,7 +39,7 @@ describe('deleteTasks and undo', () => {
   });
 
   it.each([
-    ['', 'Deleted “Untitled”'],
+    ['', 'Deleted “Untitled task”'],
     ['Pay rent', 'Deleted “Pay rent”'],
   ])('one task titled %j', async (summary, title) => {
     const t = makeStore();

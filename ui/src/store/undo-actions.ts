@@ -5,12 +5,13 @@ import { type StoreContext, messageOf } from './context';
 import { applyChanges, trackRequest } from './snapshot';
 import { errorToast } from './toasts';
 import type { UiActions } from './ui-state';
+import { titleOf } from '@/logic/task-title';
 
 export const DELETED_TOAST_MS = 6000;
 
-/** “Summary” (or “Untitled”) for one task, "N tasks" for several. */
+/** The quoted title of one task, "N tasks" for several. */
 export function deletionLabel(tasks: readonly Task[]): string {
-  if (tasks.length === 1) return `“${tasks[0]!.summary || 'Untitled'}”`;
+  if (tasks.length === 1) return `“${titleOf(tasks[0])}”`;
   return `${tasks.length} tasks`;
 }
 
@@ -88,7 +89,7 @@ export function undoActions(ctx: StoreContext): UndoActions {
       const done = await ctx.get().updateTask(id, { snoozedUntil: text });
       if (text === null || !done) return;
       toasts.show('message', `Snoozed ${snoozeUntilLabel(text, new Date()) ?? ''}`, {
-        description: task.summary || 'Untitled task',
+        description: titleOf(task),
         // An explicit null: a key left out would change nothing.
         action: { label: 'Undo', onClick: () => void ctx.get().updateTask(id, { snoozedUntil: previous ?? null }) },
       });

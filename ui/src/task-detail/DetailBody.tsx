@@ -21,6 +21,7 @@ import { StatusSelect } from './StatusSelect';
 import { Subtasks } from './Subtasks';
 import { TagField } from './TagField';
 import { TitleField } from './TitleField';
+import { titleOf } from '@/logic/task-title';
 
 export function DetailBody({ task }: { task: Task }) {
   const drafts = useRef(newDrafts(task)).current;
@@ -43,7 +44,7 @@ export function DetailBody({ task }: { task: Task }) {
           onClick={() => uiStore.getState().select(parent.id)}
         >
           <CornerLeftUp className="size-3.5" />
-          {parent.summary === '' ? 'Untitled task' : parent.summary}
+          {titleOf(parent)}
         </button>
       )}
       <div className="flex items-start gap-3">

@@ -42,7 +42,7 @@ export function MoreMenu({ task }: { task: Task }) {
         </DropdownMenuSub>
         <DropdownMenuItem onSelect={() => history.run(task)}>
           <History />
-          {` ${history.label(task)}`}
+          {` ${history.label}`}
         </DropdownMenuItem>
         {parent && (
           <DropdownMenuItem disabled={readOnly} onSelect={() => void store().updateTask(task.id, { parentUid: null })}>

@@ -7,6 +7,7 @@ import { compareSmart } from '@/logic/sorting';
 import { uiStore, useUi } from '@/store/ui-store';
 import { DetailCheck } from './DetailCheck';
 import { childrenOf } from '@/store/task-family';
+import { titleOf } from '@/logic/task-title';
 
 export function Subtasks({ task, readOnly }: { task: Task; readOnly: boolean }) {
   const [text, setText] = useState('');
@@ -21,7 +22,7 @@ export function Subtasks({ task, readOnly }: { task: Task; readOnly: boolean }) 
       </p>
       <ul className="space-y-1">
         {[...open, ...done].map((sub) => {
-          const title = sub.summary === '' ? 'Untitled task' : sub.summary;
+          const title = titleOf(sub);
           return (
             <li key={sub.id} className="flex items-center gap-2">
               <DetailCheck task={sub} disabled={readOnly} label={`Done: ${sub.summary}`} />

@@ -18,7 +18,7 @@ export function EmptyState({ view, searching }: { view: ViewId; searching: boole
       {!searching && (
         <Button variant="outline" size="sm" className="mt-2" onClick={() => newTask.run()}>
           <Plus />
-          {newTask.label()}
+          {newTask.label}
         </Button>
       )}
     </div>

@@ -1,10 +1,10 @@
 // The context menu of the selected task. For a task of a read-only list only "Edit" and "History…"
 // stay enabled; "Snooze" is also disabled for a completed task.
 import { addDays, startOfDay } from 'date-fns';
-import { AlarmClock, ArrowRightLeft, CalendarDays, CircleCheck, Copy, Flag, History, Pencil, Play, Trash2, CircleDot } from 'lucide-react';
+import { AlarmClock, ArrowRightLeft, CalendarDays, Copy, Flag, History, Pencil, Play, Trash2, CircleDot } from 'lucide-react';
 import { shownKeys } from '@/actions/action';
-import { listAction, taskAction } from '@/actions/page-actions';
-import type { Task, TaskList, TaskPatch } from '@/bridge/records';
+import { editTask, listAction, taskAction } from '@/actions/page-actions';
+import type { Task, TaskList } from '@/bridge/records';
 import { statusOptions } from '@/components/status-options';
 import {
   ContextMenuCheckboxItem,
@@ -33,17 +33,12 @@ export interface RowMenuProps {
 const STATUS_KEYS: Partial<Record<Task['status'], string>> = { 'in-process': shownKeys(taskAction('in-progress')) };
 const deleteAction = listAction('delete');
 
-/** A change from the menu, told in a toast with "Undo" as the same change by its key is. */
-function update(task: Task, patch: TaskPatch): void {
-  void uiStore.getState().updateTask(task.id, patch, { announce: true });
-}
-
 export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
   const today = startOfDay(new Date());
   const store = uiStore.getState;
   return (
     <>
-      <TaskActionItem action={taskAction('complete')} task={task} icon={<CircleCheck />} />
+      <TaskActionItem action={taskAction('complete')} task={task} />
       <TaskActionItem action={taskAction('edit')} task={task} icon={<Pencil />} />
       <ContextMenuSub>
         <ContextMenuSubTrigger disabled={readOnly}>
@@ -52,7 +47,7 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
         </ContextMenuSubTrigger>
         <ContextMenuSubContent>
           {statusOptions.map((option) => (
-            <ContextMenuCheckboxItem key={option.value} checked={task.status === option.value} onSelect={() => update(task, { status: option.value })}>
+            <ContextMenuCheckboxItem key={option.value} checked={task.status === option.value} onSelect={() => editTask(task, { status: option.value })}>
               {option.label}
               {STATUS_KEYS[option.value] && <ContextMenuShortcut>{STATUS_KEYS[option.value]}</ContextMenuShortcut>}
             </ContextMenuCheckboxItem>
@@ -67,9 +62,9 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
         <ContextMenuSubContent>
           <TaskActionItem action={taskAction('due-today')} task={task} />
           <TaskActionItem action={taskAction('due-tomorrow')} task={task} />
-          <ContextMenuItem onSelect={() => update(task, { due: dayText(nextMonday(today)) })}>Next week</ContextMenuItem>
+          <ContextMenuItem onSelect={() => editTask(task, { due: dayText(nextMonday(today)) })}>Next week</ContextMenuItem>
           <ContextMenuSeparator />
-          <ContextMenuItem disabled={!task.due} onSelect={() => update(task, { due: null })}>
+          <ContextMenuItem disabled={!task.due} onSelect={() => editTask(task, { due: null })}>
             No due date
           </ContextMenuItem>
         </ContextMenuSubContent>
@@ -89,9 +84,9 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
           Start date
         </ContextMenuSubTrigger>
         <ContextMenuSubContent>
-          <ContextMenuItem onSelect={() => update(task, { start: dayText(addDays(today, 1)) })}>Tomorrow</ContextMenuItem>
-          <ContextMenuItem onSelect={() => update(task, { start: dayText(nextMonday(today)) })}>Next week</ContextMenuItem>
-          <ContextMenuItem disabled={!task.start} onSelect={() => update(task, { start: null })}>
+          <ContextMenuItem onSelect={() => editTask(task, { start: dayText(addDays(today, 1)) })}>Tomorrow</ContextMenuItem>
+          <ContextMenuItem onSelect={() => editTask(task, { start: dayText(nextMonday(today)) })}>Next week</ContextMenuItem>
+          <ContextMenuItem disabled={!task.start} onSelect={() => editTask(task, { start: null })}>
             No start date
           </ContextMenuItem>
         </ContextMenuSubContent>
@@ -131,7 +126,7 @@ export function RowMenu({ task, readOnly, lists, onDelete }: RowMenuProps) {
       <ContextMenuSeparator />
       <ContextMenuItem variant="destructive" disabled={readOnly} onSelect={onDelete}>
         <Trash2 />
-        {deleteAction.label([])}
+        {deleteAction.label}
         <ContextMenuShortcut>{shownKeys(deleteAction)}</ContextMenuShortcut>
       </ContextMenuItem>
     </>

@@ -139,7 +139,7 @@ export const TaskListHeader = memo(function TaskListHeader({ view, title, subtit
             <Button
               variant="ghost"
               size="icon-sm"
-              aria-label="Show completed tasks"
+              aria-label={showCompletedAction.label}
               aria-pressed={showCompleted}
               className={cn(showCompleted && 'bg-accent')}
               onClick={() => showCompletedAction.run()}
@@ -148,7 +148,7 @@ export const TaskListHeader = memo(function TaskListHeader({ view, title, subtit
             </Button>
           </TooltipTrigger>
           <TooltipContent className="flex items-center gap-2">
-            {showCompleted ? 'Hide completed' : 'Show completed'}
+            {showCompletedAction.label}
             <Kbd>{shownKeys(showCompletedAction)}</Kbd>
           </TooltipContent>
         </Tooltip>

@@ -30,6 +30,7 @@ import { rowDetails } from './row-details';
 import { rowName } from './row-name';
 import { rowElementId } from './row-positions';
 import { useTagSpellings } from './tag-spellings';
+import { isUntitled, titleOf } from '@/logic/task-title';
 
 export interface TaskRowProps {
   task: Task;
@@ -105,7 +106,7 @@ export function TaskRow(props: TaskRowProps) {
   const details = rowDetails({ task, childCount: props.childCount, childDone: props.childDone, list, inConflict: props.inConflict, now, tagSpellings });
   const waiting = !task.completed && startsLater(task, now);
   const showToggle = props.hasVisibleChildren || (collapsed && props.childCount > 0);
-  const untitled = task.summary === '';
+  const untitled = isUntitled(task.summary);
   const level = priorityLevel(task.priority);
   const flagged = level !== 'none';
   const { dragged, dropAt } = props;
@@ -206,7 +207,7 @@ export function TaskRow(props: TaskRowProps) {
       {/* The title, then its details, which the row wraps to a line of their own under it; the
           flag is drawn at the end of the title's line (its name still follows the details'). */}
       <span data-slot="row-title" className={titleClass(untitled, task.completed, waiting && !selected)}>
-        {untitled ? 'Untitled task' : task.summary}
+        {titleOf(task)}
       </span>
       <RowDetailLine items={details} />
       {level !== 'none' && <ImageIcon image={FLAGS[level]} data-slot="priority-flag" role="img" aria-label={`${level} priority`} className="task-row-flag" />}

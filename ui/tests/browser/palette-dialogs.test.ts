@@ -20,7 +20,7 @@ describe('command palette', () => {
     await input.fill('zzz');
     await palette.getByText('Nothing found.').waitFor();
     await input.fill('dark');
-    await expect.poll(() => palette.locator('[cmdk-item]').allInnerTexts()).toEqual(['Switch to dark theme']);
+    await expect.poll(() => palette.locator('[cmdk-item]').allInnerTexts()).toEqual(['Dark theme']);
     await input.fill('Errand 07');
     await palette.locator('[cmdk-item]', { hasText: 'Errand 07' }).click();
     await palette.waitFor({ state: 'detached' });

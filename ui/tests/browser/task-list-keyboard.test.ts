@@ -141,18 +141,18 @@ describe('task shortcuts', () => {
     expect(await ring()).toBe('none');
   });
 
-  it('in a read-only list Space is refused by the native side and the row stays; Alt+Arrow Up sends nothing', async () => {
+  it('in a read-only list the keys of changes send nothing, as their menu items are greyed out; History still opens', async () => {
     const tasks = ['S1', 'S2'].map((summary, i) => makeTask({ summary, uid: summary, listId: SHARED, sortOrder: (i + 1) * 1024 }));
     const list = await openList(suite, { tasks, view: `list:${SHARED}` });
     const { page, backend } = list;
     await list.row('S2').click();
-    await page.keyboard.press('Space');
-    await list.toast('“Shared” is read-only').waitFor();
+    for (const key of ['Space', 'i', '1', 't', 'z', 'Alt+ArrowUp', 'Delete', 'Shift+Z']) await page.keyboard.press(key);
+    await page.keyboard.press('h');
+    await page.getByRole('dialog', { name: 'History' }).waitFor();
     expect(await list.row('S2').getAttribute('aria-checked')).toBe('false');
-    await page.keyboard.press('Alt+ArrowUp');
-    await page.keyboard.press('Shift+Z');
-    await page.getByRole('dialog').waitFor();
+    expect(backend.callsOf('update_task')).toEqual([]);
     expect(backend.callsOf('update_tasks')).toEqual([]);
+    expect(backend.callsOf('delete_tasks')).toEqual([]);
     expect(await list.titles()).toEqual(['S1', 'S2']);
   });
 });

@@ -63,12 +63,12 @@ describe('row menu', () => {
     await list.row('Theirs').click({ button: 'right' });
     await page.getByRole('menu').waitFor();
     expect(await enabled()).toEqual({
-      'Mark as done': false, Edit: true, Status: false, 'Due date': false, Snooze: false, 'Start date': false,
+      Done: false, Edit: true, Status: false, 'Due date': false, Snooze: false, 'Start date': false,
       Priority: false, 'Move to': false, Duplicate: false, 'History…': true, Delete: false,
     });
     await page.keyboard.press('Escape');
     await list.row('Done one').click({ button: 'right' });
-    await page.getByRole('menuitem', { name: 'Mark as not done' }).waitFor();
+    await page.getByRole('menuitemcheckbox', { name: 'Done', checked: true }).waitFor();
     const states = await enabled();
     expect(states.Snooze).toBe(false);
     expect(states.Status).toBe(true);

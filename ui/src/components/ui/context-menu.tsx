@@ -3,7 +3,7 @@ import type { ComponentProps } from 'react';
 import { ContextMenu as Menu } from 'radix-ui';
 import { CheckIcon, ChevronRightIcon } from 'lucide-react';
 import { cn } from '@/lib/cn';
-import { menuContentClass, menuItemClass, menuLabelClass, menuSeparatorClass, menuShortcutClass, menuSubTriggerClass } from './menu-styles';
+import { menuContentClass, menuItemClass, menuSeparatorClass, menuShortcutClass, menuSubTriggerClass } from './menu-styles';
 
 export function ContextMenu(props: ComponentProps<typeof Menu.Root>) {
   return <Menu.Root data-slot="context-menu" {...props} />;
@@ -19,10 +19,6 @@ export function ContextMenuContent({ className, ...props }: ComponentProps<typeo
       <Menu.Content data-slot="context-menu-content" className={cn(menuContentClass, 'max-h-(--radix-context-menu-content-available-height)', className)} {...props} />
     </Menu.Portal>
   );
-}
-
-export function ContextMenuGroup(props: ComponentProps<typeof Menu.Group>) {
-  return <Menu.Group data-slot="context-menu-group" {...props} />;
 }
 
 export function ContextMenuItem({
@@ -45,10 +41,6 @@ export function ContextMenuCheckboxItem({ className, children, ...props }: Compo
       {children}
     </Menu.CheckboxItem>
   );
-}
-
-export function ContextMenuLabel({ className, inset, ...props }: ComponentProps<typeof Menu.Label> & { inset?: boolean }) {
-  return <Menu.Label data-slot="context-menu-label" data-inset={inset} className={cn(menuLabelClass, className)} {...props} />;
 }
 
 export function ContextMenuSeparator({ className, ...props }: ComponentProps<typeof Menu.Separator>) {

@@ -1,7 +1,7 @@
 // Dropdown menu: actions opened from a button.
 import type { ComponentProps } from 'react';
 import { DropdownMenu as Menu } from 'radix-ui';
-import { CheckIcon, ChevronRightIcon, CircleIcon } from 'lucide-react';
+import { ChevronRightIcon, CircleIcon } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { menuContentClass, menuItemClass, menuLabelClass, menuSeparatorClass, menuShortcutClass, menuSubTriggerClass } from './menu-styles';
 
@@ -21,10 +21,6 @@ export function DropdownMenuContent({ className, sideOffset = 4, ...props }: Com
   );
 }
 
-export function DropdownMenuGroup(props: ComponentProps<typeof Menu.Group>) {
-  return <Menu.Group data-slot="dropdown-menu-group" {...props} />;
-}
-
 export function DropdownMenuItem({
   className,
   inset,
@@ -32,19 +28,6 @@ export function DropdownMenuItem({
   ...props
 }: ComponentProps<typeof Menu.Item> & { inset?: boolean; variant?: 'default' | 'destructive' }) {
   return <Menu.Item data-slot="dropdown-menu-item" data-inset={inset} data-variant={variant} className={cn(menuItemClass, className)} {...props} />;
-}
-
-export function DropdownMenuCheckboxItem({ className, children, ...props }: ComponentProps<typeof Menu.CheckboxItem>) {
-  return (
-    <Menu.CheckboxItem data-slot="dropdown-menu-checkbox-item" className={cn(menuItemClass, 'pl-8', className)} {...props}>
-      <span className="pointer-events-none absolute left-2 flex size-3.5 items-center justify-center">
-        <Menu.ItemIndicator>
-          <CheckIcon className="size-4" />
-        </Menu.ItemIndicator>
-      </span>
-      {children}
-    </Menu.CheckboxItem>
-  );
 }
 
 export function DropdownMenuRadioGroup(props: ComponentProps<typeof Menu.RadioGroup>) {

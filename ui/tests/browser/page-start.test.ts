@@ -1,4 +1,5 @@
-// The page shell in Chromium under the program's policy, with the fake bridge.
+// The page's start in Chromium under the program's policy, with the fake bridge: its root by window
+// label, its theme before the first paint, the ready handshake, the fake bridge itself, the policy and the icon.
 import { describe, expect, it } from 'vitest';
 import { FakeBackend } from './harness/fake-backend';
 import { makeFixture, SHARED } from './harness/fixture';
