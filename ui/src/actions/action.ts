@@ -1,8 +1,9 @@
 // What a page action is (id, label, keys, enabled, run) and how its keys become keyboard bindings.
 //
 // Trap: a key runs its action only while `enabled` says so, as a menu item or a palette entry does:
-// a key pressed on a task of a read-only list sends nothing.
+// a key pressed on a task of a read-only list sends nothing, and its `refusal` tells the user why.
 import { type KeyBinding, keyCaps } from '@/keyboard/keys';
+import { showErrorToast } from '@/lib/toast';
 
 /** What an action reads of the key press that runs it (none from a menu or the palette). */
 export interface ActionPress {
@@ -28,6 +29,8 @@ export interface PageAction<Target, Id extends string = string> {
   /** The keys that run it; the first is the one shown beside its label. */
   readonly keys: readonly Shortcut[];
   enabled(target: Target): boolean;
+  /** Why it is not enabled on the target, told in a toast when its key is pressed (a menu greys it out). */
+  refusal?(target: Target): string | undefined;
   /** For a toggle: whether its state is on (a menu's check, a button's pressed state). */
   checked?(target: Target): boolean;
   run(target: Target, press?: ActionPress): void;
@@ -53,7 +56,7 @@ export function shownKeys<T>(action: PageAction<T>, joiner = ' '): string | unde
 /**
  * The keyboard bindings of the actions, in their order; `target` is read when a key is pressed. A
  * press with no target (null: no task selected) or whose action is not enabled does nothing but
- * keep the key from the browser.
+ * keep the key from the browser, and tell the action's refusal if it has one.
  */
 export function bindingsOf<T>(actions: readonly PageAction<T>[], target: () => T | null): KeyBinding[] {
   return actions.flatMap((action) =>
@@ -62,7 +65,12 @@ export function bindingsOf<T>(actions: readonly PageAction<T>[], target: () => T
       inInputs: shortcut.inInputs ?? false,
       handler: (event) => {
         const current = target();
-        if (current !== null && action.enabled(current)) action.run(current, { repeat: event.repeat });
+        if (current === null) return;
+        if (action.enabled(current)) action.run(current, { repeat: event.repeat });
+        else if (!event.repeat) {
+          const why = action.refusal?.(current);
+          if (why) showErrorToast(why);
+        }
       },
     })),
   );

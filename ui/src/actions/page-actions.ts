@@ -163,6 +163,12 @@ function isReadOnly(task: Task): boolean {
 
 const writable = (task: Task) => !isReadOnly(task);
 
+/** The native side's own words for a change refused in a read-only list. */
+function readOnlyRefusal(task: Task | null): string | undefined {
+  const list = task && store().lists.find((l) => l.id === task.listId);
+  return list?.readOnly ? `“${list.name}” is read-only` : undefined;
+}
+
 /** Edits the task, telling the change in a toast with "Undo" (a menu item's change as its key's). */
 export function editTask(task: Task, patch: TaskPatch): void {
   void store().updateTask(task.id, patch, { announce: true });
@@ -179,6 +185,7 @@ export const taskActions = actionGroup<Task>()([
     label: 'Done',
     keys: [{ keys: 'space' }, { keys: 'mod+enter' }],
     enabled: writable,
+    refusal: readOnlyRefusal,
     checked: (task) => task.completed,
     run: (task) => void store().toggleComplete(task.id, { announce: true }),
   },
@@ -187,6 +194,7 @@ export const taskActions = actionGroup<Task>()([
     label: 'In progress',
     keys: [{ keys: 'i' }],
     enabled: writable,
+    refusal: readOnlyRefusal,
     run(task) {
       if (!task.completed) editTask(task, { status: task.status === 'in-process' ? 'needs-action' : 'in-process' });
     },
@@ -204,6 +212,7 @@ export const taskActions = actionGroup<Task>()([
       label: level.label,
       keys: [{ keys: PRIORITY_KEYS[level.level] }],
       enabled: writable,
+    refusal: readOnlyRefusal,
       run: (task) => editTask(task, { priority: level.value }),
     }),
   ),
@@ -212,6 +221,7 @@ export const taskActions = actionGroup<Task>()([
     label: 'Today',
     keys: [{ keys: 't' }],
     enabled: writable,
+    refusal: readOnlyRefusal,
     run: (task) => editTask(task, { due: dayText(today()) }),
   },
   {
@@ -219,6 +229,7 @@ export const taskActions = actionGroup<Task>()([
     label: 'Tomorrow',
     keys: [{ keys: 'm' }],
     enabled: writable,
+    refusal: readOnlyRefusal,
     run: (task) => editTask(task, { due: dayText(addDays(today(), 1)) }),
   },
   {
@@ -257,17 +268,17 @@ const selectedWritable = () => {
 export const listActions = actionGroup<readonly ViewSection[]>()([
   { id: 'select-next', label: 'Next task', keys: [{ keys: 'arrowdown' }, { keys: 'j' }], enabled: always, run: (s, press) => selectStep(s, 1, press) },
   { id: 'select-previous', label: 'Previous task', keys: [{ keys: 'arrowup' }, { keys: 'k' }], enabled: always, run: (s, press) => selectStep(s, -1, press) },
-  { id: 'move-up', label: 'Move up', keys: [{ keys: 'alt+arrowup' }], enabled: selectedWritable, run: (s) => moveSelected('up', s) },
-  { id: 'move-down', label: 'Move down', keys: [{ keys: 'alt+arrowdown' }], enabled: selectedWritable, run: (s) => moveSelected('down', s) },
-  { id: 'move-in', label: 'Indent', keys: [{ keys: 'alt+arrowright' }], enabled: selectedWritable, run: (s) => moveSelected('in', s) },
-  { id: 'move-out', label: 'Outdent', keys: [{ keys: 'alt+arrowleft' }], enabled: selectedWritable, run: (s) => moveSelected('out', s) },
+  { id: 'move-up', label: 'Move up', keys: [{ keys: 'alt+arrowup' }], enabled: selectedWritable, refusal: () => readOnlyRefusal(selectedTask()), run: (s) => moveSelected('up', s) },
+  { id: 'move-down', label: 'Move down', keys: [{ keys: 'alt+arrowdown' }], enabled: selectedWritable, refusal: () => readOnlyRefusal(selectedTask()), run: (s) => moveSelected('down', s) },
+  { id: 'move-in', label: 'Indent', keys: [{ keys: 'alt+arrowright' }], enabled: selectedWritable, refusal: () => readOnlyRefusal(selectedTask()), run: (s) => moveSelected('in', s) },
+  { id: 'move-out', label: 'Outdent', keys: [{ keys: 'alt+arrowleft' }], enabled: selectedWritable, refusal: () => readOnlyRefusal(selectedTask()), run: (s) => moveSelected('out', s) },
   { id: 'select-first', label: 'First task', keys: [{ keys: 'home' }], enabled: always, run: (s, press) => selectEnd(s, 'first', press) },
   { id: 'select-last', label: 'Last task', keys: [{ keys: 'end' }], enabled: always, run: (s, press) => selectEnd(s, 'last', press) },
   { id: 'select-page-down', label: 'A page down', keys: [{ keys: 'pagedown' }], enabled: always, run: (s, press) => selectPage(s, true, press) },
   { id: 'select-page-up', label: 'A page up', keys: [{ keys: 'pageup' }], enabled: always, run: (s, press) => selectPage(s, false, press) },
   { id: 'expand', label: 'Show subtasks', keys: [{ keys: 'arrowright' }], enabled: always, run: (s) => treeKey(s, true) },
   { id: 'collapse', label: 'Hide subtasks', keys: [{ keys: 'arrowleft' }], enabled: always, run: (s) => treeKey(s, false) },
-  { id: 'delete', label: 'Delete', keys: [{ keys: 'delete' }], enabled: selectedWritable, run: (s) => void deleteSelected(s) },
+  { id: 'delete', label: 'Delete', keys: [{ keys: 'delete' }], enabled: selectedWritable, refusal: () => readOnlyRefusal(selectedTask()), run: (s) => void deleteSelected(s) },
   {
     id: 'clear',
     label: 'Clear the search or the selection',

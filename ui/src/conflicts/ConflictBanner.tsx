@@ -8,7 +8,7 @@ export function ConflictBanner() {
   const conflicts = useUi((s) => s.conflicts);
   const first = conflicts[0];
   if (!first) return null;
-  const title = titleOf(first.theirs, first.mine);
+  const title = titleOf(first.mine, first.theirs);
   const text =
     conflicts.length !== 1
       ? `${conflicts.length} tasks were changed on this device and another one.`

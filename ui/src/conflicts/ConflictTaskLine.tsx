@@ -5,7 +5,7 @@ import { useUi } from '@/store/ui-store';
 
 export function ConflictTaskLine({ conflict }: { conflict: ConflictView }) {
   const list = useUi((s) => s.lists.find((l) => l.id === conflict.listId));
-  const title = titleOf(conflict.theirs, conflict.mine);
+  const title = titleOf(conflict.mine, conflict.theirs);
   return (
     <div data-slot="conflict-task" className="flex items-center gap-2 text-sm">
       <span className="size-2.5 shrink-0 rounded-full bg-muted-foreground" style={list?.color ? { backgroundColor: list.color } : undefined} />

@@ -13,8 +13,8 @@ export function isUntitled(summary: string): boolean {
 }
 
 /**
- * The summary of the first of the versions that has a title (a conflict's two sides: theirs, then
- * mine), or "Untitled task" when none has. A title is shown as written, its spaces kept.
+ * The summary of the first of the versions that has a title (a conflict's two sides: mine, as the
+ * list shows the task while the conflict waits, then theirs), or "Untitled task" when none has. A title is shown as written, its spaces kept.
  */
 export function titleOf(...versions: readonly ({ readonly summary: string } | null | undefined)[]): string {
   return versions.find((v) => v && !isUntitled(v.summary))?.summary ?? UNTITLED;

@@ -36,13 +36,13 @@ async function openWith(pairs: { conflict: ConflictView; task: Task }[], history
 }
 
 describe('conflicts', () => {
-  it('title here and due there sends a merge of the title alone; equal times start on this device', async () => {
+  it('title here and due there sends a merge of the title alone; equal times start on this device; the banner names the task as the list shows it', async () => {
     const pair = conflictOf(
       { summary: 'Call Bob', due: '2025-03-06', priority: 1, modified: LATE },
       { summary: 'Call Robert', due: '2025-03-07', priority: 3, modified: LATE },
     );
     const { page, banner, dialog, backend } = await openWith([pair]);
-    expect(await banner.innerText()).toContain('“Call Robert” was changed on this device and another one.');
+    expect(await banner.innerText()).toContain('“Call Bob” was changed on this device and another one.');
     await banner.getByRole('button', { name: 'Choose versions' }).click();
     await dialog.getByText('Pick which version of each change to keep.').waitFor();
     const rows = dialog.locator('[data-slot="conflict-row"]');

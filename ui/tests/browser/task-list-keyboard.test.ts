@@ -141,11 +141,13 @@ describe('task shortcuts', () => {
     expect(await ring()).toBe('none');
   });
 
-  it('in a read-only list the keys of changes send nothing, as their menu items are greyed out; History still opens', async () => {
+  it('in a read-only list the keys of changes send nothing and say why, as their menu items are greyed out; History still opens', async () => {
     const tasks = ['S1', 'S2'].map((summary, i) => makeTask({ summary, uid: summary, listId: SHARED, sortOrder: (i + 1) * 1024 }));
     const list = await openList(suite, { tasks, view: `list:${SHARED}` });
     const { page, backend } = list;
     await list.row('S2').click();
+    await page.keyboard.press('Space');
+    await list.toast('“Shared” is read-only').waitFor();
     for (const key of ['Space', 'i', '1', 't', 'z', 'Alt+ArrowUp', 'Delete', 'Shift+Z']) await page.keyboard.press(key);
     await page.keyboard.press('h');
     await page.getByRole('dialog', { name: 'History' }).waitFor();
