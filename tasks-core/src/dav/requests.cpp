@@ -84,12 +84,6 @@ Result<std::vector<FetchedObject>> fetch_objects_in_chunks(const DavClient& clie
   return all;
 }
 
-Result<std::vector<FetchedObject>> fetch_all_objects(const DavClient& client, const Url& collection_url) {
-  auto responses = multistatus_request(client, "REPORT", collection_url, "1", std::string(kFullQuery));
-  if (!responses.ok()) return std::move(responses).error();
-  return calendar_data_items(*responses);
-}
-
 Result<std::vector<FetchedObject>> find_objects_by_uid(const DavClient& client, const Url& collection_url,
                                                        std::string_view uid) {
   auto responses = multistatus_request(client, "REPORT", collection_url, "1", uid_query_body(uid));

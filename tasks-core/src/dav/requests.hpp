@@ -48,8 +48,6 @@ Result<std::vector<FetchedObject>> fetch_objects(const DavClient& client, const 
 Result<std::vector<FetchedObject>> fetch_objects_in_chunks(const DavClient& client, const Url& collection_url,
                                                            const std::vector<std::string>& hrefs,
                                                            std::size_t chunk_size = kMultigetChunkSize);
-// Every VTODO object of a collection with its data, in one request.
-Result<std::vector<FetchedObject>> fetch_all_objects(const DavClient& client, const Url& collection_url);
 
 // The VTODO objects of a collection whose UID is exactly `uid`, with their data, in one request.
 Result<std::vector<FetchedObject>> find_objects_by_uid(const DavClient& client, const Url& collection_url,

@@ -109,9 +109,6 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
     const TaskList* local = matches[i] ? &store.lists[*matches[i]] : nullptr;
     is_stale[i] = local == nullptr || !local->ctag || !kept[i]->ctag || *local->ctag != *kept[i]->ctag;
   }
-  // Kept from run to run while no entry changes: a run where nothing changed does not walk the
-  // entries.
-  const std::unordered_set<std::string>& held_list_ids = entry_list_ids(store);
 
   std::vector<StaleList> stale;
   std::vector<TaskList> new_lists;
@@ -119,7 +116,7 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const RemoteCalendar& calendar = *kept[i];
     const TaskList* local = matches[i] ? &store.lists[*matches[i]] : nullptr;
-    if (is_stale[i]) stale.push_back(StaleList{calendar.href, calendar.ctag, held_list_ids.count(calendar.href) != 0});
+    if (is_stale[i]) stale.push_back(StaleList{calendar.href, calendar.ctag});
 
     TaskList list;
     list.id = calendar.href;
@@ -135,6 +132,9 @@ std::vector<StaleList> apply_remote_calendars(Store& store, const std::vector<Re
   for (const TaskList& list : new_lists) new_ids.insert(list.id);
 
   // Entries of lists that are gone. Local work among them is reported, never dropped silently.
+  // The ids are kept from run to run while no entry changes: a run where nothing changed does not
+  // walk the entries.
+  const std::unordered_set<std::string>& held_list_ids = entry_list_ids(store);
   const bool entries_of_gone_lists = std::any_of(held_list_ids.begin(), held_list_ids.end(),
                                                  [&](const std::string& id) { return new_ids.count(id) == 0; });
   std::vector<std::pair<std::string, std::string>> lost;  // (key, title) of each pending entry removed

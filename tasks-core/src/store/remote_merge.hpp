@@ -15,7 +15,6 @@ namespace tasks_core {
 struct StaleList {
   std::string href;                 // the collection's href exactly as the server gave it (the list's id)
   std::optional<std::string> ctag;  // the server's ctag, none when it gave none
-  bool has_entries = false;         // some stored entry names `href` as its list, byte for byte
 
   bool operator==(const StaleList&) const = default;
 };

@@ -5,16 +5,17 @@
 namespace tasks_core {
 
 MultigetPace::MultigetPace(const MultigetPacing& pacing)
-    : most_(std::max<std::size_t>(pacing.most, 1)),
+    : first_(std::clamp<std::size_t>(pacing.first, 1, std::max<std::size_t>(pacing.most, 1))),
+      most_(std::max<std::size_t>(pacing.most, 1)),
       slow_factor_(pacing.slow_factor),
-      limit_(std::clamp<std::size_t>(pacing.first, 1, most_)) {}
+      limit_(first_) {}
 
 void MultigetPace::answered(Duration took, std::size_t hrefs, std::uint64_t sent_in) {
   const double per_href =
       std::chrono::duration<double>(took).count() / static_cast<double>(std::max<std::size_t>(hrefs, 1));
   if (!fastest_ || per_href < *fastest_) fastest_ = per_href;
   if (per_href > slow_factor_ * *fastest_) {
-    if (sent_in == slowdowns_) slow_down(limit_ - 1);
+    if (sent_in == slowdowns_) slow_down(limit_ > first_ ? limit_ - 1 : limit_);
     return;
   }
   if (++good_in_round_ < limit_) return;

@@ -16,16 +16,22 @@ namespace tasks_core {
 // round of answers (as many as are allowed at once) doubles the number; after that a round adds
 // one; never more than `most`. An answer is slow when its time per href is more than
 // `slow_factor` times the fastest seen in this download: the server is queueing what it gets, and
-// one fewer goes at once. A busy answer halves the number (at least one) and pauses every new send
-// for the answer's Retry-After (whole seconds), or for `first_pause` doubled with each busy answer
-// in a row when it gives none, at most `longest_pause`; the busy multiget is sent again, at most
+// one fewer goes at once, but never fewer than `first` (a slow answer takes back only what fast
+// rounds added: on a busy machine the answers' times scatter, and a number walked down to one by
+// that scatter left the server one worker's share of the machine). A busy answer halves the
+// number (at least one, below `first` too: the server said so) and pauses every new send for the
+// answer's Retry-After (whole seconds), or for `first_pause` doubled with each busy answer in a
+// row when it gives none, at most `longest_pause`; the busy multiget is sent again, at most
 // `busy_retries` times, after which its busy answer fails the download.
 //
-// `most` is 8: against the Baikal-like test server with its 4 PHP workers (and with 2, as the
-// tests of a list of 20,000 tasks run it) 8 at once is answered in full and well within the time
-// limit, and the slow answers keep the number near what the workers take.
+// `first` is 4, what the Baikal-like test server's PHP workers take at once: a first round of 2
+// left half of them idle while a list of 5,000 tasks needs only about 12 rounds. `most` is 8:
+// against that server (and with 2 workers, as the tests of a list of 20,000 tasks run it) 8 at
+// once is answered in full and well within the time limit, and the slow answers keep the number
+// near what the workers take. A server with fewer workers queues the rest of the first number,
+// which costs it no time: each multiget is still answered well within its limit.
 struct MultigetPacing {
-  std::size_t first = 2;
+  std::size_t first = 4;
   std::size_t most = 8;
   double slow_factor = 2.0;
   int busy_retries = 4;
@@ -63,6 +69,7 @@ class MultigetPace {
  private:
   void slow_down(std::size_t to);
 
+  std::size_t first_;
   std::size_t most_;
   double slow_factor_;
   std::size_t limit_;

@@ -76,7 +76,6 @@ TEST(DavRequestsTest, RequestsSendTheirMethodDepthAndBody) {
   ASSERT_TRUE(list_calendars(*client, url).ok());
   ASSERT_TRUE(list_object_etags(*client, url).ok());
   ASSERT_TRUE(fetch_objects(*client, url, {"/a.ics"}).ok());
-  ASSERT_TRUE(fetch_all_objects(*client, url).ok());
   struct Expected {
     std::string method, depth;
     std::string body;
@@ -84,7 +83,7 @@ TEST(DavRequestsTest, RequestsSendTheirMethodDepthAndBody) {
   const Expected expected[] = {
       {"PROPFIND", "0", std::string(kPrincipalQuery)},  {"PROPFIND", "0", std::string(kCalendarHomeQuery)},
       {"PROPFIND", "1", std::string(kCollectionQuery)}, {"REPORT", "1", std::string(kEntityTagQuery)},
-      {"REPORT", "1", multiget_body({"/a.ics"})},       {"REPORT", "1", std::string(kFullQuery)},
+      {"REPORT", "1", multiget_body({"/a.ics"})},
   };
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), std::size(expected));

@@ -15,8 +15,7 @@ using namespace tasks_core::store_test;
 namespace tasks_core {
 // Readable failure output.
 void PrintTo(const StaleList& list, std::ostream* out) {
-  *out << "{" << list.href << ", " << list.ctag.value_or("<none>") << ", " << (list.has_entries ? "entries" : "empty")
-       << "}";
+  *out << "{" << list.href << ", " << list.ctag.value_or("<none>") << "}";
 }
 }  // namespace tasks_core
 
@@ -89,7 +88,7 @@ TEST_F(MergeTest, StalenessFollowsTheTwoCtags) {
 
     auto stale = apply(calendars);
     const std::vector<StaleList> want =
-        c.stale ? std::vector<StaleList>{StaleList{std::string(kWork), c.server, false}} : std::vector<StaleList>{};
+        c.stale ? std::vector<StaleList>{StaleList{std::string(kWork), c.server}} : std::vector<StaleList>{};
     EXPECT_EQ(stale, want) << c.local.value_or("none") << " / " << c.server.value_or("none");
     // The list keeps the ctag of its last merge, never the server's new one.
     EXPECT_EQ(store.lists[0].ctag, c.local_list ? c.local : std::nullopt);
@@ -102,13 +101,13 @@ TEST_F(MergeTest, EventOnlyCalendarsMakeNoListAndLoseTheirEntries) {
   auto stale = apply({calendar(kWork, "Work", "w1", false), calendar(fresh, "Fresh", "f1")});
 
   EXPECT_EQ(ids_of(store.lists), std::vector<std::string>{fresh});
-  EXPECT_EQ(stale, (std::vector<StaleList>{StaleList{fresh, "f1", false}}));
+  EXPECT_EQ(stale, (std::vector<StaleList>{StaleList{fresh, "f1"}}));
   EXPECT_TRUE(store.entries.empty());
   EXPECT_TRUE(store.tasks.empty());
   EXPECT_TRUE(notices.empty());  // only synced work was removed
 }
 
-TEST_F(MergeTest, ListsAndStaleListsFollowTheServersOrderAndKnowTheirEntries) {
+TEST_F(MergeTest, ListsAndStaleListsFollowTheServersOrder) {
   put_entry(store, href_in(kHome, "a"), kHome, vtodo("a", "A"), EntryState::Deleted, std::nullopt, 2);
   const std::string fresh = "/dav.php/calendars/user/fresh/";
   RemoteCalendar home = calendar(kHome, "Home", "h1");
@@ -122,9 +121,8 @@ TEST_F(MergeTest, ListsAndStaleListsFollowTheServersOrderAndKnowTheirEntries) {
   want_home.color = "#FF0000";
   want_home.order = 2;
   EXPECT_EQ(store.lists[0], want_home);
-  EXPECT_EQ(stale,
-            (std::vector<StaleList>{StaleList{std::string(kHome), "h1", true}, StaleList{fresh, std::nullopt, false},
-                                    StaleList{std::string(kWork), std::nullopt, false}}));
+  EXPECT_EQ(stale, (std::vector<StaleList>{StaleList{std::string(kHome), "h1"}, StaleList{fresh, std::nullopt},
+                                           StaleList{std::string(kWork), std::nullopt}}));
 }
 
 TEST_F(MergeTest, RevisionRisesOnlyForAVisibleListChange) {
@@ -222,7 +220,7 @@ TEST_F(MergeTest, AListMatchedThroughPercentEncodingKeepsItsEntries) {
     auto stale = apply(calendars);
 
     const std::vector<StaleList> want_stale =
-        same_ctag ? std::vector<StaleList>{} : std::vector<StaleList>{StaleList{new_id, "c2", true}};
+        same_ctag ? std::vector<StaleList>{} : std::vector<StaleList>{StaleList{new_id, "c2"}};
     EXPECT_EQ(stale, want_stale);
     EXPECT_EQ(store.lists.back().id, new_id);
     EXPECT_EQ(store.lists.back().ctag, "c1");

@@ -1,6 +1,7 @@
 // The number of multigets at once: doubled by rounds of fast answers until the first slow-down,
-// then one more per round, one fewer for a slow answer (by its time per href against the fastest),
-// halved for a busy one, once per crowd of answers sent before the last slow-down, within its bounds.
+// then one more per round, one fewer for a slow answer (by its time per href against the fastest)
+// but never below the first number, halved for a busy one, once per crowd of answers sent before
+// the last slow-down, within its bounds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,17 +54,25 @@ TEST(MultigetPace, FollowsTheAnswers) {
        {fast(), answer(200), answer(400, 200), fast(), fast(), fast(), fast()},
        {2, 2, 4, 4, 4, 4, 8, 8}},
       {"a slow answer sent before the last slow-down lowers nothing more",
+       pacing_of(2, 8),
+       {fast(), fast(), answer(300), answer(300, 100, true), answer(300, 100, true), answer(300)},
+       {2, 2, 4, 3, 3, 3, 2}},
+      {"a slow answer never takes the number below the first, but ends the doubling",
        pacing_of(4, 8),
-       {fast(), answer(300), answer(300, 100, true), answer(300, 100, true), answer(300)},
-       {4, 4, 3, 3, 3, 2}},
+       {fast(), answer(300), answer(300), fast(), fast(), fast(), fast()},
+       {4, 4, 4, 4, 4, 4, 4, 5}},
       {"time per href: a short chunk's answer sets the fastest, a short slow one is slow",
-       pacing_of(4, 4),
+       pacing_of(2, 4),
        {fast(11), answer(150), answer(50, 10)},
-       {4, 4, 4, 3}},
+       {2, 2, 4, 3}},
       {"a busy answer halves the number, once per crowd, never below one",
        pacing_of(8, 8),
        {busy(), busy(true), busy(), busy(), busy(), fast(), fast()},
        {8, 4, 4, 2, 1, 1, 2, 2}},
+      {"a busy answer goes below the first number; a slow answer lowers nothing more there",
+       pacing_of(4, 8),
+       {busy(), fast(), fast(), answer(300)},
+       {4, 2, 2, 3, 3}},
       {"a busy answer of an earlier crowd lowers nothing but starts the round again",
        pacing_of(8, 8),
        {busy(), fast(), fast(), fast(), busy(true), fast(), fast(), fast(), fast()},
