@@ -21,7 +21,7 @@ export function DetailPane({ task, narrow }: { task: Task; narrow: boolean }) {
       }}
     >
       <DetailHeader task={task} narrow={narrow} />
-      <DetailBody key={task.id} task={task} />
+      <DetailBody task={task} />
     </section>
   );
 }

@@ -9,9 +9,11 @@ import { repeatAnchorOf } from '@/logic/repeat-rule';
 import { describeRepeatRule, repeatPresetOf, repeatPresets } from '@/logic/repeat-text';
 import { DetailRow } from './DetailRow';
 import { RepeatEditor } from './RepeatEditor';
+import { useTaskReset } from './shown-task';
 
 export function RepeatControl({ task, disabled, onChange }: { task: Task; disabled: boolean; onChange(rule: string | null): void }) {
   const [editing, setEditing] = useState(false);
+  useTaskReset(() => setEditing(false));
   const value = repeatPresetOf(task.rrule);
   const reference = (parseDue(task.due) ?? parseDue(task.start))?.date ?? null;
   return (
