@@ -17,7 +17,6 @@ import { PlannedField } from './PlannedField';
 import { PrioritySelect } from './PrioritySelect';
 import { ReminderField } from './ReminderField';
 import { RepeatControl } from './RepeatControl';
-import { ShownTask } from './shown-task';
 import { SnoozedRow } from './SnoozedRow';
 import { StatusSelect } from './StatusSelect';
 import { Subtasks } from './Subtasks';
@@ -54,7 +53,6 @@ export function DetailBody({ task }: { task: Task }) {
     // The parts never shrink: when they are taller than the pane it scrolls (a part with a set
     // minimum height, as the notes, would otherwise shrink and its text run over the next one).
     <div ref={body} className="flex min-h-0 flex-1 flex-col overflow-y-auto px-4 py-3 *:shrink-0">
-      <ShownTask value={id}>
       {parent && (
         <button
           type="button"
@@ -88,7 +86,6 @@ export function DetailBody({ task }: { task: Task }) {
       <NotesField task={task} draft={drafts} readOnly={readOnly} />
       <Subtasks task={task} readOnly={readOnly} />
       <DetailFooter task={task} />
-      </ShownTask>
     </div>
   );
 }
