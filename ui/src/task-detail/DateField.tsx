@@ -13,6 +13,7 @@ import { quickDatePresets } from '@/lib/date-presets';
 import { dueTimeText, isOverdue, parseDue } from '@/lib/due-dates';
 import { normalizeTime } from '@/lib/time-text';
 import { dayEdit, timeEdit } from '@/logic/detail-rules';
+import { useTaskReset } from './shown-task';
 
 export interface DateFieldProps {
   /** What the date is: "Due", "Start". */
@@ -34,6 +35,12 @@ export function DateField({ what, value, placeholder, prefix, overdueWarning = f
   const [badTime, setBadTime] = useState(false);
   const messageId = useId();
   const typingRef = useRef<string | null>(null);
+  useTaskReset(() => {
+    setOpen(false);
+    typingRef.current = null;
+    setTyping(null);
+    setBadTime(false);
+  });
   const now = new Date();
   const parsed = parseDue(value);
   const overdue = overdueWarning && isOverdue(parsed, now);

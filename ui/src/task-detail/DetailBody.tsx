@@ -1,7 +1,8 @@
 // The pane's body: parent link, completion and title, the date, planning, reminder, repeat, status,
-// priority and tag rows, the notes, the subtasks and the footer. Sends the focused fields' unsent
-// texts when the pane leaves the task.
-import { useLayoutEffect, useRef } from 'react';
+// priority and tag rows, the notes, the subtasks and the footer. Its elements stay from one task to
+// the next (a new set for each task cost a step of the selection most of its time): the fields start
+// afresh for each task, and the focused fields' unsent texts are sent to the task the pane leaves.
+import { useLayoutEffect, useRef, useState } from 'react';
 import { CalendarDays, CalendarClock, CornerLeftUp } from 'lucide-react';
 import type { Task } from '@/bridge/records';
 import { uiStore } from '@/store/ui-store';
@@ -24,18 +25,35 @@ import { TitleField } from './TitleField';
 import { titleOf } from '@/logic/task-title';
 
 export function DetailBody({ task }: { task: Task }) {
-  const drafts = useRef(newDrafts(task)).current;
+  const [shown, setShown] = useState(() => ({ id: task.id, drafts: newDrafts(task) }));
+  let current = shown;
+  if (shown.id !== task.id) {
+    // Another task: its fields' texts are its own from this render on.
+    current = { id: task.id, drafts: newDrafts(task) };
+    setShown(current);
+  }
+  const { id, drafts } = current;
   const readOnly = useReadOnly(task);
   const parent = useParent(task);
-  const id = task.id;
-  // A layout cleanup runs before the fields leave the page, so their blur finds nothing to send.
+  const body = useRef<HTMLDivElement>(null);
+  // A layout cleanup runs before the fields leave the page or show the next task, so their blur
+  // finds nothing to send, and the last task's texts go to that task.
   useLayoutEffect(() => () => flushDrafts(id, drafts), [id, drafts]);
+  // A field still holding the focus gives it up, as when each task had fields of its own: its
+  // editing began on the last task, and what it held was sent there.
+  const focusedFor = useRef(id);
+  useLayoutEffect(() => {
+    if (focusedFor.current === id) return;
+    focusedFor.current = id;
+    const focused = document.activeElement;
+    if (focused instanceof HTMLElement && body.current?.contains(focused)) focused.blur();
+  }, [id]);
   const update = (patch: Parameters<ReturnType<typeof uiStore.getState>['updateTask']>[1]) => void uiStore.getState().updateTask(id, patch);
 
   return (
     // The parts never shrink: when they are taller than the pane it scrolls (a part with a set
     // minimum height, as the notes, would otherwise shrink and its text run over the next one).
-    <div className="flex min-h-0 flex-1 flex-col overflow-y-auto px-4 py-3 *:shrink-0">
+    <div ref={body} className="flex min-h-0 flex-1 flex-col overflow-y-auto px-4 py-3 *:shrink-0">
       {parent && (
         <button
           type="button"

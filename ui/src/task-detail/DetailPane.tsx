@@ -7,6 +7,7 @@ import { cn } from '@/lib/cn';
 import { focusHome } from '@/lib/focus-return';
 import { DetailBody } from './DetailBody';
 import { DetailHeader } from './DetailHeader';
+import { ShownTask } from './shown-task';
 
 export function DetailPane({ task, narrow }: { task: Task; narrow: boolean }) {
   return (
@@ -20,8 +21,10 @@ export function DetailPane({ task, narrow }: { task: Task; narrow: boolean }) {
         focusHome();
       }}
     >
-      <DetailHeader task={task} narrow={narrow} />
-      <DetailBody key={task.id} task={task} />
+      <ShownTask value={task.id}>
+        <DetailHeader task={task} narrow={narrow} />
+        <DetailBody task={task} />
+      </ShownTask>
     </section>
   );
 }

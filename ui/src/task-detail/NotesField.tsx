@@ -10,6 +10,7 @@ import { toggleChecklistLine } from '@/logic/notes-markdown';
 import { NotesMarkdown } from '@/notes/NotesMarkdown';
 import { uiStore } from '@/store/ui-store';
 import { endKeptDraft, type PaneDrafts } from './drafts';
+import { useTaskReset } from './shown-task';
 
 export const NOTES_SAVE_MS = 800;
 const HINT = '**bold** · _italic_ · - list · - [ ] checklist · [link](https://…)';
@@ -26,6 +27,11 @@ export function NotesField({ task, draft, readOnly }: NotesFieldProps) {
   const [mode, setMode] = useState<'view' | 'edit'>(notes.restored ? 'edit' : 'view');
   const field = useRef<HTMLTextAreaElement>(null);
   const caretToEnd = useRef(notes.restored === true && draft.title.restored !== true);
+  useTaskReset(() => {
+    setText(notes.text);
+    setMode(notes.restored ? 'edit' : 'view');
+    caretToEnd.current = notes.restored === true && draft.title.restored !== true;
+  });
   const draftName = draftNames.notes(task.id);
 
   useEffect(() => {

@@ -15,6 +15,7 @@ import { plannedText, proposedPlanTime } from '@/logic/detail-rules';
 import { durationText } from '@/logic/duration';
 import { uiStore } from '@/store/ui-store';
 import { DetailRow } from './DetailRow';
+import { useTaskReset } from './shown-task';
 
 export const plannedDurations = [15, 30, 45, 60, 90, 120] as const;
 const DEFAULT_MINUTES = 30;
@@ -30,6 +31,7 @@ export function PlannedField({ task, disabled, onChange }: PlannedFieldProps) {
   const [day, setDay] = useState<Date | null>(null);
   const [time, setTime] = useState('');
   const [minutes, setMinutes] = useState(DEFAULT_MINUTES);
+  useTaskReset(() => setOpen(false));
   const planned = parseDue(task.planned);
   const now = new Date();
   const taskMinutes = task.plannedMinutes ?? DEFAULT_MINUTES;

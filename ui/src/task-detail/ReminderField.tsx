@@ -13,6 +13,7 @@ import { useUi } from '@/store/ui-store';
 import { CustomReminderForm } from './CustomReminderForm';
 import { DetailRow } from './DetailRow';
 import { ReminderChip } from './ReminderChip';
+import { useTaskReset } from './shown-task';
 
 export interface ReminderFieldProps {
   task: Task;
@@ -22,6 +23,7 @@ export interface ReminderFieldProps {
 
 export function ReminderField({ task, readOnly, onChange }: ReminderFieldProps) {
   const [open, setOpen] = useState(false);
+  useTaskReset(() => setOpen(false));
   const settings = useUi((s) => s.settings);
   const automatic = automaticReminderLabel(task, settings);
   const add = (reminder: Reminder) => {

@@ -8,9 +8,11 @@ import { uiStore, useUi } from '@/store/ui-store';
 import { DetailCheck } from './DetailCheck';
 import { childrenOf } from '@/store/task-family';
 import { titleOf } from '@/logic/task-title';
+import { useTaskReset } from './shown-task';
 
 export function Subtasks({ task, readOnly }: { task: Task; readOnly: boolean }) {
   const [text, setText] = useState('');
+  useTaskReset(() => setText(''));
   const children = useUi((s) => childrenOf(s.tasks, task.listId, task.uid));
   const open = children.filter((t) => !t.completed).sort(compareSmart);
   const done = children.filter((t) => t.completed).sort(compareSmart);

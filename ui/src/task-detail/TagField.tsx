@@ -5,9 +5,11 @@ import { Tag, X } from 'lucide-react';
 import { Badge } from '@/components/ui/badge';
 import { addTags } from '@/logic/detail-rules';
 import { DetailRow } from './DetailRow';
+import { useTaskReset } from './shown-task';
 
 export function TagField({ tags, disabled, onChange }: { tags: string[]; disabled: boolean; onChange(tags: string[]): void }) {
   const [text, setText] = useState('');
+  useTaskReset(() => setText(''));
   const take = () => {
     const next = addTags(tags, text);
     setText('');

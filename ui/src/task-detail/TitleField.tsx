@@ -11,6 +11,7 @@ import { draftNames, keepDraft } from '@/lib/kept-drafts';
 import { titleInput, titleToSend } from '@/logic/detail-rules';
 import { uiStore, useUi } from '@/store/ui-store';
 import { endKeptDraft, type FieldDraft } from './drafts';
+import { useTaskReset } from './shown-task';
 
 export interface TitleFieldProps {
   task: Task;
@@ -48,6 +49,7 @@ function jumpToEnd(event: KeyboardEvent<HTMLTextAreaElement>): void {
 
 export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
   const [text, setText] = useState(draft.text);
+  useTaskReset(() => setText(draft.text));
   const field = useRef<HTMLTextAreaElement>(null);
   const focusTitle = useUi((s) => s.focusTitle);
   const seenCounter = useRef(focusTitle);

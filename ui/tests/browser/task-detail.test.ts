@@ -108,6 +108,39 @@ describe('notes', () => {
   });
 });
 
+describe('moving the selection', () => {
+  // The pane keeps its fields from one task to the next: what was typed for one task goes to it
+  // alone, never onto the task shown next, however the typing ends and the selection moves.
+  const cases = [
+    { field: 'Title', leave: 'Tab', move: 'Down', sent: { summary: 'A typed' } },
+    { field: 'Title', leave: null, move: 'open-task', sent: { summary: 'A typed' } },
+    { field: 'Notes', leave: 'Escape', move: 'Down', sent: { description: 'A typed' } },
+    { field: 'Notes', leave: null, move: 'open-task', sent: { description: 'A typed' } },
+  ] as const;
+  it.each(cases)('$field typed, left by $leave, then $move: sent to its task alone', async ({ field, leave, move, sent }) => {
+    const a = makeTask({ summary: 'A', listId: WORK, description: 'a notes' });
+    const b = makeTask({ summary: 'B', listId: WORK, description: 'b notes' });
+    const d = await openDetail(suite, a, { tasks: [a, b], paused: true });
+    const title = d.pane.getByRole('textbox', { name: 'Title' });
+    if (field === 'Notes') await d.pane.getByRole('button', { name: 'Notes (click to edit)' }).click();
+    const typed = d.pane.getByRole('textbox', { name: field });
+    await typed.fill('A typed');
+    if (leave) await typed.press(leave);
+    if (move === 'Down') await d.page.keyboard.press('ArrowDown');
+    else await d.backend.emit('open-task', b.id);
+    await expect.poll(() => title.inputValue()).toBe('B');
+    await d.page.clock.runFor(2000);
+    expect(d.backend.callsOf('update_task').map((c) => c.args)).toEqual([{ id: a.id, patch: sent }]);
+    expect(await d.pane.getByRole('button', { name: 'Notes (click to edit)' }).textContent()).toBe('b notes');
+    // The same field, typed again, now edits the task it shows.
+    if (field === 'Notes') await d.pane.getByRole('button', { name: 'Notes (click to edit)' }).click();
+    await typed.fill('B typed');
+    await typed.blur();
+    await expect.poll(() => d.backend.callsOf('update_task').map((c) => c.args).at(-1)).toEqual({ id: b.id, patch: field === 'Title' ? { summary: 'B typed' } : { description: 'B typed' } });
+    expect(d.backend.callsOf('update_task')).toHaveLength(2);
+  });
+});
+
 describe('narrow window', () => {
   it('shows the pane over the window only when opened; "Back" clears the selection', async () => {
     const task = makeTask({ summary: 'Small', listId: WORK });
