@@ -132,9 +132,9 @@ TEST_F(ReminderActionTest, TestNotificationWaitsForTheMainThread) {
       else
         t.fake->run_posted();
     });
-    CommandAnswer answer = commands::test_notification(context);
+    Answer<NoAnswer> answer = commands::test_notification(context);
     main_loop.join();
-    EXPECT_EQ(answer.ok() ? *answer : tasks_core::core_error_message(answer.error()), c.answer);
+    EXPECT_EQ(answer.ok() ? answer_json(*answer) : tasks_core::core_error_message(answer.error()), c.answer);
     if (c.failing) t.fake->succeed(c.failing);
   }
   const Toast sample{"This is how reminders look", "Snooze or complete tasks right from the notification.",
