@@ -73,7 +73,8 @@ tasks_core::Result<JsonValue> messages() {
       tasks_core::core_error_message(tasks_core::json_invalid_type(JsonValue(true), reading->expected));
   auto not_found = with_placeholders(command_not_found_message(command), {{"{name}", command}});
   const std::string_view window = "@window@";
-  auto not_allowed = with_placeholders(not_allowed_message(command, window), {{"{name}", command}, {"{window}", window}});
+  auto not_allowed =
+      with_placeholders(not_allowed_message(command, window), {{"{name}", command}, {"{window}", window}});
   auto missing_text = with_placeholders(missing, {{"{command}", command}, {"{key}", key}});
   auto invalid_text =
       with_placeholders(invalid, {{"{command}", command}, {"{key}", key}, {"{description}", description}});

@@ -58,8 +58,9 @@ TEST(CommandDescriptionTest, HoldsTheBridgesRefusalsAndEveryRowOfTheTable) {
   const Argument<std::string> text = arg::text("id");
   EXPECT_EQ(filled(messages.at("commandNotFound").get<std::string>(), {{"{name}", "pair_start"}}),
             command_not_found_message("pair_start"));
-  EXPECT_EQ(filled(messages.at("notAllowed").get<std::string>(), {{"{name}", "delete_list"}, {"{window}", "quick-add"}}),
-            tasks_core::core_error_message(check_capability("delete_list", "quick-add").error()));
+  EXPECT_EQ(
+      filled(messages.at("notAllowed").get<std::string>(), {{"{name}", "delete_list"}, {"{window}", "quick-add"}}),
+      tasks_core::core_error_message(check_capability("delete_list", "quick-add").error()));
   EXPECT_EQ(filled(messages.at("missingArgument").get<std::string>(), {{"{command}", "move_task"}, {"{key}", "id"}}),
             tasks_core::core_error_message(text.read("move_task", JsonValue::object(), "id").error()));
   EXPECT_EQ(filled(messages.at("invalidArgument").get<std::string>(),

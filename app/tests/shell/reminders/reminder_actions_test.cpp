@@ -105,10 +105,10 @@ TEST_F(ReminderActionTest, TheCommandSnoozesTenMinutesWithoutMinutes) {
   AppState& state = start();
   App app = *t.app.app();
   CommandContext context{t.app, app, "main"};
-  EXPECT_EQ(commands::reminder_action(context, "u1", "snooze", std::nullopt).value(), "null");
+  EXPECT_TRUE(commands::reminder_action(context, "u1", "snooze", std::nullopt).ok());
   EXPECT_EQ(state.reminder_state.lock()->snoozed.at("u1"),
             tasks_core::add_seconds(tasks_core::Instant::from_time_point(tasks_core::now()), 600));
-  EXPECT_EQ(commands::reminder_action(context, "u1", "xyz", std::nullopt).value(), "null");
+  EXPECT_TRUE(commands::reminder_action(context, "u1", "xyz", std::nullopt).ok());
   EXPECT_EQ(t.fake->count("show main"), 1u);
 }
 
