@@ -35,14 +35,12 @@ void read_as_everything(const JsonValue& value) {
   (void)read_string(value);
   (void)read_bool(value);
   (void)read_u8(value);
-  (void)read_u16(value);
   (void)read_u32(value);
   (void)read_u64(value);
-  (void)read_i32(value);
   (void)read_i64(value);
-  (void)read_f64(value);
   (void)read_string_list(value);
-  (void)read_unit_variant(value, "enum TaskStatus", {"needsAction", "completed", "inProcess", "cancelled"});
+  (void)read_unit_variant(value, "a task status (needs-action, in-process, completed or cancelled)",
+                          {"needsAction", "completed", "inProcess", "cancelled"});
   (void)json_unexpected(value);
 }
 

@@ -1,7 +1,6 @@
 #include "capability.hpp"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,27 +12,26 @@ namespace quorvel {
 namespace {
 
 // The shell's own calls; every command of the command table comes before them.
+// The quick-add box's page subscribes to events, keeps its drafts and tells its theme.
 constexpr CapabilityEntry kShellCalls[] = {
-    {kVersionCall, CallKind::Version},
-    {kListenCall, CallKind::Listen},
-    {kUnlistenCall, CallKind::Unlisten},
-    {kUpdaterCheckCall, CallKind::UpdaterCheck},
-    {kUpdaterDownloadCall, CallKind::UpdaterDownload},
-    {kUpdaterInstallCall, CallKind::UpdaterInstall},
-    {kRestartCall, CallKind::Restart},
-    {kDraftKeepCall, CallKind::DraftKeep},
-    {kDraftReadCall, CallKind::DraftRead},
-    {kThemeCall, CallKind::Theme},
+    {kVersionCall, CallKind::Version, Callers::Main},
+    {kListenCall, CallKind::Listen, Callers::MainAndQuickAdd},
+    {kUnlistenCall, CallKind::Unlisten, Callers::MainAndQuickAdd},
+    {kUpdaterCheckCall, CallKind::UpdaterCheck, Callers::Main},
+    {kUpdaterDownloadCall, CallKind::UpdaterDownload, Callers::Main},
+    {kUpdaterInstallCall, CallKind::UpdaterInstall, Callers::Main},
+    {kRestartCall, CallKind::Restart, Callers::Main},
+    {kDraftKeepCall, CallKind::DraftKeep, Callers::MainAndQuickAdd},
+    {kDraftReadCall, CallKind::DraftRead, Callers::MainAndQuickAdd},
+    {kThemeCall, CallKind::Theme, Callers::MainAndQuickAdd},
 };
 
 std::vector<CapabilityEntry> build_table() {
   std::vector<CapabilityEntry> table;
-  for (const CommandRow& row : command_table()) table.push_back({row.name, CallKind::Program});
+  for (const CommandRow& row : command_table()) table.push_back({row.name, CallKind::Program, row.callers});
   table.insert(table.end(), std::begin(kShellCalls), std::end(kShellCalls));
   return table;
 }
-
-constexpr std::array<std::string_view, 2> kWindows{"main", "quick-add"};
 
 }  // namespace
 
@@ -41,8 +39,6 @@ std::span<const CapabilityEntry> capability_table() {
   static const std::vector<CapabilityEntry> table = build_table();
   return table;
 }
-
-std::span<const std::string_view> capability_windows() { return kWindows; }
 
 tasks_core::Result<CallKind> check_capability(std::string_view name, std::string_view window) {
   const auto table = capability_table();
@@ -53,8 +49,8 @@ tasks_core::Result<CallKind> check_capability(std::string_view name, std::string
     }
     return tasks_core::CoreError::invalid(command_not_found_message(name));
   }
-  if (std::find(kWindows.begin(), kWindows.end(), window) == kWindows.end()) {
-    return tasks_core::CoreError::invalid(std::string(name) + " is not allowed in the window " + std::string(window));
+  if (!may_call(entry->callers, window)) {
+    return tasks_core::CoreError::invalid(not_allowed_message(name, window));
   }
   return entry->kind;
 }

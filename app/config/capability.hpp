@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "commands/callers.hpp"
 
 namespace quorvel {
 
@@ -36,19 +37,17 @@ enum class CallKind : std::uint8_t {
 struct CapabilityEntry {
   std::string_view name;
   CallKind kind;
+  Callers callers;  // the windows whose pages may make the call
 };
 
-// Every call the pages may make, each open to both windows: the command table's commands, in its
-// order, then the shell's own calls.
+// Every call the pages may make: the command table's commands, in its order, then the shell's own
+// calls. The quick-add box's page gets only what it uses.
 std::span<const CapabilityEntry> capability_table();
-
-// The labels the capability applies to: "main" and "quick-add".
-std::span<const std::string_view> capability_windows();
 
 // The kind of call when the window may make it. Otherwise an error whose text the page gets:
 // "Command {name} not found" for a bare name outside the table, "{name} is not allowed" for a shell
 // call outside it (a family and a name, such as the link opener's own), and "{name} is not
-// allowed in the window {label}" for a window the capability does not cover.
+// allowed in the window {label}" for a window the call is closed to.
 tasks_core::Result<CallKind> check_capability(std::string_view name, std::string_view window);
 
 }  // namespace quorvel

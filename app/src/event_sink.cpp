@@ -1,5 +1,7 @@
 #include "event_sink.hpp"
 
+#include "shell/shell_port.hpp"
+
 namespace quorvel {
 
 bool valid_event_name(const std::string& name) {
@@ -17,9 +19,9 @@ std::string_view event_target_name(EventTarget target) {
     case EventTarget::All:
       return "all";
     case EventTarget::Main:
-      return "main";
+      return kMainWindow;
     case EventTarget::QuickAdd:
-      return "quick-add";
+      return kQuickAddWindow;
   }
   return "all";
 }

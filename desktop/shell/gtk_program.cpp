@@ -127,7 +127,7 @@ struct Program {
   CommandHandler commands;
   std::unique_ptr<Updater> updater;
   std::shared_ptr<BridgeEventSink> events;
-  std::function<void(CallKind, BridgeCall)> update_calls;
+  std::function<void(CallKind, CommandCall)> update_calls;
   std::shared_ptr<GtkWindows> windows;
   std::shared_ptr<GtkWindowState> window_state;
   std::shared_ptr<LibnotifyNotifier> notifier;
@@ -306,11 +306,11 @@ struct Program {
     };
     bridge = std::make_unique<Bridge>(
         BridgeOptions{std::string(config.identity.version),
-                      [this](BridgeCall call) {
+                      [this](CommandCall call) {
                         if (call.name == "window_ready" && call.window == kQuickAddWindow) start_main_page();
                         commands(std::move(call));
                       },
-                      post, [this](CallKind kind, BridgeCall call) { update_calls(kind, std::move(call)); },
+                      post, [this](CallKind kind, CommandCall call) { update_calls(kind, std::move(call)); },
                       [this](const std::string&, bool dark) { theme->set_dark(dark); }});
     events = std::make_shared<BridgeEventSink>(*bridge);
     // The main window's view first: its web process starts and loads the page while the rest of

@@ -3,14 +3,16 @@
 
 #include "commands/command_context.hpp"
 #include "commands/connect_args.hpp"
+#include "store/changes.hpp"
+#include "sync/sync_run.hpp"
 
 namespace quorvel::commands {
 
 // The SyncResult of the sign-in and its first synchronisation, or why the sign-in failed.
-CommandAnswer connect(const CommandContext& context, const ConnectArgs& args);
+Answer<tasks_core::RecordText<SyncResult>> connect(const CommandContext& context, const ConnectArgs& args);
 // The Changes of the emptying of the store.
-CommandAnswer sign_out(const CommandContext& context);
+Answer<tasks_core::ChangesText> sign_out(const CommandContext& context);
 // The SyncResult of one synchronisation run; a failed run is reported inside it.
-CommandAnswer sync_now(const CommandContext& context);
+Answer<tasks_core::RecordText<SyncResult>> sync_now(const CommandContext& context);
 
 }  // namespace quorvel::commands

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.hpp"
+#include "commands/command_answer.hpp"
 #include "shell/shell_app.hpp"
 #include "state.hpp"
 
@@ -17,11 +17,5 @@ struct CommandContext {
   const App& app;
   std::string_view window;
 };
-
-// A body's answer: JSON text, or the error whose display text (core_error_message) the page gets.
-using CommandAnswer = tasks_core::Result<std::string>;
-
-// The answer of a command whose body this build does not have yet: "Command {name} is not available yet".
-CommandAnswer not_available_yet(std::string_view command);
 
 }  // namespace quorvel

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "capability.hpp"
 #include "commands/command_table.hpp"
 
 namespace quorvel {
@@ -73,14 +72,18 @@ tasks_core::Result<JsonValue> messages() {
   const std::string description =
       tasks_core::core_error_message(tasks_core::json_invalid_type(JsonValue(true), reading->expected));
   auto not_found = with_placeholders(command_not_found_message(command), {{"{name}", command}});
+  const std::string_view window = "@window@";
+  auto not_allowed =
+      with_placeholders(not_allowed_message(command, window), {{"{name}", command}, {"{window}", window}});
   auto missing_text = with_placeholders(missing, {{"{command}", command}, {"{key}", key}});
   auto invalid_text =
       with_placeholders(invalid, {{"{command}", command}, {"{key}", key}, {"{description}", description}});
-  for (const auto* made : {&not_found, &missing_text, &invalid_text}) {
+  for (const auto* made : {&not_found, &not_allowed, &missing_text, &invalid_text}) {
     if (!made->ok()) return made->error();
   }
   JsonValue out = JsonValue::object();
   out["commandNotFound"] = *not_found;
+  out["notAllowed"] = *not_allowed;
   out["missingArgument"] = *missing_text;
   out["invalidArgument"] = *invalid_text;
   return out;
@@ -175,8 +178,6 @@ tasks_core::Result<JsonValue> command_description() {
     if (!reading.ok()) return std::move(reading).error();
     types[std::string(argument_type_name(type))] = {{"required", reading->required}, {"expected", reading->expected}};
   }
-  JsonValue windows = JsonValue::array();
-  for (const std::string_view window : capability_windows()) windows.push_back(window);
   JsonValue commands = JsonValue::array();
   for (const CommandRow& row : command_table()) {
     JsonValue arguments = JsonValue::array();
@@ -184,6 +185,8 @@ tasks_core::Result<JsonValue> command_description() {
       const std::string type(argument_type_name(decl.type));
       arguments.push_back({{"key", decl.key}, {"type", type}, {"required", types.at(type).at("required")}});
     }
+    JsonValue windows = JsonValue::array();
+    for (const std::string_view window : caller_windows(row.callers)) windows.push_back(window);
     commands.push_back({{"name", row.name},
                         {"runs", runs_name(row.runs)},
                         {"windows", windows},

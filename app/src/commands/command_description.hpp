@@ -21,7 +21,7 @@ std::string_view argument_type_name(ArgumentType type);
 
 // How the type's reader takes a value, learnt by running it: whether the key must be present (the
 // nullable types take an absent key as null), and its words for what it expects in the refusal of
-// a value of the wrong JSON type ("a string", "u64", "struct NewTask").
+// a value of the wrong JSON type ("a string", "u64", "an object describing the new task").
 struct ArgumentReading {
   bool required = true;
   std::string expected;
@@ -29,7 +29,8 @@ struct ArgumentReading {
 tasks_core::Result<ArgumentReading> argument_reading(ArgumentType type);
 
 // The description as JSON:
-//   {"messages": {"commandNotFound": "Command {name} not found", "missingArgument": ...,
+//   {"messages": {"commandNotFound": "Command {name} not found",
+//                 "notAllowed": "{name} is not allowed in the window {window}", "missingArgument": ...,
 //                 "invalidArgument": ...},
 //    "argumentTypes": {"text": {"required": true, "expected": "a string"}, ...},
 //    "commands": [{"name": "create_task", "runs": "task", "windows": ["main", "quick-add"],

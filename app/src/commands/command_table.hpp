@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "commands/argument_types.hpp"
+#include "commands/callers.hpp"
 #include "commands/command_context.hpp"
+#include "commands/typescript_records.hpp"
 #include "json/json_strict.hpp"
 
 namespace quorvel {
@@ -25,16 +27,22 @@ namespace quorvel {
 // `sync_lock` (so that such waits never hold up a command that needs neither).
 enum class Runs : std::uint8_t { Call, Task, Network };
 
+// A body's answer as the page receives it: JSON text, or the error whose display text it gets.
+using AnswerText = tasks_core::Result<std::string>;
+
 struct CommandRow {
   std::string_view name;
   Runs runs = Runs::Call;
-  // What the answer's JSON holds, for the page's bindings: a record as the page's records name it
-  // ("Snapshot"), a list of one ("HistoryEntry[]"), "boolean", or "null"; empty when not told.
-  std::string_view answer;
+  Callers callers = Callers::Main;  // the windows whose pages may call it
+  // What the answer's JSON holds, for the page's bindings, from the body's type (answer_type_name):
+  // a record's name ("Snapshot"), a list of one ("HistoryEntry[]"), "boolean", or "null".
+  std::string answer;
   std::vector<ArgumentDecl> arguments;
   // Reads the declared arguments from the call's JSON object in their order (the first that fails
-  // is the answer) and runs the body.
-  std::function<CommandAnswer(const CommandContext&, const tasks_core::JsonValue&)> run;
+  // is the answer), runs the body and writes its answer.
+  std::function<AnswerText(const CommandContext&, const tasks_core::JsonValue&)> run;
+  // Declares the page's types of the answer and of the arguments (typescript_records.hpp).
+  void (*declare_types)(TypeScriptRecords& records) = nullptr;
 };
 
 // Every row, in the order of the command list.
@@ -46,13 +54,18 @@ const CommandRow* find_command(std::string_view name);
 // The text a call of a name outside the table is refused with: "Command {name} not found".
 std::string command_not_found_message(std::string_view name);
 
-// Builds a row answering `answer` from a body taking the typed values of `arguments`, in order.
-template <class... T>
-CommandRow command_row(std::string_view name, Runs runs, std::string_view answer,
-                       CommandAnswer (*body)(const CommandContext&, const T&...), Argument<T>... arguments) {
-  CommandRow row{name, runs, answer, {arguments.decl...}, {}};
+// Builds a row from a body taking the typed values of `arguments`, in order; what it answers is
+// named after the body's answer type (answer_type_name), so a row cannot tell the page another.
+template <class R, class... T>
+CommandRow command_row(std::string_view name, Runs runs, Callers callers,
+                       Answer<R> (*body)(const CommandContext&, const T&...), Argument<T>... arguments) {
+  CommandRow row{name, runs, callers, answer_type_name<R>(), {arguments.decl...}, {}, nullptr};
+  row.declare_types = [](TypeScriptRecords& records) {
+    records.declare<R>(Crossing::Answer);
+    (records.declare<T>(Crossing::Argument), ...);
+  };
   row.run = [name, body, declared = std::make_tuple(arguments...)](const CommandContext& context,
-                                                                   const tasks_core::JsonValue& json) -> CommandAnswer {
+                                                                   const tasks_core::JsonValue& json) -> AnswerText {
     std::tuple<std::optional<T>...> values;
     std::optional<tasks_core::CoreError> failure;
     auto read_one = [&](auto& slot, const auto& argument) {
@@ -67,16 +80,11 @@ CommandRow command_row(std::string_view name, Runs runs, std::string_view answer
     [&]<std::size_t... I>(std::index_sequence<I...>) { (read_one(std::get<I>(values), std::get<I>(declared)), ...); }
     (std::index_sequence_for<T...>{});
     if (failure) return std::move(*failure);
-    return std::apply([&](auto&... value) { return body(context, *value...); }, values);
+    Answer<R> answer = std::apply([&](auto&... value) { return body(context, *value...); }, values);
+    if (!answer.ok()) return std::move(answer).error();
+    return answer_json(*answer);
   };
   return row;
-}
-
-// The same without telling what the body answers.
-template <class... T>
-CommandRow command_row(std::string_view name, Runs runs, CommandAnswer (*body)(const CommandContext&, const T&...),
-                       Argument<T>... arguments) {
-  return command_row(name, runs, std::string_view(), body, arguments...);
 }
 
 }  // namespace quorvel

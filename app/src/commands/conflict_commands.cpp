@@ -6,15 +6,13 @@
 
 namespace quorvel::commands {
 
-CommandAnswer resolve_conflict(const CommandContext& context, const std::string& id,
-                               const tasks_core::Resolution& resolution) {
-  auto changes = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<std::string> {
+Answer<tasks_core::ChangesText> resolve_conflict(const CommandContext& context, const std::string& id,
+                                                 const tasks_core::Resolution& resolution) {
+  return change_store(context.app, [&](tasks_core::Store& store) -> Answer<tasks_core::ChangesText> {
     const std::uint64_t from = store.revision;
     if (auto settled = tasks_core::settle_conflict(store, id, resolution); !settled.ok()) return settled.error();
-    return tasks_core::changes_json_of_store(store, from);
+    return tasks_core::ChangesText{tasks_core::changes_json_of_store(store, from)};
   });
-  if (!changes.ok()) return changes.error();
-  return std::move(changes).value();
 }
 
 }  // namespace quorvel::commands

@@ -42,7 +42,7 @@ Result<std::string> read_password(const JsonValue& value) {
 }  // namespace
 
 Result<ConnectArgs> read_connect_args(const JsonValue& value) {
-  tasks_core::JsonFields fields(value, "struct ConnectArgs");
+  tasks_core::JsonFields fields(value, "an object with serverUrl, username and password");
   ConnectArgs args;
   args.server_url = fields.required("serverUrl", tasks_core::read_string);
   args.username = fields.required("username", tasks_core::read_string);

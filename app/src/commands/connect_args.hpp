@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "json/json_fields.hpp"
 #include "json/json_strict.hpp"
 
 namespace quorvel {
@@ -18,6 +19,15 @@ struct ConnectArgs {
   std::string password;
   bool accept_invalid_certs = false;
 };
+
+constexpr auto field_list(const ConnectArgs*) {
+  using enum tasks_core::FieldUse;
+  using tasks_core::Field;
+  return tasks_core::fields("ConnectArgs", Field{"serverUrl", &ConnectArgs::server_url, required},
+                            Field{"username", &ConnectArgs::username, required},
+                            Field{"password", &ConnectArgs::password, required},
+                            Field{"acceptInvalidCerts", &ConnectArgs::accept_invalid_certs, when_set});
+}
 
 // Reads a ConnectArgs from its JSON object: "serverUrl", "username" and "password" are required
 // texts; "acceptInvalidCerts" is an optional boolean (false when absent; null is refused); other

@@ -15,7 +15,7 @@ CommandReply run_command(const CommandRow& row, const ShellApp& shell, const App
     auto arguments = read_call_arguments(row.name, call.arguments);
     if (!arguments.ok()) return {false, tasks_core::core_error_message(arguments.error())};
     const CommandContext context{shell, app, call.window};
-    CommandAnswer answer = row.run(context, *arguments);
+    AnswerText answer = row.run(context, *arguments);
     if (!answer.ok()) return {false, tasks_core::core_error_message(answer.error())};
     return {true, std::move(answer).value()};
   } catch (const std::exception& e) {

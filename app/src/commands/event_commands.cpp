@@ -14,7 +14,6 @@
 #include "dav/requests.hpp"
 #include "ical/ical.hpp"
 #include "json/json_strict.hpp"
-#include "model/model_json.hpp"
 #include "session/connection.hpp"
 #include "store/store.hpp"
 #include "sync/cache_save.hpp"
@@ -67,29 +66,18 @@ std::string event_query(Instant from, Instant to) {
          "</c:calendar-query>";
 }
 
-std::string events_result(const std::vector<CalEvent>& events, const std::optional<std::string>& fetched_at,
-                          const std::optional<std::string>& error) {
-  tasks_core::JsonValue list = tasks_core::JsonValue::array();
-  for (const CalEvent& event : events) list.push_back(tasks_core::cal_event_to_json(event));
-  tasks_core::JsonValue result = tasks_core::JsonValue::object();
-  result["events"] = std::move(list);
-  result["fetchedAt"] = fetched_at ? tasks_core::JsonValue(*fetched_at) : tasks_core::JsonValue(nullptr);
-  result["error"] = error ? tasks_core::JsonValue(*error) : tasks_core::JsonValue(nullptr);
-  return tasks_core::to_json_text(result);
-}
-
 // The cached entry of the range's two texts (or nothing), with `error` as the answer's error.
-std::string cached_answer(const App& app, const std::string& from, const std::string& to,
-                          std::optional<std::string> error) {
+EventsResult cached_answer(const App& app, const std::string& from, const std::string& to,
+                           std::optional<std::string> error) {
   tasks_core::CachedLookup cached;
   {
     auto store = app.state().store.lock();
     cached = tasks_core::lookup_cached_events(*store, from, to);
   }
-  return events_result(cached.events, cached.fetched_at, error);
+  return {std::move(cached.events), std::move(cached.fetched_at), std::move(error)};
 }
 
-std::string cached_answer(const App& app, const std::string& from, const std::string& to, const CoreError& error) {
+EventsResult cached_answer(const App& app, const std::string& from, const std::string& to, const CoreError& error) {
   return cached_answer(app, from, to, tasks_core::core_error_message(error));
 }
 
@@ -103,7 +91,7 @@ void sort_events(std::vector<CalEvent>& events) {
   });
 }
 
-CommandAnswer get_events(const CommandContext& context, const std::string& from, const std::string& to) {
+Answer<EventsResult> get_events(const CommandContext& context, const std::string& from, const std::string& to) {
   const App& app = context.app;
   auto start = read_instant(from);
   if (!start.ok()) return std::move(start).error();
@@ -161,7 +149,7 @@ CommandAnswer get_events(const CommandContext& context, const std::string& from,
     auto store = app.state().store.lock();
     fetched_at = tasks_core::lookup_cached_events(*store, from, to).fetched_at;
   }
-  return events_result(events, fetched_at, std::nullopt);
+  return EventsResult{std::move(events), std::move(fetched_at), std::nullopt};
 }
 
 }  // namespace quorvel::commands

@@ -73,13 +73,13 @@ tasks_core::Status known_list(const App& app, const std::string& id) {
 // After the store changed: "changes" to every window, the cache save, then the answer's changes
 // since `from` (the revision before the change), written under the store's mutex, the
 // synchronisation lock released while that mutex is held.
-std::string announce_and_answer(const App& app, std::unique_lock<std::mutex>& sync, std::uint64_t from) {
+tasks_core::ChangesText announce_and_answer(const App& app, std::unique_lock<std::mutex>& sync, std::uint64_t from) {
   emit_changes(app);
   schedule_save(app);
-  std::string changes;
+  tasks_core::ChangesText changes;
   {
     auto store = app.state().store.lock();
-    changes = tasks_core::changes_json_of_store(*store, from);
+    changes.text = tasks_core::changes_json_of_store(*store, from);
     sync.unlock();
   }
   return changes;
@@ -92,8 +92,8 @@ std::string list_error_message(const CoreError& error) {
   return tasks_core::core_error_message(error);
 }
 
-CommandAnswer create_list(const CommandContext& context, const std::string& name,
-                          const std::optional<std::string>& color) {
+Answer<tasks_core::ChangesText> create_list(const CommandContext& context, const std::string& name,
+                                            const std::optional<std::string>& color) {
   const App& app = context.app;
   const std::string list_name(tasks_core::trim(name));
   if (list_name.empty()) return CoreError::invalid(std::string(kBlankListNameMessage));
@@ -120,8 +120,9 @@ CommandAnswer create_list(const CommandContext& context, const std::string& name
   return announce_and_answer(app, sync, from);
 }
 
-CommandAnswer update_list(const CommandContext& context, const std::string& id, const std::optional<std::string>& name,
-                          const std::optional<std::string>& color) {
+Answer<tasks_core::ChangesText> update_list(const CommandContext& context, const std::string& id,
+                                            const std::optional<std::string>& name,
+                                            const std::optional<std::string>& color) {
   const App& app = context.app;
   const std::optional<std::string> new_name = trimmed_name(name);
   if (new_name) {
@@ -148,7 +149,7 @@ CommandAnswer update_list(const CommandContext& context, const std::string& id, 
   return announce_and_answer(app, sync, from);
 }
 
-CommandAnswer delete_list(const CommandContext& context, const std::string& id) {
+Answer<tasks_core::ChangesText> delete_list(const CommandContext& context, const std::string& id) {
   const App& app = context.app;
   auto connection = signed_in(app);
   if (!connection.ok()) return std::move(connection).error();

@@ -10,6 +10,7 @@
 
 #include "base/error.hpp"
 #include "commands/command_context.hpp"
+#include "store/changes.hpp"
 
 namespace quorvel::commands {
 
@@ -27,10 +28,11 @@ inline constexpr std::string_view kListGoneMessage = "This list no longer exists
 // error's own display text for every other kind.
 std::string list_error_message(const tasks_core::CoreError& error);
 
-CommandAnswer create_list(const CommandContext& context, const std::string& name,
-                          const std::optional<std::string>& color);
-CommandAnswer update_list(const CommandContext& context, const std::string& id, const std::optional<std::string>& name,
-                          const std::optional<std::string>& color);
-CommandAnswer delete_list(const CommandContext& context, const std::string& id);
+Answer<tasks_core::ChangesText> create_list(const CommandContext& context, const std::string& name,
+                                            const std::optional<std::string>& color);
+Answer<tasks_core::ChangesText> update_list(const CommandContext& context, const std::string& id,
+                                            const std::optional<std::string>& name,
+                                            const std::optional<std::string>& color);
+Answer<tasks_core::ChangesText> delete_list(const CommandContext& context, const std::string& id);
 
 }  // namespace quorvel::commands

@@ -28,13 +28,13 @@ void show_test_toast(const ShellApp& shell, const Toast& toast, std::promise<boo
 
 }  // namespace
 
-CommandAnswer reminder_action(const CommandContext& context, const std::string& uid, const std::string& action,
-                              const std::optional<std::uint32_t>& minutes) {
+Answer<NoAnswer> reminder_action(const CommandContext& context, const std::string& uid, const std::string& action,
+                                 const std::optional<std::uint32_t>& minutes) {
   handle_reminder_action(context.shell, reminder_action_of(uid, action, minutes));
-  return std::string("null");
+  return NoAnswer{};
 }
 
-CommandAnswer test_notification(const CommandContext& context) {
+Answer<NoAnswer> test_notification(const CommandContext& context) {
   auto reply = std::make_shared<std::promise<bool>>();
   std::future<bool> answer = reply->get_future();
   const ShellApp& shell = context.shell;
@@ -53,7 +53,7 @@ CommandAnswer test_notification(const CommandContext& context) {
     shown = false;
   }
   if (!shown) return tasks_core::CoreError::internal(std::string(kNoNotificationService));
-  return std::string("null");
+  return NoAnswer{};
 }
 
 }  // namespace quorvel::commands

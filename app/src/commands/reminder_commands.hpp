@@ -15,9 +15,9 @@ inline constexpr std::string_view kNoNotificationService =
     "No notification service answered. Is a notification daemon running?";
 
 // Carries out "snooze" (10 minutes unless given), "done" or, for any other word, open; answers null.
-CommandAnswer reminder_action(const CommandContext& context, const std::string& uid, const std::string& action,
-                              const std::optional<std::uint32_t>& minutes);
+Answer<NoAnswer> reminder_action(const CommandContext& context, const std::string& uid, const std::string& action,
+                                 const std::optional<std::uint32_t>& minutes);
 // Shows the sample reminder on the main thread and waits for the outcome: null when it was shown.
-CommandAnswer test_notification(const CommandContext& context);
+Answer<NoAnswer> test_notification(const CommandContext& context);
 
 }  // namespace quorvel::commands

@@ -12,17 +12,17 @@ using tasks_core::Resolution;
 using tasks_core::Result;
 
 Result<Resolution> read_resolution(const JsonValue& value) {
-  if (!value.is_object()) return tasks_core::json_invalid_type(value, "internally tagged enum Resolution");
+  if (!value.is_object()) return tasks_core::json_invalid_type(value, "an object with keep: mine, theirs or merge");
   const auto keep = value.find("keep");
   if (keep == value.end()) return CoreError::invalid("missing field `keep`");
-  if (!keep->is_string()) return tasks_core::json_invalid_type(*keep, "variant identifier");
+  if (!keep->is_string()) return tasks_core::json_invalid_type(*keep, "mine, theirs or merge");
 
   const std::string& word = keep->get_ref<const std::string&>();
   if (word == "theirs") return Resolution{Resolution::Theirs{}};
   if (word == "mine") return Resolution{Resolution::Mine{}};
   if (word == "merge") {
     const auto patch = value.find("patch");
-    if (patch == value.end()) return CoreError::invalid("missing field `patch` of struct variant Resolution::Merge");
+    if (patch == value.end()) return CoreError::invalid("missing field `patch` for keep: merge");
     auto read = tasks_core::read_task_patch(*patch);
     if (!read.ok()) return std::move(read).error();
     return Resolution{Resolution::Merge{std::move(read).value()}};

@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "base/log.hpp"
 #include "dates/dates.hpp"
 #include "reminders/due_reminders.hpp"
@@ -28,12 +26,6 @@ bool is_blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\
 bool launch_at_login_exists(const ShellPort& port) {
   auto answer = port.launch_at_login->exists();
   return answer.ok() && *answer;
-}
-
-template <class T>
-nlohmann::ordered_json optional_json(const std::optional<T>& value) {
-  if (!value) return nullptr;
-  return *value;
 }
 
 void apply(const SettingsPatch& patch, tasks_core::Settings& settings) {
@@ -84,36 +76,28 @@ void start_reminders_now(const App& app) {
 
 }  // namespace
 
-std::string settings_view(const ShellApp& shell, AppState& state) {
-  const std::optional<std::string> shortcut_error = state.shortcut_error.copy();
-  const tasks_core::Settings settings = current_settings(state);
+SettingsView settings_view(const ShellApp& shell, AppState& state) {
+  tasks_core::Settings settings = current_settings(state);
   const ShellPort& port = shell.shell();
-  const bool launch_at_login = launch_at_login_exists(port);
-
-  nlohmann::ordered_json platform;
-  platform["os"] = "linux";
-  platform["installKind"] = install_kind(*port.environment);
-  platform["wayland"] = wayland_session(port);
-  platform["tray"] = state.tray_available.load();
-  platform["notificationActions"] = true;
-  platform["autostartError"] = nullptr;
-
-  nlohmann::ordered_json view;
-  view["closeToTray"] = settings.close_to_tray;
-  view["reminders"] = settings.reminders;
-  view["defaultReminder"] = optional_json(settings.default_reminder);
-  view["quickAddShortcut"] = optional_json(settings.quick_add_shortcut);
-  view["trayHintShown"] = settings.tray_hint_shown;
-  view["launchAtLogin"] = launch_at_login;
-  view["shortcutError"] = optional_json(shortcut_error);
-  view["nativeNotifications"] = true;
-  view["platform"] = std::move(platform);
-  return view.dump();
+  SettingsView view;
+  view.close_to_tray = settings.close_to_tray;
+  view.reminders = settings.reminders;
+  view.default_reminder = settings.default_reminder;
+  view.quick_add_shortcut = std::move(settings.quick_add_shortcut);
+  view.tray_hint_shown = settings.tray_hint_shown;
+  view.launch_at_login = launch_at_login_exists(port);
+  view.shortcut_error = state.shortcut_error.copy();
+  view.native_notifications = true;
+  view.platform = {
+      "linux", install_kind(*port.environment), wayland_session(port), state.tray_available.load(), true, std::nullopt};
+  return view;
 }
 
-CommandAnswer get_settings(const CommandContext& context) { return settings_view(context.shell, context.app.state()); }
+Answer<SettingsView> get_settings(const CommandContext& context) {
+  return settings_view(context.shell, context.app.state());
+}
 
-CommandAnswer update_settings(const CommandContext& context, const SettingsPatch& patch) {
+Answer<SettingsView> update_settings(const CommandContext& context, const SettingsPatch& patch) {
   if (auto checked = check_patch(patch); !checked.ok()) return std::move(checked).error();
   const App& app = context.app;
   AppState& state = app.state();
@@ -156,12 +140,12 @@ CommandAnswer update_settings(const CommandContext& context, const SettingsPatch
   return settings_view(context.shell, state);
 }
 
-CommandAnswer prepare_for_update(const CommandContext& context) {
+Answer<NoAnswer> prepare_for_update(const CommandContext& context) {
   AppState& state = context.app.state();
   std::lock_guard saving(state.save_lock);
   auto store = state.store.lock();
   if (auto saved = tasks_core::save_cache(*store); !saved.ok()) return std::move(saved).error();
-  return std::string("null");
+  return NoAnswer{};
 }
 
 }  // namespace quorvel::commands

@@ -16,7 +16,7 @@ tasks_core::Patch<T> to_patch(tasks_core::Nullable<T>&& field) {
 }  // namespace
 
 tasks_core::Result<SettingsPatch> read_settings_patch(const tasks_core::JsonValue& value) {
-  tasks_core::JsonFields fields(value, "struct SettingsPatch");
+  tasks_core::JsonFields fields(value, "an object of settings changes");
   SettingsPatch patch;
   patch.close_to_tray = fields.optional("closeToTray", tasks_core::read_bool);
   patch.reminders = fields.optional("reminders", tasks_core::read_bool);

@@ -10,30 +10,26 @@
 
 namespace quorvel::commands {
 
-namespace {
-constexpr const char* kNull = "null";
-}  // namespace
-
-CommandAnswer quit_app(const CommandContext& context) {
+Answer<NoAnswer> quit_app(const CommandContext& context) {
   context.shell.shell().exit->request_exit(0);
-  return std::string(kNull);
+  return NoAnswer{};
 }
 
-CommandAnswer open_link(const CommandContext& context, const std::string& url) {
+Answer<NoAnswer> open_link(const CommandContext& context, const std::string& url) {
   auto link = link_to_open(url);
   if (!link.ok()) return std::move(link).error();
   if (auto opened = context.shell.shell().links->open(*link); !opened.ok()) return std::move(opened).error();
-  return std::string(kNull);
+  return NoAnswer{};
 }
 
-CommandAnswer updates_supported(const CommandContext& context) {
+Answer<bool> updates_supported(const CommandContext& context) {
   const auto& environment = context.shell.shell().environment;
   const bool supported = quorvel::updates_supported(
       environment->executable_path(), [&environment](const char* name) { return environment->variable(name); });
-  return std::string(supported ? "true" : "false");
+  return supported;
 }
 
-CommandAnswer suspend_shortcut(const CommandContext& context, const bool& suspend) {
+Answer<NoAnswer> suspend_shortcut(const CommandContext& context, const bool& suspend) {
   const ShellPort& port = context.shell.shell();
   if (suspend) {
     // The stored shortcut error stays: the shortcut is only paused while a new one is recorded.
@@ -43,17 +39,17 @@ CommandAnswer suspend_shortcut(const CommandContext& context, const bool& suspen
         register_quick_add_shortcut(context.shell, current_settings(context.app.state()).quick_add_shortcut);
     *context.app.state().shortcut_error.lock() = std::move(error);
   }
-  return std::string(kNull);
+  return NoAnswer{};
 }
 
-CommandAnswer hide_quick_add(const CommandContext& context) {
+Answer<NoAnswer> hide_quick_add(const CommandContext& context) {
   quorvel::hide_quick_add(context.shell);
-  return std::string(kNull);
+  return NoAnswer{};
 }
 
-CommandAnswer window_ready(const CommandContext& context) {
+Answer<NoAnswer> window_ready(const CommandContext& context) {
   quorvel::window_ready(context.shell, context.window);
-  return std::string(kNull);
+  return NoAnswer{};
 }
 
 }  // namespace quorvel::commands

@@ -13,7 +13,8 @@
 
 namespace quorvel::commands {
 
-CommandAnswer create_task(const CommandContext& context, const std::string& list_id, const tasks_core::NewTask& task) {
+Answer<TaskResult> create_task(const CommandContext& context, const std::string& list_id,
+                               const tasks_core::NewTask& task) {
   auto created = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<TaskResult> {
     auto added = tasks_core::add_task(store, list_id, task);
     if (!added.ok()) return added.error();
@@ -24,10 +25,11 @@ CommandAnswer create_task(const CommandContext& context, const std::string& list
   // window to answer to), and the main window's page stays at the store's revision, so the next
   // answer that carries changes follows on from it instead of making it read the whole store.
   emit_changes(context.app);
-  return task_result_json(*created);
+  return std::move(created).value();
 }
 
-CommandAnswer update_task(const CommandContext& context, const std::string& id, const tasks_core::TaskPatch& patch) {
+Answer<TaskResult> update_task(const CommandContext& context, const std::string& id,
+                               const tasks_core::TaskPatch& patch) {
   auto edited = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<TaskResult> {
     auto edit = tasks_core::edit_task(store, id, patch);
     if (!edit.ok()) return edit.error();
@@ -35,26 +37,21 @@ CommandAnswer update_task(const CommandContext& context, const std::string& id, 
   });
   if (!edited.ok()) return edited.error();
   emit_changes(context.app);
-  return task_result_json(*edited);
+  return std::move(edited).value();
 }
 
-CommandAnswer update_tasks(const CommandContext& context, const std::vector<tasks_core::TaskUpdate>& updates) {
-  auto changes = change_store(context.app, [&](tasks_core::Store& store) -> tasks_core::Result<std::string> {
+Answer<tasks_core::ChangesText> update_tasks(const CommandContext& context,
+                                             const std::vector<tasks_core::TaskUpdate>& updates) {
+  return change_store(context.app, [&](tasks_core::Store& store) -> Answer<tasks_core::ChangesText> {
     const std::uint64_t from = store.revision;
     if (auto edited = tasks_core::edit_tasks(store, updates); !edited.ok()) return edited.error();
-    return tasks_core::changes_json_of_store(store, from);
+    return tasks_core::ChangesText{tasks_core::changes_json_of_store(store, from)};
   });
-  if (!changes.ok()) return changes.error();
-  return std::move(changes).value();
 }
 
-CommandAnswer task_history(const CommandContext& context, const std::string& id) {
-  std::vector<tasks_core::HistoryEntry> entries;
-  {
-    auto store = context.app.state().store.lock();
-    entries = tasks_core::history_of(*store, id);
-  }
-  return tasks_core::to_json_text(tasks_core::history_to_json(entries));
+Answer<std::vector<tasks_core::HistoryEntry>> task_history(const CommandContext& context, const std::string& id) {
+  auto store = context.app.state().store.lock();
+  return tasks_core::history_of(*store, id);
 }
 
 }  // namespace quorvel::commands

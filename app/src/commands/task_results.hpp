@@ -1,11 +1,15 @@
-// The answers of the task commands that are not plain changes: TaskResult and DeleteResult, and their JSON texts.
+// The answers of the task commands that are not plain changes: TaskResult and DeleteResult.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "json/json_fields.hpp"
+#include "json/json_record_text.hpp"
 #include "model/task.hpp"
+#include "model/task_json_text.hpp"
+#include "store/changes.hpp"
 
 namespace quorvel {
 
@@ -16,16 +20,25 @@ struct TaskResult {
   std::optional<std::string> advanced_to;  // the next due text of a completed repeating task
 };
 
+constexpr auto field_list(const TaskResult*) {
+  using enum tasks_core::FieldUse;
+  using tasks_core::Field;
+  return tasks_core::fields("TaskResult", Field{"task", &TaskResult::task, required},
+                            Field{"revision", &TaskResult::revision, required},
+                            Field{"advancedTo", &TaskResult::advanced_to});
+}
+
 // What delete_tasks answers.
 struct DeleteResult {
-  std::uint64_t token = 0;  // undoes this deletion
-  std::string changes;      // the Changes JSON text since the command began
+  std::uint64_t token = 0;                              // undoes this deletion
+  tasks_core::RecordText<tasks_core::Changes> changes;  // since the command began
 };
 
-// {"task", "revision", "advancedTo"} in this order; advancedTo null when there is none.
-std::string task_result_json(const TaskResult& result);
-
-// {"token", "changes"} in this order.
-std::string delete_result_json(const DeleteResult& result);
+constexpr auto field_list(const DeleteResult*) {
+  using enum tasks_core::FieldUse;
+  using tasks_core::Field;
+  return tasks_core::fields("DeleteResult", Field{"token", &DeleteResult::token, required},
+                            Field{"changes", &DeleteResult::changes, required});
+}
 
 }  // namespace quorvel

@@ -17,7 +17,7 @@ inline constexpr const char* kTypeScriptBindingsPath = "ui/src/bridge/command-bi
 // per command (`create_task` → `createTask(listId: string, task: NewTask): Promise<TaskResult>`)
 // over any caller. A run of arguments at the end that may be null may also be left out; a call
 // leaves them out of the arguments it sends. Fails for a name or key that is not a plain
-// identifier, or an answer or type the page has no TypeScript type for.
+// identifier, or an answer or type that typescript_records does not declare.
 tasks_core::Result<std::string> typescript_bindings(const tasks_core::JsonValue& description);
 
 }  // namespace quorvel

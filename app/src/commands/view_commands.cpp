@@ -46,11 +46,10 @@ std::string snapshot_text_of_tasks(AppState& state, const std::vector<std::strin
   return tasks_core::snapshot_to_json(snapshot);
 }
 
-CommandAnswer get_snapshot(const CommandContext& context) { return snapshot_text(context.app.state()); }
-
-CommandAnswer get_status(const CommandContext& context) {
-  const SyncStatus status = current_sync_status(context.app.state());
-  return tasks_core::to_json_text(sync_status_to_json(status));
+Answer<tasks_core::RecordText<tasks_core::Snapshot>> get_snapshot(const CommandContext& context) {
+  return tasks_core::RecordText<tasks_core::Snapshot>{snapshot_text(context.app.state())};
 }
+
+Answer<SyncStatus> get_status(const CommandContext& context) { return current_sync_status(context.app.state()); }
 
 }  // namespace quorvel::commands

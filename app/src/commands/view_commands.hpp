@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "commands/command_context.hpp"
+#include "store/snapshot.hpp"
+#include "sync/sync_status.hpp"
 
 namespace quorvel {
 struct AppState;
@@ -23,8 +25,8 @@ std::string snapshot_text_without_tasks(AppState& state);
 std::string snapshot_text_of_tasks(AppState& state, const std::vector<std::string>& ids);
 
 // The Snapshot, built under the store's mutex and written as JSON after its release.
-CommandAnswer get_snapshot(const CommandContext& context);
+Answer<tasks_core::RecordText<tasks_core::Snapshot>> get_snapshot(const CommandContext& context);
 // The SyncStatus as held, copied under its mutex.
-CommandAnswer get_status(const CommandContext& context);
+Answer<SyncStatus> get_status(const CommandContext& context);
 
 }  // namespace quorvel::commands

@@ -112,26 +112,13 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
   return {};
 }
 
-// The answer's text around the changes' text.
-std::string answer_json(const std::string& changes, const std::vector<std::string>& notices,
-                        const std::optional<std::string>& error) {
-  const auto handler = nlohmann::ordered_json::error_handler_t::replace;
-  std::string out;
-  out.reserve(changes.size() + 64);
-  out += "{\"changes\":";
-  out += changes;
-  out += ",\"notices\":";
-  out += nlohmann::ordered_json(notices).dump(-1, ' ', false, handler);
-  out += ",\"error\":";
-  out += error ? nlohmann::ordered_json(*error).dump(-1, ' ', false, handler) : std::string("null");
-  out += '}';
-  return out;
-}
-
 }  // namespace
 
 std::string sync_result_to_json(const SyncResult& result) {
-  return answer_json(result.changes, result.notices, result.error);
+  std::string out;
+  out.reserve(result.changes.text.size() + 64);
+  tasks_core::append_record_json(out, result);
+  return out;
 }
 
 std::string sync_answer_json(AppState& state, std::uint64_t from, Result<std::vector<std::string>> outcome) {
@@ -180,7 +167,7 @@ SyncResult sync_result_of(AppState& state, std::uint64_t from, Result<std::vecto
   SyncResult result;
   {
     auto store = state.store.lock();
-    result.changes = tasks_core::changes_json_of_store(*store, from);
+    result.changes.text = tasks_core::changes_json_of_store(*store, from);
   }
   if (outcome.ok()) {
     result.notices = std::move(outcome).value();

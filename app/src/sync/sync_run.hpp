@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include "base/result.hpp"
+#include "json/json_fields.hpp"
+#include "json/json_record_text.hpp"
+#include "store/changes.hpp"
 
 namespace quorvel {
 
@@ -18,10 +21,17 @@ inline constexpr std::string_view kNotSignedInMessage = "Not signed in";
 
 // The answer of "sync_now" (and of sign-in).
 struct SyncResult {
-  std::string changes;               // the Changes JSON text, written after the run ended
-  std::vector<std::string> notices;  // the run's notices; empty when it failed
-  std::optional<std::string> error;  // the display text of the run's error; none on success
+  tasks_core::RecordText<tasks_core::Changes> changes;  // written after the run ended
+  std::vector<std::string> notices;                     // the run's notices; empty when it failed
+  std::optional<std::string> error;                     // the display text of the run's error; none on success
 };
+
+constexpr auto field_list(const SyncResult*) {
+  using enum tasks_core::FieldUse;
+  using tasks_core::Field;
+  return tasks_core::fields("SyncResult", Field{"changes", &SyncResult::changes, required},
+                            Field{"notices", &SyncResult::notices, required}, Field{"error", &SyncResult::error});
+}
 
 // One compact JSON object with the keys changes, notices and error, in this order.
 std::string sync_result_to_json(const SyncResult& result);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "json/json_record_tree.hpp"
 #include "state.hpp"
 #include "store/server_ops.hpp"
 
@@ -9,32 +10,7 @@ namespace quorvel {
 
 using tasks_core::CoreError;
 
-std::string_view sync_state_name(SyncState state) {
-  switch (state) {
-    case SyncState::SignedOut:
-      return "signed-out";
-    case SyncState::Idle:
-      return "idle";
-    case SyncState::Syncing:
-      return "syncing";
-    case SyncState::Offline:
-      return "offline";
-    case SyncState::AuthRequired:
-      return "auth-required";
-    case SyncState::Error:
-      return "error";
-  }
-  return "error";
-}
-
-nlohmann::ordered_json sync_status_to_json(const SyncStatus& status) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["state"] = std::string(sync_state_name(status.state));
-  out["message"] = status.message ? nlohmann::ordered_json(*status.message) : nlohmann::ordered_json(nullptr);
-  out["lastSync"] = status.last_sync ? nlohmann::ordered_json(*status.last_sync) : nlohmann::ordered_json(nullptr);
-  out["pending"] = status.pending;
-  return out;
-}
+nlohmann::ordered_json sync_status_to_json(const SyncStatus& status) { return tasks_core::record_to_json(status); }
 
 SyncStatus initial_sync_status(const tasks_core::Store& store) {
   SyncStatus status;

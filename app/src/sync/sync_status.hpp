@@ -10,6 +10,7 @@
 
 #include "base/error.hpp"
 #include "base/result.hpp"
+#include "json/json_fields.hpp"
 #include "store/store.hpp"
 
 namespace quorvel {
@@ -27,8 +28,18 @@ enum class SyncState : std::uint8_t {
   Error = 5,         // the last push or run failed otherwise, or the connection cannot be rebuilt
 };
 
+}  // namespace quorvel
+
+template <>
+struct tasks_core::EnumTexts<quorvel::SyncState> {
+  static constexpr std::string_view name = "SyncState";
+  static constexpr std::string_view texts[] = {"signed-out", "idle", "syncing", "offline", "auth-required", "error"};
+};
+
+namespace quorvel {
+
 // "signed-out", "idle", "syncing", "offline", "auth-required", "error".
-std::string_view sync_state_name(SyncState state);
+inline std::string_view sync_state_name(SyncState state) { return tasks_core::enum_text(state); }
 
 // The event that carries the status to the windows.
 inline constexpr std::string_view kSyncStatusEvent = "sync-status";
@@ -41,6 +52,14 @@ struct SyncStatus {
 
   bool operator==(const SyncStatus&) const = default;
 };
+
+constexpr auto field_list(const SyncStatus*) {
+  using enum tasks_core::FieldUse;
+  using tasks_core::Field;
+  return tasks_core::fields("SyncStatus", Field{"state", &SyncStatus::state, required},
+                            Field{"message", &SyncStatus::message}, Field{"lastSync", &SyncStatus::last_sync},
+                            Field{"pending", &SyncStatus::pending, required});
+}
 
 // {"state", "message", "lastSync", "pending"} in this order; null for a missing message or time.
 nlohmann::ordered_json sync_status_to_json(const SyncStatus& status);

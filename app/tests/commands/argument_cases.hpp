@@ -64,17 +64,17 @@ inline std::pair<std::string, std::string> wrong_type(ArgumentType type) {
     case ArgumentType::TextList:
       return {R"("a")", R"(invalid type: string "a", expected a sequence)"};
     case ArgumentType::ConnectArgs:
-      return {"[]", "invalid type: sequence, expected struct ConnectArgs"};
+      return {"[]", "invalid type: sequence, expected an object with serverUrl, username and password"};
     case ArgumentType::NewTask:
-      return {R"("x")", R"(invalid type: string "x", expected struct NewTask)"};
+      return {R"("x")", R"(invalid type: string "x", expected an object describing the new task)"};
     case ArgumentType::TaskPatch:
-      return {"true", "invalid type: boolean `true`, expected struct TaskPatch"};
+      return {"true", "invalid type: boolean `true`, expected an object of task changes"};
     case ArgumentType::TaskUpdates:
       return {"{}", "invalid type: map, expected a sequence"};
     case ArgumentType::Resolution:
-      return {"null", "invalid type: null, expected internally tagged enum Resolution"};
+      return {"null", "invalid type: null, expected an object with keep: mine, theirs or merge"};
     case ArgumentType::SettingsPatch:
-      return {"7", "invalid type: integer `7`, expected struct SettingsPatch"};
+      return {"7", "invalid type: integer `7`, expected an object of settings changes"};
   }
   return {};
 }

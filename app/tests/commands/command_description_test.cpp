@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "capability.hpp"
 #include "commands/command_description.hpp"
 #include "commands/command_table.hpp"
 #include "commands/typescript_bindings.hpp"
@@ -33,12 +34,12 @@ TEST(CommandDescriptionTest, TellsHowEachArgumentTypeReads) {
       {ArgumentType::Unsigned64, true, "u64"},
       {ArgumentType::NullableUnsigned32, false, "u32"},
       {ArgumentType::TextList, true, "a sequence"},
-      {ArgumentType::ConnectArgs, true, "struct ConnectArgs"},
-      {ArgumentType::NewTask, true, "struct NewTask"},
-      {ArgumentType::TaskPatch, true, "struct TaskPatch"},
+      {ArgumentType::ConnectArgs, true, "an object with serverUrl, username and password"},
+      {ArgumentType::NewTask, true, "an object describing the new task"},
+      {ArgumentType::TaskPatch, true, "an object of task changes"},
       {ArgumentType::TaskUpdates, true, "a sequence"},
-      {ArgumentType::Resolution, true, "internally tagged enum Resolution"},
-      {ArgumentType::SettingsPatch, true, "struct SettingsPatch"},
+      {ArgumentType::Resolution, true, "an object with keep: mine, theirs or merge"},
+      {ArgumentType::SettingsPatch, true, "an object of settings changes"},
   };
   ASSERT_EQ(argument_types().size(), std::size(cases));
   for (const Case& c : cases) {
@@ -57,6 +58,9 @@ TEST(CommandDescriptionTest, HoldsTheBridgesRefusalsAndEveryRowOfTheTable) {
   const Argument<std::string> text = arg::text("id");
   EXPECT_EQ(filled(messages.at("commandNotFound").get<std::string>(), {{"{name}", "pair_start"}}),
             command_not_found_message("pair_start"));
+  EXPECT_EQ(
+      filled(messages.at("notAllowed").get<std::string>(), {{"{name}", "delete_list"}, {"{window}", "quick-add"}}),
+      tasks_core::core_error_message(check_capability("delete_list", "quick-add").error()));
   EXPECT_EQ(filled(messages.at("missingArgument").get<std::string>(), {{"{command}", "move_task"}, {"{key}", "id"}}),
             tasks_core::core_error_message(text.read("move_task", JsonValue::object(), "id").error()));
   EXPECT_EQ(filled(messages.at("invalidArgument").get<std::string>(),
@@ -69,7 +73,7 @@ TEST(CommandDescriptionTest, HoldsTheBridgesRefusalsAndEveryRowOfTheTable) {
   ASSERT_EQ(commands.size(), command_table().size());
   const JsonValue& reminder =
       commands.at(static_cast<std::size_t>(find_command("reminder_action") - command_table().data()));
-  EXPECT_EQ(reminder, JsonValue::parse(R"({"name":"reminder_action","runs":"call","windows":["main","quick-add"],
+  EXPECT_EQ(reminder, JsonValue::parse(R"({"name":"reminder_action","runs":"call","windows":["main"],
     "answer":"null","arguments":[{"key":"uid","type":"text","required":true},
     {"key":"action","type":"text","required":true},{"key":"minutes","type":"nullableUnsigned32","required":false}]})"));
 }
@@ -85,7 +89,7 @@ TEST(TypeScriptBindingsTest, LeavesOutOnlyTheNullableArgumentsAtTheEnd) {
       {"key":"name","type":"nullableText","required":false},{"key":"id","type":"text","required":true}]}])");
   auto bindings = typescript_bindings(*description);
   ASSERT_TRUE(bindings.ok()) << bindings.error();
-  EXPECT_NE(bindings->find("import type {\n  Snapshot,\n} from './records';\n"), std::string::npos);
+  EXPECT_NE(bindings->find("\nexport interface Snapshot {\n"), std::string::npos);
   EXPECT_NE(bindings->find("  renameIt(id: string, name?: string | null, color?: string | null): Promise<Snapshot>;\n"),
             std::string::npos);
   EXPECT_NE(
@@ -99,6 +103,7 @@ TEST(TypeScriptBindingsTest, LeavesOutOnlyTheNullableArgumentsAtTheEnd) {
 TEST(TypeScriptBindingsTest, RefusesWhatThePageCannotName) {
   const char* commands[] = {
       R"([{"name":"get_it","runs":"call","windows":[],"answer":"snapshot","arguments":[]}])",
+      R"([{"name":"get_it","runs":"call","windows":[],"answer":"Nowhere","arguments":[]}])",
       R"([{"name":"get_it","runs":"call","windows":[],"answer":"null","arguments":[
           {"key":"default","type":"text","required":true}]}])",
       R"([{"name":"get_it","runs":"call","windows":[],"answer":"null","arguments":[

@@ -146,10 +146,10 @@ TEST_F(ConflictCommandTest, ARefusedSettlementKeepsTheConflictAndAnnouncesNothin
 
   // Refused by the argument reader before the store is reached.
   const std::vector<std::pair<json, std::string>> unreadable = {
-      {{{"keep", "merge"}}, "missing field `patch` of struct variant Resolution::Merge"},
+      {{{"keep", "merge"}}, "missing field `patch` for keep: merge"},
       {{{"keep", "both"}}, "unknown variant `both`, expected one of `theirs`, `mine`, `merge`"},
       {{{"patch", json::object()}}, "missing field `keep`"},
-      {"theirs", "expected internally tagged enum Resolution"},
+      {"theirs", "expected an object with keep: mine, theirs or merge"},
   };
   for (const auto& [resolution, message] : unreadable) {
     const CommandReply reply = resolve(a, resolution);

@@ -41,7 +41,8 @@ TEST(ConnectArgsTest, RefusesWhatTheBridgeCannotRead) {
       {R"({"args":{"serverUrl":"x","username":"u","password":1234}})",
        "Invalid argument \"args\" for command connect: invalid type: integer, expected a string for key `password`"},
       {R"({"args":null})",
-       "Invalid argument \"args\" for command connect: invalid type: null, expected struct ConnectArgs"},
+       "Invalid argument \"args\" for command connect: invalid type: null, expected an object with serverUrl, username "
+       "and password"},
       {R"({"args":{"serverUrl":"x","username":"u","password":"p"},"args":{}})",
        "Invalid argument \"args\" for command connect: duplicate field `args`"},
       {R"({"args":{"serverUrl":"x","username":"u","password":"p",}})",

@@ -106,8 +106,8 @@ TEST(DispatcherTest, ABodyThatThrowsAnswersAnErrorNamingTheCommand) {
   CommandFixture t;
   const App app = *t.app.app();
   const CommandRow row = command_row(
-      "boom", Runs::Call,
-      +[](const CommandContext&, const std::string&) -> CommandAnswer { throw std::runtime_error("kaboom"); },
+      "boom", Runs::Call, Callers::Main,
+      +[](const CommandContext&, const std::string&) -> Answer<NoAnswer> { throw std::runtime_error("kaboom"); },
       arg::text("id"));
   const CommandCall call{"boom", R"({"id":"x"})", "main", {}};
   EXPECT_EQ(run_command(row, t.app, app, call), (CommandReply{false, "Command boom failed: kaboom"}));

@@ -44,14 +44,14 @@ TEST(ResolutionArgsTest, RefusesWhatIsNotAChoice) {
     const char* text;
     const char* message;
   } cases[] = {
-      {R"("theirs")", R"(invalid type: string "theirs", expected internally tagged enum Resolution)"},
-      {"null", "invalid type: null, expected internally tagged enum Resolution"},
-      {R"(["theirs"])", "invalid type: sequence, expected internally tagged enum Resolution"},
+      {R"("theirs")", R"(invalid type: string "theirs", expected an object with keep: mine, theirs or merge)"},
+      {"null", "invalid type: null, expected an object with keep: mine, theirs or merge"},
+      {R"(["theirs"])", "invalid type: sequence, expected an object with keep: mine, theirs or merge"},
       {R"({"patch":{}})", "missing field `keep`"},
       {R"({"keep":1})", "invalid type: integer `1`, expected variant identifier"},
       {R"({"keep":"Theirs"})", "unknown variant `Theirs`, expected one of `theirs`, `mine`, `merge`"},
-      {R"({"keep":"merge"})", "missing field `patch` of struct variant Resolution::Merge"},
-      {R"({"keep":"merge","patch":null})", "invalid type: null, expected struct TaskPatch"},
+      {R"({"keep":"merge"})", "missing field `patch` for keep: merge"},
+      {R"({"keep":"merge","patch":null})", "invalid type: null, expected an object of task changes"},
       {R"({"keep":"merge","patch":{"priority":"high"}})",
        R"(invalid type: string "high", expected u8 for key `priority`)"},
       {R"({"keep":"theirs","keep":"mine"})", "json: duplicate field `keep`"},
@@ -88,7 +88,7 @@ TEST(SettingsPatchTest, RefusesWrongTypesFractionsAndRepeats) {
       {R"({"closeToTray":"yes"})", R"(invalid type: string "yes", expected a boolean for key `closeToTray`)"},
       {R"({"quickAddShortcut":5})", "invalid type: integer `5`, expected a string for key `quickAddShortcut`"},
       {R"({"reminders":true,"reminders":false})", "json: duplicate field `reminders`"},
-      {"[true]", "invalid type: sequence, expected struct SettingsPatch"},
+      {"[true]", "invalid type: sequence, expected an object of settings changes"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(read_settings_patch, c.text), c.message) << c.text;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -40,7 +41,7 @@ TEST(SecurityPolicy, TheHashOfTheInlineScriptJoinsTheBaseWithSelf) {
   EXPECT_EQ(security_policy(config.security_policy, ""), config.security_policy);
 }
 
-TEST(Capability, OpensTheCommandTableAndTheShellCallsToBothWindows) {
+TEST(Capability, OpensEveryCallToTheMainWindowAndToTheQuickAddBoxOnlyWhatItsPageUses) {
   const AppConfig config = app_context();
   // The command table's commands, in its order, then the shell's calls.
   const auto commands = command_table();
@@ -65,23 +66,25 @@ TEST(Capability, OpensTheCommandTableAndTheShellCallsToBothWindows) {
       EXPECT_EQ(std::make_pair(entry.name, entry.kind), shell_calls[i - commands.size()]);
     }
   }
-  for (const std::string window : {"main", "quick-add"}) {
-    for (const CapabilityEntry& entry : config.capability) {
-      auto kind = check_capability(entry.name, window);
-      ASSERT_TRUE(kind.ok()) << entry.name << " in " << window;
-      EXPECT_EQ(*kind, entry.kind);
+  // What the quick-add box's page calls: its lists, the new task, hiding itself, its readiness,
+  // events, its drafts and its theme.
+  const std::set<std::string_view> quick_add{"get_snapshot", "create_task",  "hide_quick_add",
+                                             "window_ready", "event:listen", "event:unlisten",
+                                             "draft:keep",   "draft:read",   "window:theme"};
+  for (const CapabilityEntry& entry : config.capability) {
+    auto in_main = check_capability(entry.name, "main");
+    ASSERT_TRUE(in_main.ok()) << entry.name;
+    EXPECT_EQ(*in_main, entry.kind);
+    auto in_quick_add = check_capability(entry.name, "quick-add");
+    if (quick_add.contains(entry.name)) {
+      ASSERT_TRUE(in_quick_add.ok()) << entry.name;
+      EXPECT_EQ(*in_quick_add, entry.kind);
+    } else {
+      ASSERT_FALSE(in_quick_add.ok()) << entry.name;
+      EXPECT_EQ(tasks_core::core_error_message(in_quick_add.error()),
+                std::string(entry.name) + " is not allowed in the window quick-add");
     }
   }
-  EXPECT_EQ(check_capability("app:version", "main").value(), CallKind::Version);
-  EXPECT_EQ(check_capability("event:listen", "quick-add").value(), CallKind::Listen);
-  EXPECT_EQ(check_capability("event:unlisten", "main").value(), CallKind::Unlisten);
-  EXPECT_EQ(check_capability("updater:check", "main").value(), CallKind::UpdaterCheck);
-  EXPECT_EQ(check_capability("updater:download", "quick-add").value(), CallKind::UpdaterDownload);
-  EXPECT_EQ(check_capability("updater:install", "main").value(), CallKind::UpdaterInstall);
-  EXPECT_EQ(check_capability("process:restart", "quick-add").value(), CallKind::Restart);
-  EXPECT_EQ(check_capability("draft:keep", "quick-add").value(), CallKind::DraftKeep);
-  EXPECT_EQ(check_capability("draft:read", "main").value(), CallKind::DraftRead);
-  EXPECT_EQ(check_capability("window:theme", "quick-add").value(), CallKind::Theme);
 }
 
 TEST(Capability, RefusesEveryOtherCallWithAText) {
@@ -97,6 +100,9 @@ TEST(Capability, RefusesEveryOtherCallWithAText) {
       {{"process:restart", "settings"}, "process:restart is not allowed in the window settings"},
       {{"get_snapshot", "settings"}, "get_snapshot is not allowed in the window settings"},
       {{"app:version", ""}, "app:version is not allowed in the window "},
+      {{"delete_list", "quick-add"}, "delete_list is not allowed in the window quick-add"},
+      {{"sign_out", "quick-add"}, "sign_out is not allowed in the window quick-add"},
+      {{"process:restart", "quick-add"}, "process:restart is not allowed in the window quick-add"},
   };
   for (const auto& [call, text] : refused) {
     auto kind = check_capability(call.first, call.second);

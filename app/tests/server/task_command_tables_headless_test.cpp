@@ -320,9 +320,9 @@ TEST_F(TaskCommandTablesTest, ResolveConflict) {
   // Refused by the argument reader, before the store is reached.
   const std::vector<std::pair<std::string, std::string>> unreadable = {
       {R"({"keep":"both"})", "unknown variant `both`, expected one of `theirs`, `mine`, `merge`"},
-      {R"({"keep":"merge"})", "missing field `patch` of struct variant Resolution::Merge"},
+      {R"({"keep":"merge"})", "missing field `patch` for keep: merge"},
       {R"({"patch":{}})", "missing field `keep`"},
-      {R"("theirs")", "expected internally tagged enum Resolution"},
+      {R"("theirs")", "expected an object with keep: mine, theirs or merge"},
       {R"({"keep":"theirs","keep":"mine"})", "duplicate field `keep`"},
       {R"({"keep":"merge","patch":{},"patch":{}})", "duplicate field `patch`"},
   };

@@ -523,7 +523,7 @@ TEST_F(SyncRunTest, ASignInToAnotherAccountWaitsForTheRunOfTheOldOne) {
 
 TEST(SyncResultJson, KeepsTheKeyOrderAndWritesNullForNoError) {
   SyncResult result;
-  result.changes = R"({"from":1,"to":1})";
+  result.changes.text = R"({"from":1,"to":1})";
   result.notices = {"one", "two"};
   const std::string text = sync_result_to_json(result);
   EXPECT_EQ(text.rfind("{\"changes\":{\"from\":1,", 0), 0u);

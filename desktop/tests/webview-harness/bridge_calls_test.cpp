@@ -114,7 +114,7 @@ TEST_F(BridgeCalls, TheUpdaterAndTheRestartAreShellCallsAndADownloadHandsOnItsPr
       window.__QUORVEL__.updater.download((event) => progress.push(event))
           .then((ok) => { downloaded = {ok: ok === undefined}; }, (error) => { downloaded = {error}; });
       return null;)");
-  std::vector<AnswerRoute> held;
+  std::vector<Responder> held;
   ASSERT_TRUE(run_until([&] {
     for (auto& route : commands_.take_held()) held.push_back(route);
     return held.size() == 1;
@@ -179,7 +179,7 @@ TEST_F(BridgeCalls, AnswersFromOtherThreadsArriveOnceAndAnUnansweredCallIsReject
       for (let i = 0; i < 3; i++) {
         window.__QUORVEL__.invoke('sync_now', {}).then((ok) => settled.push({i, ok}), (error) => settled.push({i, error}));
       })");
-  std::vector<AnswerRoute> held;
+  std::vector<Responder> held;
   ASSERT_TRUE(run_until([&] {
     for (auto& route : commands_.take_held()) held.push_back(route);
     return held.size() == 3;
@@ -202,7 +202,7 @@ TEST_F(BridgeCalls, AnAnswerForAViewThatHasGoneIsDropped) {
   commands_.hold("get_events");
   WebKitWebView* view = open_view("main");
   script_value(view, "window.__QUORVEL__.invoke('get_events', {from: 'a', to: 'b'}); return null;");
-  std::vector<AnswerRoute> held;
+  std::vector<Responder> held;
   ASSERT_TRUE(run_until([&] {
     for (auto& route : commands_.take_held()) held.push_back(route);
     return !held.empty();

@@ -4,7 +4,7 @@
 
 namespace quorvel::test {
 
-void FakeCommands::answer(const std::string& name, BridgeReply reply) {
+void FakeCommands::answer(const std::string& name, CommandReply reply) {
   std::lock_guard lock(mutex_);
   replies_[name] = std::move(reply);
 }
@@ -15,15 +15,15 @@ void FakeCommands::hold(const std::string& name) {
 }
 
 CommandHandler FakeCommands::handler() {
-  return [this](BridgeCall call) {
+  return [this](CommandCall call) {
     std::lock_guard lock(mutex_);
     calls_.push_back({call.name, call.arguments, call.window});
     if (holding_.contains(call.name)) {
-      held_.push_back(call.answer);
+      held_.push_back(call.responder);
       return;
     }
     const auto it = replies_.find(call.name);
-    call.answer.answer(it != replies_.end() ? it->second : BridgeReply{true, "null"});
+    call.responder.answer(it != replies_.end() ? it->second : CommandReply{true, "null"});
   };
 }
 
@@ -41,7 +41,7 @@ std::vector<RecordedCall> FakeCommands::calls_of(const std::string& name) const 
   return named;
 }
 
-std::vector<AnswerRoute> FakeCommands::take_held() {
+std::vector<Responder> FakeCommands::take_held() {
   std::lock_guard lock(mutex_);
   return std::exchange(held_, {});
 }

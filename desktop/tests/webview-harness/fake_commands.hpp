@@ -20,21 +20,21 @@ struct RecordedCall {
 class FakeCommands {
  public:
   // Answers every later call of `name` with this reply, at once.
-  void answer(const std::string& name, BridgeReply reply);
+  void answer(const std::string& name, CommandReply reply);
   // Keeps the calls of `name` unanswered; held() hands out their routes.
   void hold(const std::string& name);
 
   CommandHandler handler();
   std::vector<RecordedCall> calls() const;
   std::vector<RecordedCall> calls_of(const std::string& name) const;
-  std::vector<AnswerRoute> take_held();
+  std::vector<Responder> take_held();
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, BridgeReply> replies_;
+  std::map<std::string, CommandReply> replies_;
   std::map<std::string, bool> holding_;
   std::vector<RecordedCall> calls_;
-  std::vector<AnswerRoute> held_;
+  std::vector<Responder> held_;
 };
 
 }  // namespace quorvel::test

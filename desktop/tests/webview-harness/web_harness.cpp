@@ -88,10 +88,10 @@ void WebHarness::SetUp() {
   session_ = std::make_unique<WebSession>(folders(), embedded_asset_table(), app_context().security_policy);
   const PostToMain post = [this](std::function<void()> task) { return main_thread_.post(std::move(task)).ok(); };
   handler_ = commands_.handler();
-  CommandHandler forward = [this](BridgeCall call) { handler_(std::move(call)); };
+  CommandHandler forward = [this](CommandCall call) { handler_(std::move(call)); };
   // The updater's and the restart's calls reach the same fake.
   bridge_ = std::make_unique<Bridge>(BridgeOptions{std::string(kIdentity.version), forward, post,
-                                                   [this](CallKind, BridgeCall call) { handler_(std::move(call)); }});
+                                                   [this](CallKind, CommandCall call) { handler_(std::move(call)); }});
 }
 
 void WebHarness::TearDown() {

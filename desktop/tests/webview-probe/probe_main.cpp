@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
   GlibMainThread main_thread;
   WebSession session({argv[1], argv[2]}, embedded_asset_table(), app_context().security_policy);
   Bridge bridge({std::string(kIdentity.version),
-                 [](BridgeCall call) {
-                   call.answer.answer({true, "null"});
+                 [](CommandCall call) {
+                   call.responder.answer({true, "null"});
                  },
                  [&](std::function<void()> task) { return main_thread.post(std::move(task)).ok(); }});
   WebKitWebView* view = create_webview(session, bridge, "main");

@@ -53,15 +53,15 @@ class CommandBridge : public ::testing::Test {
  protected:
   // Calls the command through the handler as the bridge would for a page of `window`, and waits on
   // the main queue for the page's reply.
-  std::optional<BridgeReply> call(const std::string& name, const std::string& arguments,
-                                  const std::string& window = "main") {
-    std::optional<BridgeReply> reply;
+  std::optional<CommandReply> call(const std::string& name, const std::string& arguments,
+                                   const std::string& window = "main") {
+    std::optional<CommandReply> reply;
     std::thread::id answered_on;
-    const std::uint64_t id = pending_->add([&](const BridgeReply& answer) {
+    const std::uint64_t id = pending_->add([&](const CommandReply& answer) {
       reply = answer;
       answered_on = std::this_thread::get_id();
     });
-    handler_(BridgeCall{name, arguments, window, AnswerRoute(main_.post(), pending_, id, name)});
+    handler_(CommandCall{name, arguments, window, answer_route(main_.post(), pending_, id, name)});
     EXPECT_TRUE(main_.run_until([&] { return reply.has_value(); })) << name << " was not answered";
     EXPECT_EQ(answered_on, std::this_thread::get_id());
     return reply;
@@ -75,7 +75,7 @@ class CommandBridge : public ::testing::Test {
 
 TEST_F(CommandBridge, AnswersAsTheDispatcherDoesAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(call("get_snapshot", "{}"),
-            (BridgeReply{false, "Command get_snapshot cannot run: the application state is not available"}));
+            (CommandReply{false, "Command get_snapshot cannot run: the application state is not available"}));
 
   shell_.register_state();
   const auto snapshot = call("get_snapshot", "{}");
@@ -97,29 +97,29 @@ TEST_F(CommandBridge, AnswersAsTheDispatcherDoesAndRefusesWhatItDoesNotKnow) {
   for (const auto& c : cases) {
     const auto direct = call_command(shell_.app, c.name, c.arguments);
     ASSERT_TRUE(direct.has_value()) << c.name;
-    EXPECT_EQ(call(c.name, c.arguments), (BridgeReply{direct->ok, direct->body})) << c.name;
+    EXPECT_EQ(call(c.name, c.arguments), (CommandReply{direct->ok, direct->body})) << c.name;
   }
 
   // The calling window's label reaches the command.
   EXPECT_FALSE(shell_.state().quick_add_ready.load());
-  EXPECT_EQ(call("window_ready", "{}", "quick-add"), (BridgeReply{true, "null"}));
+  EXPECT_EQ(call("window_ready", "{}", "quick-add"), (CommandReply{true, "null"}));
   EXPECT_TRUE(shell_.state().quick_add_ready.load());
 
-  EXPECT_EQ(call("pair_start", "{}"), (BridgeReply{false, "Command pair_start not found"}));
+  EXPECT_EQ(call("pair_start", "{}"), (CommandReply{false, "Command pair_start not found"}));
 }
 
 TEST_F(CommandBridge, WithoutAnUpdaterItsCallsFailAndTheRestartEndsTheProgramWithZero) {
   RestartPlan plan("/nonexistent/quorvel");
   handler_ = [handler =
-                  update_call_handler(nullptr, plan, *shell_.fake, *shell_.fake, shell_.runtime)](BridgeCall call) {
+                  update_call_handler(nullptr, plan, *shell_.fake, *shell_.fake, shell_.runtime)](CommandCall call) {
     const CallKind kind = check_capability(call.name, call.window).value();
     handler(kind, std::move(call));
   };
   for (const char* name : {"updater:check", "updater:download", "updater:install"}) {
-    EXPECT_EQ(call(name, "{}"), (BridgeReply{false, "Updates are not available"})) << name;
+    EXPECT_EQ(call(name, "{}"), (CommandReply{false, "Updates are not available"})) << name;
   }
   EXPECT_FALSE(plan.requested());
-  EXPECT_EQ(call("process:restart", "{}", "quick-add"), (BridgeReply{true, "null"}));
+  EXPECT_EQ(call("process:restart", "{}", "main"), (CommandReply{true, "null"}));
   EXPECT_TRUE(plan.requested());
   EXPECT_EQ(shell_.fake->exit_code(), 0);
 }

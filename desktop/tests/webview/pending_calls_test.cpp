@@ -52,9 +52,9 @@ class ManualMain {
 TEST(PendingCalls, TheFirstAnswerReachesThePageOnTheMainThreadAndLaterOnesAreDropped) {
   ManualMain main;
   auto calls = std::make_shared<PendingCalls>();
-  std::vector<BridgeReply> sent;
-  const auto id = calls->add([&](const BridgeReply& reply) { sent.push_back(reply); });
-  AnswerRoute route(main.post(), calls, id, "sync_now");
+  std::vector<CommandReply> sent;
+  const auto id = calls->add([&](const CommandReply& reply) { sent.push_back(reply); });
+  Responder route = answer_route(main.post(), calls, id, "sync_now");
 
   std::thread worker([route] {
     EXPECT_TRUE(route.answer({true, "{}"}));
@@ -63,7 +63,7 @@ TEST(PendingCalls, TheFirstAnswerReachesThePageOnTheMainThreadAndLaterOnesAreDro
   worker.join();
   EXPECT_TRUE(sent.empty()) << "nothing is sent off the main thread";
   main.run();
-  EXPECT_EQ(sent, (std::vector<BridgeReply>{{true, "{}"}}));
+  EXPECT_EQ(sent, (std::vector<CommandReply>{{true, "{}"}}));
   EXPECT_EQ(calls->size(), 0u);
 }
 
@@ -71,7 +71,7 @@ TEST(PendingCalls, AnAnswerForAViewThatHasGoneIsDropped) {
   ManualMain main;
   auto calls = std::make_shared<PendingCalls>();
   int sent = 0;
-  AnswerRoute route(main.post(), calls, calls->add([&](const BridgeReply&) { ++sent; }), "get_events");
+  Responder route = answer_route(main.post(), calls, calls->add([&](const CommandReply&) { ++sent; }), "get_events");
   calls.reset();
   EXPECT_TRUE(route.answer({true, "{}"}));
   main.run();
@@ -81,20 +81,21 @@ TEST(PendingCalls, AnAnswerForAViewThatHasGoneIsDropped) {
 TEST(PendingCalls, ACallWhoseLastRouteGoesUnansweredIsRejected) {
   ManualMain main;
   auto calls = std::make_shared<PendingCalls>();
-  std::vector<BridgeReply> sent;
+  std::vector<CommandReply> sent;
   {
-    AnswerRoute route(main.post(), calls, calls->add([&](const BridgeReply& r) { sent.push_back(r); }), "connect");
-    AnswerRoute copy = route;
+    Responder route =
+        answer_route(main.post(), calls, calls->add([&](const CommandReply& r) { sent.push_back(r); }), "connect");
+    Responder copy = route;
   }
   main.run();
-  EXPECT_EQ(sent, (std::vector<BridgeReply>{{false, "Command connect ended without an answer"}}));
+  EXPECT_EQ(sent, (std::vector<CommandReply>{{false, "Command connect ended without an answer"}}));
 }
 
 TEST(PendingCalls, NothingIsSentOnceTheMainThreadHasStopped) {
   ManualMain main;
   auto calls = std::make_shared<PendingCalls>();
   int sent = 0;
-  AnswerRoute route(main.post(), calls, calls->add([&](const BridgeReply&) { ++sent; }), "sync_now");
+  Responder route = answer_route(main.post(), calls, calls->add([&](const CommandReply&) { ++sent; }), "sync_now");
   main.close();
   EXPECT_TRUE(route.answer({true, "{}"}));
   EXPECT_EQ(main.queued(), 0u);

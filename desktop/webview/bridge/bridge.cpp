@@ -239,14 +239,15 @@ struct Bridge::Core {
     std::shared_ptr<WebKitScriptMessageReply> held(reply, webkit_script_message_reply_unref);
     std::shared_ptr<JSCContext> held_context(context, g_object_unref);
     // The view and this core outlive the waiting call: both go with the view's table of calls.
-    const std::uint64_t id = link.pending->add([this, held, held_context](const BridgeReply& answer) {
+    const std::uint64_t id = link.pending->add([this, held, held_context](const CommandReply& answer) {
       if (answer.ok) {
         this->answer(held.get(), held_context.get(), answer.body);
       } else {
         reply_error(held.get(), answer.body);
       }
     });
-    BridgeCall bridge_call{name, std::move(arguments), link.label, AnswerRoute(ordered_post(), link.pending, id, name)};
+    CommandCall bridge_call{name, std::move(arguments), link.label,
+                            answer_route(ordered_post(), link.pending, id, name)};
     if (*kind == CallKind::Program) {
       options.commands(std::move(bridge_call));
     } else {

@@ -20,7 +20,7 @@ struct BridgeOptions {
   PostToMain post;          // reaches the main thread from any thread
   // Takes the updater's and the restart's calls (their kind given), on the main thread as they
   // arrive; without one they are refused with "Updates are not available".
-  std::function<void(CallKind kind, BridgeCall call)> shell_calls = {};
+  std::function<void(CallKind kind, CommandCall call)> shell_calls = {};
   // Told, on the main thread, the theme a window's page now shows (true for dark).
   std::function<void(const std::string& window, bool dark)> theme = {};
 };

@@ -1,22 +1,15 @@
-// One program command as a page called it through the bridge, and the handler that takes such calls.
+// The handler that takes the pages' program commands from the bridge (the call itself is CommandCall, commands/command_call.hpp).
 #pragma once
 
 #include <functional>
-#include <string>
 
-#include "bridge/pending_calls.hpp"
+#include "commands/command_call.hpp"
 
 namespace quorvel {
 
-// One of the program's commands, called by the page of the window `window`, with its arguments as
-// the page sent them (a JSON object's text). Answer it once through `answer`, from any thread.
-struct BridgeCall {
-  std::string name;
-  std::string arguments;
-  std::string window;
-  AnswerRoute answer;
-};
-
-using CommandHandler = std::function<void(BridgeCall call)>;
+// Takes one of the program's commands as the page of `call.window` made it, with its arguments as
+// the page sent them (a JSON object's text); answer it once through `call.responder`, from any
+// thread.
+using CommandHandler = std::function<void(CommandCall call)>;
 
 }  // namespace quorvel

@@ -21,7 +21,7 @@ CommandHandler dispatcher_handler(ShellApp shell);
 // `runtime` (they wait on the network and the disk), a download's progress going to the calling
 // window only; the restart is asked for at once. `updater` may be null. Everything handed in must
 // outlive the handler's calls.
-std::function<void(CallKind, BridgeCall)> update_call_handler(Updater* updater, RestartPlan& plan, ExitService& exit,
-                                                              EventSink& events, Runtime& runtime);
+std::function<void(CallKind, CommandCall)> update_call_handler(Updater* updater, RestartPlan& plan, ExitService& exit,
+                                                               EventSink& events, Runtime& runtime);
 
 }  // namespace quorvel

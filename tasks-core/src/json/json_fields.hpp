@@ -66,7 +66,8 @@ constexpr void visit_fields(R& record, F&& visit) {
 }
 
 // The JSON texts of an enumeration's values, given by a specialization beside the enumeration:
-// `static constexpr std::string_view texts[]`, indexed by the value's number.
+// `static constexpr std::string_view texts[]`, indexed by the value's number, and, for one the
+// page's types name, `static constexpr std::string_view name`.
 template <class Enum>
 struct EnumTexts;
 

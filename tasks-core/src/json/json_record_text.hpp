@@ -10,6 +10,20 @@
 
 namespace tasks_core {
 
+// A record's JSON text made by a writer of its own (the store's snapshot and changes are written
+// straight from the store, under its lock, without a copy of the record). It stands for a record
+// of type R: a field of this type is written as the text, unchanged.
+template <class R>
+struct RecordText {
+  using Record = R;
+  std::string text;
+};
+
+template <class T>
+inline constexpr bool is_record_text_v = false;
+template <class R>
+inline constexpr bool is_record_text_v<RecordText<R>> = true;
+
 template <class T>
 void append_json_value(std::string& out, const T& value);
 
@@ -34,8 +48,8 @@ void append_record_json(std::string& out, const R& record) {
 }
 
 // One value: texts, booleans and integers as json_text.hpp writes them, an enumeration as its
-// text, a list as an array, a record through its field list, an empty optional as null, a pointer
-// as what it points to. Any other
+// text, a list as an array, a record through its field list or its RecordText, an empty optional
+// as null, a pointer as what it points to. Any other
 // type is written by an `append_json_custom(std::string&, const T&)` declared beside it.
 template <class T>
 void append_json_value(std::string& out, const T& value) {
@@ -66,6 +80,8 @@ void append_json_value(std::string& out, const T& value) {
     out += ']';
   } else if constexpr (HasFieldList<T>) {
     append_record_json(out, value);
+  } else if constexpr (is_record_text_v<T>) {
+    out += value.text;
   } else {
     append_json_custom(out, value);
   }

@@ -282,16 +282,9 @@ Result<bool> read_bool(const JsonValue& value) {
 }
 
 Result<std::uint8_t> read_u8(const JsonValue& value) { return read_integer<std::uint8_t>(value, "u8"); }
-Result<std::uint16_t> read_u16(const JsonValue& value) { return read_integer<std::uint16_t>(value, "u16"); }
 Result<std::uint32_t> read_u32(const JsonValue& value) { return read_integer<std::uint32_t>(value, "u32"); }
 Result<std::uint64_t> read_u64(const JsonValue& value) { return read_integer<std::uint64_t>(value, "u64"); }
-Result<std::int32_t> read_i32(const JsonValue& value) { return read_integer<std::int32_t>(value, "i32"); }
 Result<std::int64_t> read_i64(const JsonValue& value) { return read_integer<std::int64_t>(value, "i64"); }
-
-Result<double> read_f64(const JsonValue& value) {
-  if (!value.is_number()) return json_invalid_type(value, "f64");
-  return value.get<double>();
-}
 
 Result<std::size_t> read_unit_variant(const JsonValue& value, std::string_view expected,
                                       std::initializer_list<std::string_view> variants) {

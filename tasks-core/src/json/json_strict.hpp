@@ -51,22 +51,18 @@ CoreError json_invalid_type(const JsonValue& value, std::string_view expected);
 Result<std::string> read_string(const JsonValue& value);
 Result<bool> read_bool(const JsonValue& value);
 Result<std::uint8_t> read_u8(const JsonValue& value);
-Result<std::uint16_t> read_u16(const JsonValue& value);
 Result<std::uint32_t> read_u32(const JsonValue& value);
 Result<std::uint64_t> read_u64(const JsonValue& value);
-Result<std::int32_t> read_i32(const JsonValue& value);
 Result<std::int64_t> read_i64(const JsonValue& value);
-// Any JSON number (integers converted).
-Result<double> read_f64(const JsonValue& value);
 
 // A unit enumeration variant: the text itself, or an object whose only key is the text and whose
 // value is null. Answers the index of the variant in `variants`. An unknown text gives
 // "unknown variant `x`, expected one of `a`, `b`, `c`" ("expected `a` or `b`" for two).
-// `expected` names the enumeration in type errors, e.g. "enum TaskStatus".
+// `expected` names the enumeration in type errors, e.g. "a task status (needs-action, in-process, completed or cancelled)".
 Result<std::size_t> read_unit_variant(const JsonValue& value, std::string_view expected,
                                       std::initializer_list<std::string_view> variants);
 
-// Refuses anything but an object, naming the record: "invalid type: null, expected struct NewTask".
+// Refuses anything but an object, naming the record: "invalid type: null, expected an object describing the new task".
 Status expect_object(const JsonValue& value, std::string_view expected);
 
 template <class R>
@@ -129,7 +125,7 @@ class Nullable {
 // are ignored whatever they hold. Reading goes on after a failure (answering defaults) so a record
 // is written as a plain sequence of reads followed by one check of `status()`:
 //
-//   JsonFields fields(value, "struct ConnectArgs");
+//   JsonFields fields(value, "an object with serverUrl, username and password");
 //   args.server_url = fields.required("serverUrl", read_string);
 //   args.accept_invalid_certs = fields.required("acceptInvalidCerts", read_bool);
 //   if (!fields.ok()) return fields.error();

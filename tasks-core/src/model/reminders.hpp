@@ -21,6 +21,7 @@ enum class Related : std::uint8_t { Due = 0, Start = 1 };
 
 template <>
 struct EnumTexts<Related> {
+  static constexpr std::string_view name = "Related";
   static constexpr std::string_view texts[] = {"due", "start"};
 };
 

@@ -17,6 +17,7 @@ enum class TaskStatus : std::uint8_t { NeedsAction = 0, InProcess = 1, Completed
 
 template <>
 struct EnumTexts<TaskStatus> {
+  static constexpr std::string_view name = "TaskStatus";
   static constexpr std::string_view texts[] = {"needs-action", "in-process", "completed", "cancelled"};
 };
 

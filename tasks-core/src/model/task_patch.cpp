@@ -39,13 +39,14 @@ std::optional<Reminder> read_relative(const JsonValue& value) {
 
 Result<TaskStatus> read_task_status(const JsonValue& value) {
   const Result<std::size_t> index =
-      read_unit_variant(value, "enum TaskStatus", {"needs-action", "in-process", "completed", "cancelled"});
+      read_unit_variant(value, "a task status (needs-action, in-process, completed or cancelled)",
+                        {"needs-action", "in-process", "completed", "cancelled"});
   if (!index.ok()) return index.error();
   return static_cast<TaskStatus>(*index);
 }
 
 Result<Related> read_related(const JsonValue& value) {
-  const Result<std::size_t> index = read_unit_variant(value, "enum Related", {"due", "start"});
+  const Result<std::size_t> index = read_unit_variant(value, "due or start", {"due", "start"});
   if (!index.ok()) return index.error();
   return static_cast<Related>(*index);
 }
@@ -53,54 +54,74 @@ Result<Related> read_related(const JsonValue& value) {
 Result<Reminder> read_reminder(const JsonValue& value) {
   if (std::optional<Reminder> absolute = read_absolute(value)) return std::move(*absolute);
   if (std::optional<Reminder> relative = read_relative(value)) return std::move(*relative);
-  return CoreError::invalid("data did not match any variant of untagged enum Reminder");
+  return CoreError::invalid("a reminder must be an object with at, or with offset and related");
 }
 
-Result<TaskPatch> read_task_patch(const JsonValue& value) {
-  JsonFields fields(value, "struct TaskPatch");
-  TaskPatch patch;
-  patch.summary = fields.optional("summary", read_string);
-  patch.description = to_patch(fields.nullable("description", read_string));
-  patch.status = fields.optional("status", read_task_status);
-  patch.priority = fields.optional("priority", read_u8);
-  patch.due = to_patch(fields.nullable("due", read_string));
-  patch.start = to_patch(fields.nullable("start", read_string));
-  patch.categories = fields.optional("categories", read_string_list);
-  patch.parent_uid = to_patch(fields.nullable("parentUid", read_string));
-  patch.rrule = to_patch(fields.nullable("rrule", read_string));
-  patch.sort_order = fields.optional("sortOrder", read_i64);
-  patch.reminders = fields.optional("reminders", read_reminder_list);
-  patch.planned = to_patch(fields.nullable("planned", read_string));
-  patch.planned_minutes = to_patch(fields.nullable("plannedMinutes", read_u32));
-  patch.snoozed_until = to_patch(fields.nullable("snoozedUntil", read_string));
+namespace {
+
+// The reader of a field's JSON value of type T.
+template <class T>
+auto reader_of() {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return read_string;
+  } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+    return read_u8;
+  } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+    return read_u32;
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return read_i64;
+  } else if constexpr (std::is_same_v<T, TaskStatus>) {
+    return read_task_status;
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    return read_string_list;
+  } else if constexpr (std::is_same_v<T, std::vector<Reminder>>) {
+    return read_reminder_list;
+  } else {
+    static_assert(std::is_same_v<T, TaskPatch>, "no reader for this field type");
+    return read_task_patch;
+  }
+}
+
+template <class T>
+inline constexpr bool is_patch = false;
+template <class T>
+inline constexpr bool is_patch<Patch<T>> = true;
+
+// Reads a request through its field list: an optional member takes a missing key or null as none;
+// a Patch tells a missing key (keep) from null (clear); a `required` key must be present; any
+// other may be missing (its default) but not null.
+template <class R>
+Result<R> read_request(const JsonValue& value, std::string_view expected) {
+  JsonFields fields(value, expected);
+  R record;
+  visit_fields(record, [&](std::string_view key, auto& member, FieldUse use) {
+    using T = std::remove_cvref_t<decltype(member)>;
+    if constexpr (is_optional_v<T>) {
+      member = fields.optional(key, reader_of<typename T::value_type>());
+    } else if constexpr (is_patch<T>) {
+      member = to_patch(fields.nullable(key, reader_of<std::remove_cvref_t<decltype(member.value())>>()));
+    } else if (use == FieldUse::required) {
+      member = fields.required(key, reader_of<T>());
+    } else {
+      member = fields.value_or(key, reader_of<T>(), T{});
+    }
+  });
   if (!fields.ok()) return fields.error();
-  return patch;
+  return record;
+}
+
+}  // namespace
+
+Result<TaskPatch> read_task_patch(const JsonValue& value) {
+  return read_request<TaskPatch>(value, "an object of task changes");
 }
 
 Result<NewTask> read_new_task(const JsonValue& value) {
-  JsonFields fields(value, "struct NewTask");
-  NewTask task;
-  task.summary = fields.value_or("summary", read_string, std::string());
-  task.description = fields.optional("description", read_string);
-  task.priority = fields.optional("priority", read_u8);
-  task.due = fields.optional("due", read_string);
-  task.start = fields.optional("start", read_string);
-  task.categories = fields.value_or("categories", read_string_list, std::vector<std::string>());
-  task.parent_uid = fields.optional("parentUid", read_string);
-  task.rrule = fields.optional("rrule", read_string);
-  task.reminders = fields.value_or("reminders", read_reminder_list, std::vector<Reminder>());
-  task.sort_order = fields.optional("sortOrder", read_i64);
-  if (!fields.ok()) return fields.error();
-  return task;
+  return read_request<NewTask>(value, "an object describing the new task");
 }
 
 Result<TaskUpdate> read_task_update(const JsonValue& value) {
-  JsonFields fields(value, "struct TaskUpdate");
-  TaskUpdate update;
-  update.id = fields.required("id", read_string);
-  update.patch = fields.required("patch", read_task_patch);
-  if (!fields.ok()) return fields.error();
-  return update;
+  return read_request<TaskUpdate>(value, "an object with id and patch");
 }
 
 Result<std::vector<TaskUpdate>> read_task_updates(const JsonValue& value) { return read_list(value, read_task_update); }

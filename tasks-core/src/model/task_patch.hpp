@@ -19,7 +19,7 @@ Result<TaskStatus> read_task_status(const JsonValue& value);
 // "due" or "start" (or {"<text>": null}).
 Result<Related> read_related(const JsonValue& value);
 // {"at": text} first; otherwise {"offset": i64, "related"?: Related} with "due" by default.
-// Neither: "data did not match any variant of untagged enum Reminder".
+// Neither: "a reminder must be an object with at, or with offset and related".
 Result<Reminder> read_reminder(const JsonValue& value);
 Result<TaskPatch> read_task_patch(const JsonValue& value);
 Result<NewTask> read_new_task(const JsonValue& value);

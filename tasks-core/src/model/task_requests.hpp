@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "json/json_fields.hpp"
 #include "model/reminders.hpp"
 #include "model/task.hpp"
 
@@ -58,6 +59,20 @@ struct TaskPatch {
   bool operator==(const TaskPatch&) const = default;
 };
 
+// The keys of a TaskPatch: a key left out changes nothing; for a Patch field null removes the value.
+constexpr auto field_list(const TaskPatch*) {
+  using enum FieldUse;
+  return fields("TaskPatch", Field{"summary", &TaskPatch::summary, when_set},
+                Field{"description", &TaskPatch::description, when_set}, Field{"status", &TaskPatch::status, when_set},
+                Field{"priority", &TaskPatch::priority, when_set}, Field{"due", &TaskPatch::due, when_set},
+                Field{"start", &TaskPatch::start, when_set}, Field{"categories", &TaskPatch::categories, when_set},
+                Field{"parentUid", &TaskPatch::parent_uid, when_set}, Field{"rrule", &TaskPatch::rrule, when_set},
+                Field{"sortOrder", &TaskPatch::sort_order, when_set},
+                Field{"reminders", &TaskPatch::reminders, when_set}, Field{"planned", &TaskPatch::planned, when_set},
+                Field{"plannedMinutes", &TaskPatch::planned_minutes, when_set},
+                Field{"snoozedUntil", &TaskPatch::snoozed_until, when_set});
+}
+
 // The create request of a task. A new task always starts as needs-action, without planned start,
 // planned duration or snooze time.
 struct NewTask {
@@ -75,6 +90,16 @@ struct NewTask {
   bool operator==(const NewTask&) const = default;
 };
 
+// The keys of a NewTask: every one may be left out; a null in an `optional` one means the same.
+constexpr auto field_list(const NewTask*) {
+  using enum FieldUse;
+  return fields("NewTask", Field{"summary", &NewTask::summary, when_set}, Field{"description", &NewTask::description},
+                Field{"priority", &NewTask::priority}, Field{"due", &NewTask::due}, Field{"start", &NewTask::start},
+                Field{"categories", &NewTask::categories, when_set}, Field{"parentUid", &NewTask::parent_uid},
+                Field{"rrule", &NewTask::rrule}, Field{"reminders", &NewTask::reminders, when_set},
+                Field{"sortOrder", &NewTask::sort_order, when_set});
+}
+
 // One element of a batch update: the task's id (its stored href) and its edit.
 struct TaskUpdate {
   std::string id;
@@ -82,5 +107,10 @@ struct TaskUpdate {
 
   bool operator==(const TaskUpdate&) const = default;
 };
+
+constexpr auto field_list(const TaskUpdate*) {
+  using enum FieldUse;
+  return fields("TaskUpdate", Field{"id", &TaskUpdate::id, required}, Field{"patch", &TaskUpdate::patch, required});
+}
 
 }  // namespace tasks_core

@@ -6,10 +6,38 @@
 #include <utility>
 #include <vector>
 
+#include "json/json_record_text.hpp"
 #include "model/task.hpp"
+#include "store/conflicts.hpp"
 #include "store/store.hpp"
 
 namespace tasks_core {
+
+// What changed from revision `from` to revision `to`, as changes_json_of_store writes it straight
+// from the store (without ever building this record).
+struct Changes {
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+  std::vector<Task> tasks;  // every task changed since `from` that exists at `to`
+  std::vector<std::string> removed;
+  std::vector<TaskList> lists;
+  std::vector<ConflictView> conflicts;
+  std::optional<Account> account;
+  std::optional<std::string> last_sync;
+  std::uint64_t pending = 0;
+};
+
+constexpr auto field_list(const Changes*) {
+  using enum FieldUse;
+  return fields("Changes", Field{"from", &Changes::from, required}, Field{"to", &Changes::to, required},
+                Field{"tasks", &Changes::tasks, required}, Field{"removed", &Changes::removed, required},
+                Field{"lists", &Changes::lists, required}, Field{"conflicts", &Changes::conflicts, required},
+                Field{"account", &Changes::account}, Field{"lastSync", &Changes::last_sync},
+                Field{"pending", &Changes::pending, required});
+}
+
+// The text changes_json_of_store writes.
+using ChangesText = RecordText<Changes>;
 
 // The tasks that wait in a conflict with a deletion made elsewhere, each with its task key: the
 // store no longer holds their object, but the user's text stays in its list, shown as pending,

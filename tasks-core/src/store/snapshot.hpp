@@ -24,6 +24,15 @@ struct Snapshot {
   std::vector<ConflictView> conflicts;  // ordered by at, then id
 };
 
+// The snapshot's JSON keys in order. Its writers below write the lists without their ctags.
+constexpr auto field_list(const Snapshot*) {
+  using enum FieldUse;
+  return fields("Snapshot", Field{"revision", &Snapshot::revision, required}, Field{"account", &Snapshot::account},
+                Field{"lists", &Snapshot::lists, required}, Field{"tasks", &Snapshot::tasks, required},
+                Field{"lastSync", &Snapshot::last_sync}, Field{"pending", &Snapshot::pending, required},
+                Field{"conflicts", &Snapshot::conflicts, required});
+}
+
 // Copies the store's state. Changes nothing.
 Snapshot snapshot_of_store(const Store& store);
 

@@ -150,6 +150,7 @@ enum class VersionSource : std::uint8_t { Created = 0, Here = 1, Elsewhere = 2, 
 
 template <>
 struct EnumTexts<VersionSource> {
+  static constexpr std::string_view name = "VersionSource";
   static constexpr std::string_view texts[] = {"created", "here", "elsewhere", "earlier"};
 };
 

@@ -568,8 +568,6 @@ Result<Url> Url::parse(std::string_view input, const Url& base) {
   return parse_with(input, &base_parts);
 }
 
-bool Url::is_special() const { return is_special_scheme(scheme_); }
-
 std::optional<std::uint16_t> Url::port_or_default() const { return port_ ? port_ : default_port(scheme_); }
 
 std::string Url::path_and_query() const {

@@ -26,8 +26,6 @@ class Url {
 
   // Lower-case scheme without the colon, such as "https".
   const std::string& scheme() const { return scheme_; }
-  // http, https, ws, wss, ftp and file.
-  bool is_special() const;
 
   const std::string& username() const { return username_; }
   const std::string& password() const { return password_; }

@@ -39,6 +39,12 @@ const std::string kCalendarType = "<d:resourcetype><d:collection/><cal:calendar/
 
 }  // namespace
 
+TEST(DavRequestsTest, XmlEscapingReplacesTheAmpersandFirstAndNothingTwice) {
+  std::string escaped;
+  append_xml_escaped(escaped, "a & b < c > d \" e ' f &amp; g\r\n");
+  EXPECT_EQ(escaped, "a &amp; b &lt; c &gt; d &quot; e &apos; f &amp;amp; g&#13;\n");
+}
+
 TEST(DavRequestsTest, BodiesAreExactlyTheWireTexts) {
   EXPECT_EQ(kPrincipalQuery.size(), 206u);
   EXPECT_EQ(kCalendarHomeQuery.size(), 162u);

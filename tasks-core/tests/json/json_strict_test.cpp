@@ -41,11 +41,12 @@ struct Edit {
 };
 
 Result<std::size_t> read_status(const JsonValue& v) {
-  return read_unit_variant(v, "enum TaskStatus", {"needs-action", "in-process", "completed", "cancelled"});
+  return read_unit_variant(v, "a task status (needs-action, in-process, completed or cancelled)",
+                           {"needs-action", "in-process", "completed", "cancelled"});
 }
 
 Result<Edit> read_edit(const JsonValue& v) {
-  JsonFields f(v, "struct TaskPatch");
+  JsonFields f(v, "an object of task changes");
   Edit e;
   e.summary = f.optional("summary", read_string);
   e.description = f.nullable("description", read_string);
@@ -195,9 +196,9 @@ TEST(JsonStrictTest, RecordErrorsNameTheKey) {
     std::string error;
   };
   const Case cases[] = {
-      {"null", "invalid type: null, expected struct TaskPatch"},
-      {"\"x\"", "invalid type: string \"x\", expected struct TaskPatch"},
-      {"[]", "invalid type: sequence, expected struct TaskPatch"},
+      {"null", "invalid type: null, expected an object of task changes"},
+      {"\"x\"", "invalid type: string \"x\", expected an object of task changes"},
+      {"[]", "invalid type: sequence, expected an object of task changes"},
       {R"({"priority":255})", "ok"},
       {R"({"priority":256})", "invalid value: integer `256`, expected u8 for key `priority`"},
       {R"({"priority":2.0})", "invalid type: floating point `2.0`, expected u8 for key `priority`"},
@@ -215,7 +216,9 @@ TEST(JsonStrictTest, RecordErrorsNameTheKey) {
       {R"({"status":{"completed":null}})", "ok"},
       {R"({"status":{"completed":1}})", "invalid type: integer `1`, expected unit variant for key `status`"},
       {R"({"status":{}})", "invalid value: map, expected map with a single key for key `status`"},
-      {R"({"status":3})", "invalid type: integer `3`, expected enum TaskStatus for key `status`"},
+      {R"({"status":3})",
+       "invalid type: integer `3`, expected a task status (needs-action, in-process, completed or cancelled) for key "
+       "`status`"},
       // The first bad value in document order wins, whatever order the record reads its fields in.
       {R"({"plannedMinutes":"x","summary":1})", "invalid type: string \"x\", expected u32 for key `plannedMinutes`"},
       {R"({"summary":1,"plannedMinutes":"x"})", "invalid type: integer `1`, expected a string for key `summary`"},
@@ -255,9 +258,9 @@ TEST(JsonStrictTest, RequiredFieldsAndDefaults) {
 }
 
 TEST(JsonStrictTest, VariantMessagesListTheTexts) {
-  EXPECT_EQ(read_unit_variant(parse("\"end\""), "enum Related", {"due", "start"}).error().text,
+  EXPECT_EQ(read_unit_variant(parse("\"end\""), "due or start", {"due", "start"}).error().text,
             "unknown variant `end`, expected `due` or `start`");
-  EXPECT_EQ(read_unit_variant(parse("\"start\""), "enum Related", {"due", "start"}).value(), 1u);
+  EXPECT_EQ(read_unit_variant(parse("\"start\""), "due or start", {"due", "start"}).value(), 1u);
   EXPECT_EQ(read_unit_variant(parse("\"b\""), "enum One", {"a"}).error().text, "unknown variant `b`, expected `a`");
 }
 

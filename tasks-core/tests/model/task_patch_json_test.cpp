@@ -23,7 +23,7 @@ std::string error_text(const CoreError& error) {
   return error.text;
 }
 
-constexpr const char* kNoVariant = "data did not match any variant of untagged enum Reminder";
+constexpr const char* kNoVariant = "a reminder must be an object with at, or with offset and related";
 
 }  // namespace
 
@@ -96,9 +96,9 @@ TEST(TaskPatchJsonTest, RefusesWrongTypesAndRanges) {
        "unknown variant `Completed`, expected one of `needs-action`, `in-process`, `completed`, `cancelled` "
        "for key `status`"},
       {R"({"reminders":[{"offset":1},{"related":"due"}]})", kNoVariant},
-      {"null", "invalid type: null, expected struct TaskPatch"},
-      {"\"x\"", "invalid type: string \"x\", expected struct TaskPatch"},
-      {"[]", "invalid type: sequence, expected struct TaskPatch"},
+      {"null", "invalid type: null, expected an object of task changes"},
+      {"\"x\"", "invalid type: string \"x\", expected an object of task changes"},
+      {"[]", "invalid type: sequence, expected an object of task changes"},
       {R"({"summary":"a","summary":"b"})", "duplicate field `summary`"},
   };
   for (const auto& [json, message] : cases) {
@@ -171,8 +171,8 @@ TEST(NewTaskJsonTest, DefaultsAndRefusedNulls) {
       {R"({"categories":null})", "invalid type: null, expected a sequence for key `categories`"},
       {R"({"reminders":null})", "invalid type: null, expected a sequence for key `reminders`"},
       {R"({"priority":256})", "expected u8 for key `priority`"},
-      {"null", "invalid type: null, expected struct NewTask"},
-      {"42", "invalid type: integer `42`, expected struct NewTask"},
+      {"null", "invalid type: null, expected an object describing the new task"},
+      {"42", "invalid type: integer `42`, expected an object describing the new task"},
   };
   for (const auto& [json, message] : refused) {
     const std::string text = error_text(failure_of(new_task_from(json)));
@@ -194,9 +194,9 @@ TEST(TaskUpdateJsonTest, BothKeysRequired) {
   const std::pair<const char*, const char*> refused[] = {
       {R"([{"id":"/a.ics","patch":{}},{"id":"/b.ics"}])", "missing field `patch`"},
       {R"([{"patch":{}}])", "missing field `id`"},
-      {R"([{"id":"/a.ics","patch":null}])", "invalid type: null, expected struct TaskPatch"},
+      {R"([{"id":"/a.ics","patch":null}])", "invalid type: null, expected an object of task changes"},
       {R"([{"id":"/a.ics","patch":{"priority":"high"}}])", "expected u8 for key `priority`"},
-      {R"([null])", "invalid type: null, expected struct TaskUpdate"},
+      {R"([null])", "invalid type: null, expected an object with id and patch"},
       {R"({"id":"/a.ics","patch":{}})", "invalid type: map, expected a sequence"},
   };
   for (const auto& [json, message] : refused) {

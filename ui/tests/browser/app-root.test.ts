@@ -99,7 +99,7 @@ describe('changes from the program', () => {
     expect(reads()).toBe(1);
 
     // A change whose event the page never got: the next event starts past the page's revision.
-    await backend.call('update_task', { id: kept.id, patch: { summary: 'Changed unseen' } }, 'quick-add');
+    await backend.call('update_task', { id: kept.id, patch: { summary: 'Changed unseen' } }, 'main');
     backend.store.eventChanges();
     await backend.call('create_task', { listId: INBOX, task: { summary: 'After the gap' } }, 'quick-add');
     await backend.settled();

@@ -4,9 +4,18 @@
 #include <array>
 #include <utility>
 
+#include "dav/request_bodies.hpp"
+
 namespace quorvel {
 
 namespace {
+
+// The text as XML character data (the engine's escaper for request bodies).
+std::string xml_escape(std::string_view text) {
+  std::string out;
+  tasks_core::append_xml_escaped(out, text);
+  return out;
+}
 
 struct SnoozeChoice {
   std::uint32_t minutes;
@@ -29,33 +38,6 @@ bool has(const std::vector<std::string>& capabilities, std::string_view name) {
 }
 
 }  // namespace
-
-std::string xml_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string launch_argument(const Toast& toast) { return "open|" + toast.launch_uid.value_or(""); }
 

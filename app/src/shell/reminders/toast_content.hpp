@@ -15,10 +15,6 @@ namespace quorvel {
 // no selection input, so on this desktop it is always this one).
 inline constexpr std::uint32_t kDefaultSnoozeMinutes = 10;
 
-// "&", "<", ">", the double quote and "'" as XML entities; the ampersand first, so nothing is escaped
-// twice.
-std::string xml_escape(std::string_view text);
-
 // The activation text of a click on the toast: "open|{launch_uid}" ("open|" without one).
 std::string launch_argument(const Toast& toast);
 

@@ -105,10 +105,10 @@ TEST_F(ReminderActionTest, TheCommandSnoozesTenMinutesWithoutMinutes) {
   AppState& state = start();
   App app = *t.app.app();
   CommandContext context{t.app, app, "main"};
-  EXPECT_EQ(commands::reminder_action(context, "u1", "snooze", std::nullopt).value(), "null");
+  EXPECT_TRUE(commands::reminder_action(context, "u1", "snooze", std::nullopt).ok());
   EXPECT_EQ(state.reminder_state.lock()->snoozed.at("u1"),
             tasks_core::add_seconds(tasks_core::Instant::from_time_point(tasks_core::now()), 600));
-  EXPECT_EQ(commands::reminder_action(context, "u1", "xyz", std::nullopt).value(), "null");
+  EXPECT_TRUE(commands::reminder_action(context, "u1", "xyz", std::nullopt).ok());
   EXPECT_EQ(t.fake->count("show main"), 1u);
 }
 
@@ -132,9 +132,9 @@ TEST_F(ReminderActionTest, TestNotificationWaitsForTheMainThread) {
       else
         t.fake->run_posted();
     });
-    CommandAnswer answer = commands::test_notification(context);
+    Answer<NoAnswer> answer = commands::test_notification(context);
     main_loop.join();
-    EXPECT_EQ(answer.ok() ? *answer : tasks_core::core_error_message(answer.error()), c.answer);
+    EXPECT_EQ(answer.ok() ? answer_json(*answer) : tasks_core::core_error_message(answer.error()), c.answer);
     if (c.failing) t.fake->succeed(c.failing);
   }
   const Toast sample{"This is how reminders look", "Snooze or complete tasks right from the notification.",

@@ -12,10 +12,6 @@
 namespace quorvel::test {
 namespace {
 
-TEST(ToastXml, EscapesAmpersandFirst) {
-  EXPECT_EQ(xml_escape(R"(a & b < c > d " e ' f &amp;)"), "a &amp; b &lt; c &gt; d &quot; e &apos; f &amp;amp;");
-}
-
 TEST(ToastXml, GoldenTexts) {
   struct Case {
     Toast toast;

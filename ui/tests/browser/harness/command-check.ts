@@ -1,13 +1,15 @@
 // The native bridge's reading of a call, made from the command table's description
-// (src/bridge/command-bindings.generated.ts): an unknown command, a required argument left out and
-// an argument of the wrong JSON type are refused with the native texts, in the order the native
-// side reads the arguments. What lies inside a record argument is for the store's handlers.
+// (src/bridge/command-bindings.generated.ts): an unknown command, a window it is closed to, a
+// required argument left out and an argument of the wrong JSON type are refused with the native
+// texts, in the order the native side reads the arguments. What lies inside a record argument is
+// for the store's handlers.
 import {
   argumentTypes,
   commandNotFoundMessage,
   commands,
   invalidArgumentMessage,
   missingArgumentMessage,
+  notAllowedMessage,
   type ArgumentType,
   type CommandName,
 } from '../../../src/bridge/command-bindings.generated';
@@ -51,9 +53,14 @@ export function isCommandName(name: string): name is CommandName {
   return Object.hasOwn(commands, name);
 }
 
-/** Refuses the call as the native bridge would before its body runs; returns the command's name. */
-export function checkCall(name: string, args: Args): CommandName {
+/**
+ * Refuses the call of the window `label` as the native bridge would before its body runs; returns
+ * the command's name.
+ */
+export function checkCall(name: string, args: Args, label: string): CommandName {
   if (!isCommandName(name)) throw new Refusal(commandNotFoundMessage(name));
+  const windows: readonly string[] = commands[name].windows;
+  if (!windows.includes(label)) throw new Refusal(notAllowedMessage(name, label));
   for (const { key, type, required } of commands[name].arguments) {
     const value = args[key];
     if (value === undefined || (value === null && !required)) {

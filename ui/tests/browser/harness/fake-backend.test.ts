@@ -76,11 +76,11 @@ describe('FakeBackend', () => {
     ['reminder_action', { uid: 'U', action: 'snooze', minutes: true }, 'Invalid argument "minutes" for command reminder_action: invalid type: boolean `true`, expected u32'],
     ['delete_tasks', { ids: 'a' }, 'Invalid argument "ids" for command delete_tasks: invalid type: string "a", expected a sequence'],
     ['delete_tasks', { ids: ['a', 5] }, 'Invalid argument "ids" for command delete_tasks: invalid type: integer `5`, expected a string'],
-    ['connect', { args: [] }, 'Invalid argument "args" for command connect: invalid type: sequence, expected struct ConnectArgs'],
-    ['create_task', { listId: 'l', task: 'x' }, 'Invalid argument "task" for command create_task: invalid type: string "x", expected struct NewTask'],
+    ['connect', { args: [] }, 'Invalid argument "args" for command connect: invalid type: sequence, expected an object with serverUrl, username and password'],
+    ['create_task', { listId: 'l', task: 'x' }, 'Invalid argument "task" for command create_task: invalid type: string "x", expected an object describing the new task'],
     ['update_tasks', { updates: {} }, 'Invalid argument "updates" for command update_tasks: invalid type: map, expected a sequence'],
-    ['resolve_conflict', { id: 'x', resolution: null }, 'Invalid argument "resolution" for command resolve_conflict: invalid type: null, expected internally tagged enum Resolution'],
-    ['update_settings', { patch: 7 }, 'Invalid argument "patch" for command update_settings: invalid type: integer `7`, expected struct SettingsPatch'],
+    ['resolve_conflict', { id: 'x', resolution: null }, 'Invalid argument "resolution" for command resolve_conflict: invalid type: null, expected an object with keep: mine, theirs or merge'],
+    ['update_settings', { patch: 7 }, 'Invalid argument "patch" for command update_settings: invalid type: integer `7`, expected an object of settings changes'],
   ];
 
   it.each(refusals)('refuses %s %j with the native text', async (command, args, text) => {

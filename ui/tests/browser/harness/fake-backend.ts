@@ -129,7 +129,7 @@ export class FakeBackend {
       case 'restart':
         return null;
     }
-    const command = checkCall(name, args);
+    const command = checkCall(name, args, label);
     const handler = this.store.handlers[command];
     if (!handler) throw new Refusal(`The fake store has no body for ${command}: script its answers (answerNext)`);
     return handler(new ArgReader(name, args), { label, emit: (event, payload) => void this.emit(event, payload) });

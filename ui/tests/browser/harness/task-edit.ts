@@ -21,7 +21,7 @@ function reminderOf(value: unknown): Reminder {
   if (r && typeof r === 'object' && typeof r.offset === 'number' && Number.isInteger(r.offset)) {
     return { offset: r.offset, related: r.related === 'start' ? 'start' : 'due' };
   }
-  throw new Refusal('data did not match any variant of untagged enum Reminder');
+  throw new Refusal('a reminder must be an object with at, or with offset and related');
 }
 
 function priorityOf(value: unknown): number {
