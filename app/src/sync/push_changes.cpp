@@ -176,8 +176,9 @@ std::optional<CoreError> merge_answer(PushRun& run, const PendingChange& change,
 // deletion, say by a move, is): it never arrived, or it was stored and deleted elsewhere since. One look at the object cannot tell; its list's changes since the sync
 // token taken before the write can: listed, the object was stored (the user decides, in a conflict
 // with that deletion); not listed, it never arrived and is sent again with If-None-Match: *.
-// Without a token (the server gives none, no longer knows the one kept, or has no such report) it
-// is sent again too, and logged: a brand-new object deleted by another client within seconds of
+// Without a token (the server gives none, no longer knows the one kept, or has no such report, or
+// this program itself wrote to the object after it, a change the list would show as well) it is
+// sent again too, and logged: a brand-new object deleted by another client within seconds of
 // its creation is far rarer than a cut connection, and the user's text is kept either way. A
 // failure to ask (no connection, a 5xx) ends the push with the creation still unsettled.
 std::optional<CoreError> judge_vanished_creation(PushRun& run, const PendingChange& change) {
@@ -306,11 +307,15 @@ tasks_core::Status push_changes(Guarded<Store>& store, const tasks_core::DavClie
         // sends it again. Any other failure (written, its answer lost or cut short) leaves the
         // outcome unknown.
         if (error.not_sent || (error.kind == CoreError::Kind::Http && error.status == 503)) return error;
-        if (auto stop = settle_unknown_outcome(run, change, *url, error)) return *stop;
+        auto stop = settle_unknown_outcome(run, change, *url, error);
+        memory.written_since_listing.insert(change.key);  // it may have reached the object
+        if (stop) return *stop;
         continue;
       }
       tasks_core::remember_moves(memory, created, change, *answer);
-      if (auto stop = merge_answer(run, change, *url, *answer)) return *stop;
+      auto stop = merge_answer(run, change, *url, *answer);
+      if (answer->kind != PutOutcome::Kind::PreconditionFailed) memory.written_since_listing.insert(change.key);
+      if (stop) return *stop;
     }
   }
   return {};

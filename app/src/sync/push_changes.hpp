@@ -44,7 +44,8 @@ inline constexpr int kMaxPushPasses = 5;
 // - a creation whose outcome that copy could not settle: looked at before it is sent again; found
 //   gone then, its list's changes since the sync token the last run listed (taken before the
 //   write) tell whether it was stored and deleted elsewhere meanwhile (it waits in a conflict) or
-//   never arrived (sent again with If-None-Match: *; so too, logged, without a token);
+//   never arrived (sent again with If-None-Match: *; so too, logged, without a token, or when this
+//   program wrote to the object since that token, since its own write shows among those changes);
 // - the creation of a moved task: its new list is first searched for an object with its UID under
 //   another name, which the task then takes over (also after a 409 from a server that refuses a
 //   second object with one UID).

@@ -79,6 +79,7 @@ tasks_core::Status sync_with_server(AppState& state, const Connection& connectio
   if (!calendars.ok()) return std::move(calendars).error();
   // Taken before any later write: the changes since tell whether a creation without answer arrived.
   state.push_memory.list_sync_tokens.clear();
+  state.push_memory.written_since_listing.clear();
   for (const tasks_core::RemoteCalendar& calendar : *calendars) {
     if (calendar.sync_token) state.push_memory.list_sync_tokens[calendar.href] = *calendar.sync_token;
   }

@@ -205,6 +205,28 @@ TEST_P(UnsureWriteServerTest, ACreationFoundGoneAfterAnUnsureWriteIsJudgedByTheL
   }
 }
 
+// An undone deletion whose new creation goes unanswered, and whose first look at the object fails
+// too: the list's changes since the run before show the deletion, this program's own, which says
+// nothing of the creation. It is sent again, with no conflict.
+TEST_P(UnsureWriteServerTest, AnUndoneDeletionWhoseCreationWentUnansweredIsNoConflict) {
+  const std::string href = created_and_synced(list_a, "Back again");
+  const std::string uid = uid_of(href);
+  std::uint64_t token = 0;
+  with_store([&](Store& s) { token = tasks_core::tombstone_tasks(s, {href}).value(); });
+  push_now();
+  ASSERT_TRUE(server_copies(uid).empty());
+  faults_once({{"PUT", list_a, fault(FaultKind::Cut)}, {"GET", list_a, fault(FaultKind::Unavailable)}});
+  with_store([&](Store& s) { ASSERT_TRUE(tasks_core::restore_deleted(s, token).ok()); });
+  push_now();
+  ASSERT_EQ(pending(), 1u);
+  sync_ok();
+
+  EXPECT_TRUE(shown_conflicts().empty());
+  EXPECT_EQ(stored_conflicts(), 0u);
+  EXPECT_TRUE(contains(only_copy(uid).ics, "SUMMARY:Back again"));
+  settle_and_check();
+}
+
 // A completion refused with 412 while the task is moved meanwhile: one copy, in the target list.
 TEST_P(UnsureWriteServerTest, AMoveDuringARefusedCompletionLeavesOneCopyInTheTargetList) {
   const std::string href = created_and_synced(list_a, "Moving target");

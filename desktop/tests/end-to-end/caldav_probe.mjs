@@ -20,8 +20,8 @@ export function putCalendarObject(url, text, credentials) {
   curl(['--request', 'PUT', '--header', 'Content-Type: text/calendar; charset=utf-8', '--data-binary', text, url], credentials);
 }
 
-/** The iCalendar objects of the calendar at `url`, as their texts. */
-export function calendarObjects(url, credentials) {
+/** The iCalendar objects of the calendar at `url`, each as its address and text. */
+export function calendarEntries(url, credentials) {
   const listing = curl(
     [
       '--request', 'PROPFIND',
@@ -36,7 +36,13 @@ export function calendarObjects(url, credentials) {
   const collection = new URL(url).pathname;
   return hrefs
     .filter((href) => new URL(href, url).pathname !== collection)
-    .map((href) => curl([new URL(href, url).href], credentials));
+    .map((href) => new URL(href, url).href)
+    .map((address) => ({ url: address, text: curl([address], credentials) }));
+}
+
+/** The iCalendar objects of the calendar at `url`, as their texts. */
+export function calendarObjects(url, credentials) {
+  return calendarEntries(url, credentials).map((entry) => entry.text);
 }
 
 /** Lines of an iCalendar text, unfolded. */

@@ -7,7 +7,9 @@
 // left the window grey), checks the contrast of every text in both themes and the colour of the text
 // typed in "Save search", and that a task key's
 // change is told with Undo. QUORVEL_END_TO_END_SHOTS names a folder that receives screenshots of
-// both themes.
+// both themes. A task another client changed on the server meets the user's edit in a conflict,
+// the user renames it while the conflict waits, and the versions picked in the dialog reach the
+// server.
 //
 // Last, the page restarts the program, as after an update, and a new copy takes over; its web
 // processes are killed, its pages come back and a task can still be added. A title half typed in
@@ -20,7 +22,7 @@ import { mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync }
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
-import { calendarObjects, instantOf, vtodos } from './caldav_probe.mjs';
+import { calendarEntries, calendarObjects, instantOf, putCalendarObject, vtodos } from './caldav_probe.mjs';
 import { ELEMENT, Keys, WebDriverError, descendantPids, isProgramProcess, startDriver, waitFor } from './webdriver.mjs';
 import { LONG, fillSignIn, focusMainWindow, have, run, startServer, startWindowManager, stopServer } from './program_surroundings.mjs';
 import { lowContrastTexts } from '../../../ui/tests/browser/harness/contrast-check.mjs';
@@ -428,6 +430,99 @@ async function themesBothWays(session, server) {
   await shoot(session, 'after');
 }
 
+/** The one VTODO on the server whose title is one of `titles`, with its object's address and text. */
+function serverTaskTitled(server, titles) {
+  const found = calendarEntries(server.tasks, server).flatMap((entry) =>
+    vtodos(entry.text).filter((todo) => titles.includes(todo.get('SUMMARY')?.[0]?.value)).map((todo) => ({ ...entry, todo })));
+  return found.length === 1 ? found[0] : null;
+}
+
+/** The server's value of a property of a VTODO, or null. */
+const valueOf = (todo, name) => todo.get(name)?.[0]?.value ?? null;
+
+/**
+ * An edit made while a conflict waits: another client changes a task's title and priority on the
+ * server, the user (not yet synced) adds notes in the task pane, whose push meets the server's
+ * change and shows a conflict; the user then renames the task. The list and the pane show the
+ * rename with the conflict mark and nothing is sent; "Choose versions" sets the user's newest title
+ * and priority against the other client's, and the mix picked there is what the server then holds.
+ */
+async function editWhileAConflictWaits(session, server) {
+  step('an edit made while a conflict waits');
+  // No timed synchronisation meanwhile: one between the other client's change and the user's
+  // push would bring the change in and leave nothing to conflict with.
+  await session.execute(`localStorage.setItem('quorvel-sync-interval', '0'); window.dispatchEvent(new Event('quorvel-sync-interval'))`);
+  const field = await session.findElement('input[aria-label="Add a task"]');
+  await session.click(field);
+  await session.type(field, `Book the venue !2${Keys.Enter}`);
+  const added = await waitFor('the new task on the server', () => serverTaskTitled(server, ['Book the venue']),
+    { timeoutMs: LONG, intervalMs: 1_000 });
+  assert.equal(valueOf(added.todo, 'PRIORITY'), '5');
+
+  step('another client changes its title and priority on the server');
+  const now = new Date().toISOString().replace(/[-:]/g, '').replace(/\.\d+Z$/, 'Z');
+  const changed = added.text
+    .replace(/^SUMMARY[;:].*$/m, 'SUMMARY:Book the town hall')
+    .replace(/^PRIORITY[;:].*$/m, 'PRIORITY:1')
+    .replace(/^(LAST-MODIFIED|DTSTAMP)[;:].*$/gm, (_, name) => `${name}:${now}`);
+  putCalendarObject(added.url, changed, server);
+
+  step('the user adds notes; their push meets the other client\'s change');
+  const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Book the venue'), LONG);
+  await session.click(row);
+  await session.click(await session.waitForScriptElement('the notes field', `return document.querySelector('textarea[aria-label="Notes"]')`, LONG));
+  // The field goes into its edit mode when it takes the focus: the one that holds it is typed in.
+  const notes = await session.waitForScriptElement('the notes field with the focus',
+    `const field = document.activeElement; return field?.getAttribute('aria-label') === 'Notes' ? field : null`, LONG);
+  await session.type(notes, `Ask for the key${Keys.Escape}`);
+  await session.waitForScriptElement('the conflict banner', `return document.querySelector('[data-frame="conflict-banner"] button')`, LONG);
+
+  step('the user renames the task while the conflict waits');
+  const title = await session.waitForScriptElement('the title field', `return document.querySelector('textarea[aria-label="Title"]')`, LONG);
+  await session.click(title);
+  await session.execute('arguments[0].select()', { [ELEMENT]: title });
+  await session.type(title, `Book the venue for June${Keys.Enter}`);
+  const shown = await waitFor('the rename with the conflict mark in the list and the pane', () => session.execute(`
+    const row = [...document.querySelectorAll('[role="option"]')].find((r) => r.querySelector('[data-slot="row-title"]')?.textContent.trim() === 'Book the venue for June');
+    const pane = document.querySelector('textarea[aria-label="Title"]')?.value;
+    return row?.querySelector('[data-slot="row-conflict"]') && pane === 'Book the venue for June' ? { pane } : null`),
+  { timeoutMs: LONG });
+  assert.ok(shown);
+  const waiting = serverTaskTitled(server, ['Book the town hall']);
+  assert.ok(waiting, 'nothing is sent while the conflict waits');
+  assert.equal(valueOf(waiting.todo, 'PRIORITY'), '1');
+  assert.equal(valueOf(waiting.todo, 'DESCRIPTION'), null);
+
+  step('"Choose versions" sets the user\'s newest version against the other client\'s');
+  await session.click(await session.findElement('[data-frame="conflict-banner"] button'));
+  await session.waitForElement('[data-slot="conflict-dialog"]', LONG);
+  const choices = await session.execute(`return [...document.querySelectorAll('[data-slot="conflict-dialog"] [data-slot="conflict-row"] button')].map((b) => b.getAttribute('aria-label'))`);
+  assert.deepEqual(choices, [
+    'Title on this device: Book the venue for June',
+    'Title on the other device: Book the town hall',
+    'Priority on this device: Medium',
+    'Priority on the other device: High',
+    'Notes on this device: Ask for the key',
+    'Notes on the other device: No notes',
+  ], 'the rows of the dialog');
+
+  step('keeping the user\'s title and notes and the other client\'s priority');
+  for (const label of ['Title on this device: Book the venue for June', 'Priority on the other device: High', 'Notes on this device: Ask for the key']) {
+    await session.click(await session.waitForScriptElement(label, `return document.querySelector(${JSON.stringify(`[aria-label="${label}"]`)})`, LONG));
+  }
+  const keep = await session.waitForScriptElement('the answer that keeps the picks',
+    `return [...document.querySelectorAll('[data-slot="conflict-dialog"] button')].find((b) => b.textContent.trim() === 'Keep my picks' && !b.disabled) ?? null`, LONG);
+  await session.click(keep);
+  await waitFor('the picked mix on the server', () => {
+    const settled = serverTaskTitled(server, ['Book the venue for June']);
+    return settled && valueOf(settled.todo, 'PRIORITY') === '1' && valueOf(settled.todo, 'DESCRIPTION') === 'Ask for the key';
+  }, { timeoutMs: LONG, intervalMs: 1_000 });
+  await waitFor('the conflict gone from the window', () => session.execute(
+    `return document.querySelector('[data-frame="conflict-banner"], [data-slot="row-conflict"], [data-slot="conflict-dialog"]') === null`),
+  { timeoutMs: LONG });
+  await session.execute(`localStorage.removeItem('quorvel-sync-interval'); window.dispatchEvent(new Event('quorvel-sync-interval'))`);
+}
+
 async function recordShortcut(session) {
   step('recording Super+Alt+K typed through the X server');
   await session.click(await session.findElement('button[aria-label="Settings"]'));
@@ -517,6 +612,7 @@ async function withAutomation(server, logFd) {
       await addTaskAndFindItOnTheServer(session, server);
       await keyChangeWithUndo(session, server);
       await themesBothWays(session, server);
+      await editWhileAConflictWaits(session, server);
       await recordShortcut(session);
       await signOutAndType(session);
       // Signed in again: the copy that takes over after the restart pushes to the server.

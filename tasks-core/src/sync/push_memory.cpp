@@ -44,7 +44,7 @@ void remember_unsure_write(PushMemory& memory, const PendingChange& change) {
 }
 
 void remember_creation_token(PushMemory& memory, const Store& store, const PendingChange& change) {
-  if (change.state != EntryState::Created) return;
+  if (change.state != EntryState::Created || memory.written_since_listing.count(change.key) != 0) return;
   auto entry = store.entries.find(change.key);
   if (entry == store.entries.end()) return;
   auto token = memory.list_sync_tokens.find(entry->second.list_id);

@@ -38,6 +38,10 @@ struct PushMemory {
   // By task key, the sync token of a creation's list taken before its first write whose outcome
   // was unknown: the list's changes since then tell whether that write ever stored the object.
   std::map<std::string, std::string> creation_sync_tokens;
+  // Task keys of objects this program wrote or deleted (or may have) since the last run listed the
+  // sync tokens: a change to such an object listed since then may be this program's own, so those
+  // tokens cannot tell whether a later creation of it arrived.
+  std::set<std::string> written_since_listing;
 };
 
 // The most texts kept per key in PushMemory::unsure_texts.
@@ -47,7 +51,8 @@ inline constexpr std::size_t kMaxUnsureTexts = 8;
 void remember_unsure_write(PushMemory& memory, const PendingChange& change);
 
 // Keeps, for a creation whose outcome is unknown, the sync token its list had before the write (the
-// one the last run listed), unless one is kept already. Under the store's mutex held by the caller.
+// one the last run listed), unless one is kept already or this program wrote to the object since
+// that token. Under the store's mutex held by the caller.
 void remember_creation_token(PushMemory& memory, const Store& store, const PendingChange& change);
 
 // Forgets what `memory` holds about the key once the store no longer has it pending.
