@@ -12,7 +12,7 @@ namespace quorvel {
 // the reader's message:
 //   not an object           "invalid type: string \"x\", expected an object with keep: mine, theirs or merge"
 //   no "keep"               "missing field `keep`"
-//   "keep" not a text       "invalid type: integer `1`, expected variant identifier"
+//   "keep" not a text       "invalid type: integer `1`, expected mine, theirs or merge"
 //   another word            "unknown variant `x`, expected one of `theirs`, `mine`, `merge`"
 //   "merge" without "patch" "missing field `patch` for keep: merge"
 //   a patch that does not read: the TaskPatch reader's message.

@@ -48,7 +48,7 @@ TEST(ResolutionArgsTest, RefusesWhatIsNotAChoice) {
       {"null", "invalid type: null, expected an object with keep: mine, theirs or merge"},
       {R"(["theirs"])", "invalid type: sequence, expected an object with keep: mine, theirs or merge"},
       {R"({"patch":{}})", "missing field `keep`"},
-      {R"({"keep":1})", "invalid type: integer `1`, expected variant identifier"},
+      {R"({"keep":1})", "invalid type: integer `1`, expected mine, theirs or merge"},
       {R"({"keep":"Theirs"})", "unknown variant `Theirs`, expected one of `theirs`, `mine`, `merge`"},
       {R"({"keep":"merge"})", "missing field `patch` for keep: merge"},
       {R"({"keep":"merge","patch":null})", "invalid type: null, expected an object of task changes"},
