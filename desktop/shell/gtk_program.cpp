@@ -123,11 +123,11 @@ struct Program {
   std::unique_ptr<WindowTheme> theme;
   std::unique_ptr<WebSession> session;
   std::unique_ptr<PageRecovery> recovery;
+  // Before the bridge, which reaches it: it goes after the bridge.
+  std::unique_ptr<Updater> updater;
   std::unique_ptr<Bridge> bridge;
   CommandHandler commands;
-  std::unique_ptr<Updater> updater;
   std::shared_ptr<BridgeEventSink> events;
-  std::function<void(CallKind, CommandCall)> update_calls;
   std::shared_ptr<GtkWindows> windows;
   std::shared_ptr<GtkWindowState> window_state;
   std::shared_ptr<LibnotifyNotifier> notifier;
@@ -304,14 +304,14 @@ struct Program {
     const PostToMain post = [main = main_thread](std::function<void()> task) {
       return main->post(std::move(task)).ok();
     };
+    updater = make_program_updater(*environment, std::make_shared<GioPackageInstaller>());
     bridge = std::make_unique<Bridge>(
         BridgeOptions{std::string(config.identity.version),
                       [this](CommandCall call) {
                         if (call.name == "window_ready" && call.window == kQuickAddWindow) start_main_page();
                         commands(std::move(call));
                       },
-                      post, [this](CallKind kind, CommandCall call) { update_calls(kind, std::move(call)); },
-                      [this](const std::string&, bool dark) { theme->set_dark(dark); }});
+                      post, [this](const std::string&, bool dark) { theme->set_dark(dark); }, updater.get(), &restart});
     events = std::make_shared<BridgeEventSink>(*bridge);
     // The main window's view first: its web process starts and loads the page while the rest of
     // the program is built (the page's calls wait for the run loop, which starts after). On a start
@@ -325,8 +325,6 @@ struct Program {
     }
     // Before the first window: each window takes it when it is made.
     (void)set_default_window_icon(config.default_window_icon);
-    updater = make_program_updater(*environment, std::make_shared<GioPackageInstaller>());
-    update_calls = update_call_handler(updater.get(), restart, *exit, *events, runtime);
 
     windows = std::make_shared<GtkWindows>([this] { return build_box_window(); },
                                            [this](std::string_view label) { (void)window_state->save(label); });

@@ -49,13 +49,17 @@ class Responder {
 // The text answered for a call whose body ended without answering.
 std::string unanswered_message(std::string_view command);
 
+class BridgeHost;
+
 // One call: the command's name, its JSON object of named arguments (as text, read strictly by the
-// dispatcher), the label of the calling window ("main" or "quick-add") and its responder.
+// dispatcher), the label of the calling window ("main" or "quick-add"), its responder, and the
+// bridge it came through (none for a call made elsewhere).
 struct CommandCall {
   std::string name;
   std::string arguments;
   std::string window;
   Responder responder;
+  std::shared_ptr<BridgeHost> bridge = {};
 };
 
 }  // namespace quorvel

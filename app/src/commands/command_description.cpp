@@ -97,6 +97,8 @@ std::string_view runs_name(Runs runs) {
       return "task";
     case Runs::Network:
       return "network";
+    case Runs::Bridge:
+      return "bridge";
   }
   return "";
 }

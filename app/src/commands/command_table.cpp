@@ -1,6 +1,7 @@
 #include "commands/command_table.hpp"
 
 #include "commands/account_commands.hpp"
+#include "commands/bridge_commands.hpp"
 #include "commands/event_commands.hpp"
 #include "commands/list_commands.hpp"
 #include "commands/reminder_commands.hpp"
@@ -14,6 +15,7 @@ namespace quorvel {
 namespace {
 
 // The quick-add box's page reads the lists, creates a task, hides its window and says it is ready.
+// Program commands are bare snake_case names; the bridge's own calls carry a family and a name.
 std::vector<CommandRow> build_table() {
   namespace c = commands;
   return {
@@ -50,6 +52,18 @@ std::vector<CommandRow> build_table() {
       command_row("hide_quick_add", Runs::Call, Callers::MainAndQuickAdd, c::hide_quick_add),
       command_row("quit_app", Runs::Call, Callers::Main, c::quit_app),
       command_row("window_ready", Runs::Call, Callers::MainAndQuickAdd, c::window_ready),
+      // The bridge's own calls, named by their family; the box's page subscribes to events, keeps its
+      // drafts and tells its theme.
+      bridge_row("app:version", Callers::Main, c::app_version),
+      bridge_row("event:listen", Callers::MainAndQuickAdd, c::listen, arg::text("event")),
+      bridge_row("event:unlisten", Callers::MainAndQuickAdd, c::unlisten, arg::unsigned64("id")),
+      command_row("updater:check", Runs::Task, Callers::Main, c::updater_check),
+      command_row("updater:download", Runs::Task, Callers::Main, c::updater_download),
+      command_row("updater:install", Runs::Task, Callers::Main, c::updater_install),
+      command_row("process:restart", Runs::Call, Callers::Main, c::restart),
+      bridge_row("draft:keep", Callers::MainAndQuickAdd, c::keep_draft, arg::text("name"), arg::nullable_text("text")),
+      bridge_row("draft:read", Callers::MainAndQuickAdd, c::read_drafts),
+      bridge_row("window:theme", Callers::MainAndQuickAdd, c::show_theme, arg::boolean("dark")),
   };
 }
 

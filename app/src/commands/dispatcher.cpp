@@ -10,12 +10,15 @@
 
 namespace quorvel {
 
-CommandReply run_command(const CommandRow& row, const ShellApp& shell, const App& app, const CommandCall& call) {
+namespace {
+
+// Reads the call's arguments and runs `run` over them; gives the reply to send.
+template <class Run>
+CommandReply run_guarded(const CommandRow& row, const CommandCall& call, const Run& run) {
   try {
     auto arguments = read_call_arguments(row.name, call.arguments);
     if (!arguments.ok()) return {false, tasks_core::core_error_message(arguments.error())};
-    const CommandContext context{shell, app, call.window};
-    AnswerText answer = row.run(context, *arguments);
+    AnswerText answer = run(*arguments);
     if (!answer.ok()) return {false, tasks_core::core_error_message(answer.error())};
     return {true, std::move(answer).value()};
   } catch (const std::exception& e) {
@@ -25,7 +28,31 @@ CommandReply run_command(const CommandRow& row, const ShellApp& shell, const App
   }
 }
 
+}  // namespace
+
+CommandReply run_command(const CommandRow& row, const ShellApp& shell, const App& app, const CommandCall& call) {
+  return run_guarded(row, call, [&](const tasks_core::JsonValue& arguments) {
+    const CommandContext context{shell, app, call.window, call.bridge.get()};
+    return row.run(context, arguments);
+  });
+}
+
+bool dispatch_bridge_call(CommandCall& call) {
+  const CommandRow* row = find_command(call.name);
+  if (!row || row->runs != Runs::Bridge) return false;
+  if (!call.bridge) {
+    call.responder.answer_error(std::string(row->name) + " is not available here");
+    return true;
+  }
+  call.responder.answer(run_guarded(*row, call, [&](const tasks_core::JsonValue& arguments) {
+    const BridgeContext context{*call.bridge, call.window};
+    return row->run_on_bridge(context, arguments);
+  }));
+  return true;
+}
+
 bool dispatch_command(const ShellApp& shell, CommandCall& call) {
+  if (dispatch_bridge_call(call)) return true;
   const CommandRow* row = find_command(call.name);
   if (!row) return false;
 

@@ -10,8 +10,14 @@
 
 namespace quorvel {
 
+// Takes one call of a bridge row (Runs::Bridge): reads its arguments, runs its body over the call's
+// bridge and answers before it returns, giving true; a call that came through no bridge is
+// answered "{name} is not available here". Any other name gives false, the call left as it was.
+bool dispatch_bridge_call(CommandCall& call);
+
 // Takes one call. A name that is not in the command table (compared exactly) gives false and the
 // call is left as it was, unanswered: the shell refuses it in its own words. Otherwise gives true:
+// - a bridge row is taken by dispatch_bridge_call;
 // - before the application state is registered (`shell.app()` none) the call is answered at once
 //   with missing_state_message;
 // - a row that runs on the call has read its arguments, run its body and answered before this

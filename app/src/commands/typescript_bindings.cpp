@@ -55,19 +55,22 @@ Result<std::string_view> typescript_type(std::string_view type_name) {
   return CoreError::invalid("no page type for the argument type " + std::string(type_name));
 }
 
-// The page's type of an answer: a record (or a list of one), a JSON type, or unknown.
+// The page's type of an answer: a record (or a list of one, or one or none), a JSON type, texts by
+// name, or unknown.
 Result<std::string> answer_type(const std::string& answer) {
   if (answer.empty()) return std::string("unknown");
   if (answer == "null") return std::string("void");
-  if (answer == "boolean") return answer;
-  static const std::regex record("[A-Z][A-Za-z0-9]*(\\[\\])?");
+  if (answer == "boolean" || answer == "string" || answer == "number") return answer;
+  if (answer == "Record<string, string>") return answer;
+  static const std::regex record("[A-Z][A-Za-z0-9]*(\\[\\]| \\| null)?");
   if (std::regex_match(answer, record)) return answer;
   return CoreError::invalid("no page type for the answer " + answer);
 }
 
-// The records a page type names, each of which the records' declarations must hold.
+// The records a page type names, each of which the records' declarations must hold (TypeScript's
+// own Record<K, V> aside).
 void add_records(std::string_view type, std::set<std::string>& records) {
-  static const std::regex name("\\b[A-Z][A-Za-z0-9]*");
+  static const std::regex name("\\b[A-Z][A-Za-z0-9]*\\b(?!<)");
   const std::string text(type);
   for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it) {
     records.insert(it->str());
@@ -88,12 +91,12 @@ bool is_identifier(const std::string& text) {
   return std::regex_match(text, identifier) && !reserved.contains(text);
 }
 
-// "create_task" → "createTask".
+// "create_task" → "createTask", "event:listen" → "eventListen".
 std::string camel_case(const std::string& name) {
   std::string out;
   bool upper = false;
   for (const char c : name) {
-    if (c == '_') {
+    if (c == '_' || c == ':') {
       upper = true;
       continue;
     }
@@ -220,8 +223,9 @@ std::string command_data(const JsonValue& command) {
     if (!windows.empty()) windows += ", ";
     windows += single_quoted(window.get<std::string>());
   }
+  const std::string name = command.at("name").get<std::string>();
   const std::string head =
-      fmt::format("  {}: {{ runs: {}, windows: [{}], arguments: [", command.at("name").get<std::string>(),
+      fmt::format("  {}: {{ runs: {}, windows: [{}], arguments: [", is_identifier(name) ? name : single_quoted(name),
                   single_quoted(command.at("runs").get<std::string>()), windows);
   const JsonValue& arguments = command.at("arguments");
   if (arguments.empty()) return head + "] },\n";
@@ -293,11 +297,18 @@ Result<std::string> typescript_bindings(const JsonValue& description) {
   out += "\nexport interface ArgumentDescription {\n";
   out += "  readonly key: string;\n  readonly type: ArgumentType;\n  readonly required: boolean;\n}\n";
   out += "\nexport interface CommandDescription {\n";
-  out += "  /** On the call (the main thread), as a task on the runtime's workers, or on its network threads. */\n";
-  out += "  readonly runs: 'call' | 'task' | 'network';\n";
+  out += "  /**\n   * On the call (the main thread), as a task on the runtime's workers, on its network threads, or\n";
+  out += "   * on the call in the bridge, over what it keeps for its pages (also before the application state).\n";
+  out += "   */\n  readonly runs: 'call' | 'task' | 'network' | 'bridge';\n";
   out += "  /** The windows whose pages may call it. */\n  readonly windows: readonly string[];\n";
   out += "  /** In the order they are read: the first that fails is the answer. */\n";
   out += "  readonly arguments: readonly ArgumentDescription[];\n}\n";
+
+  out += "\n/**\n";
+  out += " * The keys of each record the program reads from the page, as its field list declares them:\n";
+  out += " * whether a key must be given, and whether it takes null. Other keys are skipped.\n";
+  out += " */\n" + types.argument_records();
+  out += "\nexport type ArgumentRecord = keyof typeof argumentRecords;\n";
 
   out += "\n/** Every command, in the table's order. */\nexport const commands = {\n";
   for (const JsonValue& command : description.at("commands")) out += command_data(command);

@@ -37,6 +37,21 @@ Result<std::string> TypeScriptRecords::text() const {
   return out;
 }
 
+std::string TypeScriptRecords::argument_records() const {
+  std::string out = "export const argumentRecords = {\n";
+  for (const std::string& name : order_) {
+    const auto it = argument_keys_.find(name);
+    if (it == argument_keys_.end()) continue;
+    out += "  " + name + ": {\n";
+    for (const ArgumentKey& key : it->second) {
+      out += "    " + key.key + ": { required: " + (key.required ? "true" : "false") +
+             ", nullable: " + (key.nullable ? "true" : "false") + " },\n";
+    }
+    out += "  },\n";
+  }
+  return out + "} as const;\n";
+}
+
 TypeScriptRecords typescript_records() {
   TypeScriptRecords records;
   for (const CommandRow& row : command_table()) row.declare_types(records);

@@ -43,6 +43,11 @@ class TypeScriptRecords {
   // Whether the page type `name` (a record or an enumeration) is declared.
   bool declares(std::string_view name) const { return declared_.contains(std::string(name)); }
 
+  // The keys of each record read from the page, as data for checkers such as the tests' fake
+  // bridge: `export const argumentRecords = { TaskUpdate: { id: { required: true, nullable: false },
+  // ... }, ... } as const;`, the records in the order they were first reached.
+  std::string argument_records() const;
+
  private:
   // The page's type of a value of T.
   template <class T>
@@ -53,6 +58,8 @@ class TypeScriptRecords {
       return "string";
     } else if constexpr (std::is_same_v<T, bool>) {
       return "boolean";
+    } else if constexpr (std::is_same_v<T, TextsByName>) {
+      return "Record<string, string>";
     } else if constexpr (std::is_integral_v<T>) {
       return "number";
     } else if constexpr (tasks_core::HasEnumTexts<T>) {
@@ -138,6 +145,15 @@ class TypeScriptRecords {
           ((body += member<std::remove_cvref_t<decltype(R{}.*(field.member))>>(field.key, field.use, way)), ...);
         },
         tasks_core::field_list_of<R>.fields);
+    if (way == Crossing::Argument && !argument_keys_.contains(name)) {
+      std::vector<ArgumentKey>& keys = argument_keys_[name];
+      std::apply(
+          [&](const auto&... field) {
+            ((keys.push_back(argument_key<std::remove_cvref_t<decltype(R{}.*(field.member))>>(field.key, field.use))),
+             ...);
+          },
+          tasks_core::field_list_of<R>.fields);
+    }
     body += "}\n";
     visiting_.erase(name);
     return add(name, way, std::move(body));
@@ -174,6 +190,19 @@ class TypeScriptRecords {
     return "{ " + joined + " }";
   }
 
+  // How the program reads one key of a record from the page (as `member` writes its type).
+  struct ArgumentKey {
+    std::string key;
+    bool required = false;  // the key must be given
+    bool nullable = false;  // null is taken (for none, or to remove)
+  };
+  template <class T>
+  static ArgumentKey argument_key(std::string_view key, tasks_core::FieldUse use) {
+    constexpr bool nullable = tasks_core::is_optional_v<T> || is_patch_v<T>;
+    return {std::string(key), use == tasks_core::FieldUse::required,
+            is_patch_v<T> || (nullable && use == tasks_core::FieldUse::optional)};
+  }
+
   // Keeps the declaration of `name` (the first one met for each way) and answers the name.
   std::string add(const std::string& name, Crossing way, std::string declaration, bool both_ways = false);
 
@@ -184,6 +213,7 @@ class TypeScriptRecords {
   std::map<std::string, Declared> declared_;
   std::vector<std::string> order_;
   std::map<std::string, bool> visiting_;
+  std::map<std::string, std::vector<ArgumentKey>> argument_keys_;
 };
 
 // The records of the command table's answers and arguments and of the events' payloads.

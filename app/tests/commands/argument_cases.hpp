@@ -126,9 +126,12 @@ inline std::string arguments_with(const CommandRow& row, std::string_view key, c
   return out + "}";
 }
 
-inline std::vector<RefusedCall> refused_calls() {
+// The refused calls of the rows over the application state, or of the bridge rows, which answer only
+// a call that came through a bridge.
+inline std::vector<RefusedCall> refused_calls(bool of_bridge_rows = false) {
   std::vector<RefusedCall> cases;
   for (const CommandRow& row : command_table()) {
+    if ((row.runs == Runs::Bridge) != of_bridge_rows) continue;
     const std::string command(row.name);
     for (const ArgumentDecl& decl : row.arguments) {
       if (!nullable(decl.type)) {

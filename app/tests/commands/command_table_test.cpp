@@ -17,6 +17,13 @@ bool snake_case(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
 }
 
+// A program command's "create_task", or a bridge call's family and name, "event:listen".
+bool call_name(std::string_view name) {
+  const auto colon = name.find(':');
+  if (colon == std::string_view::npos) return snake_case(name);
+  return snake_case(name.substr(0, colon)) && snake_case(name.substr(colon + 1));
+}
+
 bool lower_camel_case(std::string_view key) {
   if (key.empty() || !(key.front() >= 'a' && key.front() <= 'z')) return false;
   return std::all_of(key.begin(), key.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
@@ -32,9 +39,11 @@ TEST(CommandTableTest, EveryRowHasItsOwnNameABodyAnAnswerAndDistinctArgumentKeys
   std::set<std::string_view> names;
   for (const CommandRow& row : table) {
     SCOPED_TRACE(std::string(row.name));
-    EXPECT_TRUE(snake_case(row.name));
+    EXPECT_TRUE(call_name(row.name));
     EXPECT_TRUE(names.insert(row.name).second);
-    EXPECT_TRUE(row.run);
+    // A bridge row runs over the bridge, every other one over the application state.
+    EXPECT_EQ(static_cast<bool>(row.run), row.runs != Runs::Bridge);
+    EXPECT_EQ(static_cast<bool>(row.run_on_bridge), row.runs == Runs::Bridge);
     EXPECT_FALSE(row.answer.empty());
     std::set<std::string_view> keys;
     for (const ArgumentDecl& decl : row.arguments) {

@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "command_fixture.hpp"
 #include "commands/call_arguments.hpp"
@@ -32,17 +34,20 @@ TEST(DispatcherTest, ANameOutsideTheTableIsLeftToTheShellUntouched) {
   EXPECT_TRUE(t.events().empty());
 }
 
-TEST(DispatcherTest, BeforeTheStateIsRegisteredEveryCommandAnswersAnErrorNamingIt) {
+TEST(DispatcherTest, BeforeTheStateIsRegisteredEveryCommandButTheBridgesAnswersAnErrorNamingIt) {
   ShellFixture t;
   Answers answers;
+  std::vector<std::string_view> names;
   for (const auto& row : command_table()) {
+    if (row.runs == Runs::Bridge) continue;  // answered from the bridge (bridge_commands_test)
     CommandCall call{std::string(row.name), "{}", "main", answers.responder()};
     EXPECT_TRUE(dispatch_command(t.app, call));
+    names.push_back(row.name);
   }
   const auto replies = answers.replies();
-  ASSERT_EQ(replies.size(), command_table().size());
+  ASSERT_EQ(replies.size(), names.size());
   for (std::size_t i = 0; i < replies.size(); ++i) {
-    EXPECT_EQ(replies[i], (CommandReply{false, missing_state_message(command_table()[i].name)}));
+    EXPECT_EQ(replies[i], (CommandReply{false, missing_state_message(names[i])}));
   }
 }
 

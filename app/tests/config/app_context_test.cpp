@@ -43,28 +43,15 @@ TEST(SecurityPolicy, TheHashOfTheInlineScriptJoinsTheBaseWithSelf) {
 
 TEST(Capability, OpensEveryCallToTheMainWindowAndToTheQuickAddBoxOnlyWhatItsPageUses) {
   const AppConfig config = app_context();
-  // The command table's commands, in its order, then the shell's calls.
+  // The command table's rows, in its order: the program's commands, then the bridge's own calls.
   const auto commands = command_table();
-  const std::pair<std::string_view, CallKind> shell_calls[] = {
-      {"app:version", CallKind::Version},
-      {"event:listen", CallKind::Listen},
-      {"event:unlisten", CallKind::Unlisten},
-      {"updater:check", CallKind::UpdaterCheck},
-      {"updater:download", CallKind::UpdaterDownload},
-      {"updater:install", CallKind::UpdaterInstall},
-      {"process:restart", CallKind::Restart},
-      {"draft:keep", CallKind::DraftKeep},
-      {"draft:read", CallKind::DraftRead},
-      {"window:theme", CallKind::Theme},
-  };
-  ASSERT_EQ(config.capability.size(), commands.size() + std::size(shell_calls));
+  ASSERT_EQ(config.capability.size(), commands.size());
   for (std::size_t i = 0; i < config.capability.size(); ++i) {
-    const CapabilityEntry& entry = config.capability[i];
-    if (i < commands.size()) {
-      EXPECT_EQ(std::make_pair(entry.name, entry.kind), std::make_pair(commands[i].name, CallKind::Program));
-    } else {
-      EXPECT_EQ(std::make_pair(entry.name, entry.kind), shell_calls[i - commands.size()]);
-    }
+    EXPECT_EQ(config.capability[i].name, commands[i].name);
+  }
+  for (const char* name : {"app:version", "event:listen", "event:unlisten", "updater:check", "updater:download",
+                           "updater:install", "process:restart", "draft:keep", "draft:read", "window:theme"}) {
+    EXPECT_NE(find_command(name), nullptr) << name;
   }
   // What the quick-add box's page calls: its lists, the new task, hiding itself, its readiness,
   // events, its drafts and its theme.
@@ -72,13 +59,10 @@ TEST(Capability, OpensEveryCallToTheMainWindowAndToTheQuickAddBoxOnlyWhatItsPage
                                              "window_ready", "event:listen", "event:unlisten",
                                              "draft:keep",   "draft:read",   "window:theme"};
   for (const CapabilityEntry& entry : config.capability) {
-    auto in_main = check_capability(entry.name, "main");
-    ASSERT_TRUE(in_main.ok()) << entry.name;
-    EXPECT_EQ(*in_main, entry.kind);
+    EXPECT_TRUE(check_capability(entry.name, "main").ok()) << entry.name;
     auto in_quick_add = check_capability(entry.name, "quick-add");
     if (quick_add.contains(entry.name)) {
-      ASSERT_TRUE(in_quick_add.ok()) << entry.name;
-      EXPECT_EQ(*in_quick_add, entry.kind);
+      EXPECT_TRUE(in_quick_add.ok()) << entry.name;
     } else {
       ASSERT_FALSE(in_quick_add.ok()) << entry.name;
       EXPECT_EQ(tasks_core::core_error_message(in_quick_add.error()),
@@ -105,9 +89,9 @@ TEST(Capability, RefusesEveryOtherCallWithAText) {
       {{"process:restart", "quick-add"}, "process:restart is not allowed in the window quick-add"},
   };
   for (const auto& [call, text] : refused) {
-    auto kind = check_capability(call.first, call.second);
-    ASSERT_FALSE(kind.ok()) << call.first;
-    EXPECT_EQ(tasks_core::core_error_message(kind.error()), text);
+    auto allowed = check_capability(call.first, call.second);
+    ASSERT_FALSE(allowed.ok()) << call.first;
+    EXPECT_EQ(tasks_core::core_error_message(allowed.error()), text);
   }
 }
 

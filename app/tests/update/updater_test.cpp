@@ -372,11 +372,11 @@ TEST_F(UpdaterTest, TheCallsAnswerThePageAndSendProgressToTheCallingWindow) {
   auto updater = make();
   const auto found = updater_check_call(updater.get());
   ASSERT_TRUE(found.ok());
-  EXPECT_EQ(found->dump(), R"({"version":"1.2.0"})");
+  EXPECT_EQ(*found, UpdateInfo{"1.2.0"});
+  EXPECT_EQ(answer_json(*found), R"({"version":"1.2.0"})");
   RecordingEventSink events;
   const auto done = updater_download_call(updater.get(), events, "quick-add");
   ASSERT_TRUE(done.ok()) << done.error().text;
-  EXPECT_TRUE(done->is_null());
   const auto sent = events.events();
   ASSERT_GE(sent.size(), 3u);
   for (const auto& event : sent) {

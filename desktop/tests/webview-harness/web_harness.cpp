@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app_context.hpp"
+#include "commands/dispatcher.hpp"
 #include "pages/asset_table.hpp"
 #include "pages/webview_factory.hpp"
 
@@ -88,10 +89,12 @@ void WebHarness::SetUp() {
   session_ = std::make_unique<WebSession>(folders(), embedded_asset_table(), app_context().security_policy);
   const PostToMain post = [this](std::function<void()> task) { return main_thread_.post(std::move(task)).ok(); };
   handler_ = commands_.handler();
-  CommandHandler forward = [this](CommandCall call) { handler_(std::move(call)); };
-  // The updater's and the restart's calls reach the same fake.
-  bridge_ = std::make_unique<Bridge>(BridgeOptions{std::string(kIdentity.version), forward, post,
-                                                   [this](CallKind, CommandCall call) { handler_(std::move(call)); }});
+  // The bridge's own rows are answered by the bridge, as the dispatcher does; every other call,
+  // the updater's and the restart's among them, reaches the handler.
+  CommandHandler forward = [this](CommandCall call) {
+    if (!dispatch_bridge_call(call)) handler_(std::move(call));
+  };
+  bridge_ = std::make_unique<Bridge>(BridgeOptions{std::string(kIdentity.version), forward, post});
 }
 
 void WebHarness::TearDown() {

@@ -85,9 +85,8 @@ TEST(BridgeScript, CarriesItsSettingsAsAnObjectLiteral) {
   const std::string script = bridge_script("quick-add", "0123abcd");
   EXPECT_EQ(script.find(name), std::string::npos) << "every placeholder is filled";
   EXPECT_NE(
-      script.find(R"({"channel":"quorvel","key":"0123abcd","label":"quick-add","calls":{"listen":"event:listen",)"),
+      script.find(R"({"channel":"quorvel","key":"0123abcd","label":"quick-add","downloadEvent":"updater:download"})"),
       std::string::npos);
-  EXPECT_NE(script.find(R"("downloadEvent":"updater:download"})"), std::string::npos);
   EXPECT_NE(bridge_script("a\"b</script>", "k").find(R"("label":"a\"b</script>")"), std::string::npos);
 }
 

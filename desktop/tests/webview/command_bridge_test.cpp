@@ -108,21 +108,5 @@ TEST_F(CommandBridge, AnswersAsTheDispatcherDoesAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(call("pair_start", "{}"), (CommandReply{false, "Command pair_start not found"}));
 }
 
-TEST_F(CommandBridge, WithoutAnUpdaterItsCallsFailAndTheRestartEndsTheProgramWithZero) {
-  RestartPlan plan("/nonexistent/quorvel");
-  handler_ = [handler =
-                  update_call_handler(nullptr, plan, *shell_.fake, *shell_.fake, shell_.runtime)](CommandCall call) {
-    const CallKind kind = check_capability(call.name, call.window).value();
-    handler(kind, std::move(call));
-  };
-  for (const char* name : {"updater:check", "updater:download", "updater:install"}) {
-    EXPECT_EQ(call(name, "{}"), (CommandReply{false, "Updates are not available"})) << name;
-  }
-  EXPECT_FALSE(plan.requested());
-  EXPECT_EQ(call("process:restart", "{}", "main"), (CommandReply{true, "null"}));
-  EXPECT_TRUE(plan.requested());
-  EXPECT_EQ(shell_.fake->exit_code(), 0);
-}
-
 }  // namespace
 }  // namespace quorvel::test

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/log.hpp"
 #include "bridge/bridge_script.hpp"
 #include "bridge/event_delivery.hpp"
@@ -16,9 +14,9 @@
 #include "bridge/memory_release.hpp"
 #include "bridge/page_drafts.hpp"
 #include "bridge/page_json.hpp"
-#include "bridge/shell_calls.hpp"
 #include "bridge/subscriptions.hpp"
 #include "capability.hpp"
+#include "commands/bridge_host.hpp"
 #include "pages/app_pages.hpp"
 #include "text/text.hpp"
 #include "trace/call_trace.hpp"
@@ -49,11 +47,6 @@ void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std:
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
   if (text.size() >= kLargeTransferBytes) release_memory_soon();
-}
-
-void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
-  const std::optional<std::string> ascii = ascii_json(json);
-  reply_text(reply, context, ascii ? *ascii : json);
 }
 
 // Whether the message is an array whose third member is the key.
@@ -124,7 +117,7 @@ struct ViewLink {
   }
 };
 
-struct Bridge::Core {
+struct Bridge::Core final : BridgeHost, std::enable_shared_from_this<Bridge::Core> {
   BridgeOptions options;
   Subscriptions subscriptions;
   PageDrafts drafts;
@@ -172,66 +165,11 @@ struct Bridge::Core {
       return;
     }
     auto& [name, arguments] = *call;
-    auto kind = check_capability(name, link.label);
-    if (!kind.ok()) {
-      reply_error(reply, tasks_core::core_error_message(kind.error()));
+    if (auto allowed = check_capability(name, link.label); !allowed.ok()) {
+      reply_error(reply, tasks_core::core_error_message(allowed.error()));
       return;
     }
     JSCContext* context = jsc_value_get_context(message);
-    switch (*kind) {
-      case CallKind::Version:
-        reply_json(reply, context, nlohmann::json(options.version).dump());
-        return;
-      case CallKind::Listen: {
-        auto event = read_listen_event(arguments);
-        if (!event.ok()) return reply_error(reply, tasks_core::core_error_message(event.error()));
-        reply_json(reply, context, std::to_string(subscriptions.listen(link.label, *event)));
-        return;
-      }
-      case CallKind::Unlisten: {
-        auto id = read_unlisten_id(arguments);
-        if (!id.ok()) return reply_error(reply, tasks_core::core_error_message(id.error()));
-        subscriptions.unlisten(link.label, *id);
-        reply_json(reply, context, "null");
-        return;
-      }
-      case CallKind::DraftKeep: {
-        auto kept = drafts.keep(link.label, arguments);
-        if (!kept.ok()) return reply_error(reply, tasks_core::core_error_message(kept.error()));
-        // A page loaded again keeps a text once a field has it back (its first keep after the read).
-        if (*kept && reading_back.erase(link.label) > 0) {
-          tasks_core::log_info(kWebviewLog, "the page of the {} window keeps its drafts again", link.label);
-        }
-        reply_json(reply, context, "null");
-        return;
-      }
-      case CallKind::DraftRead: {
-        const std::string kept = drafts.read(link.label);
-        if (kept != "{}") {
-          tasks_core::log_info(kWebviewLog, "the page of the {} window reads back its kept drafts", link.label);
-          reading_back.insert(link.label);
-        }
-        reply_json(reply, context, kept);
-        return;
-      }
-      case CallKind::Theme: {
-        auto dark = read_theme_dark(arguments);
-        if (!dark.ok()) return reply_error(reply, tasks_core::core_error_message(dark.error()));
-        if (options.theme) options.theme(link.label, *dark);
-        reply_json(reply, context, "null");
-        return;
-      }
-      case CallKind::Program:
-      case CallKind::UpdaterCheck:
-      case CallKind::UpdaterDownload:
-      case CallKind::UpdaterInstall:
-      case CallKind::Restart:
-        break;
-    }
-    if (*kind != CallKind::Program && !options.shell_calls) {
-      reply_error(reply, "Updates are not available");
-      return;
-    }
 
     // The reply handle and its script context stay on this thread; the route carries only an id.
     webkit_script_message_reply_ref(reply);
@@ -247,13 +185,47 @@ struct Bridge::Core {
       }
     });
     CommandCall bridge_call{name, std::move(arguments), link.label,
-                            answer_route(ordered_post(), link.pending, id, name)};
-    if (*kind == CallKind::Program) {
-      options.commands(std::move(bridge_call));
-    } else {
-      options.shell_calls(*kind, std::move(bridge_call));
-    }
+                            answer_route(ordered_post(), link.pending, id, name),
+                            std::shared_ptr<BridgeHost>(shared_from_this(), this)};
+    options.commands(std::move(bridge_call));
   }
+
+  // What the bridge rows answer from (BridgeHost), on the main thread.
+  std::string version() const override { return options.version; }
+
+  std::uint64_t listen(std::string_view window, std::string_view event) override {
+    return subscriptions.listen(window, event);
+  }
+
+  void unlisten(std::string_view window, std::uint64_t id) override { subscriptions.unlisten(window, id); }
+
+  tasks_core::Result<bool> keep_draft(std::string_view window, const std::string& name,
+                                      const std::optional<std::string>& text) override {
+    const std::string label(window);
+    auto kept = drafts.keep(label, name, text);
+    // A page loaded again keeps a text once a field has it back (its first keep after the read).
+    if (kept.ok() && *kept && reading_back.erase(label) > 0) {
+      tasks_core::log_info(kWebviewLog, "the page of the {} window keeps its drafts again", label);
+    }
+    return kept;
+  }
+
+  TextsByName read_drafts(std::string_view window) override {
+    const std::string label(window);
+    TextsByName kept = drafts.read(label);
+    if (!kept.empty()) {
+      tasks_core::log_info(kWebviewLog, "the page of the {} window reads back its kept drafts", label);
+      reading_back.insert(label);
+    }
+    return kept;
+  }
+
+  void show_theme(std::string_view window, bool dark) override {
+    if (options.theme) options.theme(std::string(window), dark);
+  }
+
+  Updater* updater() const override { return options.updater; }
+  RestartPlan* restart_plan() const override { return options.restart; }
 
   std::shared_ptr<EventOrder> order = std::make_shared<EventOrder>();
 

@@ -10,7 +10,8 @@
 
 #include "bridge/bridge_call.hpp"
 #include "bridge/pending_calls.hpp"
-#include "capability.hpp"
+#include "update/restart.hpp"
+#include "update/updater.hpp"
 
 namespace quorvel {
 
@@ -18,21 +19,22 @@ struct BridgeOptions {
   std::string version;      // answered to the pages' version query
   CommandHandler commands;  // runs on the main thread, as the call arrives
   PostToMain post;          // reaches the main thread from any thread
-  // Takes the updater's and the restart's calls (their kind given), on the main thread as they
-  // arrive; without one they are refused with "Updates are not available".
-  std::function<void(CallKind kind, CommandCall call)> shell_calls = {};
   // Told, on the main thread, the theme a window's page now shows (true for dark).
   std::function<void(const std::string& window, bool dark)> theme = {};
+  // What the updater's and the restart's rows reach through the bridge; without them those calls
+  // fail with "Updates are not available". Both must outlive the bridge.
+  Updater* updater = nullptr;
+  RestartPlan* restart = nullptr;
 };
 
 // Lives on the main thread. A call is taken only from a view whose current page is one of the
 // program's own (the app scheme), and only when it carries the view's key, which the bridge script
 // of the page's top frame alone holds: the message channel answers whatever page a view shows and
 // every frame in it, so neither a page from elsewhere nor a frame inside the page (an about:blank
-// child) must ever reach a command. Then the capability decides: the program's commands go
-// to the handler with the calling window's label, the updater's and the restart's calls to their
-// own handler, the version, event subscriptions, the pages' drafts and their theme are answered
-// here, anything else is refused with a text. The drafts (PageDrafts) stay with the window's label
+// child) must ever reach a command. Then the capability decides: a row of the command table the
+// window may call goes to the handler with the calling window's label and this bridge (a
+// BridgeHost: the version, event subscriptions, the pages' drafts and their theme, for the bridge
+// rows), anything else is refused with a text. The drafts (PageDrafts) stay with the window's label
 // while its page is loaded again.
 class Bridge {
  public:

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_script_source.hpp"
-#include "capability.hpp"
 #include "update/update_calls.hpp"
 
 namespace quorvel {
@@ -21,17 +20,6 @@ std::string settings_literal(std::string_view label, std::string_view key) {
       {"channel", text(kBridgeChannel)},
       {"key", text(key)},
       {"label", text(label)},
-      {"calls",
-       {{"listen", text(kListenCall)},
-        {"unlisten", text(kUnlistenCall)},
-        {"version", text(kVersionCall)},
-        {"updaterCheck", text(kUpdaterCheckCall)},
-        {"updaterDownload", text(kUpdaterDownloadCall)},
-        {"updaterInstall", text(kUpdaterInstallCall)},
-        {"restart", text(kRestartCall)},
-        {"draftKeep", text(kDraftKeepCall)},
-        {"draftRead", text(kDraftReadCall)},
-        {"theme", text(kThemeCall)}}},
       {"downloadEvent", text(kUpdaterDownloadEvent)},
   };
   return settings.dump();

@@ -2,6 +2,79 @@
 // Generated: do not edit.
 "use strict";
 (function() {
+	// src/bridge/command-bindings.generated.ts
+	/** The calls over `call`: each sends exactly the argument keys its command reads. */
+	function createCommandBindings(call) {
+		return {
+			getSnapshot: () => call("get_snapshot", {}),
+			getStatus: () => call("get_status", {}),
+			connect: (args) => call("connect", { args }),
+			signOut: () => call("sign_out", {}),
+			syncNow: () => call("sync_now", {}),
+			createTask: (listId, task) => call("create_task", {
+				listId,
+				task
+			}),
+			updateTask: (id, patch) => call("update_task", {
+				id,
+				patch
+			}),
+			updateTasks: (updates) => call("update_tasks", { updates }),
+			moveTask: (id, listId) => call("move_task", {
+				id,
+				listId
+			}),
+			deleteTasks: (ids) => call("delete_tasks", { ids }),
+			undoDelete: (token) => call("undo_delete", { token }),
+			resolveConflict: (id, resolution) => call("resolve_conflict", {
+				id,
+				resolution
+			}),
+			taskHistory: (id) => call("task_history", { id }),
+			getEvents: (from, to) => call("get_events", {
+				from,
+				to
+			}),
+			createList: (name, color) => call("create_list", {
+				name,
+				...color === void 0 ? {} : { color }
+			}),
+			updateList: (id, name, color) => call("update_list", {
+				id,
+				...name === void 0 ? {} : { name },
+				...color === void 0 ? {} : { color }
+			}),
+			deleteList: (id) => call("delete_list", { id }),
+			getSettings: () => call("get_settings", {}),
+			updateSettings: (patch) => call("update_settings", { patch }),
+			prepareForUpdate: () => call("prepare_for_update", {}),
+			updatesSupported: () => call("updates_supported", {}),
+			suspendShortcut: (suspend) => call("suspend_shortcut", { suspend }),
+			openLink: (url) => call("open_link", { url }),
+			reminderAction: (uid, action, minutes) => call("reminder_action", {
+				uid,
+				action,
+				...minutes === void 0 ? {} : { minutes }
+			}),
+			testNotification: () => call("test_notification", {}),
+			hideQuickAdd: () => call("hide_quick_add", {}),
+			quitApp: () => call("quit_app", {}),
+			windowReady: () => call("window_ready", {}),
+			appVersion: () => call("app:version", {}),
+			eventListen: (event) => call("event:listen", { event }),
+			eventUnlisten: (id) => call("event:unlisten", { id }),
+			updaterCheck: () => call("updater:check", {}),
+			updaterDownload: () => call("updater:download", {}),
+			updaterInstall: () => call("updater:install", {}),
+			processRestart: () => call("process:restart", {}),
+			draftKeep: (name, text) => call("draft:keep", {
+				name,
+				...text === void 0 ? {} : { text }
+			}),
+			draftRead: () => call("draft:read", {}),
+			windowTheme: (dark) => call("window:theme", { dark })
+		};
+	}
 	// src/bridge/page-script/call.ts
 	function createCall(captured, key) {
 		const { post, stringify, parse, Answer, text } = captured;
@@ -43,8 +116,7 @@
 		};
 	}
 	// src/bridge/page-script/download.ts
-	function createDownload({ addListener, removeListener }, call, { calls, downloadEvent }) {
-		const { listen, unlisten, updaterDownload } = calls;
+	function createDownload({ addListener, removeListener }, commands, { downloadEvent }) {
 		return (onEvent) => {
 			const deliver = (event) => {
 				const detail = event.detail;
@@ -53,9 +125,9 @@
 			addListener(DELIVER_EVENT, deliver);
 			const stop = (id) => {
 				removeListener(DELIVER_EVENT, deliver);
-				if (id !== void 0) call(unlisten, { id: Number(id) }).catch(() => void 0);
+				if (id !== void 0) commands.eventUnlisten(Number(id)).catch(() => void 0);
 			};
-			return call(listen, { event: downloadEvent }).then((id) => call(updaterDownload, {}).then(() => {
+			return commands.eventListen(downloadEvent).then((id) => commands.updaterDownload().then(() => {
 				stop(id);
 			}, (error) => {
 				stop(id);
@@ -69,30 +141,27 @@
 	// src/bridge/page-script/bridge.ts
 	function createBridge(captured, settings) {
 		const { text } = captured;
-		const { calls } = settings;
 		const call = createCall(captured, settings.key);
+		const commands = createCommandBindings((command, args) => call(command, args));
 		const updater = {
-			check: () => call(calls.updaterCheck, {}),
-			download: createDownload(captured, call, settings),
-			install: () => call(calls.updaterInstall, {}).then(() => void 0)
+			check: () => commands.updaterCheck(),
+			download: createDownload(captured, commands, settings),
+			install: () => commands.updaterInstall().then(() => void 0)
 		};
 		const bridge = {
 			label: settings.label,
 			invoke: (command, args) => call(command, args),
-			listen: (event) => call(calls.listen, { event: text(event) }),
-			unlisten: (id) => call(calls.unlisten, { id: Number(id) }).then(() => void 0),
+			listen: (event) => commands.eventListen(text(event)),
+			unlisten: (id) => commands.eventUnlisten(Number(id)).then(() => void 0),
 			deliver: createDeliver(captured),
-			version: () => call(calls.version, {}),
+			version: () => commands.appVersion(),
 			updater: Object.freeze(updater),
-			restart: () => call(calls.restart, {}).then(() => void 0),
+			restart: () => commands.processRestart().then(() => void 0),
 			drafts: Object.freeze({
-				keep: (name, draft) => call(calls.draftKeep, {
-					name: text(name),
-					text: draft === null ? null : text(draft)
-				}).then(() => void 0),
-				read: () => call(calls.draftRead, {})
+				keep: (name, draft) => commands.draftKeep(text(name), draft === null ? null : text(draft)).then(() => void 0),
+				read: () => commands.draftRead()
 			}),
-			theme: (resolved) => call(calls.theme, { dark: resolved === "dark" }).then(() => void 0)
+			theme: (resolved) => commands.windowTheme(resolved === "dark").then(() => void 0)
 		};
 		return Object.freeze(bridge);
 	}

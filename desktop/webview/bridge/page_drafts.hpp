@@ -3,10 +3,11 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/result.hpp"
+#include "commands/command_answer.hpp"
 
 namespace quorvel {
 
@@ -19,17 +20,17 @@ class PageDrafts {
   static constexpr std::size_t kMaxNameBytes = 2048;
   static constexpr std::size_t kMaxTextBytes = 1024 * 1024;
 
-  // Applies the arguments of a "draft:keep" call, {"name": text, "text": text or null}: keeps or
-  // replaces the window's draft under the name (answers true); a null or empty text ends it
-  // (answers false). Fails with a text, keeping nothing, for other arguments, text that is not
-  // UTF-8, or past the bounds.
-  tasks_core::Result<bool> keep(const std::string& window, std::string_view args_json);
+  // Keeps or replaces the window's draft under the name (answers true); none or an empty text ends
+  // it (answers false). Fails with a text, keeping nothing, for text that is not UTF-8 or past the
+  // bounds.
+  tasks_core::Result<bool> keep(const std::string& window, const std::string& name,
+                                const std::optional<std::string>& text);
 
-  // The window's drafts as a JSON object {name: text}.
-  std::string read(const std::string& window) const;
+  // The window's drafts by name.
+  TextsByName read(const std::string& window) const;
 
  private:
-  std::map<std::string, std::map<std::string, std::string>> drafts_;
+  std::map<std::string, TextsByName> drafts_;
 };
 
 }  // namespace quorvel

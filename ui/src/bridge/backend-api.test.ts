@@ -12,7 +12,8 @@ function recorded(): { api: BackendApi; sent: [string, Record<string, unknown> |
   return { api, sent };
 }
 
-const camelCase = (name: string) => name.replace(/_(.)/g, (_all, letter: string) => letter.toUpperCase());
+// "create_task" → "createTask", "event:listen" → "eventListen".
+const camelCase = (name: string) => name.replace(/[_:](.)/g, (_all, letter: string) => letter.toUpperCase());
 
 // A value of each argument type.
 const samples: Record<ArgumentType, unknown> = {

@@ -208,6 +208,10 @@ export interface SettingsPatch {
   launchAtLogin?: boolean;
 }
 
+export interface UpdateInfo {
+  version: string;
+}
+
 export interface DueReminder {
   uid: string;
   id: string;
@@ -263,13 +267,70 @@ export interface ArgumentDescription {
 }
 
 export interface CommandDescription {
-  /** On the call (the main thread), as a task on the runtime's workers, or on its network threads. */
-  readonly runs: 'call' | 'task' | 'network';
+  /**
+   * On the call (the main thread), as a task on the runtime's workers, on its network threads, or
+   * on the call in the bridge, over what it keeps for its pages (also before the application state).
+   */
+  readonly runs: 'call' | 'task' | 'network' | 'bridge';
   /** The windows whose pages may call it. */
   readonly windows: readonly string[];
   /** In the order they are read: the first that fails is the answer. */
   readonly arguments: readonly ArgumentDescription[];
 }
+
+/**
+ * The keys of each record the program reads from the page, as its field list declares them:
+ * whether a key must be given, and whether it takes null. Other keys are skipped.
+ */
+export const argumentRecords = {
+  ConnectArgs: {
+    serverUrl: { required: true, nullable: false },
+    username: { required: true, nullable: false },
+    password: { required: true, nullable: false },
+    acceptInvalidCerts: { required: false, nullable: false },
+  },
+  NewTask: {
+    summary: { required: false, nullable: false },
+    description: { required: false, nullable: true },
+    priority: { required: false, nullable: true },
+    due: { required: false, nullable: true },
+    start: { required: false, nullable: true },
+    categories: { required: false, nullable: false },
+    parentUid: { required: false, nullable: true },
+    rrule: { required: false, nullable: true },
+    reminders: { required: false, nullable: false },
+    sortOrder: { required: false, nullable: false },
+  },
+  TaskPatch: {
+    summary: { required: false, nullable: false },
+    description: { required: false, nullable: true },
+    status: { required: false, nullable: false },
+    priority: { required: false, nullable: false },
+    due: { required: false, nullable: true },
+    start: { required: false, nullable: true },
+    categories: { required: false, nullable: false },
+    parentUid: { required: false, nullable: true },
+    rrule: { required: false, nullable: true },
+    sortOrder: { required: false, nullable: false },
+    reminders: { required: false, nullable: false },
+    planned: { required: false, nullable: true },
+    plannedMinutes: { required: false, nullable: true },
+    snoozedUntil: { required: false, nullable: true },
+  },
+  TaskUpdate: {
+    id: { required: true, nullable: false },
+    patch: { required: true, nullable: false },
+  },
+  SettingsPatch: {
+    closeToTray: { required: false, nullable: false },
+    reminders: { required: false, nullable: false },
+    defaultReminder: { required: false, nullable: true },
+    quickAddShortcut: { required: false, nullable: true },
+    launchAtLogin: { required: false, nullable: false },
+  },
+} as const;
+
+export type ArgumentRecord = keyof typeof argumentRecords;
 
 /** Every command, in the table's order. */
 export const commands = {
@@ -345,6 +406,25 @@ export const commands = {
   hide_quick_add: { runs: 'call', windows: ['main', 'quick-add'], arguments: [] },
   quit_app: { runs: 'call', windows: ['main'], arguments: [] },
   window_ready: { runs: 'call', windows: ['main', 'quick-add'], arguments: [] },
+  'app:version': { runs: 'bridge', windows: ['main'], arguments: [] },
+  'event:listen': { runs: 'bridge', windows: ['main', 'quick-add'], arguments: [
+    { key: 'event', type: 'text', required: true },
+  ] },
+  'event:unlisten': { runs: 'bridge', windows: ['main', 'quick-add'], arguments: [
+    { key: 'id', type: 'unsigned64', required: true },
+  ] },
+  'updater:check': { runs: 'task', windows: ['main'], arguments: [] },
+  'updater:download': { runs: 'task', windows: ['main'], arguments: [] },
+  'updater:install': { runs: 'task', windows: ['main'], arguments: [] },
+  'process:restart': { runs: 'call', windows: ['main'], arguments: [] },
+  'draft:keep': { runs: 'bridge', windows: ['main', 'quick-add'], arguments: [
+    { key: 'name', type: 'text', required: true },
+    { key: 'text', type: 'nullableText', required: false },
+  ] },
+  'draft:read': { runs: 'bridge', windows: ['main', 'quick-add'], arguments: [] },
+  'window:theme': { runs: 'bridge', windows: ['main', 'quick-add'], arguments: [
+    { key: 'dark', type: 'boolean', required: true },
+  ] },
 } as const satisfies Record<string, CommandDescription>;
 
 export type CommandName = keyof typeof commands;
@@ -385,6 +465,16 @@ export interface CommandBindings {
   hideQuickAdd(): Promise<void>;
   quitApp(): Promise<void>;
   windowReady(): Promise<void>;
+  appVersion(): Promise<string>;
+  eventListen(event: string): Promise<number>;
+  eventUnlisten(id: number): Promise<void>;
+  updaterCheck(): Promise<UpdateInfo | null>;
+  updaterDownload(): Promise<void>;
+  updaterInstall(): Promise<void>;
+  processRestart(): Promise<void>;
+  draftKeep(name: string, text?: string | null): Promise<void>;
+  draftRead(): Promise<Record<string, string>>;
+  windowTheme(dark: boolean): Promise<void>;
 }
 
 /** The calls over `call`: each sends exactly the argument keys its command reads. */
@@ -420,5 +510,15 @@ export function createCommandBindings(call: CommandCaller): CommandBindings {
     hideQuickAdd: () => call('hide_quick_add', {}),
     quitApp: () => call('quit_app', {}),
     windowReady: () => call('window_ready', {}),
+    appVersion: () => call('app:version', {}),
+    eventListen: (event) => call('event:listen', { event }),
+    eventUnlisten: (id) => call('event:unlisten', { id }),
+    updaterCheck: () => call('updater:check', {}),
+    updaterDownload: () => call('updater:download', {}),
+    updaterInstall: () => call('updater:install', {}),
+    processRestart: () => call('process:restart', {}),
+    draftKeep: (name, text) => call('draft:keep', { name, ...(text === undefined ? {} : { text }) }),
+    draftRead: () => call('draft:read', {}),
+    windowTheme: (dark) => call('window:theme', { dark }),
   };
 }

@@ -1,6 +1,7 @@
 // The object the desktop shell puts on the page before any page script runs: `window.__QUORVEL__`.
 // protocol.md beside this file describes each member; the shell's page script (page-script/) and
 // the tests' fake bridge both implement exactly this.
+import type { UpdateInfo } from './command-bindings.generated';
 
 /** Name of the DOM event (on `window`) through which `deliver` hands an event to the page. */
 export const DELIVER_EVENT = 'quorvel-event';
@@ -12,9 +13,7 @@ export interface DeliveredEvent {
 }
 
 /** An update that the updater's check found. */
-export interface UpdateInfo {
-  version: string;
-}
+export type { UpdateInfo };
 
 /** Progress of an update download, in order: one "started", any number of "progress", one "finished". */
 export type DownloadEvent =

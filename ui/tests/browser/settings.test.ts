@@ -133,7 +133,7 @@ describe('settings dialog', () => {
     await expect.poll(() => line.innerText()).toBe('You have version 1.0.0. Update it the way you installed it, e.g. with your package manager.');
     expect(await dialog.getByRole('button', { name: 'Check now' }).count()).toBe(0);
     await page.clock.runFor(60_000);
-    expect(backend.callsOf('updater.check')).toEqual([]);
+    expect(backend.callsOf('updater:check')).toEqual([]);
   });
 
   it('a copy that updates itself checks, downloads and installs on request', async () => {
@@ -145,11 +145,11 @@ describe('settings dialog', () => {
     await dialog.getByRole('button', { name: 'Check now' }).click();
     await expect.poll(() => line.innerText()).toBe('You have version 1.0.0. Version 1.1.0 is ready to install.');
     await dialog.getByRole('button', { name: 'Restart & update' }).click();
-    await expect.poll(() => backend.callsOf('restart').length).toBe(1);
-    expect(backend.calls.map((c) => c.command).filter((c) => ['prepare_for_update', 'updater.install', 'restart'].includes(c))).toEqual([
+    await expect.poll(() => backend.callsOf('process:restart').length).toBe(1);
+    expect(backend.calls.map((c) => c.command).filter((c) => ['prepare_for_update', 'updater:install', 'process:restart'].includes(c))).toEqual([
       'prepare_for_update',
-      'updater.install',
-      'restart',
+      'updater:install',
+      'process:restart',
     ]);
   });
 });

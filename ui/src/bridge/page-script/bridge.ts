@@ -1,4 +1,5 @@
 // The frozen object the page sees as window.__QUORVEL__: the page's bridge contract (shell.ts).
+import { createCommandBindings } from '../command-bindings.generated';
 import type { QuorvelShell, ShellDrafts, ShellUpdater } from '../shell';
 import { createCall } from './call';
 import type { Captured } from './captured';
@@ -8,28 +9,28 @@ import type { PageScriptSettings } from './settings';
 
 export function createBridge(captured: Captured, settings: PageScriptSettings): Readonly<QuorvelShell> {
   const { text } = captured;
-  const { calls } = settings;
   const call = createCall(captured, settings.key);
+  const commands = createCommandBindings(<T>(command: string, args: Record<string, unknown>) => call(command, args) as Promise<T>);
   const updater: ShellUpdater = {
-    check: () => call(calls.updaterCheck, {}) as ReturnType<ShellUpdater['check']>,
-    download: createDownload(captured, call, settings),
-    install: () => call(calls.updaterInstall, {}).then(() => undefined),
+    check: () => commands.updaterCheck(),
+    download: createDownload(captured, commands, settings),
+    install: () => commands.updaterInstall().then(() => undefined),
   };
   const drafts: ShellDrafts = {
-    keep: (name, draft) => call(calls.draftKeep, { name: text(name), text: draft === null ? null : text(draft) }).then(() => undefined),
-    read: () => call(calls.draftRead, {}) as Promise<Record<string, string>>,
+    keep: (name, draft) => commands.draftKeep(text(name), draft === null ? null : text(draft)).then(() => undefined),
+    read: () => commands.draftRead(),
   };
   const bridge: QuorvelShell = {
     label: settings.label,
     invoke: (command, args) => call(command, args),
-    listen: (event) => call(calls.listen, { event: text(event) }) as Promise<number>,
-    unlisten: (id) => call(calls.unlisten, { id: Number(id) }).then(() => undefined),
+    listen: (event) => commands.eventListen(text(event)),
+    unlisten: (id) => commands.eventUnlisten(Number(id)).then(() => undefined),
     deliver: createDeliver(captured),
-    version: () => call(calls.version, {}) as Promise<string>,
+    version: () => commands.appVersion(),
     updater: Object.freeze(updater),
-    restart: () => call(calls.restart, {}).then(() => undefined),
+    restart: () => commands.processRestart().then(() => undefined),
     drafts: Object.freeze(drafts),
-    theme: (resolved) => call(calls.theme, { dark: resolved === 'dark' }).then(() => undefined),
+    theme: (resolved) => commands.windowTheme(resolved === 'dark').then(() => undefined),
   };
   return Object.freeze(bridge);
 }

@@ -1,16 +1,15 @@
 // The updater's download: its progress reaches this window as events while the call runs; the
 // subscription ends once the call is answered.
 import { DELIVER_EVENT, type DeliveredEvent, type DownloadEvent } from '../shell';
-import type { Call } from './call';
+import type { CommandBindings } from '../command-bindings.generated';
 import type { Captured } from './captured';
 import type { PageScriptSettings } from './settings';
 
 export function createDownload(
   { addListener, removeListener }: Captured,
-  call: Call,
-  { calls, downloadEvent }: PageScriptSettings,
+  commands: CommandBindings,
+  { downloadEvent }: PageScriptSettings,
 ): (onEvent: (event: DownloadEvent) => void) => Promise<void> {
-  const { listen, unlisten, updaterDownload } = calls;
   return (onEvent) => {
     const deliver = (event: Event): void => {
       const detail = (event as CustomEvent<DeliveredEvent | null | undefined>).detail;
@@ -19,11 +18,11 @@ export function createDownload(
     addListener(DELIVER_EVENT, deliver);
     const stop = (id?: unknown): void => {
       removeListener(DELIVER_EVENT, deliver);
-      if (id !== undefined) call(unlisten, { id: Number(id) }).catch(() => undefined);
+      if (id !== undefined) commands.eventUnlisten(Number(id)).catch(() => undefined);
     };
-    return call(listen, { event: downloadEvent }).then(
+    return commands.eventListen(downloadEvent).then(
       (id) =>
-        call(updaterDownload, {}).then(
+        commands.updaterDownload().then(
           () => {
             stop(id);
           },

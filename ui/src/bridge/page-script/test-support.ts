@@ -9,18 +9,6 @@ export const settings: PageScriptSettings = {
   channel: 'quorvel',
   key: 'k3y',
   label: 'main',
-  calls: {
-    listen: 'event:listen',
-    unlisten: 'event:unlisten',
-    version: 'app:version',
-    updaterCheck: 'updater:check',
-    updaterDownload: 'updater:download',
-    updaterInstall: 'updater:install',
-    restart: 'process:restart',
-    draftKeep: 'draft:keep',
-    draftRead: 'draft:read',
-    theme: 'window:theme',
-  },
   downloadEvent: 'updater:download',
 };
 

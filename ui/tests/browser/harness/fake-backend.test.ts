@@ -115,9 +115,9 @@ describe('FakeBackend', () => {
   it('scripts the updater and the version like commands', async () => {
     const backend = backendWith();
     backend.updater.check = { version: '1.1.0' };
-    await expect(backend.call('updater.check', {}, 'main')).resolves.toEqual({ version: '1.1.0' });
-    backend.failNext('updater.install', 'signature mismatch');
-    await expect(backend.call('updater.install', {}, 'main')).rejects.toThrow('signature mismatch');
-    await expect(backend.call('version', {}, 'main')).resolves.toBe('1.0.0');
+    await expect(backend.call('updater:check', {}, 'main')).resolves.toEqual({ version: '1.1.0' });
+    backend.failNext('updater:install', 'signature mismatch');
+    await expect(backend.call('updater:install', {}, 'main')).rejects.toThrow('signature mismatch');
+    await expect(backend.call('app:version', {}, 'main')).resolves.toBe('1.0.0');
   });
 });

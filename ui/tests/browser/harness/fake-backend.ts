@@ -1,6 +1,6 @@
 // The Node side of the fake bridge: records every call with its exact arguments, answers from the
-// fake store, and takes scripted answers, failures and holds. Shell calls (version, updater,
-// restart) are scripted the same way under their names ("version", "updater.check", ...).
+// fake store, and takes scripted answers, failures and holds. The bridge's own calls (version,
+// updater, restart) are scripted the same way under their names ("app:version", "updater:check", ...).
 import type { DownloadEvent, UpdateInfo } from '../../../src/bridge/shell';
 import { ArgReader, Refusal, type Args } from './args';
 import { checkCall } from './command-check';
@@ -99,12 +99,12 @@ export class FakeBackend {
     return hold;
   }
 
-  /** The recorded calls of one command or shell call, in order. */
+  /** The recorded calls of one command, in order. */
   callsOf(name: string): RecordedCall[] {
     return this.calls.filter((c) => c.command === name);
   }
 
-  /** Runs a command or shell call as the page made it; answers its JSON value or throws the rejection text. */
+  /** Runs a command as the page made it; answers its JSON value or throws the rejection text. */
   async call(name: string, args: Args, label: string): Promise<unknown> {
     this.calls.push({ command: name, args, label });
     let step: Step | null | undefined = this.scripts.get(name)?.shift();
@@ -118,18 +118,18 @@ export class FakeBackend {
   }
 
   private run(name: string, args: Args, label: string): unknown {
-    switch (name) {
-      case 'version':
+    const command = checkCall(name, args, label);
+    switch (command) {
+      case 'app:version':
         return this.fixture.version;
-      case 'updater.check':
+      case 'updater:check':
         return this.updater.check;
-      case 'updater.download':
+      case 'updater:download':
         return { events: this.updater.downloadEvents };
-      case 'updater.install':
-      case 'restart':
+      case 'updater:install':
+      case 'process:restart':
         return null;
     }
-    const command = checkCall(name, args, label);
     const handler = this.store.handlers[command];
     if (!handler) throw new Refusal(`The fake store has no body for ${command}: script its answers (answerNext)`);
     return handler(new ArgReader(name, args), { label, emit: (event, payload) => void this.emit(event, payload) });

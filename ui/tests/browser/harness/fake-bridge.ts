@@ -10,7 +10,11 @@ interface Envelope {
   error?: string;
 }
 
-/** Runs in the page. Arguments and answers cross as JSON text, as they do over the real bridge. */
+/**
+ * Runs in the page. Arguments and answers cross as JSON text, as they do over the real bridge; the
+ * version, the updater and the restart are calls of their rows by their names, as the page script
+ * makes them. The subscriptions are the fake window's own.
+ */
 function defineBridge({ label }: { label: string }): void {
   type Binding = (...args: unknown[]) => Promise<string>;
   const w = window as unknown as Record<string, Binding> & Window;
@@ -19,12 +23,12 @@ function defineBridge({ label }: { label: string }): void {
     if (envelope.ok) return envelope.value ?? null;
     throw envelope.error;
   };
-  const shell = (name: string) => w.__qvShell!(name).then(open);
+  const invoke = (command: string, args: Record<string, unknown>) => w.__qvInvoke!(String(command), JSON.stringify(args ?? {})).then(open);
   // Subscriptions belong to this document; a reload starts with none, as in the shell.
   const documentId = `${Date.now()}-${Math.random()}`;
   const bridge = {
     label,
-    invoke: (command: string, args: Record<string, unknown>) => w.__qvInvoke!(String(command), JSON.stringify(args ?? {})).then(open),
+    invoke,
     listen: (event: string) => w.__qvListen!(String(event), documentId).then((id) => Number(id)),
     unlisten: (id: number) => w.__qvUnlisten!(id).then(() => undefined),
     deliver: (event: string, payloadJsonText: string) => {
@@ -36,16 +40,16 @@ function defineBridge({ label }: { label: string }): void {
       }
       window.dispatchEvent(new CustomEvent('quorvel-event', { detail: { event, payload } }));
     },
-    version: () => shell('version'),
+    version: () => invoke('app:version', {}),
     updater: Object.freeze({
-      check: () => shell('updater.check'),
+      check: () => invoke('updater:check', {}),
       download: (onEvent: (event: unknown) => void) =>
-        shell('updater.download').then((value) => {
+        invoke('updater:download', {}).then((value) => {
           for (const event of (value as { events: unknown[] }).events) onEvent(event);
         }),
-      install: () => shell('updater.install').then(() => undefined),
+      install: () => invoke('updater:install', {}).then(() => undefined),
     }),
-    restart: () => shell('restart').then(() => undefined),
+    restart: () => invoke('process:restart', {}).then(() => undefined),
   };
   Object.defineProperty(window, '__QUORVEL__', { value: Object.freeze(bridge), writable: false, configurable: false, enumerable: false });
 }
@@ -75,7 +79,6 @@ export async function attachFakeBridge(page: Page, backend: FakeBackend, label: 
   await page.exposeBinding('__qvInvoke', (_source, command: string, argsJson: string) =>
     envelopeOf(() => backend.call(command, JSON.parse(argsJson) as Record<string, unknown>, label)),
   );
-  await page.exposeBinding('__qvShell', (_source, name: string) => envelopeOf(() => backend.call(name, {}, label)));
   await page.exposeBinding('__qvListen', (_source, event: string, doc: string) => {
     if (doc !== documentId) {
       documentId = doc;

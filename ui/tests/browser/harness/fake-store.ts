@@ -16,8 +16,9 @@ import type {
   Task,
   TaskList,
 } from '../../../src/bridge/records';
-import { invalidArgumentMessage, type CommandName } from '../../../src/bridge/command-bindings.generated';
+import { invalidArgumentMessage, type CommandName, type SettingsPatch } from '../../../src/bridge/command-bindings.generated';
 import { ArgReader, Refusal, type Args } from './args';
+import { applyFields, readRecord } from './records';
 import type { Fixture } from './fixture';
 import { applyPatch, newTask, utcText } from './task-edit';
 
@@ -178,12 +179,12 @@ export class FakeStore {
     get_status: () => structuredClone({ ...this.status, pending: this.snapshot().pending }),
     connect: (a) => {
       const from = this.revision;
-      const args = a.object('args');
+      const args = readRecord('ConnectArgs', a.object('args'), 'connect', 'args');
       this.account = {
-        serverUrl: String(args.serverUrl ?? '').trim(),
-        username: String(args.username ?? '').trim(),
+        serverUrl: String(args.serverUrl).trim(),
+        username: String(args.username).trim(),
         principalUrl: '',
-        homeUrl: String(args.serverUrl ?? '').trim(),
+        homeUrl: String(args.serverUrl).trim(),
         acceptInvalidCerts: args.acceptInvalidCerts === true,
       };
       this.replaced();
@@ -227,7 +228,7 @@ export class FakeStore {
     update_tasks: (a) => {
       const from = this.revision;
       const updates = a.list('updates').map((u) => {
-        const item = new ArgReader('update_tasks', (u ?? {}) as Args);
+        const item = new ArgReader('update_tasks', readRecord('TaskUpdate', (u ?? {}) as Args, 'update_tasks', 'updates'));
         return { id: item.text('id'), patch: item.object('patch') };
       });
       for (const { id } of updates) this.writableList(this.liveTask(id).listId);
@@ -363,16 +364,19 @@ export class FakeStore {
     },
     get_settings: () => structuredClone(this.settings),
     update_settings: (a) => {
-      const patch = a.object('patch');
       const s = this.settings;
-      if (typeof patch.closeToTray === 'boolean') s.closeToTray = patch.closeToTray;
-      if (typeof patch.reminders === 'boolean') s.reminders = patch.reminders;
-      if ('defaultReminder' in patch) s.defaultReminder = (patch.defaultReminder as number | null) ?? null;
-      if ('quickAddShortcut' in patch) {
-        const text = patch.quickAddShortcut as string | null;
-        s.quickAddShortcut = text === null || text.trim() === '' ? null : text;
-      }
-      if (typeof patch.launchAtLogin === 'boolean') s.launchAtLogin = patch.launchAtLogin;
+      // One handler for each key of SettingsPatch: a key the program comes to read fails to compile here.
+      const handlers: { [K in keyof Required<SettingsPatch>]: (value: unknown) => void } = {
+        closeToTray: (value) => typeof value === 'boolean' && (s.closeToTray = value),
+        reminders: (value) => typeof value === 'boolean' && (s.reminders = value),
+        defaultReminder: (value) => (s.defaultReminder = (value as number | null) ?? null),
+        quickAddShortcut: (value) => {
+          const text = value as string | null;
+          s.quickAddShortcut = text === null || text.trim() === '' ? null : text;
+        },
+        launchAtLogin: (value) => typeof value === 'boolean' && (s.launchAtLogin = value),
+      };
+      applyFields('SettingsPatch', readRecord('SettingsPatch', a.object('patch'), 'update_settings', 'patch'), handlers);
       return structuredClone(s);
     },
     prepare_for_update: () => null,

@@ -1,6 +1,9 @@
-// The fake's task edits: a TaskPatch or a NewTask applied field by field, as the native side reads them.
+// The fake's task edits: a TaskPatch or a NewTask applied field by field, as the native side reads them,
+// over the keys their field lists declare (records.ts).
+import { argumentRecords, type TaskPatch } from '../../../src/bridge/command-bindings.generated';
 import type { Reminder, Task, TaskStatus } from '../../../src/bridge/records';
 import { Refusal, type Args } from './args';
+import { applyFields, readRecord } from './records';
 
 const STATUSES: TaskStatus[] = ['needs-action', 'in-process', 'completed', 'cancelled'];
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:\d{2})?)?$/;
@@ -39,31 +42,37 @@ function texts(value: unknown): string[] {
 /** The task after the patch; null removes a three-state field and leaves a two-state one unchanged. */
 export function applyPatch(task: Task, patch: Args, now: Date): Task {
   const next: Task = { ...task };
-  const has = (key: string) => key in patch && patch[key] !== undefined;
-  const set = (key: string) => has(key) && patch[key] !== null;
-  if (set('summary')) next.summary = String(patch.summary).trim();
-  if (has('description')) next.description = patch.description === null ? '' : String(patch.description).trimEnd();
-  if (set('status')) {
-    const status = patch.status as TaskStatus;
-    if (!STATUSES.includes(status)) throw new Refusal(`unknown variant \`${String(status)}\`, expected one of ${STATUSES.join(', ')}`);
-    const completed = status === 'completed' || status === 'cancelled';
-    next.completedAt = completed ? (task.completed ? task.completedAt : utcText(now)) : null;
-    next.status = status;
-    next.completed = completed;
-  }
-  if (set('priority')) next.priority = priorityOf(patch.priority);
-  for (const key of ['due', 'start', 'planned', 'snoozedUntil'] as const) {
-    if (has(key)) next[key] = patch[key] === null ? null : dateText(patch[key]);
-  }
-  if (set('categories')) next.categories = texts(patch.categories);
-  if (has('parentUid')) next.parentUid = patch.parentUid === null ? null : String(patch.parentUid);
-  if (has('rrule')) next.rrule = patch.rrule === null ? null : String(patch.rrule);
-  if (set('sortOrder')) next.sortOrder = Number(patch.sortOrder);
-  if (set('reminders')) {
-    if (!Array.isArray(patch.reminders)) throw new Refusal('invalid type: expected a list of reminders');
-    next.reminders = patch.reminders.map(reminderOf);
-  }
-  if (has('plannedMinutes')) next.plannedMinutes = patch.plannedMinutes === null ? null : Number(patch.plannedMinutes);
+  const date = (key: 'due' | 'start' | 'planned' | 'snoozedUntil') => (value: unknown) => {
+    next[key] = value === null ? null : dateText(value);
+  };
+  // One handler for each key of TaskPatch: a key the program comes to read fails to compile here.
+  const handlers: { [K in keyof Required<TaskPatch>]: (value: unknown) => void } = {
+    summary: (value) => (next.summary = String(value).trim()),
+    description: (value) => (next.description = value === null ? '' : String(value).trimEnd()),
+    status: (value) => {
+      const status = value as TaskStatus;
+      if (!STATUSES.includes(status)) throw new Refusal(`unknown variant \`${String(status)}\`, expected one of ${STATUSES.join(', ')}`);
+      const completed = status === 'completed' || status === 'cancelled';
+      next.completedAt = completed ? (task.completed ? task.completedAt : utcText(now)) : null;
+      next.status = status;
+      next.completed = completed;
+    },
+    priority: (value) => (next.priority = priorityOf(value)),
+    due: date('due'),
+    start: date('start'),
+    categories: (value) => (next.categories = texts(value)),
+    parentUid: (value) => (next.parentUid = value === null ? null : String(value)),
+    rrule: (value) => (next.rrule = value === null ? null : String(value)),
+    sortOrder: (value) => (next.sortOrder = Number(value)),
+    reminders: (value) => {
+      if (!Array.isArray(value)) throw new Refusal('invalid type: expected a list of reminders');
+      next.reminders = value.map(reminderOf);
+    },
+    planned: date('planned'),
+    plannedMinutes: (value) => (next.plannedMinutes = value === null ? null : Number(value)),
+    snoozedUntil: date('snoozedUntil'),
+  };
+  applyFields('TaskPatch', readRecord('TaskPatch', patch, 'update_task', 'patch'), handlers);
   next.modified = utcText(now);
   next.pending = true;
   return next;
@@ -96,9 +105,11 @@ export function newTask(fields: Args, ids: { id: string; uid: string; listId: st
     snoozedUntil: null,
     pending: true,
   };
+  // The other keys of NewTask set what a patch of the same keys sets; a null leaves the default.
   const patch: Args = {};
-  for (const key of ['description', 'priority', 'due', 'start', 'categories', 'parentUid', 'rrule', 'reminders', 'sortOrder']) {
-    if (fields[key] !== undefined && fields[key] !== null) patch[key] = fields[key];
+  for (const [key, value] of Object.entries(readRecord('NewTask', fields, 'create_task', 'task'))) {
+    if (!Object.hasOwn(argumentRecords.TaskPatch, key)) throw new Error(`the fake reads no NewTask.${key}: give it a handler`);
+    if (key !== 'summary' && value !== null) patch[key] = value;
   }
   return applyPatch(task, patch, now);
 }
