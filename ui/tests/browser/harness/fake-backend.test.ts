@@ -81,6 +81,10 @@ describe('FakeBackend', () => {
     ['update_tasks', { updates: {} }, 'Invalid argument "updates" for command update_tasks: invalid type: map, expected a sequence'],
     ['resolve_conflict', { id: 'x', resolution: null }, 'Invalid argument "resolution" for command resolve_conflict: invalid type: null, expected an object with keep: mine, theirs or merge'],
     ['update_settings', { patch: 7 }, 'Invalid argument "patch" for command update_settings: invalid type: integer `7`, expected an object of settings changes'],
+    // A record's keys as its field list declares them (argumentRecords).
+    ['update_tasks', { updates: [{ id: '/t.ics' }] }, 'Invalid argument "updates" for command update_tasks: missing field `patch`'],
+    ['update_tasks', { updates: [{ id: '/t.ics', patch: {} }, { patch: {} }] }, 'Invalid argument "updates" for command update_tasks: missing field `id`'],
+    ['connect', { args: { serverUrl: 'x', password: 'p' } }, 'Invalid argument "args" for command connect: missing field `username`'],
   ];
 
   it.each(refusals)('refuses %s %j with the native text', async (command, args, text) => {
