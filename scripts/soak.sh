@@ -15,27 +15,50 @@ tests=$build_dir/app/quorvel-lib-server-tests
 state=$(mkdir -p "$build_dir/soak-servers" && cd "$build_dir/soak-servers" && pwd)
 report=$(cd "$build_dir" && pwd)/soak-report.txt
 
-cleanup() {
-  bash scripts/test-servers/fixture.sh cleanup baikal "$state" >/dev/null 2>&1 || true
-  bash scripts/test-servers/fixture.sh cleanup radicale "$state" >/dev/null 2>&1 || true
-}
-trap cleanup EXIT
-bash scripts/test-servers/fixture.sh setup baikal "$state"
-bash scripts/test-servers/fixture.sh setup radicale "$state"
-
-export QUORVEL_BAIKAL_ENV=$state/baikal.env QUORVEL_RADICALE_ENV=$state/radicale.env CI=true
+export CI=true
 export QUORVEL_SOAK_ACTIONS=${SOAK_ACTIONS:-2000} QUORVEL_SOAK_SEEDS=${SOAK_SEEDS:-1,2,3,4,5}
 export QUORVEL_SOAK_REPORT=$report
 : >"$report"
 
-# One process per soak and seed, seed by seed across the soaks, several at once; each prints its
-# figures and its failures.
+# One process per soak and seed, seed by seed across the soaks, several at once, each against a
+# server of its own started afresh (one shared server would be the bottleneck, and its history of
+# changes would grow with every run); each prints its figures and its failures.
+run_one() {
+  local tests=$1 state=$2 name=$3 seed=$4
+  local server=${name##*/} run
+  run=$(echo "$name" | tr / _)-seed$seed
+  local log=$state/$run.log
+  if ! bash scripts/test-servers/fixture.sh setup "$server" "$state/$run" >"$log" 2>&1; then
+    echo "$name seed $seed: the server did not start"
+    echo "[  FAILED  ] $name: the server did not start" >>"$log"
+    return
+  fi
+  local env_name
+  env_name=QUORVEL_$(echo "$server" | tr '[:lower:]' '[:upper:]')_ENV
+  env "$env_name=$state/$run/$server.env" QUORVEL_SOAK_SEEDS="$seed" "$tests" --gtest_filter="$name" >>"$log" 2>&1
+  bash scripts/test-servers/fixture.sh cleanup "$server" "$state/$run" >/dev/null 2>&1 || true
+  local failed
+  failed=$(grep -c "^\[  FAILED  \]" "$log" || true)
+  # A passed run's server data goes (a few hundred MB a run); a failed run's stays for a look.
+  if [ "$failed" = 0 ]; then rm -rf "${state:?}/$run"; fi
+  echo "$name seed $seed: $failed failed"
+}
+export -f run_one
+# Stops the servers of runs cut short.
+cleanup() {
+  local dir server
+  for dir in "$state"/*/; do
+    for server in baikal radicale; do
+      if [ -f "$dir$server.env" ]; then bash scripts/test-servers/fixture.sh cleanup "$server" "$dir" >/dev/null 2>&1; fi
+    done
+  done
+  return 0
+}
+trap cleanup EXIT
 seeds=$(echo "$QUORVEL_SOAK_SEEDS" | tr ',' ' ')
 names=$("$tests" --gtest_list_tests --gtest_filter="$filter" | awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}')
 for seed in $seeds; do for name in $names; do echo "$name $seed"; done; done |
-  xargs -P "$jobs" -L 1 sh -c 'log="$1/$(echo "$2" | tr / _)-seed$3.log"; \
-    QUORVEL_SOAK_SEEDS=$3 "$0" --gtest_filter="$2" >"$log" 2>&1; \
-    echo "$2 seed $3: $(grep -c "^\[  FAILED  \]" "$log" || true) failed"' "$tests" "$state"
+  xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2" "$3"' "$tests" "$state"
 
 echo
 sort "$report"

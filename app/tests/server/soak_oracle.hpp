@@ -24,6 +24,12 @@ class SoakOracle {
     std::size_t lost_edits = 0;         // a user action found nowhere
     std::size_t silent_overwrites = 0;  // the other client's change gone without the user's choice
     std::size_t undone_deletions = 0;   // the other client's deletion undone without being shown
+    // The other client deleted the very version the program was deleting (a move's old copy, or
+    // the user's own deletion) after the program's request went unanswered: the server removed it
+    // once, and no request can tell the program whose removal that was. When the program then
+    // carries the user's wish on as if its own deletion had arrived, that is counted here, not as
+    // an undone deletion: the trade made for every write whose answer is lost.
+    std::size_t deletions_met_unanswered = 0;
     std::vector<std::string> problems;
   };
 
@@ -153,14 +159,19 @@ class SoakOracle {
     note(uid, "other wrote " + marker + " " + where);
     Record& record = records_[uid];
     record.other = Change::Description;
+    record.program_deleting = false;
     record.other_step = step_;
     record.marker = marker;
     record.acknowledged = false;
   }
-  void other_deleted(const std::string& uid, const std::string& summary_seen, const std::string& where = "") {
-    note(uid, "other deleted it (it had " + summary_seen + ") " + where);
+  // `program_deleting`: the program's own deletion of that very version went unanswered before.
+  void other_deleted(const std::string& uid, const std::string& summary_seen, const std::string& where = "",
+                     bool program_deleting = false) {
+    note(uid, "other deleted it (it had " + summary_seen + ") " + where +
+                  (program_deleting ? " after the program's deletion of that version went unanswered" : ""));
     Record& record = records_[uid];
     record.other = Change::Deleted;
+    record.program_deleting = program_deleting;
     record.other_step = step_;
     record.deleted_summary = summary_seen;
     record.acknowledged = false;
@@ -209,7 +220,10 @@ class SoakOracle {
         other_ok = copy == nullptr || conflict != nullptr;
         // The object is back on the server though the user never chose so after seeing the
         // deletion: whatever conflict is shown, it does not show that deletion.
-        if (copy != nullptr) {
+        if (copy != nullptr && record.program_deleting) {
+          ++figures.deletions_met_unanswered;
+          other_ok = true;
+        } else if (copy != nullptr) {
           ++figures.undone_deletions;
           figures.problems.push_back("undone deletion: " + uid + "; server: " + copy_text(copy));
         }
@@ -234,8 +248,9 @@ class SoakOracle {
     std::string list;
     Change other = Change::None;
     std::string marker;
-    std::string deleted_summary;  // of the copy the other client deleted
-    bool deletion_shown = false;  // the user's list has lost the task to that deletion
+    std::string deleted_summary;    // of the copy the other client deleted
+    bool deletion_shown = false;    // the user's list has lost the task to that deletion
+    bool program_deleting = false;  // that deletion met the program's own unanswered one
     bool acknowledged = true;
     std::size_t other_step = 0;   // the action of the other client's latest change to it; 0: none
     std::size_t synced_step = 0;  // the action after which the user's store last held the server's copy

@@ -18,6 +18,8 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <set>
@@ -120,7 +122,12 @@ class SoakServerTest : public ServerSyncTest {
     offline_stretches_ = 0;
     sync_ok();  // the two lists, before the faults start
     auto faults = std::make_shared<RandomFaults>(seed * 7919 + 17, rates);
-    proxy->set_fault_plan([faults](const ServedRequest& request) { return faults->decide(request); });
+    unanswered_deletions_ = std::make_shared<UnansweredDeletions>();
+    proxy->set_fault_plan([faults, unanswered = unanswered_deletions_](const ServedRequest& request) {
+      FaultDecision decision = faults->decide(request);
+      unanswered->note(request, decision);
+      return decision;
+    });
 
     const std::size_t actions = soak_actions();
     for (std::size_t i = 0; i < actions && !HasFatalFailure(); ++i) {
@@ -146,9 +153,11 @@ class SoakServerTest : public ServerSyncTest {
       line << " " << fault_name(kind) << "=" << faults->count(kind);
     }
     line << "; lost edits " << figures.lost_edits << ", silent overwrites " << figures.silent_overwrites
-         << ", undone deletions " << figures.undone_deletions << ", duplicates " << check.duplicate_uids
-         << ", unconditional writes " << check.unconditional_writes << ", unshown conflicts " << check.unshown_conflicts
-         << ", false conflicts " << false_conflicts_.size() << ", store equals server "
+         << ", undone deletions " << figures.undone_deletions << " (and " << figures.deletions_met_unanswered
+         << " met by the program's own unanswered deletion)"
+         << ", duplicates " << check.duplicate_uids << ", unconditional writes " << check.unconditional_writes
+         << ", unshown conflicts " << check.unshown_conflicts << ", false conflicts " << false_conflicts_.size()
+         << ", store equals server "
          << (check.store_differs == 0 && check.pending == 0 && check.cache_reloads_same ? "yes" : "no")
          << "; shown conflicts " << shown_conflicts().size() << ", notices " << notices().size()
          << ", offline stretches " << offline_stretches_ << ", "
@@ -523,7 +532,8 @@ class SoakServerTest : public ServerSyncTest {
       const auto answer = other->send("DELETE", object.href, "", {"If-Match: " + object.etag});
       if (answer.status / 100 == 2) {
         oracle_.other_deleted(object.uid, summary,
-                              object.href + " " + object.etag + " " + std::to_string(answer.status));
+                              object.href + " " + object.etag + " " + std::to_string(answer.status),
+                              unanswered_deletions_->has(object.href, object.etag));
       }
       return;
     }
@@ -587,7 +597,34 @@ class SoakServerTest : public ServerSyncTest {
     return all;
   }
 
+  // The program's deletions that never reached the server (their connection closed first), by
+  // path and the entity tag they named. Noted from the proxy's threads.
+  class UnansweredDeletions {
+   public:
+    void note(const ServedRequest& request, const FaultDecision& decision) {
+      if (request.method != "DELETE" || !decision.kind) return;
+      if (*decision.kind != FaultKind::Cut && *decision.kind != FaultKind::Away && *decision.kind != FaultKind::Held)
+        return;
+      const auto tag = request.header("If-Match");
+      if (!tag) return;
+      std::lock_guard lock(mutex_);
+      seen_.insert(key(request.target, *tag));
+    }
+    bool has(const std::string& href, const std::string& etag) const {
+      std::lock_guard lock(mutex_);
+      return seen_.count(key(href, etag)) != 0;
+    }
+
+   private:
+    static std::string key(const std::string& href, const std::string& etag) {
+      return tasks_core::href_key(tasks_core::href_path(href)) + " " + etag;
+    }
+    mutable std::mutex mutex_;
+    std::set<std::string> seen_;
+  };
+
   std::mt19937_64 random_;
+  std::shared_ptr<UnansweredDeletions> unanswered_deletions_ = std::make_shared<UnansweredDeletions>();
   std::string prefix_;
   std::size_t counter_ = 0;
   SoakOracle oracle_;
