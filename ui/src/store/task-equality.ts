@@ -67,26 +67,9 @@ export function tasksLookEqual(a: Task, b: Task): boolean {
   return sameCategories(a.categories, b.categories) && sameReminders(a.reminders, b.reminders);
 }
 
-/** Task objects made on the page to show an edit before its answer: never the store's record. */
-const shownAhead = new WeakSet<Task>();
-
-/** Marks `task` as an edit shown before its answer; answers it. */
-export function markShownAhead(task: Task): Task {
-  shownAhead.add(task);
-  return task;
-}
-
-/** Whether `task` is an edit shown before its answer (see markShownAhead). */
-export function isShownAhead(task: Task): boolean {
-  return shownAhead.has(task);
-}
-
-/**
- * Whether the held object may stay for the store's record `next`: it is the store's too (not an
- * edit shown ahead, which the record replaces even where it looks the same) and looks equal.
- */
+/** Whether the held object may stay for the store's record `next`: it looks equal. */
 export function mayKeep(old: Task | undefined, next: Task): old is Task {
-  return old !== undefined && (old === next || (!shownAhead.has(old) && tasksLookEqual(old, next)));
+  return old !== undefined && (old === next || tasksLookEqual(old, next));
 }
 
 /**
@@ -104,7 +87,7 @@ export function keepUnchangedTasks(held: Readonly<Record<string, Task>>, tasks: 
   const kept = new WeakMap<Task, Task>();
   for (const task of tasks) {
     const old = held[task.id];
-    const value = old !== undefined && (old === task || (!shownAhead.has(old) && (keptFor.get(task) === old || tasksLookEqual(old, task)))) ? old : task;
+    const value = old !== undefined && (old === task || keptFor.get(task) === old || tasksLookEqual(old, task)) ? old : task;
     values.push(value);
     kept.set(task, value);
   }
