@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { ConflictView } from '@/bridge/records';
+import type { ConflictView, Task } from '@/bridge/records';
 import { task } from '@/logic/test-tasks';
 import { conflictToastTitle, sortLists } from './snapshot';
-import { keepUnchangedTasks, tasksLookEqual } from './task-equality';
+import { keepUnchangedTasks, TASK_KEY_COMPARISON, tasksLookEqual } from './task-equality';
 import { taskValues } from './task-values';
 import { changes, flush, list, makeStore, snapshot, started, type TestStore } from './test-support';
 
@@ -26,6 +26,13 @@ describe('tasksLookEqual', () => {
     ['reminders equal', { reminders: [{ offset: -600, related: 'due' as const }] }, true],
   ])('%s', (_name, change, equal) => {
     expect(tasksLookEqual(base, { ...base, ...change })).toBe(equal);
+  });
+
+  it.each(Object.entries(TASK_KEY_COMPARISON))('every key of the record is compared as placed: %s (%s)', (key, how) => {
+    const base = task({ id: 'a' });
+    const value: unknown = base[key as keyof Task];
+    const other = typeof value === 'number' ? value + 1 : typeof value === 'boolean' ? !value : Array.isArray(value) ? [...(value as unknown[]), 'x'] : `${String(value)}x`;
+    expect(tasksLookEqual(base, { ...base, [key]: other })).toBe(how === 'no');
   });
 
   it('keeps the held object when it looks equal and takes the new one otherwise', () => {

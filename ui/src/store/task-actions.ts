@@ -12,8 +12,30 @@ import type { UiActions, UpdateOptions } from './ui-state';
 import { taskValues } from './task-values';
 import { titleOf } from '@/logic/task-title';
 
-/** Fields a patch sets locally as they are; `planned`, `plannedMinutes` and `snoozedUntil` wait for the answer. */
-const LOCAL_FIELDS = ['summary', 'priority', 'due', 'start', 'categories', 'parentUid', 'rrule', 'sortOrder', 'reminders'] as const;
+/**
+ * How each key of a patch (the type generated from the native field list) shows before the answer:
+ * as it is, by its own rule in applyPatchLocally, or not until the answer brings it. A key added to
+ * the patch does not type-check here until it is placed.
+ */
+const PATCH_KEYS_SHOWN = {
+  summary: 'as-is',
+  description: 'own',
+  status: 'own',
+  priority: 'as-is',
+  due: 'as-is',
+  start: 'as-is',
+  categories: 'as-is',
+  parentUid: 'as-is',
+  rrule: 'as-is',
+  sortOrder: 'as-is',
+  reminders: 'as-is',
+  planned: 'waits',
+  plannedMinutes: 'waits',
+  snoozedUntil: 'waits',
+} as const satisfies Record<keyof TaskPatch, 'as-is' | 'own' | 'waits'>;
+
+/** Fields a patch sets locally as they are. */
+const LOCAL_FIELDS = (Object.keys(PATCH_KEYS_SHOWN) as (keyof TaskPatch)[]).filter((key) => PATCH_KEYS_SHOWN[key] === 'as-is');
 
 /**
  * The task as the patch will make it, marked pending. Completing or cancelling a repeating task is

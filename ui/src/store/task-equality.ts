@@ -40,8 +40,39 @@ function sameReminders(a: readonly Reminder[], b: readonly Reminder[]): boolean 
 }
 
 /**
+ * How tasksLookEqual compares each key of the task record (the type generated from the native field
+ * list): by value, one by one, by JSON text, or not at all (`completed` follows from `status`). A
+ * key added to the record does not type-check here until it is placed.
+ */
+export const TASK_KEY_COMPARISON = {
+  id: 'no',
+  uid: 'no',
+  listId: 'value',
+  summary: 'value',
+  description: 'value',
+  status: 'value',
+  completed: 'no',
+  completedAt: 'value',
+  priority: 'value',
+  due: 'value',
+  start: 'value',
+  categories: 'each',
+  parentUid: 'value',
+  rrule: 'value',
+  created: 'no',
+  modified: 'value',
+  sortOrder: 'value',
+  reminders: 'json',
+  planned: 'value',
+  plannedMinutes: 'value',
+  snoozedUntil: 'value',
+  pending: 'value',
+} as const satisfies Record<keyof Task, 'value' | 'each' | 'json' | 'no'>;
+
+/**
  * Whether two versions of a task look the same: the plain fields by value, the categories one by
- * one and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`).
+ * one and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`), as
+ * TASK_KEY_COMPARISON says.
  */
 export function tasksLookEqual(a: Task, b: Task): boolean {
   // Field by field, written out: a snapshot compares every task it holds. `id`, `uid`, `created`
