@@ -58,7 +58,9 @@ export function showEdits(state: UiState, tasks: readonly Task[], request: numbe
   const draft = new TaskMapDraft(state.tasks);
   const edits: Record<string, ShownEdit> = { ...state.edits };
   for (const task of tasks) {
-    const stored = edits[task.id]?.stored ?? state.tasks[task.id] ?? null;
+    // An edit of a task shown as edited already keeps that edit's record (null too).
+    const held = edits[task.id];
+    const stored = held ? held.stored : (state.tasks[task.id] ?? null);
     edits[task.id] = { request, until: null, stored };
     draft.set(task);
   }

@@ -234,6 +234,21 @@ describe('edits shown here', () => {
     expect(summaryOfA(t)).toBe('ten');
   });
 
+  it('a task removed while shown as edited is gone once its last edit ends, however often it was edited', async () => {
+    const t = makeStore();
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'zero' })] }));
+    const first = t.store.getState().updateTask('a', { summary: 'one' });
+    await t.events.emit('changes', changes(5, 6, { removed: ['a'] }));
+    expect(summaryOfA(t)).toBe('one');
+    const second = t.store.getState().updateTask('a', { summary: 'two' });
+    await t.fake.fail('update_task', 'This task no longer exists');
+    expect(summaryOfA(t)).toBe('two');
+    await t.fake.fail('update_task', 'This task no longer exists');
+    expect([await first, await second]).toEqual([false, false]);
+    expect(t.store.getState().tasks.a).toBeUndefined();
+    expect(t.store.getState().edits).toEqual({});
+  });
+
   it('two held update_tasks answered newest first: the newer one finds a gap and reads the snapshot, the older one is dropped', async () => {
     const t = makeStore();
     await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'zero' })] }));
