@@ -9,7 +9,6 @@
 #include "store/edit_batch.hpp"
 #include "store/history_json.hpp"
 #include "store/local_ops.hpp"
-#include "sync/push.hpp"
 
 namespace quorvel::commands {
 
