@@ -11,10 +11,12 @@ import { ShownTask } from './shown-task';
 
 export function DetailPane({ task, narrow }: { task: Task; narrow: boolean }) {
   return (
+    // Contained: its size never comes from what it shows, so a new task laid out in it lays out the
+    // pane alone and repaints only what changed in it, never the list beside it.
     <section
       aria-label="Task details"
       data-slot="task-detail"
-      className={cn('flex flex-col bg-background', narrow ? 'fixed inset-0 z-30' : 'h-full w-[360px] shrink-0 border-l')}
+      className={cn('flex flex-col bg-background [contain:strict]', narrow ? 'fixed inset-0 z-30' : 'h-full w-[360px] shrink-0 border-l')}
       onKeyDown={(e) => {
         if (narrow || e.key !== 'Escape' || e.defaultPrevented || e.nativeEvent.isComposing || isInLayer(e.target)) return;
         e.preventDefault();

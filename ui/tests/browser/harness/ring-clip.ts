@@ -1,6 +1,7 @@
 // Whether the focused element's outline ring is cut by the nearest box that scrolls or clips around
-// it: an element at the edge of a scrolling box has the outer part of its ring (the outline and its
-// offset) hidden there. Runs inside the page (`page.evaluate(clippedRing)`).
+// it: an element at the edge of a scrolling box, or of a box whose painting is contained, has the
+// outer part of its ring (the outline and its offset) hidden there. Runs inside the page
+// (`page.evaluate(clippedRing)`, which carries this one function).
 
 /** The sides of the focused element's ring that a clipping ancestor hides ("top", "left"...); none without a ring. */
 export function clippedRing(): string[] {
@@ -10,8 +11,13 @@ export function clippedRing(): string[] {
   if (style.outlineStyle === 'none') return [];
   const reach = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
   const box = el.getBoundingClientRect();
+  // A box clips what it holds when it scrolls or clips its overflow, or contains its painting.
+  const clips = (element: Element) => {
+    const { overflowX, overflowY, contain } = getComputedStyle(element);
+    return overflowY !== 'visible' || overflowX !== 'visible' || /\b(paint|strict|content)\b/.test(contain);
+  };
   let clip = el.parentElement;
-  while (clip && getComputedStyle(clip).overflowY === 'visible' && getComputedStyle(clip).overflowX === 'visible') clip = clip.parentElement;
+  while (clip && !clips(clip)) clip = clip.parentElement;
   if (!clip || clip === document.documentElement || clip === document.body) return [];
   // The inner edge of the clipping box: its border box less its borders.
   const edge = clip.getBoundingClientRect();
