@@ -1,6 +1,6 @@
 // The measurements that need the application library, in their own executable:
 //   quorvel-bench-app sync-run SERVER_ENV   the program's synchronisation run against a running
-//                                           test server, first and no-change
+//                                           test server: first, no-change and after one change
 //   quorvel-bench-app sync-first SERVER_ENV BOUND
 //                                           one first synchronisation run into an empty store,
 //                                           with the multigets paced as the program paces them
@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "credentials/memory_credential_store.hpp"
+#include "dav/requests.hpp"
 #include "platform/memory.hpp"
 #include "process_stats.hpp"
 #include "session/connection.hpp"
@@ -46,10 +47,41 @@ class DroppingEventSink : public quorvel::EventSink {
   Status emit_json_to(quorvel::EventTarget, const std::string&, std::string_view) override { return {}; }
 };
 
+// Waits until the cache save a run scheduled has ended.
+void wait_for_cache_save(quorvel::AppState& state) {
+  while (state.save_scheduled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::lock_guard saved(state.save_lock);
+}
+
+constexpr std::string_view kChangeMark = "X-QUORVEL-BENCH:changed";
+
+// Changes one task of the store on the server as another client would (a property added to its
+// object, stored under If-Match): the next run lists the list again and fetches that one object.
+// Answers the task's key.
+Result<std::string> change_one_task(quorvel::AppState& state, const DavClient& client, const Url& home) {
+  Entry entry;
+  {
+    auto store = state.store.lock();
+    if (store->entries.empty()) return CoreError::internal("the store holds no task to change");
+    entry = store->entries.begin()->second;
+  }
+  const std::size_t end = entry.ics.rfind("END:VTODO");
+  if (end == std::string::npos) return CoreError::internal(entry.href + " holds no VTODO");
+  entry.ics.insert(end, std::string(kChangeMark) + "\r\n");
+  auto url = home.resolve(entry.href);
+  if (!url.ok()) return std::move(url).error();
+  auto put = put_object(client, *url, std::move(entry.ics),
+                        entry.etag ? Precondition::if_match(*entry.etag) : Precondition::unconditional());
+  if (!put.ok()) return std::move(put).error();
+  if (put->kind != PutOutcome::Kind::Stored) return CoreError::internal("the server did not store " + entry.href);
+  return task_key(entry.href);
+}
+
 // The program's synchronisation run (run_sync on an application state holding the connection):
-// a first run into an empty store, the cache save it schedules, then a run with nothing changed
-// (unless `first_only`). Prints sync.first.* and sync.nochange.* figures, or with `first_only` the
-// first run's seconds and tasks under sync.large.KEY.*; answers the exit code.
+// a first run into an empty store, the cache save it schedules, then a run with nothing changed and
+// one after a task changed on the server (unless `first_only`). Prints sync.first.*,
+// sync.nochange.* and sync.onechange.* figures, or with `first_only` the first run's seconds and
+// tasks under sync.large.KEY.*; answers the exit code.
 int measure_sync_run(const ServerDetails& server, const quorvel::Timings& timings = {}, bool first_only = false,
                      const std::string& key = {}) {
   auto signed_in = client_for(server);
@@ -99,15 +131,12 @@ int measure_sync_run(const ServerDetails& server, const quorvel::Timings& timing
     print_figure("sync.large." + key + ".s", first_seconds);
     print_figure("sync.large." + key + ".tasks", static_cast<double>(tasks));
     print_figure("sync.large." + key + ".requests", static_cast<double>(first_requests));
-    // The cache save the run scheduled ends before the process does.
-    while (state->save_scheduled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    { std::lock_guard saved(state->save_lock); }
+    wait_for_cache_save(*state);  // it ends before the process does
     return 0;
   }
   // The run scheduled a cache save: let it finish, so that the peak memory holds it too and the
   // next run does not share the machine with it.
-  while (state->save_scheduled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  { std::lock_guard saved(state->save_lock); }
+  wait_for_cache_save(*state);
   const double first_rss = peak_rss_mib();
 
   // Second run, nothing changed on the server: the collection listing alone.
@@ -125,6 +154,28 @@ int measure_sync_run(const ServerDetails& server, const quorvel::Timings& timing
   print_figure("sync.first.rss_mib", first_rss);
   print_figure("sync.nochange.s", nochange_seconds);
   print_figure("sync.nochange.requests", static_cast<double>(nochange_requests));
+
+  // Third run, one task changed on the server: the collection listing, the list's listing and one
+  // multiget.
+  auto changed = change_one_task(*state, **client, *home);
+  if (!changed.ok()) return report_failure("changing a task on the server", changed.error()), 1;
+  requests_before = accepted_connections(server.log_file);
+  start = std::chrono::steady_clock::now();
+  auto after_change = quorvel::run_sync(app);
+  const double onechange_seconds = seconds_since(start);
+  const long onechange_requests = accepted_connections(server.log_file) - requests_before;
+  if (!after_change.ok()) return report_failure("the run after one change", after_change.error()), 1;
+  {
+    auto store = state->store.lock();
+    auto entry = store->entries.find(*changed);
+    if (entry == store->entries.end() || entry->second.ics.find(kChangeMark) == std::string::npos) {
+      std::fprintf(stderr, "the run after one change did not bring the changed task\n");
+      return 1;
+    }
+  }
+  wait_for_cache_save(*state);
+  print_figure("sync.onechange.s", onechange_seconds);
+  print_figure("sync.onechange.requests", static_cast<double>(onechange_requests));
   return 0;
 }
 

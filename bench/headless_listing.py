@@ -9,14 +9,10 @@ second after the answer (what the read left behind), then stops it. Prints KEY.p
 process's peak resident memory, from the kernel's accounting of the ended child), KEY.after_mib
 and KEY.tasks as "key<TAB>value" lines.
 """
-import io
-import json
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
+
+from headless_driver import HeadlessDriver
 
 
 def rss_mib(pid):
@@ -32,46 +28,17 @@ def main():
         sys.exit("usage: headless_listing.py HEADLESS_DRIVER KEY [CACHE_FILE]")
     driver, key = sys.argv[1], sys.argv[2]
     cache = sys.argv[3] if len(sys.argv) == 4 else None
-    home = tempfile.mkdtemp(prefix="quorvel-bench-listing-")
-    try:
-        data = os.path.join(home, "data", "app.quorvel.desktop")
-        os.makedirs(data)
-        if cache:
-            shutil.copyfile(cache, os.path.join(data, "tasks-cache.json"))
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-                   XDG_STATE_HOME=os.path.join(home, "state"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="Headless")
-        process = subprocess.Popen([driver, "--hidden"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   env=env, bufsize=0)
-        reader = io.BufferedReader(process.stdout, 1 << 20)
-        while True:
-            line = reader.readline()
-            if not line:
-                sys.exit("bench: the headless driver ended before it was ready")
-            if b'"ready"' in line:
-                break
-        process.stdin.write(b'{"id":"snapshot","call":"get_snapshot"}\n')
-        while True:
-            line = reader.readline()
-            if not line:
-                sys.exit("bench: the headless driver ended early")
-            if line.startswith(b'{"id":"snapshot"'):
-                answer = json.loads(line)
-                break
+    with HeadlessDriver(driver, "quorvel-bench-listing-", cache) as headless:
+        answer = headless.call("snapshot", "get_snapshot")
         if "ok" not in answer:
             sys.exit(f"bench: get_snapshot failed: {answer.get('error')}")
         time.sleep(1)
-        after = rss_mib(process.pid)
-        process.stdin.write(b'{"control":"stop"}\n')
-        process.stdin.close()
-        reader.read()
-        _, _, usage = os.wait4(process.pid, 0)
-        print(f"{key}.tasks\t{len(answer['ok']['tasks'])}")
-        print(f"{key}.peak_mib\t{usage.ru_maxrss / 1024:.1f}")
-        if after is not None:
-            print(f"{key}.after_mib\t{after:.1f}")
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
+        after = rss_mib(headless.pid)
+        usage = headless.stop()
+    print(f"{key}.tasks\t{len(answer['ok']['tasks'])}")
+    print(f"{key}.peak_mib\t{usage.ru_maxrss / 1024:.1f}")
+    if after is not None:
+        print(f"{key}.after_mib\t{after:.1f}")
 
 
 main()

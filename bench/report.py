@@ -325,6 +325,9 @@ def main():
     row("no-change sync (run_sync)", get("sync.nochange.s"), "{:.3f} s", "<= 0.085 s (20x under 1.7 s)",
         lambda x: x <= 0.085, missing=not_built)
     row("  requests", get("sync.nochange.requests"), "{:.0f}", "1", lambda x: x == 1, missing=not_built)
+    row("sync after one task changed on the server (run_sync)", get("sync.onechange.s"), "{:.3f} s",
+        missing=not_built)
+    row("  requests", get("sync.onechange.requests"), "{:.0f}", missing=not_built)
     row("core half of a first sync (requests + merge)", get("core.first.s"), "{:.3f} s")
     row("  requests (with the Digest challenge)", get("core.first.requests"), "{:.0f}")
     row("  CPU time of the client", get("core.first.cpu_s"), "{:.3f} s")
