@@ -26,8 +26,13 @@ std::vector<pid_t> web_processes_of(pid_t pid) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), {});
+      std::string text;
+      try {
+        std::ifstream stat(entry.path() / "stat");
+        text.assign(std::istreambuf_iterator<char>(stat), {});
+      } catch (const std::ios_base::failure&) {
+        continue;  // the process ended while its file was read (the stream throws on ESRCH)
+      }
       const auto close = text.rfind(')');
       if (close == std::string::npos) continue;
       int ppid = 0;
