@@ -43,7 +43,17 @@ describe('a long list', () => {
     const seen = await box.evaluate(async (el) => {
       const titles: string[] = [];
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      // The rows drawn span the visible part (or reach the list's end). A busy machine may take
+      // more than a frame to draw the rows a scroll brings into view.
+      const drawnAcross = () => {
+        const view = el.getBoundingClientRect();
+        const rows = [...el.querySelectorAll('[role="option"]')].map((row) => row.getBoundingClientRect());
+        if (rows.length === 0) return false;
+        const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 1;
+        return Math.min(...rows.map((r) => r.top)) <= view.top + 1 && (atEnd || Math.max(...rows.map((r) => r.bottom)) >= view.bottom - 1);
+      };
       for (;;) {
+        for (let waited = 0; waited < 300 && !drawnAcross(); waited++) await frame();
         for (const title of el.querySelectorAll('[role="option"] [data-slot="row-title"]')) {
           if (!titles.includes(title.textContent!)) titles.push(title.textContent!);
         }
