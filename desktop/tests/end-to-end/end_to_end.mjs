@@ -470,6 +470,10 @@ async function editWhileAConflictWaits(session, server) {
   step('the user adds notes; their push meets the other client\'s change');
   const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Book the venue'), LONG);
   await session.click(row);
+  // The pane follows a new selection in a render of its own: the notes field is the task's once the
+  // pane shows its title.
+  await session.waitForScriptElement('the pane showing the task',
+    `const title = document.querySelector('textarea[aria-label="Title"]'); return title?.value === 'Book the venue' ? title : null`, LONG);
   await session.click(await session.waitForScriptElement('the notes field', `return document.querySelector('textarea[aria-label="Notes"]')`, LONG));
   // The field goes into its edit mode when it takes the focus: the one that holds it is typed in.
   const notes = await session.waitForScriptElement('the notes field with the focus',
