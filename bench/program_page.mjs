@@ -19,6 +19,8 @@
 //   PREFIX.scroll_longest_frame_ms / _frames / _slow_frames   the whole list scrolled a screen a frame
 //                                 (WebKit has no long-task timing: the longest gap between frames
 //                                 stands for the longest task; slow: later than 25 ms)
+// QUORVEL_BENCH_ONLY=scroll measures the scroll alone (with the first row selected, as the others leave
+// a row selected).
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { delay, ELEMENT, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
@@ -184,7 +186,9 @@ function scrolledWhole(session) {
       if (last) gaps.push(now - last);
       last = now;
       if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) {
-        done({ frames: gaps.length, slow: gaps.filter((g) => g > 25).length, longest: Math.max(0, ...gaps) });
+        const sorted = [...gaps].sort((a, b) => a - b);
+        done({ frames: gaps.length, slow: gaps.filter((g) => g > 25).length, longest: Math.max(0, ...gaps),
+          median: sorted[Math.floor((sorted.length - 1) / 2)] ?? 0 });
         return;
       }
       box.scrollTop += box.clientHeight;
@@ -193,19 +197,8 @@ function scrolledWhole(session) {
     requestAnimationFrame(() => requestAnimationFrame(step));`);
 }
 
-/** Measures the page of the running program; `figure(key, value)` takes each; `log` the progress. */
-export async function pageFigures(session, prefix, { figure, log, large }) {
-  await session.command('POST', '/timeouts', { script: 120_000 });
-  await session.execute(PROBE);
-  const window = xdotool('search', '--onlyvisible', '--name', '^Quorvel$').trim().split('\n')[0];
-  if (window) xdotool('windowactivate', '--sync', window);
-  await delay(500);
-  // The view of all tasks (the fifth of Ctrl+1 to Ctrl+9).
-  xdotool('key', 'ctrl+5');
-  await waitFor('the view of all tasks', () => session.execute(
-    `return document.querySelector('[data-slot="task-list"]')?.getAttribute('aria-label') === 'All tasks' &&
-      document.querySelector('[data-slot="task-listbox"] [role="option"]') !== null;`), { timeoutMs: 60_000 });
-  await delay(500);
+/** The figures of the keys and the pointer: a step, End, a search keystroke, opening a task, a held key. */
+async function keyFigures(session, prefix, { figure, log, large }) {
   await firstRowSelected(session);
   const step = await steps(session);
   figure(`${prefix}.step_ms`, step.median);
@@ -233,9 +226,29 @@ export async function pageFigures(session, prefix, { figure, log, large }) {
   figure(`${prefix}.held_late_keys`, held.late);
   log(`${prefix}: Down held ${HOLD_MS} ms: ${held.repeats} repeats received, ${held.rows} rows moved by the release, ` +
     `${held.after} after it (${held.late} repeats received after it; the selection stopped ${held.stoppedMs.toFixed(0)} ms after it)`);
+}
+
+/** Measures the page of the running program; `figure(key, value)` takes each; `log` the progress. */
+export async function pageFigures(session, prefix, { figure, log, large }) {
+  await session.command('POST', '/timeouts', { script: 120_000 });
+  await session.execute(PROBE);
+  const window = xdotool('search', '--onlyvisible', '--name', '^Quorvel$').trim().split('\n')[0];
+  if (window) xdotool('windowactivate', '--sync', window);
+  await delay(500);
+  // The view of all tasks (the fifth of Ctrl+1 to Ctrl+9).
+  xdotool('key', 'ctrl+5');
+  await waitFor('the view of all tasks', () => session.execute(
+    `return document.querySelector('[data-slot="task-list"]')?.getAttribute('aria-label') === 'All tasks' &&
+      document.querySelector('[data-slot="task-listbox"] [role="option"]') !== null;`), { timeoutMs: 60_000 });
+  await delay(500);
+  // QUORVEL_BENCH_ONLY=scroll: the scroll's figures alone (to compare changes to the rows).
+  if (process.env.QUORVEL_BENCH_ONLY !== 'scroll') await keyFigures(session, prefix, { figure, log, large });
+  else await firstRowSelected(session);
+  if (!large) return;
   const scroll = await scrolledWhole(session);
   figure(`${prefix}.scroll_longest_frame_ms`, scroll.longest);
   figure(`${prefix}.scroll_frames`, scroll.frames);
   figure(`${prefix}.scroll_slow_frames`, scroll.slow);
-  log(`${prefix}: the whole list scrolled in ${scroll.frames} frames, ${scroll.slow} later than 25 ms, the longest ${scroll.longest.toFixed(1)} ms`);
+  log(`${prefix}: the whole list scrolled in ${scroll.frames} frames, ${scroll.slow} later than 25 ms, the longest ${scroll.longest.toFixed(1)} ms ` +
+    `(the median ${scroll.median.toFixed(1)} ms)`);
 }

@@ -31,7 +31,8 @@
 #                  names the functions)
 #   QUORVEL_BENCH_TRACE=dir  also write each measured page action's Chromium trace there (NAME.json,
 #                  with the timeline's and V8's events: what the longest task did)
-#   QUORVEL_BENCH_ONLY=scroll  the page's scroll figures alone (to compare changes to the rows)
+#   QUORVEL_BENCH_ONLY=scroll  the page's scroll figures alone (to compare changes to the rows), in
+#                  Chromium and, with QUORVEL_BENCH_PAGE_ONLY=1, in the real program
 # The raw figures stay in BUILD_DIR/bench-results/ (gbench.json, *.tsv, table.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
