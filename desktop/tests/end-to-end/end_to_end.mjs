@@ -212,7 +212,11 @@ async function halfTypedTitleComesBack(server, logFd) {
     [pid] = driver.programPids(resolve(program));
     const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Pay rent'), LONG);
     await session.click(row);
-    const title = await session.waitForScriptElement('the title field', `return document.querySelector('textarea[aria-label="Title"]')`, LONG);
+    // The pane follows a new selection in a render of its own: its title field is the task's, and
+    // can take a click, once it shows the task's title in a laid-out box.
+    const title = await session.waitForScriptElement('the title field showing the task', `
+      const field = document.querySelector('textarea[aria-label="Title"]');
+      return field?.value === 'Pay rent' && field.getBoundingClientRect().height > 0 ? field : null`, LONG);
     await session.click(title);
     await session.execute('arguments[0].setSelectionRange(arguments[0].value.length, arguments[0].value.length)', { [ELEMENT]: title });
     await session.type(title, ' on the fi');
