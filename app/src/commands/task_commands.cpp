@@ -9,7 +9,6 @@
 #include "store/edit_batch.hpp"
 #include "store/history_json.hpp"
 #include "store/local_ops.hpp"
-#include "sync/push.hpp"
 
 namespace quorvel::commands {
 
@@ -21,10 +20,6 @@ Answer<TaskResult> create_task(const CommandContext& context, const std::string&
     return TaskResult{std::move(added).value(), store.revision, std::nullopt};
   });
   if (!created.ok()) return created.error();
-  // Every window learns of the task from the changes (the quick-add box has no page of the main
-  // window to answer to), and the main window's page stays at the store's revision, so the next
-  // answer that carries changes follows on from it instead of making it read the whole store.
-  emit_changes(context.app);
   return std::move(created).value();
 }
 
@@ -36,7 +31,6 @@ Answer<TaskResult> update_task(const CommandContext& context, const std::string&
     return TaskResult{std::move(edit->task), store.revision, std::move(edit->advanced_to)};
   });
   if (!edited.ok()) return edited.error();
-  emit_changes(context.app);
   return std::move(edited).value();
 }
 

@@ -16,6 +16,7 @@
 #include "store/changes.hpp"
 #include "store/server_ops.hpp"
 #include "sync/cache_save.hpp"
+#include "sync/push.hpp"
 
 namespace quorvel {
 
@@ -152,6 +153,7 @@ std::string sign_out(const App& app, AppState& state) {
   }
 
   set_sync_status(app, SyncState::SignedOut);
+  emit_changes(app);
   schedule_save(app);
 
   std::string changes;

@@ -205,7 +205,10 @@ TEST_F(TaskEditCommandTest, UpdatesApplyAllOrNothing) {
   EXPECT_EQ(task(a)->due, "2025-03-05");
   EXPECT_EQ(task(b)->priority, 3);
   EXPECT_EQ(announcements(), 1u);
-  EXPECT_TRUE(events_named("changes").empty());
+  // Told to every window before the answer, as far as the answer's revision.
+  const auto told = events_named("changes");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].payload["to"], changes["to"]);
 }
 
 TEST_F(TaskEditCommandTest, NoUpdatesAnswerNoChangesAndStillAnnounce) {

@@ -116,6 +116,32 @@ TEST_F(TaskPlacementCommandTest, ARefusedMoveChangesNothingAndAnnouncesNothing) 
 
 // ---- delete_tasks and undo_delete ----
 
+TEST_F(TaskPlacementCommandTest, EachCommandTellsItsChangesToEveryWindowBeforeItAnswers) {
+  const std::string a = seed(kWork, "a", "A");
+  const std::string b = seed(kWork, "b", "B");
+  struct Case {
+    const char* command;
+    json args;
+    const char* member;  // the answer's member holding its changes; "" for the answer itself
+  };
+  const std::vector<Case> cases = {
+      {"move_task", {{"id", a}, {"listId", kHome}}, ""},
+      {"delete_tasks", {{"ids", {b}}}, "changes"},
+      {"undo_delete", {{"token", 1}}, ""},
+  };
+  for (const Case& c : cases) {
+    clear_events();
+    const json answer = ok(c.command, c.args);
+    const json& changes = *c.member == '\0' ? answer : answer[c.member];
+    const auto told = events_named("changes");
+    ASSERT_EQ(told.size(), 1u) << c.command;
+    EXPECT_EQ(told[0].target, "all") << c.command;
+    EXPECT_EQ(told[0].payload["to"], revision()) << c.command;
+    EXPECT_EQ(changes["to"], revision()) << c.command;
+    EXPECT_EQ(told[0].payload["removed"], changes["removed"]) << c.command;
+  }
+}
+
 TEST_F(TaskPlacementCommandTest, DeleteAnswersItsTokenBeforeTheChanges) {
   const std::string a = seed(kWork, "a", "Keep me");
   const std::string b = seed(kWork, "b", "Delete me");

@@ -265,6 +265,11 @@ TEST(SessionTest, SignOutEmptiesEverything) {
   EXPECT_EQ(status.last_sync, std::nullopt);
   EXPECT_EQ(status.pending, 0u);
   EXPECT_EQ(status_states(*t.events).back(), "signed-out");
+  // Every window is told before the answer, as far as the answer's revision.
+  const auto told = t.events->named("changes");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].payload["to"], answer["to"]);
+  EXPECT_TRUE(told[0].payload["account"].is_null());
   ASSERT_TRUE(t.writer->wait_for_writes(1)) << "the emptied store reaches the cache file";
   const auto written = nlohmann::json::parse(t.writer->writes().back().bytes);
   EXPECT_TRUE(written["account"].is_null());

@@ -303,7 +303,7 @@ async function runSequence(seed: number, steps: number): Promise<string | null> 
     const revision = partial.revision!;
     check(`revision ${before.revision} → ${revision}`, () => {
       expect(revision).toBeGreaterThanOrEqual(before.revision);
-      // Event deliveries wait while a request runs.
+      // Changes that come while a request runs are drawn as its own.
       if (partial.tasksFromEvent) expect(before.inflight).toBe(0);
       for (const [id, next] of Object.entries(partial.tasks!)) {
         const held = before.tasks[id];
@@ -318,7 +318,7 @@ async function runSequence(seed: number, steps: number): Promise<string | null> 
       taskValues(before.tasks);
       expect(taskValues(partial.tasks!)).toEqual(Object.values(partial.tasks!));
     });
-    applySnapshot(oracleCtx, model.at(revision), partial.tasksFromEvent !== true);
+    applySnapshot(oracleCtx, model.at(revision));
   });
   const compare = (what: string) =>
     check(what, () => {
@@ -333,7 +333,7 @@ async function runSequence(seed: number, steps: number): Promise<string | null> 
 
   const first = model.snapshot();
   for (const s of [page, oracle]) {
-    applySnapshot(s === page ? pageCtx : oracleCtx, structuredClone(first), true);
+    applySnapshot(s === page ? pageCtx : oracleCtx, structuredClone(first));
     s.store.setState({ ready: true });
   }
   const events: Changes[] = [];
@@ -344,9 +344,7 @@ async function runSequence(seed: number, steps: number): Promise<string | null> 
     model.emittedTo = model.revision;
   };
   const deliverEvent = async (changes: Changes) => {
-    const before = page.store.getState();
-    void applyChanges(pageCtx, structuredClone(changes), false);
-    if (before.inflight > 0) check('an event while a request runs', () => expect(page.store.getState().tasks).toBe(before.tasks));
+    void applyChanges(pageCtx, structuredClone(changes));
     await flush();
   };
   const answerReads = async (fail: boolean) => {
@@ -378,7 +376,7 @@ async function runSequence(seed: number, steps: number): Promise<string | null> 
       const answered = new Promise<Changes>((resolve) => (request.resolve = resolve));
       requests.push(request);
       emit();
-      void trackRequest(pageCtx, async () => applyChanges(pageCtx, await answered, true));
+      void trackRequest(pageCtx, async () => applyChanges(pageCtx, await answered));
       await flush();
     } else if (roll < 74) {
       const request = r.pick(requests);

@@ -39,7 +39,7 @@ export function showReminders(ctx: StoreContext, reminders: readonly DueReminder
 /** Subscribes, each after the previous one is confirmed, to the events other than "sync-status". */
 export async function followEvents(ctx: StoreContext): Promise<void> {
   const { listen, toasts } = ctx.deps;
-  await listen('changes', (changes) => void applyChanges(ctx, changes, false));
+  await listen('changes', (changes) => void applyChanges(ctx, changes));
   await listen('notices', (notices) => showNotices(toasts, notices));
   await listen('open-task', (id) => ctx.get().openTask(id));
   await listen('reminders', (reminders) => showReminders(ctx, reminders));

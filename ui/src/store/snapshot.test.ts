@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import type { ConflictView } from '@/bridge/records';
+import type { ConflictView, Task } from '@/bridge/records';
 import { task } from '@/logic/test-tasks';
 import { conflictToastTitle, sortLists } from './snapshot';
-import { keepUnchangedTasks, tasksLookEqual } from './task-equality';
+import { keepUnchangedTasks, TASK_KEY_COMPARISON, tasksLookEqual } from './task-equality';
 import { taskValues } from './task-values';
-import { changes, flush, list, makeStore, snapshot, started } from './test-support';
+import { changes, flush, list, makeStore, snapshot, started, type TestStore } from './test-support';
 
 describe('tasksLookEqual', () => {
   const base = task({ id: 'a', categories: ['x', 'y'], reminders: [{ offset: -600, related: 'due' }] });
@@ -26,6 +26,13 @@ describe('tasksLookEqual', () => {
     ['reminders equal', { reminders: [{ offset: -600, related: 'due' as const }] }, true],
   ])('%s', (_name, change, equal) => {
     expect(tasksLookEqual(base, { ...base, ...change })).toBe(equal);
+  });
+
+  it.each(Object.entries(TASK_KEY_COMPARISON))('every key of the record is compared as placed: %s (%s)', (key, how) => {
+    const base = task({ id: 'a' });
+    const value: unknown = base[key as keyof Task];
+    const other = typeof value === 'number' ? value + 1 : typeof value === 'boolean' ? !value : Array.isArray(value) ? [...(value as unknown[]), 'x'] : `${String(value)}x`;
+    expect(tasksLookEqual(base, { ...base, [key]: other })).toBe(how === 'no');
   });
 
   it('keeps the held object when it looks equal and takes the new one otherwise', () => {
@@ -92,13 +99,13 @@ describe('applySnapshot', () => {
     expect(t.store.getState().tasks.a!.summary).toBe('again');
   });
 
-  it('a forced snapshot older than the held revision changes nothing and never lowers it', async () => {
+  it('a snapshot older than the held revision changes nothing and never lowers it', async () => {
     const t = makeStore();
     await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'five' })] }));
-    t.store.getState().applySnapshot(snapshot(3, { tasks: [] }), true);
+    t.store.getState().applySnapshot(snapshot(3, { tasks: [] }));
     expect(t.store.getState().revision).toBe(5);
     expect(t.store.getState().tasks.a).toBeDefined();
-    t.store.getState().applySnapshot(snapshot(6, { tasks: [] }), true);
+    t.store.getState().applySnapshot(snapshot(6, { tasks: [] }));
     expect(t.store.getState().revision).toBe(6);
     expect(t.store.getState().tasks).toEqual({});
   });
@@ -160,36 +167,86 @@ describe('applySnapshot', () => {
   });
 });
 
-describe('tracked requests', () => {
-  it('holds event changes while update_task runs; the answer shows and stays over older changes', async () => {
+describe('edits shown here', () => {
+  const summaryOfA = (t: TestStore) => t.store.getState().tasks.a!.summary;
+
+  it('an edit stays shown over changes older than its answer; the answered revision shows the store record', async () => {
     const t = makeStore();
     await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'old' }), task({ id: 'b' })] }));
     const done = t.store.getState().updateTask('a', { summary: 'mine' });
     await t.events.emit('changes', changes(5, 7, { tasks: [task({ id: 'a', summary: 'event' }), task({ id: 'b', summary: 'b7' })] }));
-    expect(t.store.getState().tasks.a!.summary).toBe('mine');
-    expect(t.store.getState().queued).toMatchObject({ changes: { from: 5, to: 7 } });
+    expect(t.store.getState()).toMatchObject({ revision: 7, edits: { a: { until: null, stored: { summary: 'event' } } } });
+    expect(summaryOfA(t)).toBe('mine');
+    expect(t.store.getState().tasks.b!.summary).toBe('b7');
+    await t.events.emit('changes', changes(7, 8, { tasks: [task({ id: 'a', summary: 'stored' })] }));
+    expect(summaryOfA(t)).toBe('mine');
     await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'answer' }), revision: 8, advancedTo: null });
     expect(await done).toBe(true);
-    // The held changes end before the answer's revision: they bring b, and a stays as answered.
-    expect(t.store.getState()).toMatchObject({ revision: 7, queued: null, inflight: 0, ahead: { a: 8 } });
-    expect(t.store.getState().tasks.a!.summary).toBe('answer');
-    expect(t.store.getState().tasks.b!.summary).toBe('b7');
-    await t.events.emit('changes', changes(7, 8, { tasks: [task({ id: 'a', summary: 'answer' })] }));
-    expect(t.store.getState()).toMatchObject({ revision: 8, ahead: {} });
+    expect(t.store.getState()).toMatchObject({ revision: 8, edits: {}, inflight: 0 });
+    expect(summaryOfA(t)).toBe('stored');
+    expect(t.fake.callsOf('get_snapshot')).toHaveLength(1);
   });
 
-  it('applies the held changes, joined, after the answer when they are newer', async () => {
+  it('an edit typed while an earlier one is in flight is never shown going back', async () => {
     const t = makeStore();
-    await started(t, snapshot(5, { tasks: [task({ id: 'a' })] }));
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'zero' })] }));
+    const shown: string[] = [];
+    const unsubscribe = t.store.subscribe((s) => shown.push(s.tasks.a!.summary));
+    const first = t.store.getState().updateTask('a', { summary: 'one' });
+    const second = t.store.getState().updateTask('a', { summary: 'two' });
+    await t.events.emit('changes', changes(5, 6, { tasks: [task({ id: 'a', summary: 'one' })] }));
+    await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'one' }), revision: 6, advancedTo: null });
+    await first;
+    expect(summaryOfA(t)).toBe('two');
+    await t.events.emit('changes', changes(6, 7, { tasks: [task({ id: 'a', summary: 'two' })] }));
+    await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'two' }), revision: 7, advancedTo: null });
+    await second;
+    unsubscribe();
+    expect(new Set(shown.slice(shown.indexOf('two')))).toEqual(new Set(['two']));
+    expect(t.store.getState()).toMatchObject({ revision: 7, edits: {} });
+    expect(t.store.getState().tasks.a!.pending).toBe(false);
+  });
+
+  it('an answer naming a revision the page missed reads the whole snapshot, then shows it', async () => {
+    const t = makeStore();
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'old' })] }));
     const done = t.store.getState().updateTask('a', { summary: 'mine' });
-    await t.events.emit('changes', changes(5, 6, { tasks: [task({ id: 'a', summary: 'first' })] }));
-    await t.events.emit('changes', changes(6, 9, { tasks: [task({ id: 'a', summary: 'newest' })] }));
-    expect(t.store.getState().queued).toMatchObject({ changes: { from: 5, to: 9 } });
-    await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'answer' }), revision: 8, advancedTo: null });
-    await done;
-    expect(t.store.getState().revision).toBe(9);
-    expect(t.store.getState().tasks.a!.summary).toBe('newest');
-    expect(t.fake.callsOf('get_snapshot')).toHaveLength(1);
+    await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'mine' }), revision: 6, advancedTo: null });
+    expect(summaryOfA(t)).toBe('mine');
+    expect(t.store.getState().edits.a).toMatchObject({ until: 6 });
+    await t.fake.answer('get_snapshot', snapshot(6, { tasks: [task({ id: 'a', summary: 'as stored' })] }));
+    expect(await done).toBe(true);
+    expect(summaryOfA(t)).toBe('as stored');
+    expect(t.store.getState().edits).toEqual({});
+  });
+
+  it('an answer at a revision the page holds already ends the edit at once; a refusal shows the record changes brought meanwhile', async () => {
+    const t = makeStore();
+    await started(t, snapshot(9, { tasks: [task({ id: 'a', summary: 'nine' })] }));
+    const answered = t.store.getState().updateTask('a', { summary: 'mine' });
+    await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'mine' }), revision: 4, advancedTo: null });
+    expect(await answered).toBe(true);
+    expect(summaryOfA(t)).toBe('nine');
+    const refused = t.store.getState().updateTask('a', { summary: 'again' });
+    await t.events.emit('changes', changes(9, 10, { tasks: [task({ id: 'a', summary: 'ten' })] }));
+    await t.fake.fail('update_task', '“Shared” is read-only');
+    expect(await refused).toBe(false);
+    expect(summaryOfA(t)).toBe('ten');
+  });
+
+  it('a task removed while shown as edited is gone once its last edit ends, however often it was edited', async () => {
+    const t = makeStore();
+    await started(t, snapshot(5, { tasks: [task({ id: 'a', summary: 'zero' })] }));
+    const first = t.store.getState().updateTask('a', { summary: 'one' });
+    await t.events.emit('changes', changes(5, 6, { removed: ['a'] }));
+    expect(summaryOfA(t)).toBe('one');
+    const second = t.store.getState().updateTask('a', { summary: 'two' });
+    await t.fake.fail('update_task', 'This task no longer exists');
+    expect(summaryOfA(t)).toBe('two');
+    await t.fake.fail('update_task', 'This task no longer exists');
+    expect([await first, await second]).toEqual([false, false]);
+    expect(t.store.getState().tasks.a).toBeUndefined();
+    expect(t.store.getState().edits).toEqual({});
   });
 
   it('two held update_tasks answered newest first: the newer one finds a gap and reads the snapshot, the older one is dropped', async () => {

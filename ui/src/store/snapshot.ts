@@ -1,19 +1,20 @@
-// Applying what the native side sends (whole snapshots, and changes since a revision) and tracking
-// requests: which state wins while answers and events arrive in any order.
+// How what the store tells reaches the page. The rule, all the code below follows:
+//   Every command that changes the store emits its changes (the "changes" event) before it
+//   answers, and its answer names the revision the store then reached. The page applies changes,
+//   from events and answers alike, in revision order, and shows a task edited here as the user
+//   made it until the revision answered to its last edit has been applied.
 //
-// Trap: answers of concurrent commands arrive in the order their bodies finish, so a command's
-// answer can be older than what the store already holds. No apply, forced or not, ever lowers
-// `revision`: a snapshot older than the held revision is skipped, and so are changes that end at or
-// before it.
-//
-// Changes that start after the held revision (a gap: the page missed some) cannot be applied: the
-// whole snapshot is read instead and applied by the same rules. After every apply the page holds
-// exactly what applying the whole snapshot of that revision would have given.
+// In revision order: changes that end at or before the held revision change nothing, and no apply
+// ever lowers `revision` (answers of concurrent commands arrive in the order their bodies finish,
+// so one can be older than what the page holds). Changes that start after the held revision (the
+// page missed some), and an answer naming a revision the page does not hold, make the page read
+// the whole snapshot instead, applied by the same rules. After every apply the page holds exactly
+// what applying the whole snapshot of that revision would have given, but for its edits shown.
 import type { Changes, ConflictView, Snapshot, Task, TaskList } from '@/bridge/records';
 import type { StoreContext } from './context';
+import { carryEdits } from './shown-edits';
 import { keepUnchangedTasks, mayKeep } from './task-equality';
 import { TaskMapDraft } from './task-map';
-import type { UiState } from './ui-state';
 import { showUsersSides } from './users-sides';
 
 const NO_ORDER = 1_000_000_000;
@@ -85,28 +86,22 @@ function keepWhenSame<T>(held: T, next: T): T {
   return held === next || JSON.stringify(held) === JSON.stringify(next) ? held : next;
 }
 
-/** Whether the page holds `id` from a command's answer at a revision newer than `revision`. */
-function heldNewer(state: UiState, id: string, revision: number): boolean {
-  return (state.ahead[id] ?? 0) > revision;
-}
-
-/** The answers' revisions still ahead of `revision`. */
-function aheadAfter(state: UiState, revision: number): Record<string, number> {
-  const entries = Object.entries(state.ahead);
-  if (entries.length === 0) return state.ahead;
-  return Object.fromEntries(entries.filter(([, at]) => at > revision));
-}
-
-/** What both kinds of delivery set besides the tasks: the small members, the selection, the conflict toast. */
+/**
+ * What both kinds of delivery set: the tasks (the draft, with the edits shown here carried over:
+ * `records` holds what the delivery brought for their tasks), the small members, the selection,
+ * the conflict toast.
+ */
 function commit(
   ctx: StoreContext,
   whole: Pick<Snapshot, 'revision' | 'account' | 'lists' | 'lastSync' | 'conflicts'>,
-  tasks: Record<string, Task>,
-  force: boolean,
+  draft: TaskMapDraft,
+  records: ReadonlyMap<string, Task | null>,
 ): void {
   const state = ctx.get();
-  const selectedId = state.selectedId !== null && tasks[state.selectedId] !== undefined ? state.selectedId : null;
   const conflicts = keepWhenSame(state.conflicts, whole.conflicts ?? []);
+  const edits = carryEdits(draft, state.edits, records, whole.revision, conflicts);
+  const tasks = draft.finish();
+  const selectedId = state.selectedId !== null && tasks[state.selectedId] !== undefined ? state.selectedId : null;
   const heldIds = new Set(state.conflicts.map((c) => c.id));
   const fresh = conflicts.filter((c) => !heldIds.has(c.id));
   if (fresh.length > 0 && state.ready) {
@@ -119,90 +114,81 @@ function commit(
     conflicts,
     conflictsOpen: state.conflictsOpen && conflicts.length > 0,
     revision: whole.revision,
-    ahead: aheadAfter(state, whole.revision),
     account: keepWhenSame(state.account, whole.account),
     lists: keepWhenSame(state.lists, sortLists(whole.lists)),
     tasks,
-    tasksFromEvent: !force,
+    edits,
+    // Changes that came while none of the window's own commands is under way came by themselves.
+    tasksFromEvent: state.ready && state.inflight === 0,
     lastSync: whole.lastSync,
     selectedId,
     detailOpen: state.detailOpen && selectedId !== null,
   });
 }
 
-/** Puts `delivery` in the queue of event deliveries that wait for the tracked requests. */
-function queue(ctx: StoreContext, delivery: Delivery): void {
-  const queued = ctx.get().queued;
-  ctx.set({ queued: queued ? joinDeliveries(queued, delivery) : delivery });
-}
-
-export function applySnapshot(ctx: StoreContext, snapshot: Snapshot, force = false): void {
+export function applySnapshot(ctx: StoreContext, snapshot: Snapshot): void {
   const state = ctx.get();
   if (snapshot.revision < state.revision) return;
-  if (!force && state.inflight > 0) {
-    queue(ctx, { snapshot });
-    return;
+  const draft = new TaskMapDraft(keepUnchangedTasks(state.tasks, snapshot.tasks));
+  const records = new Map<string, Task | null>();
+  const edited = Object.keys(state.edits);
+  if (edited.length > 0) {
+    for (const id of edited) records.set(id, null);
+    for (const task of snapshot.tasks) if (records.has(task.id)) records.set(task.id, task);
+    // An edit stays shown: the snapshot's record waits beside it.
+    for (const id of edited) {
+      const shown = state.tasks[id];
+      if (shown) draft.set(shown);
+    }
   }
-  const tasks = new TaskMapDraft(keepUnchangedTasks(state.tasks, snapshot.tasks));
-  // A task a command answered at a newer revision than the snapshot's stays as the answer gave it.
-  for (const id of Object.keys(state.ahead)) {
-    const held = state.tasks[id];
-    if (held && heldNewer(state, id, snapshot.revision)) tasks.set(held);
-  }
-  showUsersSides(tasks, state.tasks, snapshot.conflicts ?? [], (id) => heldNewer(state, id, snapshot.revision));
-  commit(ctx, snapshot, tasks.finish(), force);
+  showUsersSides(draft, state.tasks, snapshot.conflicts ?? [], (id) => records.has(id));
+  commit(ctx, snapshot, draft, records);
 }
 
-/** The task map with `changes` applied; the held map itself when no task changes. */
-function tasksAfter(state: UiState, changes: Changes): Record<string, Task> {
+/** Applies changes that start at or before the held revision and end after it. */
+function applyOnTop(ctx: StoreContext, changes: Changes): void {
+  const state = ctx.get();
   const draft = new TaskMapDraft(state.tasks);
+  const records = new Map<string, Task | null>();
   for (const task of changes.tasks) {
-    if (heldNewer(state, task.id, changes.to)) continue;
-    if (mayKeep(state.tasks[task.id], task)) continue;
-    draft.set(task);
+    if (state.edits[task.id]) records.set(task.id, task);
+    else if (!mayKeep(state.tasks[task.id], task)) draft.set(task);
   }
   for (const id of changes.removed) {
-    if (state.tasks[id] === undefined || heldNewer(state, id, changes.to)) continue;
-    draft.delete(id);
+    if (state.edits[id]) records.set(id, null);
+    else if (state.tasks[id] !== undefined) draft.delete(id);
   }
-  showUsersSides(draft, state.tasks, changes.conflicts ?? [], (id) => heldNewer(state, id, changes.to));
-  return draft.finish();
+  showUsersSides(draft, state.tasks, changes.conflicts ?? [], (id) => state.edits[id] !== undefined);
+  commit(ctx, { ...changes, revision: changes.to }, draft, records);
 }
 
-/** A whole-snapshot read under way, with what came meanwhile that it may not cover. */
+/** A whole-snapshot read under way, with the changes that came meanwhile and found the page behind them. */
 interface Reading {
-  force: boolean;
   after: Delivery | null;
-  afterForce: boolean;
   done: Promise<void>;
 }
 
 const readings = new WeakMap<StoreContext, Reading>();
 
 /**
- * Reads the whole snapshot and applies it forced when an answer asked for it (or joined the read),
- * unforced when only events did. Changes that find the page behind them while the read is under
- * way are kept and applied after the snapshot (the read may have been answered before they were
- * made). A failed read changes nothing: the next changes read again.
+ * Reads the whole snapshot and applies it; one read at a time. Changes that find the page behind
+ * them while the read is under way are kept and applied after the snapshot (the read may have been
+ * answered before they were made). A failed read changes nothing: the next changes read again.
  */
-function readWhole(ctx: StoreContext, changes: Changes | null, force: boolean): Promise<void> {
+function readWhole(ctx: StoreContext, changes: Changes | null): Promise<void> {
+  // A read started now answers at least what came before it.
   const running = readings.get(ctx);
   if (running) {
-    // An answer waiting on the read takes the snapshot as its own: applied at once, like answers.
-    running.force ||= force;
-    if (changes) {
-      running.afterForce = running.after === null ? force : running.afterForce && force;
-      running.after = running.after ? joinDeliveries(running.after, { changes }) : { changes };
-    }
+    if (changes) running.after = running.after ? joinDeliveries(running.after, { changes }) : { changes };
     return running.done;
   }
-  const reading: Reading = { force, after: null, afterForce: true, done: Promise.resolve() };
+  const reading: Reading = { after: null, done: Promise.resolve() };
   readings.set(ctx, reading);
   reading.done = ctx.deps.readSnapshot().then(
     (snapshot) => {
       readings.delete(ctx);
-      applySnapshot(ctx, snapshot, reading.force);
-      return reading.after ? applyDelivery(ctx, reading.after, reading.afterForce) : undefined;
+      applySnapshot(ctx, snapshot);
+      return reading.after ? applyDelivery(ctx, reading.after) : undefined;
     },
     () => {
       readings.delete(ctx);
@@ -227,43 +213,43 @@ function wellFormed(changes: Changes): boolean {
 }
 
 /**
- * Applies changes: nothing when the page holds `to` already, on top of the held state when they
- * start at or before the held revision, else by reading the whole snapshot. Resolves once the page
- * holds them (at once, or after the read).
+ * Applies changes, of an event or an answer: nothing when the page holds `to` already, on top of
+ * the held state when they start at or before the held revision, else by reading the whole
+ * snapshot. Resolves once the page holds them (at once, or after the read).
  */
-export function applyChanges(ctx: StoreContext, changes: Changes, force = false): Promise<void> {
+export function applyChanges(ctx: StoreContext, changes: Changes): Promise<void> {
   // Changes the page cannot read tell only that the store changed: the whole snapshot tells what.
-  if (!wellFormed(changes)) return readWhole(ctx, null, force);
+  if (!wellFormed(changes)) return readWhole(ctx, null);
   const state = ctx.get();
   if (changes.to <= state.revision) return Promise.resolve();
-  if (!force && state.inflight > 0) {
-    queue(ctx, { changes });
-    return Promise.resolve();
-  }
-  if (changes.from > state.revision) return readWhole(ctx, changes, force);
-  commit(ctx, { ...changes, revision: changes.to }, tasksAfter(state, changes), force);
+  if (changes.from > state.revision) return readWhole(ctx, changes);
+  applyOnTop(ctx, changes);
   return Promise.resolve();
 }
 
-export function applyDelivery(ctx: StoreContext, delivery: Delivery, force = false): Promise<void> {
-  if ('changes' in delivery) return applyChanges(ctx, delivery.changes, force);
-  applySnapshot(ctx, delivery.snapshot, force);
+export function applyDelivery(ctx: StoreContext, delivery: Delivery): Promise<void> {
+  if ('changes' in delivery) return applyChanges(ctx, delivery.changes);
+  applySnapshot(ctx, delivery.snapshot);
   return Promise.resolve();
 }
 
 /**
- * Runs a command as a tracked request: while any is under way, event deliveries wait in `queued`;
- * when the last one ends the queued delivery is applied unforced (so still dropped when older).
- * `run` folds its answer into the store itself, before the queue is looked at.
+ * Brings the page to the revision an answer named: at once when it holds it (the changes came
+ * before the answer), else by reading the whole snapshot (they were lost on the way).
+ */
+export function reachRevision(ctx: StoreContext, revision: number): Promise<void> {
+  return revision <= ctx.get().revision ? Promise.resolve() : readWhole(ctx, null);
+}
+
+/**
+ * Runs a command of the window, counted in `inflight` while it is under way: the page waits for
+ * them before it quits, and draws the changes that come meanwhile at once, as its own.
  */
 export async function trackRequest<T>(ctx: StoreContext, run: () => Promise<T>): Promise<T> {
   ctx.set((s) => ({ inflight: s.inflight + 1 }));
   try {
     return await run();
   } finally {
-    const inflight = ctx.get().inflight - 1;
-    const queued = inflight === 0 ? ctx.get().queued : null;
-    ctx.set(queued ? { inflight, queued: null } : { inflight });
-    if (queued) void applyDelivery(ctx, queued, false);
+    ctx.set((s) => ({ inflight: s.inflight - 1 }));
   }
 }

@@ -134,15 +134,13 @@ describe('sync', () => {
     expect(t.fake.callsOf('sync_now')).toEqual([]);
   });
 
-  it('applies the answer unforced and shows its notices', async () => {
+  it('applies the answer and shows its notices', async () => {
     const t = makeStore();
     await started(t, snapshot(1));
-    // A tracked request under way: the answer's snapshot waits like an event's.
-    t.store.setState({ inflight: 1 });
     const syncing = t.store.getState().sync();
     await t.fake.answer('sync_now', result({ changes: changes(1, 4), notices: ['pushed with changes'] }));
     await syncing;
-    expect(t.store.getState().queued).toEqual({ changes: changes(1, 4) });
+    expect(t.store.getState().revision).toBe(4);
     expect(t.toasts.shown).toEqual([{ kind: 'warning', title: 'pushed with changes', options: { duration: 8000 } }]);
   });
 

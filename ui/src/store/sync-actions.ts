@@ -56,7 +56,7 @@ export function syncActions(ctx: StoreContext): SyncActions {
       }
     }
     const [snapshot] = await Promise.all([readSnapshot(), status ?? askStatus()]);
-    applySnapshot(ctx, snapshot, true);
+    applySnapshot(ctx, snapshot);
     ctx.set({ ready: true, firstPart: false });
     performance.mark('quorvel-whole-snapshot-applied');
     const { view, lists, savedSearches } = ctx.get();
@@ -83,7 +83,7 @@ export function syncActions(ctx: StoreContext): SyncActions {
         if (manual) errorToast(toasts, messageOf(error));
         return;
       }
-      await applyChanges(ctx, result.changes, false);
+      await applyChanges(ctx, result.changes);
       showNotices(toasts, result.notices);
       if (!manual || !result.error) return;
       // The state of a failed run arrives by "sync-status"; whatever the page holds now decides.
@@ -96,7 +96,7 @@ export function syncActions(ctx: StoreContext): SyncActions {
 
     async connect(args: ConnectArgs) {
       const result = await api.connect(args);
-      await applyChanges(ctx, result.changes, true);
+      await applyChanges(ctx, result.changes);
       if (result.error) errorToast(toasts, result.error);
       if (typeof readPref<unknown>('default-list', null, storage) !== 'string') {
         // The first writable list as the sidebar shows it, not as the server listed it.
@@ -107,7 +107,7 @@ export function syncActions(ctx: StoreContext): SyncActions {
 
     async signOut() {
       try {
-        await applyChanges(ctx, await api.signOut(), true);
+        await applyChanges(ctx, await api.signOut());
         ctx.set({ selectedId: null, view: 'today' });
       } catch (error) {
         errorToast(toasts, messageOf(error));

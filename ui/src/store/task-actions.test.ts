@@ -4,7 +4,7 @@ import { task } from '@/logic/test-tasks';
 import { local } from '@/logic/test-zone';
 import { changeTitle, undoPatchOf } from './change-undo';
 import { applyPatchLocally } from './task-actions';
-import { changes, list, makeStore, snapshot, started } from './test-support';
+import { answerTask, changes, list, makeStore, snapshot, started } from './test-support';
 
 const NOW = local(2026, 6, 10, 9, 30);
 
@@ -59,12 +59,14 @@ describe('updateTask', () => {
   it('sends exactly the patch and keeps the larger revision', async () => {
     const t = makeStore();
     await started(t, snapshot(9, { tasks: [task({ id: 'a' })] }));
+    const held = t.store.getState().tasks.a;
     const done = t.store.getState().updateTask('a', { due: null });
     expect(t.fake.next('update_task').args).toStrictEqual({ id: 'a', patch: { due: null } });
     await t.fake.answer('update_task', { task: task({ id: 'a', summary: 'back' }), revision: 4, advancedTo: null });
     expect(await done).toBe(true);
     expect(t.store.getState().revision).toBe(9);
-    expect(t.store.getState().tasks.a!.summary).toBe('back');
+    // The page holds a newer revision than the answer's: the store's record there shows.
+    expect(t.store.getState().tasks.a).toBe(held);
   });
 
   it.each([
@@ -76,7 +78,7 @@ describe('updateTask', () => {
     await started(t, snapshot(1, { tasks: [task({ id: 'r', rrule: 'FREQ=DAILY', due: '2026-06-10' })] }));
     const done = t.store.getState().toggleComplete('r');
     expect(t.store.getState().tasks.r).toMatchObject({ status: 'needs-action', completed: false });
-    await t.fake.answer('update_task', { task: task({ id: 'r', rrule: 'FREQ=DAILY', due: '2026-06-11' }), revision: 2, advancedTo });
+    await answerTask(t, 'update_task', { task: task({ id: 'r', rrule: 'FREQ=DAILY', due: '2026-06-11' }), revision: 2, advancedTo });
     expect(await done).toBe(true);
     expect(t.store.getState().tasks.r!.due).toBe('2026-06-11');
     expect(t.toasts.shown).toEqual([{ kind: 'success', title: toast, options: undefined }]);
@@ -101,7 +103,7 @@ describe('updateTask', () => {
     await started(t, snapshot(1, { tasks: [task({ id: 'a', summary: 'Call', ...fields })] }));
     const done = t.store.getState().updateTask('a', patch, { announce: true });
     expect(t.toasts.shown).toEqual([]);
-    await t.fake.answer('update_task', { task: Object.assign(task({ id: 'a', summary: 'Call', ...fields }), patch), revision: 2, advancedTo });
+    await answerTask(t, 'update_task', { task: Object.assign(task({ id: 'a', summary: 'Call', ...fields }), patch), revision: 2, advancedTo });
     expect(await done).toBe(true);
     expect(t.toasts.shown).toEqual([{ kind: 'message', title, options: { description: 'Call', action: { label: 'Undo', onClick: expect.any(Function) } } }]);
     t.toasts.shown[0]!.options!.action!.onClick();
@@ -145,33 +147,45 @@ describe('updateTasks', () => {
     expect(t.store.getState().tasks.b).toBe(held.b);
     await t.fake.fail('update_tasks', '“Shared” is read-only');
     await done;
-    expect(t.store.getState().tasks).toBe(held);
+    expect(t.store.getState().tasks).toEqual(held);
+    expect(t.store.getState().tasks.a).toBe(held.a);
+    expect(t.store.getState().edits).toEqual({});
     expect(t.toasts.titles()).toEqual(['“Shared” is read-only']);
   });
 });
 
 describe('createTask, moveTask, resolveConflict', () => {
-  it('createTask merges the new task and answers it; a failure answers null with a toast', async () => {
+  it('createTask answers the new task once the page holds it; a failure answers null with a toast', async () => {
     const t = makeStore();
     await started(t, snapshot(3));
     const created = t.store.getState().createTask('L1', { summary: 'n' });
-    await t.fake.answer('create_task', { task: task({ id: 'n', summary: 'n' }), revision: 4, advancedTo: null });
+    await answerTask(t, 'create_task', { task: task({ id: 'n', summary: 'n' }), revision: 4, advancedTo: null });
     expect((await created)?.id).toBe('n');
     expect(t.store.getState().tasks.n).toBeDefined();
-    // The changes up to the answer's revision have yet to come: the task is held as of its answer.
-    expect(t.store.getState()).toMatchObject({ revision: 3, ahead: { n: 4 } });
+    expect(t.store.getState().revision).toBe(4);
+    // The changes lost on the way: the answer waits for the whole snapshot.
+    const missed = t.store.getState().createTask('L1', { summary: 'm' });
+    await t.fake.answer('create_task', { task: task({ id: 'm', summary: 'm' }), revision: 6, advancedTo: null });
+    await t.fake.answer('get_snapshot', snapshot(6, { tasks: [task({ id: 'n', summary: 'n' }), task({ id: 'm', summary: 'm' })] }));
+    expect((await missed)?.id).toBe('m');
+    expect(t.store.getState().tasks.m).toBeDefined();
     const refused = t.store.getState().createTask('L1', { summary: 'x' });
     await t.fake.fail('create_task', 'This list no longer exists');
     expect(await refused).toBeNull();
     expect(t.toasts.titles()).toEqual(['This list no longer exists']);
   });
 
-  it('moving the selected task selects it under its new id in the target list', async () => {
+  it.each([
+    ['told before the answer', true],
+    ['only in the answer', false],
+  ])('moving the selected task selects it under its new id in the target list (its changes %s)', async (_name, told) => {
     const t = makeStore();
     await started(t, snapshot(1, { lists: [list('L1'), list('L2')], tasks: [task({ id: 'L1/a', uid: 'a' })] }));
     t.store.getState().select('L1/a');
     const done = t.store.getState().moveTask('L1/a', 'L2');
-    await t.fake.answer('move_task', changes(1, 2, { lists: [list('L1'), list('L2')], tasks: [task({ id: 'L2/a', uid: 'a', listId: 'L2' })], removed: ['L1/a'] }));
+    const moved = changes(1, 2, { lists: [list('L1'), list('L2')], tasks: [task({ id: 'L2/a', uid: 'a', listId: 'L2' })], removed: ['L1/a'] });
+    if (told) await t.events.emit('changes', moved);
+    await t.fake.answer('move_task', moved);
     await done;
     expect(t.store.getState().selectedId).toBe('L2/a');
   });

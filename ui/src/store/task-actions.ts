@@ -1,27 +1,48 @@
-// Task edits shown at once and taken back when the native side refuses them; creating, moving and
-// settling conflicts.
+// Task edits shown at once, until the revision of their answer is applied, and taken back when the
+// native side refuses them (see shown-edits.ts); creating, moving and settling conflicts.
 import type { NewTask, Resolution, Task, TaskPatch, TaskUpdate } from '@/bridge/records';
 import { dueLabel } from '@/lib/date-labels';
 import { parseDue } from '@/lib/due-dates';
 import { type StoreContext, messageOf } from './context';
 import { changeTitle, undoPatchOf } from './change-undo';
-import { applyChanges, trackRequest } from './snapshot';
-import { TaskMapDraft, withTask } from './task-map';
-import { isShownAhead, markShownAhead } from './task-equality';
+import { applyChanges, reachRevision, trackRequest } from './snapshot';
+import { endEdits, nextRequest, showEdits } from './shown-edits';
 import { errorToast } from './toasts';
 import type { UiActions, UpdateOptions } from './ui-state';
 import { taskValues } from './task-values';
 import { titleOf } from '@/logic/task-title';
 
-/** Fields a patch sets locally as they are; `planned`, `plannedMinutes` and `snoozedUntil` wait for the answer. */
-const LOCAL_FIELDS = ['summary', 'priority', 'due', 'start', 'categories', 'parentUid', 'rrule', 'sortOrder', 'reminders'] as const;
+/**
+ * How each key of a patch (the type generated from the native field list) shows before the answer:
+ * as it is, by its own rule in applyPatchLocally, or not until the answer brings it. A key added to
+ * the patch does not type-check here until it is placed.
+ */
+const PATCH_KEYS_SHOWN = {
+  summary: 'as-is',
+  description: 'own',
+  status: 'own',
+  priority: 'as-is',
+  due: 'as-is',
+  start: 'as-is',
+  categories: 'as-is',
+  parentUid: 'as-is',
+  rrule: 'as-is',
+  sortOrder: 'as-is',
+  reminders: 'as-is',
+  planned: 'waits',
+  plannedMinutes: 'waits',
+  snoozedUntil: 'waits',
+} as const satisfies Record<keyof TaskPatch, 'as-is' | 'own' | 'waits'>;
+
+/** Fields a patch sets locally as they are. */
+const LOCAL_FIELDS = (Object.keys(PATCH_KEYS_SHOWN) as (keyof TaskPatch)[]).filter((key) => PATCH_KEYS_SHOWN[key] === 'as-is');
 
 /**
  * The task as the patch will make it, marked pending. Completing or cancelling a repeating task is
  * not shown before the answer, which moves it to its next occurrence.
  */
 export function applyPatchLocally(task: Task, patch: TaskPatch, now: Date): Task {
-  const next: Task = markShownAhead({ ...task, pending: true });
+  const next: Task = { ...task, pending: true };
   const target = next as unknown as Record<string, unknown>;
   for (const field of LOCAL_FIELDS) {
     if (patch[field] !== undefined) target[field] = patch[field];
@@ -36,20 +57,22 @@ export function applyPatchLocally(task: Task, patch: TaskPatch, now: Date): Task
   return next;
 }
 
-/**
- * Puts a command's task in place. The revision stays: the changes before the answer's may not have
- * come yet; until they have, the task is marked as held at the answer's revision.
- */
-export function mergeTaskResult(ctx: StoreContext, task: Task, revision: number): void {
-  ctx.set((s) => ({
-    tasks: withTask(s.tasks, task),
-    tasksFromEvent: false,
-    ahead: revision > s.revision ? { ...s.ahead, [task.id]: Math.max(s.ahead[task.id] ?? 0, revision) } : s.ahead,
-  }));
+/** Shows `tasks` as the edits of a new request; answers the request. */
+function showEdited(ctx: StoreContext, tasks: readonly Task[]): number {
+  const request = nextRequest();
+  ctx.set((s) => showEdits(s, tasks, request));
+  return request;
 }
 
-function replaceTask(ctx: StoreContext, task: Task): void {
-  ctx.set((s) => ({ tasks: withTask(s.tasks, task), tasksFromEvent: false }));
+/** The request's answer named `revision`: its edits end once the page holds it (read if it must be). */
+function answered(ctx: StoreContext, request: number, revision: number): Promise<void> {
+  ctx.set((s) => endEdits(s, request, revision));
+  return reachRevision(ctx, revision);
+}
+
+/** The request was refused: its edits end at once, the stored records shown again. */
+function refused(ctx: StoreContext, request: number): void {
+  ctx.set((s) => endEdits(s, request, null));
 }
 
 type TaskActions = Pick<
@@ -63,11 +86,11 @@ export function taskActions(ctx: StoreContext): TaskActions {
   const updateTask = async (id: string, patch: TaskPatch, options?: UpdateOptions): Promise<boolean> => {
     const before = ctx.get().tasks[id];
     if (!before) return false;
-    replaceTask(ctx, applyPatchLocally(before, patch, new Date()));
+    const request = showEdited(ctx, [applyPatchLocally(before, patch, new Date())]);
     return trackRequest(ctx, async () => {
       try {
         const result = await api.updateTask(id, patch);
-        mergeTaskResult(ctx, result.task, result.revision);
+        await answered(ctx, request, result.revision);
         let title: string | null = options?.announce ? changeTitle(patch, new Date()) : null;
         if (result.advancedTo) {
           const due = parseDue(result.advancedTo);
@@ -85,8 +108,7 @@ export function taskActions(ctx: StoreContext): TaskActions {
         }
         return true;
       } catch (error) {
-        // The very object held before; a task that a command answer removed meanwhile stays gone.
-        if (ctx.get().tasks[id]) replaceTask(ctx, before);
+        refused(ctx, request);
         errorToast(toasts, messageOf(error));
         return false;
       }
@@ -100,7 +122,7 @@ export function taskActions(ctx: StoreContext): TaskActions {
       return trackRequest(ctx, async () => {
         try {
           const result = await api.createTask(listId, task);
-          mergeTaskResult(ctx, result.task, result.revision);
+          await reachRevision(ctx, result.revision);
           return result.task;
         } catch (error) {
           errorToast(toasts, messageOf(error));
@@ -111,33 +133,21 @@ export function taskActions(ctx: StoreContext): TaskActions {
 
     async updateTasks(updates: TaskUpdate[]) {
       if (updates.length === 0) return;
-      const saved = ctx.get().tasks;
-      const draft = new TaskMapDraft(saved);
+      const held = ctx.get().tasks;
       const shown = new Map<string, Task>();
       const now = new Date();
       for (const { id, patch } of updates) {
-        const task = shown.get(id) ?? saved[id];
-        if (!task) continue;
-        const next = applyPatchLocally(task, patch, now);
-        shown.set(id, next);
-        draft.set(next);
+        const task = shown.get(id) ?? held[id];
+        if (task) shown.set(id, applyPatchLocally(task, patch, now));
       }
-      const tasks = draft.finish();
-      ctx.set({ tasks, tasksFromEvent: false });
+      const request = showEdited(ctx, [...shown.values()]);
       await trackRequest(ctx, async () => {
         try {
-          await applyChanges(ctx, await api.updateTasks(updates), true);
-          // A task the store left as it was comes in no changes: its edit shown here is taken back
-          // (any record of it that came since would have replaced the edit).
-          const held = ctx.get().tasks;
-          const unchanged = updates.filter(({ id }) => held[id] !== undefined && held[id] === tasks[id] && isShownAhead(held[id]) && saved[id] !== undefined);
-          if (unchanged.length > 0) {
-            const next = { ...held };
-            for (const { id } of unchanged) next[id] = saved[id]!;
-            ctx.set({ tasks: next, tasksFromEvent: false });
-          }
+          const changes = await api.updateTasks(updates);
+          await applyChanges(ctx, changes);
+          await answered(ctx, request, changes.to);
         } catch (error) {
-          ctx.set({ tasks: saved, tasksFromEvent: false });
+          refused(ctx, request);
           errorToast(toasts, messageOf(error));
         }
       });
@@ -152,7 +162,7 @@ export function taskActions(ctx: StoreContext): TaskActions {
     async resolveConflict(id: string, resolution: Resolution) {
       await trackRequest(ctx, async () => {
         try {
-          await applyChanges(ctx, await api.resolveConflict(id, resolution), true);
+          await applyChanges(ctx, await api.resolveConflict(id, resolution));
         } catch (error) {
           errorToast(toasts, messageOf(error));
         }
@@ -161,11 +171,12 @@ export function taskActions(ctx: StoreContext): TaskActions {
 
     async moveTask(id: string, listId: string) {
       const uid = ctx.get().tasks[id]?.uid;
+      // Taken before the request: its changes, which drop the old id, come before its answer.
+      const wasSelected = ctx.get().selectedId === id;
       await trackRequest(ctx, async () => {
         try {
           const changes = await api.moveTask(id, listId);
-          const wasSelected = ctx.get().selectedId === id;
-          await applyChanges(ctx, changes, true);
+          await applyChanges(ctx, changes);
           if (wasSelected && uid !== undefined) {
             const moved = taskValues(ctx.get().tasks).find((t) => t.uid === uid && t.listId === listId);
             if (moved && ctx.get().tasks[moved.id]) ctx.set({ selectedId: moved.id });

@@ -40,8 +40,39 @@ function sameReminders(a: readonly Reminder[], b: readonly Reminder[]): boolean 
 }
 
 /**
+ * How tasksLookEqual compares each key of the task record (the type generated from the native field
+ * list): by value, one by one, by JSON text, or not at all (`completed` follows from `status`). A
+ * key added to the record does not type-check here until it is placed.
+ */
+export const TASK_KEY_COMPARISON = {
+  id: 'no',
+  uid: 'no',
+  listId: 'value',
+  summary: 'value',
+  description: 'value',
+  status: 'value',
+  completed: 'no',
+  completedAt: 'value',
+  priority: 'value',
+  due: 'value',
+  start: 'value',
+  categories: 'each',
+  parentUid: 'value',
+  rrule: 'value',
+  created: 'no',
+  modified: 'value',
+  sortOrder: 'value',
+  reminders: 'json',
+  planned: 'value',
+  plannedMinutes: 'value',
+  snoozedUntil: 'value',
+  pending: 'value',
+} as const satisfies Record<keyof Task, 'value' | 'each' | 'json' | 'no'>;
+
+/**
  * Whether two versions of a task look the same: the plain fields by value, the categories one by
- * one and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`).
+ * one and the reminders by their JSON text (so key order counts: `at`; `offset`, `related`), as
+ * TASK_KEY_COMPARISON says.
  */
 export function tasksLookEqual(a: Task, b: Task): boolean {
   // Field by field, written out: a snapshot compares every task it holds. `id`, `uid`, `created`
@@ -67,26 +98,9 @@ export function tasksLookEqual(a: Task, b: Task): boolean {
   return sameCategories(a.categories, b.categories) && sameReminders(a.reminders, b.reminders);
 }
 
-/** Task objects made on the page to show an edit before its answer: never the store's record. */
-const shownAhead = new WeakSet<Task>();
-
-/** Marks `task` as an edit shown before its answer; answers it. */
-export function markShownAhead(task: Task): Task {
-  shownAhead.add(task);
-  return task;
-}
-
-/** Whether `task` is an edit shown before its answer (see markShownAhead). */
-export function isShownAhead(task: Task): boolean {
-  return shownAhead.has(task);
-}
-
-/**
- * Whether the held object may stay for the store's record `next`: it is the store's too (not an
- * edit shown ahead, which the record replaces even where it looks the same) and looks equal.
- */
+/** Whether the held object may stay for the store's record `next`: it looks equal. */
 export function mayKeep(old: Task | undefined, next: Task): old is Task {
-  return old !== undefined && (old === next || (!shownAhead.has(old) && tasksLookEqual(old, next)));
+  return old !== undefined && (old === next || tasksLookEqual(old, next));
 }
 
 /**
@@ -104,7 +118,7 @@ export function keepUnchangedTasks(held: Readonly<Record<string, Task>>, tasks: 
   const kept = new WeakMap<Task, Task>();
   for (const task of tasks) {
     const old = held[task.id];
-    const value = old !== undefined && (old === task || (!shownAhead.has(old) && (keptFor.get(task) === old || tasksLookEqual(old, task)))) ? old : task;
+    const value = old !== undefined && (old === task || keptFor.get(task) === old || tasksLookEqual(old, task)) ? old : task;
     values.push(value);
     kept.set(task, value);
   }

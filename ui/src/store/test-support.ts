@@ -2,7 +2,7 @@
 // toasts, an in-memory local storage and a store made of them.
 import { createBackendApi, type BackendApi } from '@/bridge/backend-api';
 import type { Unlisten } from '@/bridge/backend';
-import type { BackendEventName, BackendEvents, Changes, Snapshot, SyncStatus, TaskList } from '@/bridge/records';
+import type { BackendEventName, BackendEvents, Changes, Snapshot, SyncStatus, TaskList, TaskResult } from '@/bridge/records';
 import type { Listen, StoreDeps } from './context';
 import type { ToastKind, ToastOptions, Toasts } from './toasts';
 import { createUiStore, type UiStoreApi } from './ui-store';
@@ -181,3 +181,9 @@ export async function started(t: TestStore, first: Snapshot, firstStatus: SyncSt
   await t.fake.answer('get_settings', null);
 }
 
+
+/** Answers the oldest held `command` as the native side does: its changes as an event first, then the answer. */
+export async function answerTask(t: TestStore, command: 'create_task' | 'update_task', answer: TaskResult): Promise<void> {
+  await t.events.emit('changes', changes(answer.revision - 1, answer.revision, { tasks: [answer.task] }));
+  await t.fake.answer(command, answer);
+}

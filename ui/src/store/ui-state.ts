@@ -19,7 +19,7 @@ import type {
 import { readPref, type PrefKey } from '@/lib/prefs';
 import type { SortMode } from '@/logic/sorting';
 import type { SavedSearch, ViewId } from '@/logic/views';
-import type { Delivery } from './snapshot';
+import type { ShownEdit } from './shown-edits';
 
 export type ListDialogState = null | { mode: 'create' } | { mode: 'edit'; list: TaskList };
 export type SearchDialogState = null | { mode: 'create'; query: string } | { mode: 'edit'; search: SavedSearch };
@@ -45,19 +45,16 @@ export interface UiState {
    * Never lowered.
    */
   revision: number;
-  /**
-   * Tasks a command answered at a revision newer than `revision`, with that revision: changes or a
-   * snapshot older than it leave the task as the answer gave it.
-   */
-  ahead: Record<string, number>;
   account: Account | null;
   /** Sorted by `order` (none counts as 1,000,000,000), then by name. */
   lists: TaskList[];
   /** Task id → task. Tasks are immutable: a change replaces the object and this map. */
   tasks: Record<string, Task>;
+  /** The tasks `tasks` shows as edited here, by id (see shown-edits.ts). */
+  edits: Readonly<Record<string, ShownEdit>>;
   /**
-   * The tasks came with a snapshot the window did not ask for (an event, a synchronisation), not
-   * with the answer to one of its own commands: screens may draw them a moment later, in a render
+   * The tasks came by themselves (an event while none of the window's own commands was under way),
+   * not with one of its own edits or commands: screens may draw them a moment later, in a render
    * that yields to the page (see use-drawn-tasks.ts).
    */
   tasksFromEvent: boolean;
@@ -91,10 +88,8 @@ export interface UiState {
   snoozeDialog: string | null;
   historyFor: string | null;
   settings: SettingsView | null;
-  /** Tracked requests under way. */
+  /** The window's own commands under way (see trackRequest). */
   inflight: number;
-  /** The events held back while tracked requests are under way, joined into one delivery. */
-  queued: Delivery | null;
 }
 
 export interface UpdateOptions {
@@ -108,9 +103,9 @@ export interface UpdateOptions {
 export interface UiActions {
   /** Loads the first state and subscribes to the native events; every call answers the same promise. */
   init(): Promise<void>;
-  applySnapshot(snapshot: Snapshot, force?: boolean): void;
+  applySnapshot(snapshot: Snapshot): void;
   /** Resolves once the page holds the changes (after reading the whole snapshot on a gap). */
-  applyChanges(changes: Changes, force?: boolean): Promise<void>;
+  applyChanges(changes: Changes): Promise<void>;
   setView(view: ViewId): void;
   select(id: string | null): void;
   openDetail(id: string): void;
@@ -196,10 +191,10 @@ export function initialState(storage: Storage | undefined): UiState {
     ready: false,
     firstPart: false,
     revision: 0,
-    ahead: {},
     account: null,
     lists: [],
     tasks: {},
+    edits: {},
     tasksFromEvent: false,
     lastSync: null,
     status: initialStatus,
@@ -229,6 +224,5 @@ export function initialState(storage: Storage | undefined): UiState {
     historyFor: null,
     settings: null,
     inflight: 0,
-    queued: null,
   };
 }

@@ -28,8 +28,8 @@ export function createUiStore(deps: StoreDeps): UiStoreApi {
     const ctx: StoreContext = { get, set, deps };
     return {
       ...initialState(deps.storage),
-      applySnapshot: (snapshot, force = false) => applySnapshot(ctx, snapshot, force),
-      applyChanges: (changes, force = false) => applyChanges(ctx, changes, force),
+      applySnapshot: (snapshot) => applySnapshot(ctx, snapshot),
+      applyChanges: (changes) => applyChanges(ctx, changes),
       ...syncActions(ctx),
       ...viewActions(ctx),
       ...panelActions(ctx),

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { task } from '@/logic/test-tasks';
 import { local } from '@/logic/test-zone';
-import { changes, flush, makeStore, snapshot, started } from './test-support';
+import { answerTask, changes, flush, makeStore, snapshot, started } from './test-support';
 
 const NOW = local(2026, 6, 10, 9, 30);
 
@@ -125,7 +125,7 @@ describe('snooze', () => {
     const snoozing = t.store.getState().snooze('a', until);
     expect(t.store.getState()).toMatchObject({ selectedId: null, detailOpen: false });
     expect(t.fake.next('update_task').args).toStrictEqual({ id: 'a', patch: { snoozedUntil: untilText } });
-    await t.fake.answer('update_task', { task: task({ id: 'a', snoozedUntil: untilText }), revision: 2, advancedTo: null });
+    await answerTask(t, 'update_task', { task: task({ id: 'a', snoozedUntil: untilText }), revision: 2, advancedTo: null });
     await snoozing;
     const shown = t.toasts.last()!;
     expect(shown).toMatchObject({ title: 'Snoozed until tomorrow 09:00', options: { description: 'Untitled task', action: { label: 'Undo' } } });
@@ -139,7 +139,7 @@ describe('snooze', () => {
     await started(t, snapshot(1, { tasks: [task({ id: 'a', summary: 'Call', snoozedUntil: before }), task({ id: 'b' })] }));
     t.store.getState().select('b');
     const snoozing = t.store.getState().snooze('a', until);
-    await t.fake.answer('update_task', { task: task({ id: 'a' }), revision: 2, advancedTo: null });
+    await answerTask(t, 'update_task', { task: task({ id: 'a' }), revision: 2, advancedTo: null });
     await snoozing;
     expect(t.store.getState().selectedId).toBe('b');
     expect(t.toasts.last()!.options!.description).toBe('Call');
@@ -153,7 +153,7 @@ describe('snooze', () => {
     t.store.getState().select('a');
     const ending = t.store.getState().snooze('a', null);
     expect(t.store.getState().selectedId).toBe('a');
-    await t.fake.answer('update_task', { task: task({ id: 'a' }), revision: 2, advancedTo: null });
+    await answerTask(t, 'update_task', { task: task({ id: 'a' }), revision: 2, advancedTo: null });
     await ending;
     expect(t.toasts.shown).toEqual([]);
     const failing = t.store.getState().snooze('a', until);

@@ -31,7 +31,7 @@ export function undoActions(ctx: StoreContext): UndoActions {
     ctx.set({ lastUndo: null });
     await trackRequest(ctx, async () => {
       try {
-        await applyChanges(ctx, await api.undoDelete(last.token), true);
+        await applyChanges(ctx, await api.undoDelete(last.token));
         toasts.show('success', `Restored ${last.label}`);
       } catch (error) {
         errorToast(toasts, messageOf(error));
@@ -69,7 +69,7 @@ export function undoActions(ctx: StoreContext): UndoActions {
       await trackRequest(ctx, async () => {
         try {
           const result = await api.deleteTasks(ids);
-          await applyChanges(ctx, result.changes, true);
+          await applyChanges(ctx, result.changes);
           ctx.set({ lastUndo: { token: result.token, label } });
           settled(result.token);
         } catch (error) {

@@ -1,6 +1,6 @@
-// The task map as screens draw it: the answer to the window's own command at once, changes and
-// snapshots that came by themselves (from another window, the synchronisation, or the native side's
-// event after a command) in a render that yields to the page.
+// The task map as screens draw it: the window's own edits, and the changes that come while one of
+// its commands is under way, at once; changes and snapshots that came by themselves (from another
+// window or the synchronisation) in a render that yields to the page.
 //
 // Trap: a store subscription read through useSyncExternalStore is drawn in a render of its own
 // before the page does anything else, however it is read afterwards (a deferred value included):

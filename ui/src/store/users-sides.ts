@@ -7,8 +7,8 @@ import type { TaskMapDraft } from './task-map';
  * A task that stands in a conflict between two texts shows the user's side (the conflict's `mine`,
  * where an edit made meanwhile goes), so that what the user wrote does not vanish from the list and
  * the pane; the row carries the conflict mark, and the dialog shows the server's side beside it.
- * The held object stays where it looks the same; a task `skip` names (one a command answered at a
- * newer revision) is left as the draft has it. Once the conflict is settled the store delivers the
+ * The held object stays where it looks the same; a task `skip` names (one shown as edited here) is
+ * left as the draft has it. Once the conflict is settled the store delivers the
  * task again, which puts its own text back.
  */
 export function showUsersSides(
@@ -24,4 +24,11 @@ export function showUsersSides(
     const kept = held[id];
     draft.set(kept !== undefined && tasksLookEqual(kept, mine) ? kept : mine);
   }
+}
+
+/** What shows for the store's `record` (null: none): the user's side where it stands in a conflict of two texts. */
+export function usersSideOf(record: Task | null, conflicts: readonly ConflictView[]): Task | null {
+  if (record === null) return null;
+  const conflict = conflicts.find((c) => c.id === record.id);
+  return conflict?.mine && conflict.theirs ? conflict.mine : record;
 }

@@ -3,6 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { FakeBackend } from './harness/fake-backend';
+import { ArgReader } from './harness/args';
 import { INBOX, makeFixture, makeStatus, makeTask, signedOutFixture } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
 
@@ -99,7 +100,7 @@ describe('changes from the program', () => {
     expect(reads()).toBe(1);
 
     // A change whose event the page never got: the next event starts past the page's revision.
-    await backend.call('update_task', { id: kept.id, patch: { summary: 'Changed unseen' } }, 'main');
+    backend.store.handlers.update_task!(new ArgReader('update_task', { id: kept.id, patch: { summary: 'Changed unseen' } }));
     backend.store.eventChanges();
     await backend.call('create_task', { listId: INBOX, task: { summary: 'After the gap' } }, 'quick-add');
     await backend.settled();

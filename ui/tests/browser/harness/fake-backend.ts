@@ -114,7 +114,12 @@ export class FakeBackend {
     }
     if (step?.kind === 'answer') return structuredClone(step.value);
     if (step?.kind === 'fail') throw new Refusal(step.text);
-    return this.run(name, args, label);
+    const revision = this.store.revision;
+    const answer = this.run(name, args, label);
+    // As the program does: a command that changed the store tells every window before it answers
+    // (a window that cannot be told reads the whole snapshot at its next changes).
+    if (this.store.revision !== revision) await this.emit('changes', this.store.eventChanges()).catch(() => 0);
+    return answer;
   }
 
   private run(name: string, args: Args, label: string): unknown {
@@ -132,7 +137,7 @@ export class FakeBackend {
     }
     const handler = this.store.handlers[command];
     if (!handler) throw new Refusal(`The fake store has no body for ${command}: script its answers (answerNext)`);
-    return handler(new ArgReader(name, args), { label, emit: (event, payload) => void this.emit(event, payload) });
+    return handler(new ArgReader(name, args));
   }
 
   /** Adds a subscription of a window; answers its id. */

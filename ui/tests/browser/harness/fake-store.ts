@@ -22,13 +22,7 @@ import { applyFields, readRecord } from './records';
 import type { Fixture } from './fixture';
 import { applyPatch, newTask, utcText } from './task-edit';
 
-/** What a command may do besides answering: the emitting window's label and event delivery. */
-export interface CommandContext {
-  label: string;
-  emit(event: string, payload: unknown): void;
-}
-
-type Handler = (args: ArgReader, ctx: CommandContext) => unknown;
+type Handler = (args: ArgReader) => unknown;
 
 const RESOURCE_NAME = /^[A-Za-z0-9._@-]+$/;
 const MAX_UNDO = 20;
@@ -202,7 +196,7 @@ export class FakeStore {
       return this.changesSince(from);
     },
     sync_now: () => this.syncResult(this.revision),
-    create_task: (a, ctx) => {
+    create_task: (a) => {
       const listId = a.text('listId');
       const fields = a.object('task');
       if (typeof fields.summary !== 'string' || fields.summary.trim() === '') throw new Refusal('A task needs a title');
@@ -211,9 +205,7 @@ export class FakeStore {
       const task = newTask(fields, { id: `${listId}${uid}.ics`, uid, listId }, this.now());
       this.tasks.set(task.id, task);
       this.bump();
-      const answer = structuredClone({ task, revision: this.revision, advancedTo: null });
-      if (ctx.label !== 'main') ctx.emit('changes', this.eventChanges());
-      return answer;
+      return structuredClone({ task, revision: this.revision, advancedTo: null });
     },
     update_task: (a) => {
       const id = a.text('id');
@@ -327,7 +319,7 @@ export class FakeStore {
       }
       return { events: structuredClone(this.events).sort(eventOrder), fetchedAt: utcText(this.now()), error: null };
     },
-    create_list: (a, ctx) => {
+    create_list: (a) => {
       const from = this.revision;
       const name = a.text('name').trim();
       const color = a.textOrNull('color');
@@ -336,10 +328,9 @@ export class FakeStore {
       const home = new URL(this.account!.homeUrl || 'https://dav.example.org/').pathname;
       this.lists.push({ id: `${home}${randomUUID()}/`, name, color, order: null, readOnly: false });
       this.bump();
-      ctx.emit('changes', this.eventChanges());
       return this.changesSince(from);
     },
-    update_list: (a, ctx) => {
+    update_list: (a) => {
       const from = this.revision;
       const id = a.text('id');
       const name = a.textOrNull('name')?.trim() || null;
@@ -349,17 +340,15 @@ export class FakeStore {
       if (list && name !== null) list.name = name;
       if (list && color !== null) list.color = color;
       this.bump();
-      ctx.emit('changes', this.eventChanges());
       return this.changesSince(from);
     },
-    delete_list: (a, ctx) => {
+    delete_list: (a) => {
       const from = this.revision;
       const id = a.text('id');
       this.requireAccount();
       this.lists = this.lists.filter((l) => l.id !== id);
       for (const task of [...this.tasks.values()]) if (task.listId === id) this.tasks.delete(task.id);
       this.bump();
-      ctx.emit('changes', this.eventChanges());
       return this.changesSince(from);
     },
     get_settings: () => structuredClone(this.settings),
