@@ -18,7 +18,7 @@
 // Usage (scripts/with-display.sh scripts/with-test-session.sh, TZ=Europe/Berlin):
 //   node end_to_end.mjs PROGRAM
 // Exit status 0 on success, 77 when a tool is missing outside CI, 1 on a failure.
-import { mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
@@ -609,7 +609,31 @@ async function restartHandOff(session, driver) {
   return after;
 }
 
-async function withAutomation(server, logFd) {
+/**
+ * What the page showed when a step failed, written to the log that a failure prints, and its
+ * screenshot beside it (the folder stays when the test fails).
+ */
+async function tellThePage(session, logFd, folder) {
+  try {
+    const shown = await session.execute(`const active = document.activeElement;
+      return {
+        focus: active ? [active.tagName, active.getAttribute('aria-label') ?? active.textContent.trim().slice(0, 40)].join(' ') : null,
+        selected: [...document.querySelectorAll('[role="option"][aria-selected="true"] [data-slot="row-title"]')].map((t) => t.textContent.trim()),
+        paneTitle: document.querySelector('textarea[aria-label="Title"]')?.value ?? null,
+        banner: document.querySelector('[data-frame="conflict-banner"]')?.textContent.trim() ?? null,
+        dialogs: [...document.querySelectorAll('[role="dialog"], [role="alertdialog"]')].map((d) => d.getAttribute('aria-label') ?? d.textContent.trim().slice(0, 60)),
+        toasts: [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent.trim().slice(0, 80)),
+      }`);
+    writeSync(logFd, `--- the page at the failure: ${JSON.stringify(shown)}\n`);
+    const shot = join(folder, 'failure.png');
+    writeFileSync(shot, await session.screenshot());
+    writeSync(logFd, `--- its screenshot: ${shot}\n`);
+  } catch (error) {
+    writeSync(logFd, `--- the page could not be read at the failure: ${error.message ?? error}\n`);
+  }
+}
+
+async function withAutomation(server, logFd, folder) {
   step('starting the program under the driver with automation allowed');
   const driver = await startDriver({ env: { ...process.env, QUORVEL_AUTOMATION: '1' }, log: logFd });
   try {
@@ -632,6 +656,9 @@ async function withAutomation(server, logFd) {
         process.kill(copy, 'SIGTERM');
         await waitFor('the new copy to end', () => !running(copy) && !applicationOnBus(), { timeoutMs: LONG });
       }
+    } catch (error) {
+      await tellThePage(session, logFd, folder);
+      throw error;
     } finally {
       await session.end();
     }
@@ -683,7 +710,7 @@ async function main() {
     manager = await startWindowManager();
     server = await startServer(join(folder, 'server'));
     step(`the server answers at ${server.origin}`);
-    await withAutomation(server, logFd);
+    await withAutomation(server, logFd, folder);
     await halfTypedTitleComesBack(server, logFd);
     await withoutAutomation(logFd);
     step('passed');
