@@ -203,46 +203,51 @@ async function survivesAKilledWebProcess(pid, server) {
  * then (through the X server: the driver's session ends with the page's process) completes it.
  * Runs on a start of its own under the driver, signed in from before.
  */
-async function halfTypedTitleComesBack(server, logFd) {
+async function halfTypedTitleComesBack(server, logFd, folder) {
   step('starting the program under the driver again, to half type a title');
   const driver = await startDriver({ env: { ...process.env, QUORVEL_AUTOMATION: '1' }, log: logFd });
   let pid = null;
   try {
     const session = await driver.newSession({ binary: resolve(program), timeoutMs: LONG });
     [pid] = driver.programPids(resolve(program));
-    const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Pay rent'), LONG);
-    await session.click(row);
-    // The pane follows a new selection in a render of its own: its title field is the task's, and
-    // can take a click, once it shows the task's title in a laid-out box.
-    const title = await session.waitForScriptElement('the title field showing the task', `
-      const field = document.querySelector('textarea[aria-label="Title"]');
-      return field?.value === 'Pay rent' && field.getBoundingClientRect().height > 0 ? field : null`, LONG);
-    await session.click(title);
-    await session.execute('arguments[0].setSelectionRange(arguments[0].value.length, arguments[0].value.length)', { [ELEMENT]: title });
-    await session.type(title, ' on the fi');
-    // Asked after the keys on the same channel: answered once the shell holds what they typed.
-    const kept = await session.executeAsync('window.__QUORVEL__.drafts.read().then(arguments[arguments.length - 1])');
-    assert.ok(Object.values(kept).includes('Pay rent on the fi'), `the shell keeps the half-typed title: ${JSON.stringify(kept)}`);
+    try {
+      const row = await session.waitForScriptElement('the row', byText('[role="option"] [data-slot="row-title"]', 'Pay rent'), LONG);
+      await session.click(row);
+      // The pane follows a new selection in a render of its own: its title field is the task's, and
+      // can take a click, once it shows the task's title in a laid-out box.
+      const title = await session.waitForScriptElement('the title field showing the task', `
+        const field = document.querySelector('textarea[aria-label="Title"]');
+        return field?.value === 'Pay rent' && field.getBoundingClientRect().height > 0 ? field : null`, LONG);
+      await session.click(title);
+      await session.execute('arguments[0].setSelectionRange(arguments[0].value.length, arguments[0].value.length)', { [ELEMENT]: title });
+      await session.type(title, ' on the fi');
+      // Asked after the keys on the same channel: answered once the shell holds what they typed.
+      const kept = await session.executeAsync('window.__QUORVEL__.drafts.read().then(arguments[arguments.length - 1])');
+      assert.ok(Object.values(kept).includes('Pay rent on the fi'), `the shell keeps the half-typed title: ${JSON.stringify(kept)}`);
 
-    const again = () => count(programLog(), 'the page of the main window keeps its drafts again');
-    const before = again();
-    const killed = webProcessesOf(pid);
-    step(`killing the web processes ${killed.join(', ')} with the title half typed`);
-    assert.ok(killed.length >= 1, `the program's pages have a web process: ${killed}`);
-    for (const child of killed) process.kill(child, 'SIGKILL');
-    await waitFor('the title back in its field', () => again() > before, { timeoutMs: LONG }).catch((error) => {
-      throw new Error(`${error.message}; the program logged:\n${programLog().split('\n').slice(-30).join('\n')}`);
-    });
-    assert.ok(running(pid), 'the program still runs');
-    step('typing the rest of the title');
-    const window = run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim().split('\n')[0];
-    assert.ok(window, 'the main window shows');
-    assert.equal(run('xdotool', ['windowactivate', '--sync', window]).status, 0);
-    assert.equal(run('xdotool', ['type', '--delay', '50', 'rst']).status, 0);
-    assert.equal(run('xdotool', ['key', 'Return']).status, 0);
-    await waitFor('the whole title on the server', () =>
-      calendarObjects(server.tasks, server).flatMap(vtodos).some((todo) => todo.get('SUMMARY')?.[0]?.value === 'Pay rent on the first'),
-    { timeoutMs: LONG, intervalMs: 1_000 });
+      const again = () => count(programLog(), 'the page of the main window keeps its drafts again');
+      const before = again();
+      const killed = webProcessesOf(pid);
+      step(`killing the web processes ${killed.join(', ')} with the title half typed`);
+      assert.ok(killed.length >= 1, `the program's pages have a web process: ${killed}`);
+      for (const child of killed) process.kill(child, 'SIGKILL');
+      await waitFor('the title back in its field', () => again() > before, { timeoutMs: LONG }).catch((error) => {
+        throw new Error(`${error.message}; the program logged:\n${programLog().split('\n').slice(-30).join('\n')}`);
+      });
+      assert.ok(running(pid), 'the program still runs');
+      step('typing the rest of the title');
+      const window = run('xdotool', ['search', '--onlyvisible', '--name', '^Quorvel$']).stdout.trim().split('\n')[0];
+      assert.ok(window, 'the main window shows');
+      assert.equal(run('xdotool', ['windowactivate', '--sync', window]).status, 0);
+      assert.equal(run('xdotool', ['type', '--delay', '50', 'rst']).status, 0);
+      assert.equal(run('xdotool', ['key', 'Return']).status, 0);
+      await waitFor('the whole title on the server', () =>
+        calendarObjects(server.tasks, server).flatMap(vtodos).some((todo) => todo.get('SUMMARY')?.[0]?.value === 'Pay rent on the first'),
+      { timeoutMs: LONG, intervalMs: 1_000 });
+    } catch (error) {
+      await tellThePage(session, logFd, folder);
+      throw error;
+    }
   } finally {
     if (pid !== null && running(pid)) {
       process.kill(pid, 'SIGTERM');
@@ -283,8 +288,11 @@ async function checkTheEngine(session, server) {
 }
 
 /** The script that finds the first element of `selector` whose text is `text`. */
+// The first screen as drawn at the last start lies over the page at a new start, taking no input,
+// until React draws: its copies of the rows are not the page's, and a click on one is refused.
 function byText(selector, text) {
-  return `return [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.trim() === ${JSON.stringify(text)}) ?? null`;
+  return `return [...document.querySelectorAll(${JSON.stringify(selector)})]
+    .find((e) => !e.closest('#first-screen-drawn') && e.textContent.trim() === ${JSON.stringify(text)}) ?? null`;
 }
 
 /**
@@ -621,6 +629,7 @@ async function tellThePage(session, logFd, folder) {
         selected: [...document.querySelectorAll('[role="option"][aria-selected="true"] [data-slot="row-title"]')].map((t) => t.textContent.trim()),
         paneTitle: document.querySelector('textarea[aria-label="Title"]')?.value ?? null,
         banner: document.querySelector('[data-frame="conflict-banner"]')?.textContent.trim() ?? null,
+        drawnScreen: document.getElementById('first-screen-drawn') !== null,
         dialogs: [...document.querySelectorAll('[role="dialog"], [role="alertdialog"]')].map((d) => d.getAttribute('aria-label') ?? d.textContent.trim().slice(0, 60)),
         toasts: [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent.trim().slice(0, 80)),
       }`);
@@ -711,7 +720,7 @@ async function main() {
     server = await startServer(join(folder, 'server'));
     step(`the server answers at ${server.origin}`);
     await withAutomation(server, logFd, folder);
-    await halfTypedTitleComesBack(server, logFd);
+    await halfTypedTitleComesBack(server, logFd, folder);
     await withoutAutomation(logFd);
     step('passed');
   } catch (error) {
