@@ -288,11 +288,12 @@ async function checkTheEngine(session, server) {
 }
 
 /** The script that finds the first element of `selector` whose text is `text`. */
-// The first screen as drawn at the last start lies over the page at a new start, taking no input,
-// until React draws: its copies of the rows are not the page's, and a click on one is refused.
+// An element the user can act on, by its text. At a start the page first shows the screen drawn at
+// the last start (over the page) and then the rows of its first part (in an inert layout) until the
+// whole snapshot is read: a click on either is refused.
 function byText(selector, text) {
   return `return [...document.querySelectorAll(${JSON.stringify(selector)})]
-    .find((e) => !e.closest('#first-screen-drawn') && e.textContent.trim() === ${JSON.stringify(text)}) ?? null`;
+    .find((e) => !e.closest('#first-screen-drawn, [inert]') && e.textContent.trim() === ${JSON.stringify(text)}) ?? null`;
 }
 
 /**
@@ -630,6 +631,7 @@ async function tellThePage(session, logFd, folder) {
         paneTitle: document.querySelector('textarea[aria-label="Title"]')?.value ?? null,
         banner: document.querySelector('[data-frame="conflict-banner"]')?.textContent.trim() ?? null,
         drawnScreen: document.getElementById('first-screen-drawn') !== null,
+        inert: document.querySelector('[inert]') !== null,
         dialogs: [...document.querySelectorAll('[role="dialog"], [role="alertdialog"]')].map((d) => d.getAttribute('aria-label') ?? d.textContent.trim().slice(0, 60)),
         toasts: [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent.trim().slice(0, 80)),
       }`);
