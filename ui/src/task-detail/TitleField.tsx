@@ -72,12 +72,14 @@ export function TitleField({ task, draft, readOnly }: TitleFieldProps) {
     }
   }, [task.summary, draft]);
 
+  // Asked for the selected task: while the pane still shows the one before (it follows a new
+  // selection in a render of its own), the request waits for the pane to show it.
   useEffect(() => {
-    if (focusTitle === seenCounter.current) return;
+    if (focusTitle === seenCounter.current || uiStore.getState().selectedId !== task.id) return;
     seenCounter.current = focusTitle;
     field.current?.focus();
     field.current?.select();
-  }, [focusTitle]);
+  }, [focusTitle, task.id]);
 
   useLayoutEffect(() => {
     if (field.current) fitHeight(field.current);

@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { makeTask, SHARED, WORK } from './harness/fixture';
 import { useBrowserSuite } from './harness/session';
-import { openDetail } from './detail-page';
+import { type DetailPage, openDetail } from './detail-page';
 
 const suite = useBrowserSuite();
 
@@ -138,6 +138,47 @@ describe('moving the selection', () => {
     await typed.blur();
     await expect.poll(() => d.backend.callsOf('update_task').map((c) => c.args).at(-1)).toEqual({ id: b.id, patch: field === 'Title' ? { summary: 'B typed' } : { description: 'B typed' } });
     expect(d.backend.callsOf('update_task')).toHaveLength(2);
+  });
+});
+
+describe('a selection the pane has not followed yet', () => {
+  // The pane follows a new selection in a render of its own. A step and what follows it in one turn
+  // reach the page before that render: a click in the pane meanwhile acts on the task it shows, and
+  // Enter's request to edit the title waits for the task it was made for.
+  const inOneTurn = (then: 'a click on the title' | 'Enter') =>
+    `const target = document.activeElement ?? document.body;
+    target.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true, cancelable: true }));
+    ${
+      then === 'Enter'
+        ? "target.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));"
+        : `const title = document.querySelector('textarea[aria-label="Title"]');
+          title.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, cancelable: true }));
+          title.focus();`
+    }`;
+  const focusedValue = (d: DetailPage) => d.page.evaluate(() => (document.activeElement as HTMLTextAreaElement | null)?.value ?? null);
+
+  it('a click into a field before the pane follows edits the task it shows, which is selected again', async () => {
+    const a = makeTask({ summary: 'A', listId: WORK });
+    const b = makeTask({ summary: 'B', listId: WORK });
+    const d = await openDetail(suite, a, { tasks: [a, b] });
+    await d.page.evaluate(inOneTurn('a click on the title'));
+    await d.page.keyboard.press('End');
+    await d.page.keyboard.type(' typed');
+    await d.page.keyboard.press('Enter');
+    await expect.poll(() => d.backend.callsOf('update_task').map((c) => c.args)).toEqual([{ id: a.id, patch: { summary: 'A typed' } }]);
+    expect(await d.selected()).toEqual(['A typed']);
+    expect(await d.pane.getByRole('textbox', { name: 'Title' }).inputValue()).toBe('A typed');
+  });
+
+  it('Enter right after a step edits the title of the task stepped to', async () => {
+    const a = makeTask({ summary: 'A', listId: WORK });
+    const b = makeTask({ summary: 'B', listId: WORK });
+    const d = await openDetail(suite, a, { tasks: [a, b] });
+    await d.page.evaluate(inOneTurn('Enter'));
+    await expect.poll(() => focusedValue(d)).toBe('B');
+    await d.page.keyboard.type('B typed');
+    await d.page.keyboard.press('Enter');
+    await expect.poll(() => d.backend.callsOf('update_task').map((c) => c.args)).toEqual([{ id: b.id, patch: { summary: 'B typed' } }]);
   });
 });
 
