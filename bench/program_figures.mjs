@@ -36,7 +36,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { appendFileSync, copyFileSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { descendantPids, delay, startDriver, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
-import { pageFigures } from './program_page.mjs';
+import { CLOCK_TICKS, pageFigures } from './program_page.mjs';
 
 const [programArg, cacheFile, startsArg, figuresFile, floorArg, smallCacheArg] = process.argv.slice(2);
 if (!programArg || !cacheFile || !/^[1-9]\d*$/.test(startsArg ?? '') || !figuresFile) {
@@ -58,7 +58,6 @@ const QUICK_ADD_SHORTCUT = 'super+alt+n';
 const BRIDGE_CALLS = 200;
 const SETTLE_MS = 5_000;
 const LONG = 120_000;
-const CLOCK_TICKS = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
 
 function log(text) {
   console.error(`bench: program: ${text}`);
@@ -133,6 +132,17 @@ function busiestThreads(before, after, count) {
   const total = spent.reduce((sum, [, ms]) => sum + ms, 0);
   const top = spent.sort((a, b) => b[1] - a[1]).slice(0, 8).map(([key, ms]) => `${key} ${(ms / count).toFixed(2)}`);
   return `${(total / count).toFixed(2)} ms a call: ${top.join(', ')}`;
+}
+
+/** The web process below the program's process `pid` (its views share one), or null. */
+function webProcess(pid) {
+  return descendantPids(pid).find((each) => {
+    try {
+      return readFileSync(`/proc/${each}/comm`, 'utf8').trim() === 'WebKitWebProces';
+    } catch {
+      return false;
+    }
+  }) ?? null;
 }
 
 /** The program's cache as the bench's generator wrote it, in the data folder it reads. */
@@ -436,7 +446,7 @@ async function pageStart(logFd, file, prefix, large) {
   try {
     log(`the page on ${file}`);
     await delay(SETTLE_MS);
-    await pageFigures(started.session, prefix, { figure, log, large });
+    await pageFigures(started.session, prefix, { figure, log, large, webPid: webProcess(started.pid) });
   } finally {
     await stopProgram(started.driver, started.session);
   }
@@ -498,7 +508,7 @@ async function main() {
         log(`PSS in MiB: ${parts.join(', ')}`);
         if (i === starts) {
           log('the page');
-          await pageFigures(started.session, 'program.page', { figure, log, large: true });
+          await pageFigures(started.session, 'program.page', { figure, log, large: true, webPid: webProcess(started.pid) });
           log('bridge round trips');
           await bridgeRoundTrips(started.session, started.pid);
           log('quick add');

@@ -16,9 +16,14 @@
 //   PREFIX.held_rows              Down held for HOLD_MS (the X server's own repeats): rows moved by then
 //   PREFIX.held_after_rows        rows moved after the first frame drawn after the release
 //   PREFIX.held_late_keys         repeats the page received after the release
-//   PREFIX.scroll_longest_frame_ms / _frames / _slow_frames   the whole list scrolled a screen a frame
-//                                 (WebKit has no long-task timing: the longest gap between frames
-//                                 stands for the longest task; slow: later than 25 ms)
+//   PREFIX.scroll_longest_frame_ms / _median_frame_ms / _frames / _slow_frames   the whole list
+//                                 scrolled a screen a frame (WebKit has no long-task timing: the
+//                                 longest gap between frames stands for the longest task; slow: later
+//                                 than 25 ms)
+//   PREFIX.scroll_cpu_ms          of that, the web process's main thread's CPU time per frame (less
+//                                 swayed by the machine's load than the frames' times)
+//   PREFIX.scroll_floor_*         the same scroll of a bare scroller of the list box's size and height
+//                                 in its place (no rows): the frames the engine draws at best there
 // QUORVEL_BENCH_ONLY=scroll measures the scroll alone (with the first row selected, as the others leave
 // a row selected).
 import { spawnSync } from 'node:child_process';
@@ -28,6 +33,7 @@ import { delay, ELEMENT, waitFor } from '../desktop/tests/end-to-end/webdriver.m
 const STEPS = 15;
 const HOLD_MS = 3_000;
 const WORD = 'report';
+export const CLOCK_TICKS = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
 
 /** The page's side of the measurements (window.__benchProbe). */
 const PROBE = readFileSync(new URL('./page-probe.js', import.meta.url), 'utf8');
@@ -174,11 +180,11 @@ async function openByClick(session) {
   return median(times);
 }
 
-/** The whole list scrolled a screen a frame, top to bottom. */
-function scrolledWhole(session) {
+/** The box of `selector` scrolled a screen a frame, top to bottom. */
+function scrolledWhole(session, selector) {
   return session.executeAsync(`
-    const [done] = arguments;
-    const box = document.querySelector('[data-slot="task-listbox"]');
+    const [selector, done] = arguments;
+    const box = document.querySelector(selector);
     box.scrollTop = 0;
     const gaps = [];
     let last = 0;
@@ -194,7 +200,51 @@ function scrolledWhole(session) {
       box.scrollTop += box.clientHeight;
       requestAnimationFrame(step);
     };
-    requestAnimationFrame(() => requestAnimationFrame(step));`);
+    requestAnimationFrame(() => requestAnimationFrame(step));`, selector);
+}
+
+/** CPU time in ms of the main thread of process `pid` (null without one). */
+function mainThreadCpuMs(pid) {
+  if (!pid) return null;
+  try {
+    const stat = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8');
+    const [utime, stime] = stat.slice(stat.lastIndexOf(')') + 2).split(' ').slice(11, 13).map(Number);
+    return ((utime + stime) * 1000) / CLOCK_TICKS;
+  } catch {
+    return null;
+  }
+}
+
+/** The scroll of `selector` with the web process's main thread's CPU time per frame. */
+async function measuredScroll(session, selector, webPid) {
+  const before = mainThreadCpuMs(webPid);
+  const scroll = await scrolledWhole(session, selector);
+  const after = mainThreadCpuMs(webPid);
+  return { ...scroll, cpu: before === null || after === null ? null : (after - before) / scroll.frames };
+}
+
+const BARE_SCROLLER = 'bench-bare-scroller';
+
+/** The list box hidden and a bare scroller of its place and scroll height over it; `false` takes it away. */
+function bareScroller(session, shown) {
+  return session.execute(`
+    const [slot, shown] = arguments;
+    const box = document.querySelector('[data-slot="task-listbox"]');
+    if (!shown) {
+      document.querySelector('[data-slot="' + slot + '"]')?.remove();
+      box.style.visibility = '';
+      return;
+    }
+    const place = box.getBoundingClientRect();
+    const bare = document.createElement('div');
+    bare.dataset.slot = slot;
+    Object.assign(bare.style, { position: 'fixed', left: place.left + 'px', top: place.top + 'px',
+      width: place.width + 'px', height: place.height + 'px', overflowY: 'auto' });
+    const inside = document.createElement('div');
+    inside.style.height = box.scrollHeight + 'px';
+    bare.append(inside);
+    box.style.visibility = 'hidden';
+    document.body.append(bare);`, BARE_SCROLLER, shown);
 }
 
 /** The figures of the keys and the pointer: a step, End, a search keystroke, opening a task, a held key. */
@@ -228,8 +278,11 @@ async function keyFigures(session, prefix, { figure, log, large }) {
     `${held.after} after it (${held.late} repeats received after it; the selection stopped ${held.stoppedMs.toFixed(0)} ms after it)`);
 }
 
-/** Measures the page of the running program; `figure(key, value)` takes each; `log` the progress. */
-export async function pageFigures(session, prefix, { figure, log, large }) {
+/**
+ * Measures the page of the running program; `figure(key, value)` takes each; `log` the progress;
+ * `webPid` is the page's web process (its CPU time while scrolling is left out without it).
+ */
+export async function pageFigures(session, prefix, { figure, log, large, webPid = null }) {
   await session.command('POST', '/timeouts', { script: 120_000 });
   await session.execute(PROBE);
   const window = xdotool('search', '--onlyvisible', '--name', '^Quorvel$').trim().split('\n')[0];
@@ -245,10 +298,22 @@ export async function pageFigures(session, prefix, { figure, log, large }) {
   if (process.env.QUORVEL_BENCH_ONLY !== 'scroll') await keyFigures(session, prefix, { figure, log, large });
   else await firstRowSelected(session);
   if (!large) return;
-  const scroll = await scrolledWhole(session);
-  figure(`${prefix}.scroll_longest_frame_ms`, scroll.longest);
-  figure(`${prefix}.scroll_frames`, scroll.frames);
-  figure(`${prefix}.scroll_slow_frames`, scroll.slow);
-  log(`${prefix}: the whole list scrolled in ${scroll.frames} frames, ${scroll.slow} later than 25 ms, the longest ${scroll.longest.toFixed(1)} ms ` +
-    `(the median ${scroll.median.toFixed(1)} ms)`);
+  const scroll = await measuredScroll(session, '[data-slot="task-listbox"]', webPid);
+  await bareScroller(session, true);
+  let floor;
+  try {
+    floor = await measuredScroll(session, `[data-slot="${BARE_SCROLLER}"]`, webPid);
+  } finally {
+    await bareScroller(session, false);
+  }
+  for (const [name, each] of [['scroll', scroll], ['scroll_floor', floor]]) {
+    figure(`${prefix}.${name}_longest_frame_ms`, each.longest);
+    figure(`${prefix}.${name}_median_frame_ms`, each.median);
+    figure(`${prefix}.${name}_frames`, each.frames);
+    figure(`${prefix}.${name}_slow_frames`, each.slow);
+    figure(`${prefix}.${name}_cpu_ms`, each.cpu);
+  }
+  const told = (each) => `in ${each.frames} frames, ${each.slow} later than 25 ms, the longest ${each.longest.toFixed(1)} ms ` +
+    `(the median ${each.median.toFixed(1)} ms; the web process's main thread ${each.cpu?.toFixed(1) ?? '?'} ms of CPU time a frame)`;
+  log(`${prefix}: the whole list scrolled ${told(scroll)}; a bare scroller in its place ${told(floor)}`);
 }

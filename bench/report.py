@@ -273,17 +273,32 @@ def main():
     row("  the word's slowest keystroke", engines("search_max_ms"), "{}", missing=not_here)
     row("opening a task (a click on a row), to the detail pane drawn", engines("open_ms"), "{}",
         missing=not_here)
-    # Chromium's figures of the same scroll are its own rows above (the page's section); a short list
-    # does not scroll, so there is no floor.
+    # Chromium's figures of the same scroll are its own rows above (the page's section); the floor is
+    # the same scroll of a bare scroller of the list box's size and height in its place (no rows).
     scroll = get("program.page.scroll_longest_frame_ms")
-    row("scrolling the whole list (a screen a frame), longest frame", None if scroll is None else
-        f"{scroll:.1f} / " + ("-" if get("page.scroll.longest_frame_gap_ms") is None else
-                              f"{get('page.scroll.longest_frame_gap_ms'):.1f}") + " / - ms", "{}",
+
+    def scrolls(*keys):
+        """The real program's figure, Chromium's and the floor's, in ms; None without the first."""
+        found = [get(key) if key else None for key in keys]
+        if found[0] is None:
+            return None
+        return " / ".join("-" if x is None else f"{x:.1f}" for x in found) + " ms"
+
+    row("scrolling the whole list (a screen a frame), longest frame",
+        scrolls("program.page.scroll_longest_frame_ms", "page.scroll.longest_frame_gap_ms",
+                "program.page.scroll_floor_longest_frame_ms"), "{}",
         "< 33 ms", lambda _: scroll < 33, missing=not_here)
+    row("  median frame", scrolls("program.page.scroll_median_frame_ms", None,
+                                  "program.page.scroll_floor_median_frame_ms"), "{}", missing=not_here)
+    row("  CPU time a frame of the web process's main thread",
+        scrolls("program.page.scroll_cpu_ms", None, "program.page.scroll_floor_cpu_ms"), "{}", missing=not_here)
     row("  frames / frames later than 25 ms", None if get("program.page.scroll_frames") is None
         else f"{get('program.page.scroll_frames'):.0f} / {get('program.page.scroll_slow_frames'):.0f} (real program); "
         + ("-" if get("page.scroll.frames") is None else
-           f"{get('page.scroll.frames'):.0f} / {get('page.scroll.slow_frames'):.0f} (Chromium)"), "{}", missing=not_here)
+           f"{get('page.scroll.frames'):.0f} / {get('page.scroll.slow_frames'):.0f} (Chromium)") + "; "
+        + ("-" if get("program.page.scroll_floor_frames") is None else
+           f"{get('program.page.scroll_floor_frames'):.0f} / {get('program.page.scroll_floor_slow_frames'):.0f} (floor)"),
+        "{}", missing=not_here)
 
     server_tasks = get("server.tasks")
     section(f"Synchronisation, {int(server_tasks) if server_tasks else 5000:,} tasks on the Baikal-like server")

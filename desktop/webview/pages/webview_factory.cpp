@@ -15,6 +15,12 @@ WebKitWebView* create_webview(WebSession& session, Bridge& bridge, const std::st
 
   // The pages are drawn without accelerated compositing: a task list needs none, and its GL
   // contexts, buffers and tiles would cost the web process and this one tens of megabytes each.
+  // Nor is it quicker without a GPU driver (Mesa's software GL): scrolling the whole list of
+  // 10,000 tasks a screen a frame took a median frame of 21-25 ms here; "always" took 43-50 ms and
+  // some 275 MiB more, and with its tiles painted on the CPU 27 ms and 65 MiB more. "On demand"
+  // turns compositing on partway through a session, and its frames then reach a quarter of a
+  // second. Each step of such a scroll draws a screen of new rows on the main thread, which a
+  // composited page's scrolling thread cannot take off it.
   // Nor is a page left behind kept for going back to it: each window shows its one page, and a
   // kept page would hold its whole task list.
   WebKitSettings* settings = webkit_settings_new_with_settings(
