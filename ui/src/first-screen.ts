@@ -5,6 +5,7 @@ import { signalReady } from '@/bridge/ready';
 import { afterPaint } from '@/lib/after-paint';
 import { drawnScreenFor, pageEnvironment, putUpDrawnScreen } from '@/lib/drawn-screen';
 import { markFirstDrawn } from '@/lib/first-drawn-mark';
+import { loadPageFaces } from '@/lib/page-faces';
 
 /**
  * Puts up the first screen as drawn at the start before, when the first part is the same as then,
@@ -14,6 +15,9 @@ import { markFirstDrawn } from '@/lib/first-drawn-mark';
 export async function putUpRememberedScreen(): Promise<void> {
   const html = await drawnScreenFor(pageFirstPart.peek(), pageEnvironment());
   if (html === null) return;
+  // Its faces first: laid out and painted while one is still coming, the drawing would be laid
+  // out twice, the first time in stand-in faces looked up one by one.
+  await loadPageFaces(html);
   // The hidden window is shown on this signal, which leaves at once: the drawing goes in and is
   // laid out in this same task while the window is shown, before the page's next frame.
   signalReady();

@@ -6,6 +6,7 @@ import type { ComponentType } from 'react';
 import { windowLabel } from '@/bridge/backend';
 import { pageSnapshot } from '@/bridge/early-snapshot';
 import { pageFirstPart } from '@/bridge/first-part';
+import { loadPageFaces } from '@/lib/page-faces';
 import { putUpRememberedScreen } from './first-screen';
 
 /** Each root is its own chunk: the quick-add window never loads the main window's screens, nor the reverse. */
@@ -24,6 +25,8 @@ async function start(): Promise<void> {
   // once the screen is painted. Without one, the whole snapshot is read at once. The drawing kept
   // from the start before goes up first: its frame does not wait for React's code to be parsed.
   if (label !== 'quick-add') {
+    // The font's Latin face is read while the data is: every first screen's text is in it.
+    void loadPageFaces(' ');
     if (pageFirstPart.ask()) await putUpRememberedScreen().catch(() => {});
     else pageSnapshot.ask();
   }

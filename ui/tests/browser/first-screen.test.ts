@@ -12,7 +12,10 @@ import { useBrowserSuite } from './harness/session';
 const suite = useBrowserSuite();
 
 // Overdue, so that the opened view ("today") draws a section heading with its count.
-const tasks = Array.from({ length: 30 }, (_, n) => makeTask({ uid: `row${n}`, listId: INBOX, summary: `Row ${n}`, due: '2020-01-01' }));
+// The first row's title is partly in Cyrillic, which the page's font carries in a file of its own.
+const tasks = Array.from({ length: 30 }, (_, n) =>
+  makeTask({ uid: `row${n}`, listId: INBOX, summary: n === 0 ? 'Row 0 Задача' : `Row ${n}`, due: '2020-01-01' }),
+);
 const shown = tasks.slice(0, 3);
 // A start on "today" that remembers those rows as its first screen.
 const remembersShown = {
@@ -88,6 +91,15 @@ describe('the first screen from its own part of the data', () => {
     // The next start, with React's and the screens' code held back: only the kept drawing can show the rows.
     const release = opened.holdRequests(/^\/assets\/(App|root)-/);
     const releaseWhole = opened.holdRequests(/^\/data\/snapshot\.json$/);
+    // When the drawing is first laid out (the entry asks for its box once it is in), by the page's clock.
+    await page.addInitScript((id: string) => {
+      const box = Element.prototype.getBoundingClientRect;
+      Element.prototype.getBoundingClientRect = function (this: Element) {
+        const seen = window as unknown as { drawingLaidOutAt?: number };
+        if (seen.drawingLaidOutAt === undefined && document.getElementById(id)) seen.drawingLaidOutAt = performance.now();
+        return box.call(this);
+      };
+    }, DRAWN_SCREEN_ID);
     await page.reload({ waitUntil: 'commit' });
     const layer = page.locator(`#${DRAWN_SCREEN_ID}`);
     await layer.getByText('Row 1', { exact: true }).waitFor();
@@ -98,6 +110,14 @@ describe('the first screen from its own part of the data', () => {
     await expect.poll(drawnMarks).toBe(1);
     await expect.poll(() => backend.callsOf('window_ready').length).toBe(readyCalls + 1);
     expect(await page.locator('#root').innerHTML()).toBe('');
+    // The font's files for the drawing's characters, Cyrillic among them, were asked for before its
+    // first layout: laid out while they were still coming, it would be laid out in stand-in faces.
+    const facesAskedBeforeLayout = await page.evaluate(() => {
+      const laidOut = (window as unknown as { drawingLaidOutAt?: number }).drawingLaidOutAt;
+      const faces = performance.getEntriesByType('resource').filter((e) => /\/assets\/inter-(latin|cyrillic)-wght/.test(e.name));
+      return laidOut === undefined ? null : faces.map((e) => [e.name.replace(/.*\/inter-|-wght.*/g, ''), e.startTime < laidOut]);
+    });
+    expect(Object.fromEntries(facesAskedBeforeLayout ?? [])).toEqual({ latin: true, cyrillic: true });
     await page.getByText('Row 1', { exact: true }).click({ force: true });
     await page.keyboard.press('Control+k');
     await page.mouse.move(0, 0);
