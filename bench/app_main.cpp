@@ -117,20 +117,32 @@ int measure_sync_run(const ServerDetails& server, const quorvel::Timings& timing
   quorvel::store_client(*state, std::make_shared<const quorvel::Connection>(quorvel::Connection{*client, *home}));
   state->credentials_ready.set();
 
+  // One synchronisation, timed: its wall time, the process's CPU time and the requests it sent.
+  struct Timed {
+    bool ok = false;
+    double seconds = 0;
+    double cpu = 0;
+    long requests = 0;
+  };
+  const auto timed_run = [&](const char* what) {
+    const long requests_before = accepted_connections(server.log_file);
+    const double cpu_start = cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    auto outcome = quorvel::run_sync(app);
+    Timed timed{outcome.ok(), seconds_since(start), cpu_seconds() - cpu_start,
+                accepted_connections(server.log_file) - requests_before};
+    if (!timed.ok) report_failure(what, outcome.error());
+    return timed;
+  };
+
   // First run: every list is new and fetched whole.
-  long requests_before = accepted_connections(server.log_file);
-  const double cpu_start = cpu_seconds();
-  auto start = std::chrono::steady_clock::now();
-  auto first = quorvel::run_sync(app);
-  const double first_seconds = seconds_since(start);
-  const double first_cpu = cpu_seconds() - cpu_start;
-  const long first_requests = accepted_connections(server.log_file) - requests_before;
-  if (!first.ok()) return report_failure("the first run", first.error()), 1;
+  const Timed first = timed_run("the first run");
+  if (!first.ok) return 1;
   const std::size_t tasks = state->store.lock()->tasks.size();
   if (first_only) {
-    print_figure("sync.large." + key + ".s", first_seconds);
+    print_figure("sync.large." + key + ".s", first.seconds);
     print_figure("sync.large." + key + ".tasks", static_cast<double>(tasks));
-    print_figure("sync.large." + key + ".requests", static_cast<double>(first_requests));
+    print_figure("sync.large." + key + ".requests", static_cast<double>(first.requests));
     wait_for_cache_save(*state);  // it ends before the process does
     return 0;
   }
@@ -140,31 +152,23 @@ int measure_sync_run(const ServerDetails& server, const quorvel::Timings& timing
   const double first_rss = peak_rss_mib();
 
   // Second run, nothing changed on the server: the collection listing alone.
-  requests_before = accepted_connections(server.log_file);
-  start = std::chrono::steady_clock::now();
-  auto again = quorvel::run_sync(app);
-  const double nochange_seconds = seconds_since(start);
-  const long nochange_requests = accepted_connections(server.log_file) - requests_before;
-  if (!again.ok()) return report_failure("the second run", again.error()), 1;
+  const Timed again = timed_run("the second run");
+  if (!again.ok) return 1;
 
   print_figure("sync.first.objects", static_cast<double>(tasks));
-  print_figure("sync.first.s", first_seconds);
-  print_figure("sync.first.requests", static_cast<double>(first_requests));
-  print_figure("sync.first.cpu_s", first_cpu);
+  print_figure("sync.first.s", first.seconds);
+  print_figure("sync.first.requests", static_cast<double>(first.requests));
+  print_figure("sync.first.cpu_s", first.cpu);
   print_figure("sync.first.rss_mib", first_rss);
-  print_figure("sync.nochange.s", nochange_seconds);
-  print_figure("sync.nochange.requests", static_cast<double>(nochange_requests));
+  print_figure("sync.nochange.s", again.seconds);
+  print_figure("sync.nochange.requests", static_cast<double>(again.requests));
 
   // Third run, one task changed on the server: the collection listing, the list's listing and one
   // multiget.
   auto changed = change_one_task(*state, **client, *home);
   if (!changed.ok()) return report_failure("changing a task on the server", changed.error()), 1;
-  requests_before = accepted_connections(server.log_file);
-  start = std::chrono::steady_clock::now();
-  auto after_change = quorvel::run_sync(app);
-  const double onechange_seconds = seconds_since(start);
-  const long onechange_requests = accepted_connections(server.log_file) - requests_before;
-  if (!after_change.ok()) return report_failure("the run after one change", after_change.error()), 1;
+  const Timed after_change = timed_run("the run after one change");
+  if (!after_change.ok) return 1;
   {
     auto store = state->store.lock();
     auto entry = store->entries.find(*changed);
@@ -174,8 +178,8 @@ int measure_sync_run(const ServerDetails& server, const quorvel::Timings& timing
     }
   }
   wait_for_cache_save(*state);
-  print_figure("sync.onechange.s", onechange_seconds);
-  print_figure("sync.onechange.requests", static_cast<double>(onechange_requests));
+  print_figure("sync.onechange.s", after_change.seconds);
+  print_figure("sync.onechange.requests", static_cast<double>(after_change.requests));
   return 0;
 }
 
