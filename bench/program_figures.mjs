@@ -36,7 +36,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { appendFileSync, copyFileSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { descendantPids, delay, startDriver, waitFor } from '../desktop/tests/end-to-end/webdriver.mjs';
-import { CLOCK_TICKS, pageFigures } from './program_page.mjs';
+import { pageFigures, threadStat } from './program_page.mjs';
 
 const [programArg, cacheFile, startsArg, figuresFile, floorArg, smallCacheArg] = process.argv.slice(2);
 if (!programArg || !cacheFile || !/^[1-9]\d*$/.test(startsArg ?? '') || !figuresFile) {
@@ -113,11 +113,9 @@ function threadCpuMs(pid) {
     try {
       process = readFileSync(`/proc/${each}/comm`, 'utf8').trim();
       for (const thread of readdirSync(`/proc/${each}/task`)) {
-        const stat = readFileSync(`/proc/${each}/task/${thread}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const [utime, stime] = stat.slice(stat.lastIndexOf(')') + 2).split(' ').slice(11, 13).map(Number);
+        const { name, cpuMs } = threadStat(each, thread);
         const key = `${process}/${thread === String(each) ? 'main' : name}`;
-        times.set(key, (times.get(key) ?? 0) + ((utime + stime) * 1000) / CLOCK_TICKS);
+        times.set(key, (times.get(key) ?? 0) + cpuMs);
       }
     } catch {
       // gone meanwhile

@@ -33,7 +33,14 @@ import { delay, ELEMENT, waitFor } from '../desktop/tests/end-to-end/webdriver.m
 const STEPS = 15;
 const HOLD_MS = 3_000;
 const WORD = 'report';
-export const CLOCK_TICKS = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
+const CLOCK_TICKS = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
+
+/** Thread `thread` of process `pid` as /proc tells it: its name and its CPU time in ms (throws when gone). */
+export function threadStat(pid, thread) {
+  const stat = readFileSync(`/proc/${pid}/task/${thread}/stat`, 'utf8');
+  const [utime, stime] = stat.slice(stat.lastIndexOf(')') + 2).split(' ').slice(11, 13).map(Number);
+  return { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), cpuMs: ((utime + stime) * 1000) / CLOCK_TICKS };
+}
 
 /** The page's side of the measurements (window.__benchProbe). */
 const PROBE = readFileSync(new URL('./page-probe.js', import.meta.url), 'utf8');
@@ -207,9 +214,7 @@ function scrolledWhole(session, selector) {
 function mainThreadCpuMs(pid) {
   if (!pid) return null;
   try {
-    const stat = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8');
-    const [utime, stime] = stat.slice(stat.lastIndexOf(')') + 2).split(' ').slice(11, 13).map(Number);
-    return ((utime + stime) * 1000) / CLOCK_TICKS;
+    return threadStat(pid, pid).cpuMs;
   } catch {
     return null;
   }
